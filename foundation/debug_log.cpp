@@ -13,17 +13,21 @@ FILE* g_logFile = nullptr;
 bool g_closeRegistered = false;
 char g_buffer[DebugLog::kMaxMessageLength + 1];
 
-void atExitClose() { DebugLog::close(); }
+void atExitClose() {
+    DebugLog::close();
+}
 
 void writeToFile(const char* text) {
-    if (!g_logFile) return;
+    if (!g_logFile)
+        return;
     fputs(text, g_logFile);
     fflush(g_logFile);
 }
 }  // namespace
 
 void DebugLog::open(const char* name) {
-    if (g_logFile) return;
+    if (g_logFile)
+        return;
     g_logFile = openFile(name, "w+t");
     if (g_logFile && !g_closeRegistered) {
         g_closeRegistered = true;
@@ -32,29 +36,35 @@ void DebugLog::open(const char* name) {
 }
 
 void DebugLog::close() {
-    if (!g_logFile) return;
+    if (!g_logFile)
+        return;
     fclose(g_logFile);
     g_logFile = nullptr;
 }
 
-bool DebugLog::isOpen() { return g_logFile != nullptr; }
+bool DebugLog::isOpen() {
+    return g_logFile != nullptr;
+}
 
 void DebugLog::print(const char* format, ...) {
-    if (!g_logFile) open("debug.log");
+    if (!g_logFile)
+        open("debug.log");
     platform::enterLogLock();
     va_list args;
     va_start(args, format);
     // vsnprintf cuts what does not fit and always terminates.
     int length = vsnprintf(g_buffer, sizeof(g_buffer), format, args);
     va_end(args);
-    if (length < 0) g_buffer[0] = '\0';
+    if (length < 0)
+        g_buffer[0] = '\0';
     platform::debugOutput(g_buffer);
     writeToFile(g_buffer);
     platform::leaveLogLock();
 }
 
 void DebugLog::printRaw(const char* text) {
-    if (!text) return;
+    if (!text)
+        return;
     platform::debugOutput(text);
     writeToFile(text);
 }

@@ -10,7 +10,8 @@ namespace {
 char* copyText(const char* text) {
     size_t length = strlen(text);
     char* copy = static_cast<char*>(malloc(length + 1));
-    if (copy) memcpy(copy, text, length + 1);
+    if (copy)
+        memcpy(copy, text, length + 1);
     return copy;
 }
 
@@ -21,23 +22,29 @@ char* readWholeStream(FILE* file) {
     size_t capacity = 0;
     if (fseek(file, 0, SEEK_END) == 0) {
         long size = ftell(file);
-        if (size > 0) capacity = static_cast<size_t>(size);
+        if (size > 0)
+            capacity = static_cast<size_t>(size);
     }
     rewind(file);
-    if (capacity == 0) capacity = 4096;
+    if (capacity == 0)
+        capacity = 4096;
 
     char* block = static_cast<char*>(malloc(capacity + 1));
-    if (!block) return nullptr;
+    if (!block)
+        return nullptr;
     size_t used = 0;
     for (;;) {
         used += fread(block + used, 1, capacity - used, file);
-        if (used < capacity) break;
+        if (used < capacity)
+            break;
         // Full: there may be more than the size said. Peek before growing.
         int next = fgetc(file);
-        if (next == EOF) break;
+        if (next == EOF)
+            break;
         size_t grown = capacity * 2;
         char* larger = grown > capacity ? static_cast<char*>(realloc(block, grown + 1)) : nullptr;
-        if (!larger) break;
+        if (!larger)
+            break;
         block = larger;
         capacity = grown;
         block[used++] = static_cast<char>(next);
@@ -48,18 +55,22 @@ char* readWholeStream(FILE* file) {
 
 }  // namespace
 
-FILE* openFile(const char* name, const char* mode) { return fopen(name, mode); }
+FILE* openFile(const char* name, const char* mode) {
+    return fopen(name, mode);
+}
 
 char* readTextFile(const char* name) {
     FILE* file = openFile(name, "rb");
-    if (!file) return copyText("");
+    if (!file)
+        return copyText("");
     char* text = readWholeStream(file);
     fclose(file);
     return text ? text : copyText("");
 }
 
 char* resolveFileName(const char* name) {
-    if (name[0] != '*') return copyText(name);
+    if (name[0] != '*')
+        return copyText(name);
     platform::OpenFileDialog dialog;
     dialog.title = name + 1;
     static const char kFilters[] =
@@ -70,16 +81,19 @@ char* resolveFileName(const char* name) {
         "NV Vertex programs\0*.nvvp10\0";
     dialog.filters = kFilters;
     dialog.initialDirectory = platform::currentDirectory();
-    if (!platform::chooseOpenFile(dialog)) return nullptr;
+    if (!platform::chooseOpenFile(dialog))
+        return nullptr;
     return copyText(dialog.fileName.c_str());
 }
 
 char* readChosenFile(const char* name) {
     char* path = resolveFileName(name);
-    if (!path) return nullptr;
+    if (!path)
+        return nullptr;
     FILE* file = openFile(path, "rb");
     free(path);
-    if (!file) return nullptr;
+    if (!file)
+        return nullptr;
     char* text = readWholeStream(file);
     fclose(file);
     return text;

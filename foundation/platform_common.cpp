@@ -11,10 +11,16 @@ void* g_instance = nullptr;
 OpenFileChooser g_chooser = nullptr;
 }  // namespace
 
-void setInstance(void* instance) { g_instance = instance; }
-void* instance() { return g_instance; }
+void setInstance(void* instance) {
+    g_instance = instance;
+}
+void* instance() {
+    return g_instance;
+}
 
-void setOpenFileChooser(OpenFileChooser chooser) { g_chooser = chooser; }
+void setOpenFileChooser(OpenFileChooser chooser) {
+    g_chooser = chooser;
+}
 
 bool chooseOpenFile(OpenFileDialog& dialog) {
     return g_chooser ? g_chooser(dialog) : showOpenFileDialog(dialog);

@@ -17,8 +17,12 @@ std::recursive_mutex& logMutex() {
 
 void debugOutput(const char*) {}
 
-void enterLogLock() { logMutex().lock(); }
-void leaveLogLock() { logMutex().unlock(); }
+void enterLogLock() {
+    logMutex().lock();
+}
+void leaveLogLock() {
+    logMutex().unlock();
+}
 
 std::string moduleFileName(void*) {
     std::vector<char> path(4096);
@@ -26,13 +30,17 @@ std::string moduleFileName(void*) {
     return length > 0 ? std::string(path.data(), static_cast<size_t>(length)) : std::string();
 }
 
-bool setCurrentDirectory(const char* path) { return chdir(path) == 0; }
+bool setCurrentDirectory(const char* path) {
+    return chdir(path) == 0;
+}
 
 std::string currentDirectory() {
     std::vector<char> buffer(4096);
     return getcwd(buffer.data(), buffer.size()) ? std::string(buffer.data()) : std::string();
 }
 
-bool showOpenFileDialog(OpenFileDialog&) { return false; }
+bool showOpenFileDialog(OpenFileDialog&) {
+    return false;
+}
 
 }  // namespace platform

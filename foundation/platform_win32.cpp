@@ -24,32 +24,45 @@ const LogLock& g_logLockAtStartup = logLock();
 
 }  // namespace
 
-void debugOutput(const char* text) { OutputDebugStringA(text); }
+void debugOutput(const char* text) {
+    OutputDebugStringA(text);
+}
 
-void enterLogLock() { EnterCriticalSection(&logLock().section); }
-void leaveLogLock() { LeaveCriticalSection(&logLock().section); }
+void enterLogLock() {
+    EnterCriticalSection(&logLock().section);
+}
+void leaveLogLock() {
+    LeaveCriticalSection(&logLock().section);
+}
 
 std::string moduleFileName(void* instance) {
     std::vector<char> path(MAX_PATH);
     for (;;) {
         DWORD length = GetModuleFileNameA(static_cast<HMODULE>(instance), path.data(),
                                           static_cast<DWORD>(path.size()));
-        if (length == 0) return std::string();
+        if (length == 0)
+            return std::string();
         // A full buffer means the path may have been cut: try again with more room.
-        if (length < path.size() - 1) return std::string(path.data(), length);
-        if (path.size() >= 32768) return std::string(path.data(), length);
+        if (length < path.size() - 1)
+            return std::string(path.data(), length);
+        if (path.size() >= 32768)
+            return std::string(path.data(), length);
         path.resize(path.size() * 2);
     }
 }
 
-bool setCurrentDirectory(const char* path) { return SetCurrentDirectoryA(path) != 0; }
+bool setCurrentDirectory(const char* path) {
+    return SetCurrentDirectoryA(path) != 0;
+}
 
 std::string currentDirectory() {
     DWORD needed = GetCurrentDirectoryA(0, nullptr);
-    if (needed == 0) return std::string();
+    if (needed == 0)
+        return std::string();
     std::vector<char> buffer(needed + 1);
     DWORD length = GetCurrentDirectoryA(static_cast<DWORD>(buffer.size()), buffer.data());
-    if (length == 0 || length >= buffer.size()) return std::string();
+    if (length == 0 || length >= buffer.size())
+        return std::string();
     return std::string(buffer.data(), length);
 }
 
@@ -70,7 +83,8 @@ bool showOpenFileDialog(OpenFileDialog& dialog) {
         dialog.initialDirectory.empty() ? nullptr : dialog.initialDirectory.c_str();
     request.lpstrTitle = dialog.title.c_str();
     request.Flags = OFN_FILEMUSTEXIST | OFN_ENABLESIZING;
-    if (!GetOpenFileNameA(&request)) return false;
+    if (!GetOpenFileNameA(&request))
+        return false;
     dialog.fileName = file.data();
     return true;
 }

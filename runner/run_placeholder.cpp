@@ -2,6 +2,10 @@
 // runs; the interpreter replaces this file.
 #include "runner/run.h"
 
-int RunOpenGL(CParser*) { return 0; }
+int RunOpenGL(CParser*) {
+    return 0;
+}
 
-int RunDirect3D9(CParser*, const char*, const char*, const char*) { return 0; }
+int RunDirect3D9(CParser*, const char*, const char*, const char*) {
+    return 0;
+}

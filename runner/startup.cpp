@@ -11,14 +11,17 @@
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 // One -D definition of the second pass: "name=value" sets element 0 of a declared variable.
 // No "=" or an undeclared name changes nothing, silently.
 void applyDefinition(CParser* parser, const char* definition) {
     std::string text = definition;
     size_t equals = text.find('=');
-    if (equals == std::string::npos) return;
+    if (equals == std::string::npos)
+        return;
     std::string name = text.substr(0, equals);
     std::string value = text.substr(equals + 1);
     setvar(parser, name.c_str(), value.c_str(), 0);
@@ -44,7 +47,8 @@ void splitCommandLine(void* instance, const char* commandLine) {
     const char* p = commandLine ? commandLine : "";
     for (;;) {
         while (isBlank(*p)) ++p;
-        if (*p == '\0') break;
+        if (*p == '\0')
+            break;
         starts.push_back(text.size());
         bool quoted = false;
         for (; *p != '\0' && (quoted || !isBlank(*p)); ++p) {
@@ -70,20 +74,28 @@ void parseOptions(CParser* parser, int count, char** list) {
         const char* argument = list[i];
         const bool hasValue = i + 1 < count;
         if (equalsIgnoringCase(argument, "-R")) {
-            if (!hasValue) continue;
-            if (equalsIgnoringCase(list[++i], "DX9")) state.useDirect3D9 = true;
+            if (!hasValue)
+                continue;
+            if (equalsIgnoringCase(list[++i], "DX9"))
+                state.useDirect3D9 = true;
         } else if (equalsIgnoringCase(argument, "-M")) {
-            if (hasValue) state.deviceType = list[++i];
+            if (hasValue)
+                state.deviceType = list[++i];
         } else if (equalsIgnoringCase(argument, "-V")) {
-            if (hasValue) state.vertexProcessing = list[++i];
+            if (hasValue)
+                state.vertexProcessing = list[++i];
         } else if (equalsIgnoringCase(argument, "-S")) {
-            if (hasValue) state.sync = list[++i];
+            if (hasValue)
+                state.sync = list[++i];
         } else if (strncmp(argument, "-D", 2) == 0 && argument[2] != '\0') {
-            if (secondPass) applyDefinition(parser, argument + 2);
+            if (secondPass)
+                applyDefinition(parser, argument + 2);
         } else if (strcmp(argument, "-D") == 0) {
-            if (!hasValue) continue;
+            if (!hasValue)
+                continue;
             ++i;
-            if (secondPass) applyDefinition(parser, list[i]);
+            if (secondPass)
+                applyDefinition(parser, list[i]);
         } else {
             state.scriptName = argument;
         }
@@ -103,7 +115,8 @@ ScriptPathParts splitScriptPath(const std::string& path) {
     // Cutting "C:\x.vnt" at its backslash would leave "C:", which names drive C's current
     // folder, and "\x.vnt" would leave nothing: keep the root itself.
     bool driveOnly = parts.folder.size() == 2 && parts.folder[1] == ':';
-    if (parts.folder.empty() || driveOnly) parts.folder += '\\';
+    if (parts.folder.empty() || driveOnly)
+        parts.folder += '\\';
     return parts;
 }
 
@@ -114,7 +127,8 @@ CParser* loadScript() {
         dialog.title = "Select vantor script";
         dialog.filters = "Vantor files\0*.vnt\0All files\0*.*\0";
         dialog.initialDirectory = platform::currentDirectory();
-        if (!platform::chooseOpenFile(dialog)) return nullptr;
+        if (!platform::chooseOpenFile(dialog))
+            return nullptr;
         state.scriptName = dialog.fileName;
     }
 

@@ -19,7 +19,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     parseOptions(nullptr, state.argumentCount, state.argumentList.data());
 
     CParser* parser = loadScript();
-    if (!parser) return 0;
+    if (!parser)
+        return 0;
 
     parseOptions(parser, state.argumentCount, state.argumentList.data());
     if (state.useDirect3D9)

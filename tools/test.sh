@@ -59,7 +59,8 @@ run_suite "native tests (ASan, UBSan)" "$native" -LE e2e
 # display mode and run alone (label serial).
 run_suite "Windows tests under Wine" "$win" -LE serial
 run_suite "Windows tests under Wine, one at a time" "$win" -L serial -j 1
-run_suite "end-to-end tests under Wine" "$native" -L e2e
+run_suite "end-to-end tests under Wine" "$native" -L e2e -LE serial
+run_suite "end-to-end tests under Wine, one at a time" "$native" -L serial -j 1
 
 echo "test: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

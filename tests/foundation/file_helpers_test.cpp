@@ -20,7 +20,8 @@ struct ChooserDouble {
     static bool choose(platform::OpenFileDialog& dialog) {
         ++calls;
         lastDialog = dialog;
-        if (answer) dialog.fileName = chosen;
+        if (answer)
+            dialog.fileName = chosen;
         return answer;
     }
 };

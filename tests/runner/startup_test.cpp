@@ -31,9 +31,9 @@ TEST(SplitCommandLine, Table) {
         {"a.vnt", {"a.vnt"}},
         {"  a.vnt \t -R  DX9 ", {"a.vnt", "-R", "DX9"}},
         {"\"C:\\my tests\\a.vnt\" -r dx9", {"C:\\my tests\\a.vnt", "-r", "dx9"}},
-        {"x\"a b\"y", {"xa by"}},        // a quote only toggles quoting
+        {"x\"a b\"y", {"xa by"}},  // a quote only toggles quoting
         {"\"unterminated arg", {"unterminated arg"}},
-        {"\"\"", {""}},                  // an empty quoted argument is an argument
+        {"\"\"", {""}},  // an empty quoted argument is an argument
         {"a\"\"b c", {"ab", "c"}},
     };
     for (const Case& c : cases) EXPECT_EQ(splitArguments(c.line), c.arguments) << c.line;
@@ -73,7 +73,9 @@ Options firstPass(const char* commandLine) {
     state = StartupState();
     splitCommandLine(nullptr, commandLine);
     parseOptions(nullptr, state.argumentCount, state.argumentList.data());
-    auto text = [](const char* value) { return value ? std::string(value) : std::string("<null>"); };
+    auto text = [](const char* value) {
+        return value ? std::string(value) : std::string("<null>");
+    };
     return {state.useDirect3D9, state.scriptName, text(state.deviceType),
             text(state.vertexProcessing), text(state.sync)};
 }
@@ -140,7 +142,9 @@ TEST(SplitScriptPath, Table) {
     }
 }
 
-bool cancelDialog(platform::OpenFileDialog&) { return false; }
+bool cancelDialog(platform::OpenFileDialog&) {
+    return false;
+}
 
 TEST(LoadScript, CancelledDialogGivesNullAndOpensNoLog) {
     TempFolder folder;

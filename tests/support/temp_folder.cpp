@@ -26,7 +26,9 @@ TempFolder::~TempFolder() {
     fs::remove_all(path_, ignored);
 }
 
-std::string TempFolder::file(const std::string& name) const { return (fs::path(path_) / name).string(); }
+std::string TempFolder::file(const std::string& name) const {
+    return (fs::path(path_) / name).string();
+}
 
 void TempFolder::write(const std::string& name, const std::string& bytes) const {
     std::ofstream out(file(name), std::ios::binary);
@@ -40,4 +42,6 @@ std::string TempFolder::read(const std::string& name) const {
     return bytes.str();
 }
 
-bool TempFolder::exists(const std::string& name) const { return fs::exists(file(name)); }
+bool TempFolder::exists(const std::string& name) const {
+    return fs::exists(file(name));
+}

@@ -1,0 +1,51 @@
+// vantor's start-up seen from outside: which folder the log lands in, what the exit code is, and
+// the script dialog when no script is named.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/e2e/e2e_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every line of the log ends with CR LF (the log is a text-mode file).
+void expectWindowsLineEnds(const std::string& log) {
+    EXPECT_EQ(e2e::logLines(log).find("<LF>"), std::string::npos) << e2e::logLines(log);
+}
+
+TEST(StartupE2E, QuotedScriptPathWithABlankAndLowerCaseRendererOption) {
+    TempFolder folder;
+    fs::create_directories(folder.file("my tests"));
+    folder.write("my tests/blank.vnt", "FUNCTION(\"main\") { }\n");
+    e2e::VantorRun run = e2e::runVantor(folder, "my tests/blank.vnt", {"-r", "dx9"});
+    EXPECT_EQ(run.exitCode, 0) << run.standardError;
+    EXPECT_TRUE(run.hasLog);
+    expectWindowsLineEnds(run.log);
+    // Nothing lands where the program was started.
+    EXPECT_FALSE(folder.exists("vantor.log"));
+    EXPECT_FALSE(folder.exists("debug.log"));
+}
+
+TEST(StartupE2E, MissingScriptCreatesTheLogInItsFolderAndExitsZero) {
+    TempFolder folder;
+    fs::create_directories(folder.file("scripts"));
+    e2e::VantorRun run = e2e::runVantor(folder, "scripts/missing.vnt", {});
+    EXPECT_EQ(run.exitCode, 0) << run.standardError;
+    EXPECT_TRUE(run.hasLog);
+    EXPECT_FALSE(folder.exists("vantor.log"));
+}
+
+TEST(StartupE2E, EmptyCommandLineAsksForTheScriptAndCancellingEndsWithoutALog) {
+    TempFolder folder;
+    e2e::BackgroundProgram closer(e2e::helperExe("close_window"), {"Select vantor script", "30"},
+                                  40);
+    e2e::ProgramRun run = e2e::runWindowsProgram(e2e::vantorExe(), {}, folder.path(), 60);
+    EXPECT_EQ(closer.wait(), 0) << "the dialog never showed";
+    EXPECT_EQ(run.exitCode, 0) << run.standardError;
+    EXPECT_FALSE(folder.exists("vantor.log"));
+    EXPECT_FALSE(folder.exists("debug.log"));
+}
+
+}  // namespace
