@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
             PostMessageA(window, WM_CLOSE, 0, 0);
             return 0;
         }
-        if (static_cast<LONG>(GetTickCount() - deadline) > 0) return 1;
+        if (static_cast<LONG>(GetTickCount() - deadline) > 0)
+            return 1;
         Sleep(20);
     }
 }
