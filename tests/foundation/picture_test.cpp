@@ -1,0 +1,316 @@
+#include "foundation/picture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/debug_log.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+// A TGA file assembled byte by byte, so every case states exactly what the reader meets.
+struct TgaBytes {
+    int width = 2;
+    int height = 2;
+    int depth = 24;
+    int descriptor = 0;
+    std::string identification;
+    int colourMapLength = 0;
+    int colourMapEntryBits = 0;
+    std::vector<unsigned char> pixels;  // as stored in the file
+
+    std::string build() const {
+        std::string bytes(18, '\0');
+        bytes[0] = static_cast<char>(identification.size());
+        bytes[1] = colourMapLength ? 1 : 0;
+        bytes[2] = 2;
+        bytes[5] = static_cast<char>(colourMapLength & 0xff);
+        bytes[6] = static_cast<char>(colourMapLength >> 8);
+        bytes[7] = static_cast<char>(colourMapEntryBits);
+        bytes[12] = static_cast<char>(width & 0xff);
+        bytes[13] = static_cast<char>(width >> 8);
+        bytes[14] = static_cast<char>(height & 0xff);
+        bytes[15] = static_cast<char>(height >> 8);
+        bytes[16] = static_cast<char>(depth);
+        bytes[17] = static_cast<char>(descriptor);
+        bytes += identification;
+        // The colour map is filled with a byte no pixel uses, so reading it as pixels shows.
+        bytes += std::string(colourMapLength * ((colourMapEntryBits + 7) / 8), '\x77');
+        bytes.append(pixels.begin(), pixels.end());
+        return bytes;
+    }
+};
+
+std::string hexBytes(const unsigned char* bytes, size_t count) {
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (size_t i = 0; i < count; ++i) {
+        if (i)
+            text += (i % 4 == 0) ? " | " : " ";
+        text += digits[bytes[i] >> 4];
+        text += digits[bytes[i] & 15];
+    }
+    return text;
+}
+
+std::string hexBytes(const std::vector<unsigned char>& bytes) {
+    return hexBytes(bytes.data(), bytes.size());
+}
+
+// Four pixels B, G, R (and A), in file order: row 0 of the file holds pixels 1 and 2.
+const std::vector<unsigned char> k24BitRows = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+const std::vector<unsigned char> k32BitRows = {1, 2,  3,  40,  5,  6,  7,  80,
+                                               9, 10, 11, 120, 13, 14, 15, 160};
+
+struct TgaCase {
+    const char* name;
+    TgaBytes file;
+    int width;
+    int height;
+    std::vector<unsigned char> pixels;  // R, G, B, A, top row first
+};
+
+TgaBytes with(TgaBytes file, const std::vector<unsigned char>& pixels) {
+    file.pixels = pixels;
+    return file;
+}
+
+std::vector<TgaCase> tgaCases() {
+    TgaBytes bottomUp24;
+    TgaBytes topDown24;
+    topDown24.descriptor = 0x20;
+    TgaBytes bottomUp32;
+    bottomUp32.depth = 32;
+    TgaBytes topDown32 = bottomUp32;
+    topDown32.descriptor = 0x28;  // eight alpha bits and top row first
+    TgaBytes withIdentification = topDown24;
+    withIdentification.identification = "hello";
+    TgaBytes withColourMap = topDown24;
+    withColourMap.colourMapLength = 3;
+    withColourMap.colourMapEntryBits = 24;
+    TgaBytes wide;
+    wide.width = 3;
+    wide.height = 1;
+    return {
+        {"24 bits bottom-up: the file's last row comes first",
+         with(bottomUp24, k24BitRows),
+         2,
+         2,
+         {9, 8, 7, 255, 12, 11, 10, 255, 3, 2, 1, 255, 6, 5, 4, 255}},
+        {"24 bits top-down",
+         with(topDown24, k24BitRows),
+         2,
+         2,
+         {3, 2, 1, 255, 6, 5, 4, 255, 9, 8, 7, 255, 12, 11, 10, 255}},
+        {"32 bits bottom-up keeps alpha",
+         with(bottomUp32, k32BitRows),
+         2,
+         2,
+         {11, 10, 9, 120, 15, 14, 13, 160, 3, 2, 1, 40, 7, 6, 5, 80}},
+        {"32 bits top-down",
+         with(topDown32, k32BitRows),
+         2,
+         2,
+         {3, 2, 1, 40, 7, 6, 5, 80, 11, 10, 9, 120, 15, 14, 13, 160}},
+        {"identification field skipped",
+         with(withIdentification, k24BitRows),
+         2,
+         2,
+         {3, 2, 1, 255, 6, 5, 4, 255, 9, 8, 7, 255, 12, 11, 10, 255}},
+        {"colour map skipped",
+         with(withColourMap, k24BitRows),
+         2,
+         2,
+         {3, 2, 1, 255, 6, 5, 4, 255, 9, 8, 7, 255, 12, 11, 10, 255}},
+        {"odd width",
+         with(wide, {1, 2, 3, 4, 5, 6, 7, 8, 9}),
+         3,
+         1,
+         {3, 2, 1, 255, 6, 5, 4, 255, 9, 8, 7, 255}},
+        // Rows 0 and half of row 1 of a top-down file: the rest stays 0.
+        {"truncated top-down",
+         with(topDown24, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}),
+         2,
+         2,
+         {3, 2, 1, 255, 6, 5, 4, 255, 9, 8, 7, 255, 0, 0, 0, 0}},
+        {"truncated bottom-up fills the bottom row",
+         with(bottomUp24, {1, 2, 3, 4, 5, 6}),
+         2,
+         2,
+         {0, 0, 0, 0, 0, 0, 0, 0, 3, 2, 1, 255, 6, 5, 4, 255}},
+        {"no pixels at all", with(bottomUp24, {}), 2, 2, std::vector<unsigned char>(16, 0)},
+    };
+}
+
+class PictureTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DebugLog::close();
+        DebugLog::open("test.log");
+    }
+    void TearDown() override { DebugLog::close(); }
+    std::string log() {
+        DebugLog::close();
+        return folder.read("test.log");
+    }
+    TempFolder folder;
+};
+
+TEST_F(PictureTest, LoadsEachTinyFileIntoRgbaTopRowFirst) {
+    for (const TgaCase& tga : tgaCases()) {
+        SCOPED_TRACE(tga.name);
+        folder.write("case.tga", tga.file.build());
+        TgaPicture picture("case.tga");
+        ASSERT_EQ(picture.width, tga.width);
+        ASSERT_EQ(picture.height, tga.height);
+        EXPECT_EQ(hexBytes(picture.pixels, picture.byteCount()), hexBytes(tga.pixels));
+    }
+}
+
+TEST_F(PictureTest, MissingFileIsOneOpaqueWhitePixelWithoutMessage) {
+    TgaPicture picture("no-such-file.tga");
+    ASSERT_EQ(picture.width, 1);
+    ASSERT_EQ(picture.height, 1);
+    EXPECT_EQ(hexBytes(picture.pixels, 4), "ff ff ff ff");
+    EXPECT_EQ(log(), "");
+}
+
+// Headers that would make the reader allocate or loop without bound, or hand out a picture
+// that later code cannot use, give the white pixel and one log line.
+TEST_F(PictureTest, AbsurdOrEmptyHeadersGiveTheWhitePixel) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* message;
+    };
+    TgaBytes huge;
+    huge.width = 65535;
+    huge.height = 65535;
+    huge.depth = 32;
+    huge.pixels = {1, 2, 3, 4};
+    TgaBytes zeroByZero;
+    zeroByZero.width = 0;
+    zeroByZero.height = 0;
+    TgaBytes zeroHigh;
+    zeroHigh.width = 300;
+    zeroHigh.height = 0;
+    const Case cases[] = {
+        {"65535 x 65535", huge.build(), "picture huge.tga is too large (65535 x 65535)\n"},
+        {"0 x 0", zeroByZero.build(), "picture huge.tga holds no pixels\n"},
+        {"300 x 0", zeroHigh.build(), "picture huge.tga holds no pixels\n"},
+        {"shorter than a header", std::string("\0\0\2", 3), "picture huge.tga holds no pixels\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DebugLog::close();
+        DebugLog::open("case.log");
+        folder.write("huge.tga", c.bytes);
+        TgaPicture picture("huge.tga");
+        EXPECT_EQ(picture.width, 1);
+        EXPECT_EQ(picture.height, 1);
+        EXPECT_EQ(hexBytes(picture.pixels, 4), "ff ff ff ff");
+        DebugLog::close();
+        EXPECT_EQ(folder.read("case.log"), c.message);
+    }
+}
+
+TEST_F(PictureTest, UnconvertedDepthLeavesAZeroPictureOfItsSize) {
+    TgaBytes grey;
+    grey.depth = 8;
+    grey.pixels = {10, 20, 30, 40};
+    folder.write("grey.tga", grey.build());
+    TgaPicture picture("grey.tga");
+    ASSERT_EQ(picture.width, 2);
+    ASSERT_EQ(picture.height, 2);
+    EXPECT_EQ(hexBytes(picture.pixels, picture.byteCount()),
+              hexBytes(std::vector<unsigned char>(16, 0)));
+    EXPECT_EQ(log(), "picture grey.tga: 8 bits per pixel are not read\n");
+}
+
+TEST_F(PictureTest, SavedFileIsTheHeaderThenThePixelBlockUnchanged) {
+    Picture picture(3, 1);
+    for (size_t i = 0; i < picture.byteCount(); ++i)
+        picture.pixels[i] = static_cast<unsigned char>(i + 1);
+    ASSERT_TRUE(savePictureTga(picture, "saved.tga"));
+    picture.saveTgaTopDown("top.tga");
+
+    auto bytesOf = [&](const char* name) {
+        std::string text = folder.read(name);
+        return std::vector<unsigned char>(text.begin(), text.end());
+    };
+    std::vector<unsigned char> header = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 1, 0, 32, 0};
+    std::vector<unsigned char> expected = header;
+    for (int i = 1; i <= 12; ++i) expected.push_back(static_cast<unsigned char>(i));
+    EXPECT_EQ(hexBytes(bytesOf("saved.tga")), hexBytes(expected));
+    expected[17] = 0x20;
+    EXPECT_EQ(hexBytes(bytesOf("top.tga")), hexBytes(expected));
+}
+
+TEST_F(PictureTest, SavedPictureLoadsBackAsRgbaTopRowFirst) {
+    Picture picture(1, 2);
+    const unsigned char bgraBottomFirst[] = {1, 2, 3, 4, 5, 6, 7, 8};
+    memcpy(picture.pixels, bgraBottomFirst, sizeof(bgraBottomFirst));
+    ASSERT_TRUE(savePictureTga(picture, "round.tga"));
+    TgaPicture loaded("round.tga");
+    ASSERT_EQ(loaded.width, 1);
+    ASSERT_EQ(loaded.height, 2);
+    EXPECT_EQ(hexBytes(loaded.pixels, 8), "07 06 05 08 | 03 02 01 04");
+}
+
+TEST_F(PictureTest, SaveIntoMissingFolderLogsAndWritesNothing) {
+    Picture picture(1, 1);
+    EXPECT_FALSE(savePictureTga(picture, "no-folder/x.tga"));
+    EXPECT_EQ(log(), "error saving picture no-folder/x.tga from " + folder.path() + "\n");
+}
+
+TEST(Crc32Test, MatchesTheStandardCheckValues) {
+    EXPECT_EQ(crc32("123456789", 9), 0xCBF43926u);
+    EXPECT_EQ(crc32("", 0), 0u);
+    EXPECT_EQ(crc32("The quick brown fox jumps over the lazy dog", 43), 0x414FA339u);
+}
+
+TEST(PictureTransformTest, HalfSizeAveragesWhatEachPixelCovers) {
+    Picture square(2, 2);
+    const unsigned char bytes[] = {0, 4, 8, 255, 1, 4, 8, 255, 2, 4, 8, 255, 4, 4, 9, 0};
+    memcpy(square.pixels, bytes, sizeof(bytes));
+    std::unique_ptr<Picture> half(Picture::halfSize(square));
+    ASSERT_TRUE(half);
+    ASSERT_EQ(half->width, 1);
+    ASSERT_EQ(half->height, 1);
+    EXPECT_EQ(hexBytes(half->pixels, 4), "01 04 08 bf");
+
+    Picture row(5, 1);
+    for (int i = 0; i < 20; ++i) row.pixels[i] = static_cast<unsigned char>(i * 10);
+    std::unique_ptr<Picture> pairs(Picture::halfSize(row));
+    ASSERT_TRUE(pairs);
+    EXPECT_EQ(pairs->width, 2);
+    EXPECT_EQ(pairs->height, 1);
+    EXPECT_EQ(hexBytes(pairs->pixels, 8), "14 1e 28 32 | 64 6e 78 82");
+
+    Picture column(1, 2);
+    column.pixels[0] = 10;
+    column.pixels[4] = 21;
+    std::unique_ptr<Picture> vertical(Picture::halfSize(column));
+    ASSERT_TRUE(vertical);
+    EXPECT_EQ(vertical->pixels[0], 15);
+
+    Picture single(1, 1);
+    EXPECT_EQ(Picture::halfSize(single), nullptr);
+}
+
+TEST(PictureTransformTest, ChannelCopyKeepsOneChannelAndAlpha) {
+    Picture picture(1, 1);
+    const unsigned char bytes[] = {1, 2, 3, 4};
+    memcpy(picture.pixels, bytes, 4);
+    const char* expected[] = {"01 00 00 04", "00 02 00 04", "00 00 03 04"};
+    for (int channel = 0; channel < 3; ++channel) {
+        std::unique_ptr<Picture> copy(Picture::channelCopy(picture, channel));
+        EXPECT_EQ(hexBytes(copy->pixels, 4), expected[channel]) << "channel " << channel;
+    }
+}
+
+}  // namespace
