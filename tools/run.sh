@@ -18,7 +18,7 @@ if [ ! -f "$win/runner/vantor.exe" ]; then
     cmake -S "$root" -B "$win" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-posix.cmake" >/dev/null
 fi
-cmake --build "$win" --target vantor desktop_holder | grep -v "^ninja: no work to do"
+cmake --build "$win" --target vantor desktop_holder | { grep -v "^ninja: no work to do" || true; }
 
 source "$root/tools/wine-env.sh"
 source "$root/tools/test-session.sh"
