@@ -1,11 +1,117 @@
-// Placeholder of the statement parser's interface, so that the start-up can hand the script text
-// on. The script language replaces this file with the real parser.
+// The parser of the script language. There is no token stream: the statement parser and the
+// expression parser read the script text directly through the scanning functions below, which
+// all work on a position (a pointer into the NUL-terminated text) that they move forward.
+//
+// Every function returns 0 for success and 1 for failure unless said otherwise; every failure is
+// logged once as "line <file>:<line>, <function>: <message>" by the function that found it, and
+// the callers up the chain add their own line. The parser owns every statement, tree and
+// variable it creates; none of them is freed during the run.
 #pragma once
 
-class CParser {};
+#include "foundation/grow_array.h"
+#include "script/commands.h"
+#include "script/records.h"
 
-// Creates the parser and parses text as the top-level block; 0 on success, 1 on failure.
+class CParser {
+public:
+    CStatement* firstStatement;
+    int variableCount;
+    GrowArray<CVariable*> variables;
+    int line;
+    char fileName[256];
+
+    // Empty statement list, line 1, no file name, then the predefined variables.
+    CParser();
+    CParser(const CParser&) = delete;
+    CParser& operator=(const CParser&) = delete;
+
+    // Appends a variable; a count below 2 makes a scalar. 0, or 1 when it cannot be stored.
+    int addvar(int type, const char* name, int count);
+    // Index of the first variable called name (any case), or -1.
+    int findvar(const char* name) const;
+    // The first variable called name, or null.
+    CVariable* variable(const char* name) const;
+
+    // ---- Lexer ----
+    void skipwhite(const char*& pos);
+    // An identifier of at most maximum characters into buffer (which holds maximum + 1).
+    // At the end of the text: an empty identifier, success.
+    int getid(char* buffer, int maximum, const char*& pos);
+    int getint(int& out, const char*& pos);
+    // The position stands on the opening double quote.
+    int getstring(char* buffer, int size, const char*& pos);
+    int getanyid(CParam*& out, const char*& pos);
+    int getany(CParam*& out, const char*& pos);
+    // Skips blanks, then consumes the next character when it is one of set.
+    int expectchar(const char*& pos, const char* set);
+
+    // ---- Expressions ----
+    // Reads an expression up to (not including) a character of terminators that stands where
+    // an operator or an operand could start.
+    int getexp(CParam*& out, const char*& pos, const char* terminators);
+    // 0 found, 1 error, -1 no operator here (position unchanged).
+    int getop(int& code, const char*& pos);
+    int getparen(CParam*& out, const char*& pos);
+    // The grown tree, or null after an error (the node is then destroyed; the tree is not).
+    CParam* addtotree(CParam* tree, CParam* node);
+    CParam* addtotree_binary(CParam* tree, CParam* node);
+    CParam* addtotree_operand(CParam* tree, CParam* node);
+
+    // ---- Statements ----
+    int parse(CStatement*& out, const char*& pos, int depth);
+    int getparams(CStatement* statement, const char*& pos, int depth);
+    int decvar(int commandId, const char*& pos);
+    int getlval(CParam*& out, const char*& pos);
+
+    // Deepest nesting of blocks, of includes and of brackets, and the most nodes one expression
+    // may have: beyond them a script is refused with a parse error instead of exhausting the
+    // stack of the parser or of the evaluator.
+    static constexpr int kMaxBlockDepth = 100;
+    static constexpr int kMaxIncludeDepth = 32;
+    static constexpr int kMaxBracketDepth = 100;
+    static constexpr int kMaxExpressionNodes = 4096;
+
+private:
+    friend int vnt_parse(CParser** out, const char* text);
+
+    // The include files being parsed, outermost first.
+    const char* includeStack[kMaxIncludeDepth];
+    int includeDepth;
+    // Brackets open and nodes made in the expression being read.
+    int bracketDepth;
+    int expressionNodes;
+    int parseInclude(CStatement*& head, CStatement*& tail, const char*& pos, int depth);
+    int parseAssignment(CStatement*& out, const char*& pos);
+    int getexpNested(CParam*& out, const char*& pos, const char* terminators);
+    CParam* newNode(CParam* node, const char* function, const char* message);
+};
+
+// Writes one parse error to the log: "line %s:%d, %s: %s\n" with the parser's file and line, or
+// "%s: %s\n" without a parser.
+void parseerror(CParser* parser, const char* function, const char* message);
+
+// Appends a statement or a whole chain (an include's list) to a list and moves the tail to the
+// chain's end. Returns the list's head.
+CStatement* appendstatement(CStatement* head, CStatement*& tail, CStatement* statement);
+// Appends node behind the statement's last parameter.
+void appendparam(CStatement* statement, CParam* node);
+// The whole file, NUL-terminated, as a heap block (free it with free); null when it cannot be
+// opened.
+char* readfile(const char* name);
+
+// Reads the include files; tests and the fuzzer put their own reader in place (null restores
+// readfile).
+using IncludeReader = char* (*)(const char* name);
+void setIncludeReader(IncludeReader reader);
+
+// Creates the parser and parses text as the top-level block. *out is the parser (whatever the
+// parse gave; its statement list holds what parsed before the first failure), or null when it
+// cannot be created. A null text parses as an empty script.
 int vnt_parse(CParser** out, const char* text);
 
-// Sets element index of the variable called name from text; 1 when no variable has that name.
+// Sets element index of the first variable called name (any case) from text converted by the
+// variable's type. 0, or 1 when no variable has that name.
 int setvar(CParser* parser, const char* name, const char* text, int index);
+// Sets element index of the first variable called name when it is an int variable. 0, or 1
+// when no variable has that name.
+int setvar_int(CParser* parser, const char* name, int value, int index);

@@ -1,0 +1,427 @@
+// Evaluation of expression trees, reading a node's value, and the parameter accessors.
+#include "script/expression.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "script/owned_text.h"
+
+namespace {
+
+// The smallest text buffer a node gets; "%d" and the usual "%f" texts fit in it.
+constexpr int kTextBufferSize = 32;
+
+void setInt(CParam* node, int v) {
+    if (node->kind == kParamText)
+        free(node->value.s);
+    node->kind = kParamInt;
+    node->value.i = v;
+}
+
+void setFloat(CParam* node, double v) {
+    if (node->kind == kParamText)
+        free(node->value.s);
+    node->kind = kParamFloat;
+    node->value.f = v;
+}
+
+// A text result; when its copy cannot be made the node reads as the empty text.
+void setText(CParam* node, char* owned) {
+    if (owned == nullptr)
+        owned = copyText("");
+    node->SetOwnedText(owned);
+}
+
+void setCopy(CParam* node, const char* text) {
+    setText(node, copyText(text));
+}
+
+// Int arithmetic wraps in 32 bits and never traps.
+int wrapAdd(int a, int b) {
+    return int(unsigned(a) + unsigned(b));
+}
+int wrapSubtract(int a, int b) {
+    return int(unsigned(a) - unsigned(b));
+}
+int wrapMultiply(int a, int b) {
+    return int(unsigned(a) * unsigned(b));
+}
+int wrapNegate(int a) {
+    return int(0u - unsigned(a));
+}
+int safeDivide(int a, int b) {
+    if (b == 0)
+        return 0;
+    if (b == -1)
+        return wrapNegate(a);  // INT_MIN / -1 does not fit: it gives INT_MIN
+    return a / b;
+}
+int safeRemainder(int a, int b) {
+    if (b == 0 || b == -1)
+        return 0;
+    return a % b;
+}
+
+// The arithmetic that a binary operator uses, chosen by the types of its operands.
+enum class Arithmetic { kFloat, kInt, kText, kNone };
+
+Arithmetic chooseArithmetic(int leftType, int rightType) {
+    bool rightIsValue =
+        rightType == kParamInt || rightType == kParamFloat || rightType == kParamText;
+    if (leftType == kParamFloat && rightIsValue)
+        return Arithmetic::kFloat;
+    if (leftType == kParamInt && rightType == kParamFloat)
+        return Arithmetic::kFloat;
+    if (leftType == kParamInt)
+        return Arithmetic::kInt;
+    if (leftType == kParamText)
+        return Arithmetic::kText;
+    return Arithmetic::kNone;
+}
+
+int compare(int op, int order) {
+    switch (op) {
+        case kOpEqual:
+            return order == 0;
+        case kOpNotEqual:
+            return order != 0;
+        case kOpLess:
+            return order < 0;
+        case kOpLessEqual:
+            return order <= 0;
+        case kOpGreater:
+            return order > 0;
+        default:  // kOpGreaterEqual
+            return order >= 0;
+    }
+}
+
+template <typename T>
+int orderOf(T a, T b) {
+    return a < b ? -1 : (b < a ? 1 : (a == b ? 0 : 2));  // 2: unordered (NaN), equal to nothing
+}
+
+int compareOrder(int op, int order) {
+    if (order == 2)
+        return op == kOpNotEqual;
+    return compare(op, order);
+}
+
+void evaluateBinary(CParam* node, CParam* left, CParam* right) {
+    const int op = node->op;
+    switch (chooseArithmetic(left->EffectiveType(), right->EffectiveType())) {
+        case Arithmetic::kFloat: {
+            double a = left->AsFloat(), b = right->AsFloat();
+            switch (op) {
+                case kOpAdd:
+                    return setFloat(node, a + b);
+                case kOpSubtract:
+                    return setFloat(node, a - b);
+                case kOpMultiply:
+                    return setFloat(node, a * b);
+                case kOpDivide:
+                    return setFloat(node, b == 0.0 ? 0.0 : a / b);
+                case kOpRemainder:
+                    return setFloat(node, b == 0.0 ? 0.0 : fmod(a, b));
+                default:
+                    return setInt(node, compareOrder(op, orderOf(a, b)));
+            }
+        }
+        case Arithmetic::kInt: {
+            int a = left->AsInt(), b = right->AsInt();
+            switch (op) {
+                case kOpAdd:
+                    return setInt(node, wrapAdd(a, b));
+                case kOpSubtract:
+                    return setInt(node, wrapSubtract(a, b));
+                case kOpMultiply:
+                    return setInt(node, wrapMultiply(a, b));
+                case kOpDivide:
+                    return setInt(node, safeDivide(a, b));
+                case kOpRemainder:
+                    return setInt(node, safeRemainder(a, b));
+                default:
+                    return setInt(node, compare(op, orderOf(a, b)));
+            }
+        }
+        case Arithmetic::kText: {
+            switch (op) {
+                case kOpAdd:
+                    return setText(node, joinTexts(left->AsText(), right->AsText()));
+                case kOpSubtract:
+                case kOpMultiply:
+                case kOpDivide:
+                case kOpRemainder:
+                    return setCopy(node, "");
+                default: {
+                    int order = strcmp(left->AsText(), right->AsText());
+                    return setInt(node, compare(op, order < 0 ? -1 : (order > 0 ? 1 : 0)));
+                }
+            }
+        }
+        case Arithmetic::kNone:
+            return;
+    }
+}
+
+// The value of the operand with its own type, for brackets.
+void passOn(CParam* node, CParam* operand) {
+    switch (operand->EffectiveType()) {
+        case kParamInt:
+            return setInt(node, operand->AsInt());
+        case kParamFloat:
+            return setFloat(node, operand->AsFloat());
+        case kParamText:
+            return setCopy(node, operand->AsText());
+        default:
+            return;
+    }
+}
+
+void evaluateIndex(CParam* node, CParam* target, CParam* index) {
+    if (target == nullptr || target->kind != kParamVariable)
+        return;
+    const CVariable* variable = target->value.var;
+    int element = index != nullptr ? index->AsInt() : 0;
+    switch (variable->type) {
+        case kVarInt:
+            return setInt(node, variable->GetInt(element));
+        case kVarFloat:
+            return setFloat(node, variable->GetFloat(element));
+        case kVarText:
+            return setCopy(node, variable->GetText(element));
+    }
+}
+
+void evaluateUnary(CParam* node, CParam* operand) {
+    const int type = operand->EffectiveType();
+    switch (node->op) {
+        case kOpNot:
+            return setInt(node, operand->AsInt() == 0);
+        case kOpNegate:
+            if (type == kParamInt)
+                return setInt(node, wrapNegate(operand->AsInt()));
+            if (type == kParamFloat)
+                return setFloat(node, -operand->AsFloat());
+            if (type == kParamText)
+                return setCopy(node, "");
+            return;
+        case kOpSin:
+            return setFloat(node, sin(operand->AsFloat()));
+        case kOpCos:
+            return setFloat(node, cos(operand->AsFloat()));
+        case kOpTan:
+            return setFloat(node, tan(operand->AsFloat()));
+        case kOpSqr: {
+            double v = operand->AsFloat();
+            return setFloat(node, v < 0.0 ? 0.0 : sqrt(v));
+        }
+        case kOpLog: {
+            double v = operand->AsFloat();
+            return setFloat(node, v > 0.0 ? log(v) : 0.0);
+        }
+        case kOpExp:
+            return setFloat(node, exp(operand->AsFloat()));
+        case kOpAbs:
+            if (type == kParamInt) {
+                int v = operand->AsInt();
+                return setInt(node, v < 0 ? wrapNegate(v) : v);
+            }
+            if (type == kParamFloat)
+                return setFloat(node, fabs(operand->AsFloat()));
+            if (type == kParamText)
+                return setCopy(node, operand->AsText());
+            return;
+        case kOpInt:
+            return setInt(node, operand->AsInt());
+        case kOpFlt:
+            return setFloat(node, operand->AsFloat());
+        case kOpStr:
+            return setCopy(node, operand->AsText());
+        case kOpBracket:
+            return passOn(node, operand);
+        default:
+            return;
+    }
+}
+
+bool isBinary(int op) {
+    return (op >= kOpOr && op <= kOpGreaterEqual) || op == kOpPower || op >= kOpAdd;
+}
+
+// Formats a number into the node's text buffer, growing it when the text does not fit.
+template <typename... Args>
+const char* formatInto(CParam* node, const char* format, Args... args) {
+    int needed = snprintf(nullptr, 0, format, args...);
+    if (needed < 0)
+        return "";
+    int size = needed + 1 > kTextBufferSize ? needed + 1 : kTextBufferSize;
+    if (node->textBuffer == nullptr || node->textBufferSize < size) {
+        char* buffer = static_cast<char*>(malloc(size_t(size)));
+        if (buffer == nullptr)
+            return "";
+        free(node->textBuffer);
+        node->textBuffer = buffer;
+        node->textBufferSize = size;
+    }
+    snprintf(node->textBuffer, size_t(node->textBufferSize), format, args...);
+    return node->textBuffer;
+}
+
+}  // namespace
+
+int textToInt(const char* text) {
+    long long v = strtoll(text, nullptr, 10);
+    if (v > INT_MAX)
+        return INT_MAX;
+    if (v < INT_MIN)
+        return INT_MIN;
+    return int(v);
+}
+
+double textToFloat(const char* text) {
+    return strtod(text, nullptr);
+}
+
+int floatToInt(double value) {
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483648.0)
+        return INT_MAX;
+    if (value <= -2147483649.0)
+        return INT_MIN;
+    return int(value);
+}
+
+void Evaluate(CParam* node) {
+    if (node == nullptr || node->op == kOpNone)
+        return;
+    CParam* right = node->right;
+    CParam* left = node->left;
+    if (right != nullptr)
+        Evaluate(right);
+    if (node->op == kOpIndex)
+        return evaluateIndex(node, left, right);
+    if (left != nullptr)
+        Evaluate(left);
+    if (right == nullptr)
+        return;  // the parser never builds such a node; leave it unchanged
+    if (!isBinary(node->op))
+        return evaluateUnary(node, right);
+    if (left == nullptr)
+        return;
+    switch (node->op) {
+        case kOpPower:
+            return setFloat(node, pow(left->AsFloat(), right->AsFloat()));
+        case kOpOr:
+            return setInt(node, left->AsInt() | right->AsInt());
+        case kOpAnd:
+            return setInt(node, left->AsInt() & right->AsInt());
+        default:
+            return evaluateBinary(node, left, right);
+    }
+}
+
+int CParam::AsInt() {
+    switch (kind) {
+        case kParamInt:
+            return value.i;
+        case kParamFloat:
+            return floatToInt(value.f);
+        case kParamText:
+            return value.s != nullptr ? textToInt(value.s) : 0;
+        case kParamVariable:
+            switch (value.var->type) {
+                case kVarInt:
+                    return value.var->GetInt(0);
+                case kVarFloat:
+                    return floatToInt(value.var->GetFloat(0));
+                case kVarText:
+                    return textToInt(value.var->GetText(0));
+            }
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+double CParam::AsFloat() {
+    switch (kind) {
+        case kParamInt:
+            return value.i;
+        case kParamFloat:
+            return value.f;
+        case kParamText:
+            return value.s != nullptr ? textToFloat(value.s) : 0.0;
+        case kParamVariable:
+            switch (value.var->type) {
+                case kVarInt:
+                    return value.var->GetInt(0);
+                case kVarFloat:
+                    return value.var->GetFloat(0);
+                case kVarText:
+                    return textToFloat(value.var->GetText(0));
+            }
+            return 0.0;
+        default:
+            return 0.0;
+    }
+}
+
+const char* CParam::AsText() {
+    switch (kind) {
+        case kParamInt:
+            return formatInto(this, "%d", value.i);
+        case kParamFloat:
+            return formatInto(this, "%f", value.f);
+        case kParamText:
+            return value.s != nullptr ? value.s : "";
+        case kParamVariable:
+            switch (value.var->type) {
+                case kVarInt:
+                    return formatInto(this, "%d", value.var->GetInt(0));
+                case kVarFloat:
+                    return formatInto(this, "%f", value.var->GetFloat(0));
+                case kVarText:
+                    return value.var->GetText(0);
+            }
+            return "";
+        default:
+            return "";
+    }
+}
+
+CParam* GetParam(CStatement* statement, int index) {
+    if (statement == nullptr || index < 0)
+        return nullptr;
+    CParam* param = statement->firstParam;
+    for (; param != nullptr && index > 0; --index) param = param->next;
+    return param;
+}
+
+int GetParamInt(CStatement* statement, int index) {
+    CParam* param = GetParam(statement, index);
+    if (param == nullptr)
+        return 0;
+    Evaluate(param);
+    return param->AsInt();
+}
+
+double GetParamFloat(CStatement* statement, int index) {
+    CParam* param = GetParam(statement, index);
+    if (param == nullptr)
+        return 0.0;
+    Evaluate(param);
+    return param->AsFloat();
+}
+
+const char* GetParamText(CStatement* statement, int index) {
+    CParam* param = GetParam(statement, index);
+    if (param == nullptr)
+        return "";
+    Evaluate(param);
+    return param->AsText();
+}

@@ -1,0 +1,154 @@
+// Constructors, destructors and setters of the parse-tree records and script variables.
+#include "script/records.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "script/owned_text.h"
+
+CVariable::CVariable(int variableType, const char* variableName, int elementCount)
+    : type(variableType), name(copyText(variableName)), count(0) {
+    value.f = 0.0;
+    value.s = nullptr;
+    if (elementCount < 1)
+        return;
+    // calloc gives zero ints, zero doubles and null strings alike on the platforms we build.
+    size_t elementSize = type == kVarFloat  ? sizeof(double)
+                         : type == kVarText ? sizeof(char*)
+                                            : sizeof(int);
+    void* block = calloc(size_t(elementCount), elementSize);
+    if (block == nullptr)
+        return;
+    value.ints = static_cast<int*>(block);
+    count = elementCount;
+}
+
+CVariable::~CVariable() {
+    if (type == kVarText) {
+        if (isArray()) {
+            for (int i = 0; i < count; ++i) free(value.texts[i]);
+        } else {
+            free(value.s);
+        }
+    }
+    if (isArray())
+        free(value.ints);
+    free(name);
+}
+
+namespace {
+
+bool acceptsIndex(const CVariable& variable, int index) {
+    return variable.isArray() ? index >= 0 && index < variable.count : index == 0;
+}
+
+}  // namespace
+
+void CVariable::SetInt(int v, int index) {
+    if (type != kVarInt || !acceptsIndex(*this, index))
+        return;
+    if (isArray())
+        value.ints[index] = v;
+    else
+        value.i = v;
+}
+
+void CVariable::SetFloat(double v, int index) {
+    if (type != kVarFloat || !acceptsIndex(*this, index))
+        return;
+    if (isArray())
+        value.floats[index] = v;
+    else
+        value.f = v;
+}
+
+void CVariable::SetText(const char* text, int index) {
+    if (type != kVarText || !acceptsIndex(*this, index))
+        return;
+    // Copy before freeing: text may be this very element's string (s = s;).
+    char* copy = copyText(text != nullptr ? text : "");
+    if (copy == nullptr)
+        return;
+    char*& slot = isArray() ? value.texts[index] : value.s;
+    free(slot);
+    slot = copy;
+}
+
+int CVariable::GetInt(int index) const {
+    if (!isArray())
+        return value.i;
+    return index >= 0 && index < count ? value.ints[index] : 0;
+}
+
+double CVariable::GetFloat(int index) const {
+    if (!isArray())
+        return value.f;
+    return index >= 0 && index < count ? value.floats[index] : 0.0;
+}
+
+const char* CVariable::GetText(int index) const {
+    const char* text = nullptr;
+    if (!isArray())
+        text = value.s;
+    else if (index >= 0 && index < count)
+        text = value.texts[index];
+    return text != nullptr ? text : "";
+}
+
+CParam::CParam(OperatorCode code)
+    : kind(kParamOperator),
+      op(code),
+      textBuffer(nullptr),
+      next(nullptr),
+      left(nullptr),
+      right(nullptr),
+      textBufferSize(0) {
+    value.f = 0.0;
+}
+
+CParam::CParam(int v) : CParam(kOpNone) {
+    kind = kParamInt;
+    value.i = v;
+}
+
+CParam::CParam(double v) : CParam(kOpNone) {
+    kind = kParamFloat;
+    value.f = v;
+}
+
+CParam::CParam(const char* text) : CParam(kOpNone) {
+    kind = kParamText;
+    value.s = copyText(text);
+}
+
+CParam::CParam(CVariable* variable) : CParam(kOpNone) {
+    kind = kParamVariable;
+    value.var = variable;
+}
+
+CParam::~CParam() {
+    if (kind == kParamText)
+        free(value.s);
+    free(textBuffer);
+    delete left;
+    delete right;
+}
+
+void CParam::SetOwnedText(char* text) {
+    if (kind == kParamText)
+        free(value.s);
+    kind = kParamText;
+    value.s = text;
+}
+
+CStatement::CStatement(int commandId)
+    : id(commandId), paramCount(0), line(0), firstParam(nullptr), next(nullptr), body(nullptr) {}
+
+CStatement::~CStatement() {
+    CParam* param = firstParam;
+    while (param != nullptr) {
+        CParam* following = param->next;
+        delete param;
+        param = following;
+    }
+}

@@ -1,0 +1,150 @@
+// The records of a parsed script: statements, the expression-tree nodes of their parameters and
+// the script variables. The parser builds them once; the interpreter and the renderers read them
+// for the whole run. They are plain records with public fields: nothing is freed during a run.
+#pragma once
+
+// Kinds of an expression-tree node. Evaluating an operator node rewrites its kind to the kind
+// of its result (int, float or text) while its operator code stays.
+enum ParamKind : int {
+    kParamOperator = 0,
+    kParamInt = 1,
+    kParamFloat = 2,
+    kParamText = 3,
+    kParamVariable = 4,
+};
+
+// Operator codes of expression-tree nodes; 0 is a leaf.
+enum OperatorCode : int {
+    kOpNone = 0,
+    kOpBracket = 1,
+    kOpIndex = 2,
+    kOpOr = 3,
+    kOpAnd = 4,
+    kOpEqual = 5,
+    kOpNotEqual = 6,
+    kOpLess = 7,
+    kOpLessEqual = 8,
+    kOpGreater = 9,
+    kOpGreaterEqual = 10,
+    kOpNot = 11,
+    kOpNegate = 12,
+    kOpPower = 13,
+    kOpSin = 14,
+    kOpCos = 15,
+    kOpTan = 16,
+    kOpSqr = 17,
+    kOpLog = 18,
+    kOpExp = 19,
+    kOpAbs = 20,
+    kOpInt = 21,
+    kOpFlt = 22,
+    kOpStr = 23,
+    kOpAdd = 24,
+    kOpSubtract = 25,
+    kOpMultiply = 26,
+    kOpDivide = 27,
+    kOpRemainder = 28,
+};
+
+// Types of script variables; they coincide with the node kinds of their values.
+enum VariableType : int {
+    kVarInt = 1,
+    kVarFloat = 2,
+    kVarText = 3,
+};
+
+// A script variable: a scalar (count 0) or an array of count elements.
+class CVariable {
+public:
+    int type;
+    char* name;
+    int count;
+    union {
+        int i;
+        double f;
+        char* s;
+        int* ints;
+        double* floats;
+        char** texts;
+    } value;
+
+    // count below 1 makes a scalar; a larger count an array of that many zero elements. A
+    // variable whose array cannot be allocated becomes a scalar.
+    CVariable(int type, const char* name, int count);
+    ~CVariable();
+    CVariable(const CVariable&) = delete;
+    CVariable& operator=(const CVariable&) = delete;
+
+    bool isArray() const { return count > 0; }
+
+    // Store into element index when the variable has the setter's type; for a scalar only index
+    // 0 is accepted, for an array 0 <= index < count. Anything else changes nothing.
+    void SetInt(int v, int index);
+    void SetFloat(double v, int index);
+    // Stores a copy of text (which may be the element's own text).
+    void SetText(const char* text, int index);
+
+    // Element index read by the variable's own type; an index outside the variable reads 0,
+    // 0.0 or the empty text. A scalar ignores the index.
+    int GetInt(int index) const;
+    double GetFloat(int index) const;
+    const char* GetText(int index) const;  // never null; only for string variables
+};
+
+// One node of an expression tree.
+class CParam {
+public:
+    int kind;
+    int op;
+    union {
+        int i;
+        double f;
+        char* s;
+        CVariable* var;
+    } value;
+    // Where a number read as text is formatted; allocated on first use and kept.
+    char* textBuffer;
+    CParam* next;
+    CParam* left;
+    CParam* right;
+    // Size of textBuffer in bytes (0 while there is none).
+    int textBufferSize;
+
+    explicit CParam(OperatorCode code);  // an operator node
+    explicit CParam(int v);
+    explicit CParam(double v);
+    explicit CParam(const char* text);  // stores a copy of text
+    explicit CParam(CVariable* variable);
+    // Frees its text and both children (not next).
+    ~CParam();
+    CParam(const CParam&) = delete;
+    CParam& operator=(const CParam&) = delete;
+
+    // The node's current value (an evaluated operator node reads as its result).
+    int AsInt();
+    double AsFloat();
+    // Owned by the node; valid until the node is evaluated or read as text again. Never null.
+    const char* AsText();
+
+    // The type that evaluation sees: the kind, or the variable's type for a variable reference.
+    int EffectiveType() const { return kind == kParamVariable ? value.var->type : kind; }
+    // Replaces the node's value by a text it takes ownership of (a heap block from malloc).
+    void SetOwnedText(char* text);
+};
+
+// One statement: a command with its parameter trees and, for block commands, its body.
+class CStatement {
+public:
+    int id;
+    int paramCount;
+    int line;
+    CParam* firstParam;
+    CStatement* next;
+    CStatement* body;
+
+    explicit CStatement(int commandId);
+    // Destroys the parameter trees, not the body nor the successor.
+    ~CStatement();
+    CStatement(const CStatement&) = delete;
+    CStatement& operator=(const CStatement&) = delete;
+};
