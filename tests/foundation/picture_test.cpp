@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -44,6 +45,13 @@ struct TgaBytes {
         return bytes;
     }
 };
+
+// A log file's text without the carriage returns that a Windows text file adds.
+std::string logText(const TempFolder& folder, const char* name) {
+    std::string text = folder.read(name);
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+}
 
 std::string hexBytes(const unsigned char* bytes, size_t count) {
     static const char digits[] = "0123456789abcdef";
@@ -155,7 +163,7 @@ protected:
     void TearDown() override { DebugLog::close(); }
     std::string log() {
         DebugLog::close();
-        return folder.read("test.log");
+        return logText(folder, "test.log");
     }
     TempFolder folder;
 };
@@ -214,7 +222,7 @@ TEST_F(PictureTest, AbsurdOrEmptyHeadersGiveTheWhitePixel) {
         EXPECT_EQ(picture.height, 1);
         EXPECT_EQ(hexBytes(picture.pixels, 4), "ff ff ff ff");
         DebugLog::close();
-        EXPECT_EQ(folder.read("case.log"), c.message);
+        EXPECT_EQ(logText(folder, "case.log"), c.message);
     }
 }
 
