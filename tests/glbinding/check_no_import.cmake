@@ -1,0 +1,18 @@
+# Fails when the Windows program PROGRAM imports opengl32.dll: the runner loads the OpenGL
+# library by name only. Reads the import table with the toolchain's objdump (OBJDUMP).
+execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE dump RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "objdump -p ${PROGRAM} failed: ${result}")
+endif()
+string(REGEX MATCHALL "DLL Name: [^\n]*" imports "${dump}")
+if(NOT imports)
+    message(FATAL_ERROR "no import table read from ${PROGRAM}")
+endif()
+string(TOLOWER "${imports}" lowered)
+message(STATUS "imports: ${imports}")
+if(lowered MATCHES "opengl32")
+    message(FATAL_ERROR "${PROGRAM} imports opengl32.dll: ${imports}")
+endif()
+if(NOT lowered MATCHES "kernel32.dll")
+    message(FATAL_ERROR "the import table of ${PROGRAM} was not read: ${imports}")
+endif()
