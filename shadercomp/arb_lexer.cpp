@@ -1,0 +1,313 @@
+// The character level of the ARB program parser: characters with push-back and line counting,
+// blanks and comments, identifiers, words, keywords with the label mark, numbers, keyword lookup
+// and the error reporter.
+//
+// Every line break (CR, LF, CR LF) reads as one character 13 and the end of the text reads as
+// -1, so the grammar never sees the bytes past the end nor cares which line ends a file uses.
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "foundation/string_helpers.h"
+#include "shadercomp/arb_program_parser.h"
+
+namespace {
+
+constexpr int kEndOfText = -1;
+constexpr int kLineBreak = 13;
+
+bool isLetter(int c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isDigit(int c) {
+    return c >= '0' && c <= '9';
+}
+
+int acceptsIdentifier(int c, unsigned index) {
+    if (isLetter(c) || c == '_' || c == '$')
+        return 1;
+    return index > 0 && isDigit(c);
+}
+
+int acceptsWord(int c, unsigned) {
+    return isLetter(c) || isDigit(c) || c == '_' || c == '$';
+}
+
+// Headers ("!!ARBfp1.0"), dotted names and labels all read as one keyword.
+int acceptsKeyword(int c, unsigned index) {
+    if (isLetter(c) || c == '_')
+        return 1;
+    if (c == '!')
+        return index < 2;
+    return index >= 1 && (isDigit(c) || c == '.');
+}
+
+}  // namespace
+
+int ArbProgramParser::getChar() {
+    if (position >= length) {
+        if (pendingEndReads < 0xFFFFFFFFu)
+            ++pendingEndReads;
+        return kEndOfText;
+    }
+    unsigned char byte = static_cast<unsigned char>(text[position++]);
+    if (byte == '\r') {
+        ++line;
+        if (position < length && text[position] == '\n')
+            ++position;
+        return kLineBreak;
+    }
+    if (byte == '\n') {
+        ++line;
+        return kLineBreak;
+    }
+    return static_cast<signed char>(byte);
+}
+
+void ArbProgramParser::ungetChar() {
+    if (pendingEndReads > 0) {
+        --pendingEndReads;
+        return;
+    }
+    if (position == 0)
+        return;
+    char previous = text[position - 1];
+    --position;
+    if (previous == '\n' || previous == '\r') {
+        if (previous == '\n' && position > 0 && text[position - 1] == '\r')
+            --position;
+        if (line > 0)
+            --line;
+    }
+}
+
+int ArbProgramParser::peekChar(int offset) const {
+    long long index = static_cast<long long>(position) + offset;
+    if (index < 0 || index >= static_cast<long long>(length))
+        return kEndOfText;
+    return static_cast<signed char>(text[index]);
+}
+
+void ArbProgramParser::skipLine() {
+    for (;;) {
+        int c = getChar();
+        if (c == kEndOfText || c == kLineBreak)
+            return;
+    }
+}
+
+void ArbProgramParser::skipBlanks() {
+    for (;;) {
+        int c = getChar();
+        if (c == kEndOfText)
+            return;
+        if (c == '#') {
+            skipLine();
+        } else if (c == '/') {
+            // A lone '/' is dropped: only "//" opens a comment.
+            int next = getChar();
+            if (next != '/') {
+                ungetChar();
+                return;
+            }
+            skipLine();
+        } else if (c != ' ' && c != '\t' && c != kLineBreak) {
+            ungetChar();
+            return;
+        }
+    }
+}
+
+// Collects accepted characters; the first character that is not accepted is left read and
+// returned in endChar. Null when nothing was accepted.
+char* ArbProgramParser::collect(int (*accepts)(int c, unsigned index), int* endChar) {
+    GrowArray<char> buffer;
+    buffer.policy = kGrowDouble;  // words have no length limit; exact growth would be quadratic
+    int c;
+    while ((c = getChar()) != kEndOfText && accepts(c, buffer.count)) {
+        if (buffer.Append(static_cast<char>(c)) != 0)
+            break;
+    }
+    *endChar = c;
+    if (buffer.count == 0)
+        return nullptr;
+    char* result = static_cast<char*>(malloc(buffer.count + 1));
+    if (result == nullptr)
+        return nullptr;
+    memcpy(result, buffer.data, buffer.count);
+    result[buffer.count] = '\0';
+    return result;
+}
+
+char* ArbProgramParser::readIdentifier() {
+    int endChar;
+    char* result = collect(acceptsIdentifier, &endChar);
+    ungetChar();
+    return result;
+}
+
+char* ArbProgramParser::readWord() {
+    int endChar;
+    char* result = collect(acceptsWord, &endChar);
+    ungetChar();
+    return result;
+}
+
+char* ArbProgramParser::readKeyword(int* labelFlag) {
+    int endChar;
+    char* result = collect(acceptsKeyword, &endChar);
+    *labelFlag = endChar == ':';
+    if (!*labelFlag)
+        ungetChar();
+    return result;
+}
+
+int ArbProgramParser::expectChar(int c) {
+    if (getChar() == c)
+        return 0;
+    ungetChar();
+    return 1;
+}
+
+int ArbProgramParser::isNumberStart() {
+    int first = getChar();
+    int result = 1;
+    if (isDigit(first)) {
+        result = 0;
+    } else if (first == '+' || first == '-') {
+        int second = getChar();
+        result = isDigit(second) ? 0 : 1;
+        ungetChar();
+    }
+    ungetChar();
+    return result;
+}
+
+int ArbProgramParser::expectDot() {
+    if (expectChar('.') == 0)
+        return 0;
+    error("Expected '.'");
+    return 1;
+}
+
+int ArbProgramParser::expectComma() {
+    if (expectChar(',') == 0)
+        return 0;
+    error("Expected ','");
+    return 1;
+}
+
+int ArbProgramParser::expectSemicolon() {
+    if (expectChar(';') == 0)
+        return 0;
+    error("Expected ';'");
+    return 1;
+}
+
+int ArbProgramParser::readInteger(unsigned* value) {
+    int c = getChar();
+    if (!isDigit(c)) {
+        error("Expected integer");
+        return 1;
+    }
+    unsigned long long accumulated = 0;
+    for (; isDigit(c); c = getChar()) {
+        accumulated = accumulated * 10 + unsigned(c - '0');
+        // A wrapped value would name some other register or unit.
+        if (accumulated > 0xFFFFFFFFull) {
+            error("Integer too large");
+            return 1;
+        }
+    }
+    ungetChar();
+    *value = static_cast<unsigned>(accumulated);
+    return 0;
+}
+
+int ArbProgramParser::readFloat(double* value) {
+    // Past this many significant digits a further fraction digit cannot change the double, and
+    // accumulating it would only drive the mantissa to infinity and the scale to zero.
+    constexpr double kSignificantLimit = 1e17;
+    double result = 0.0;
+    unsigned digits = 0;
+    bool negative = false;
+    int c = getChar();
+    if (c == '-')
+        negative = true;
+    else
+        ungetChar();
+
+    c = getChar();
+    if (!isDigit(c) && c != '.') {
+        ungetChar();
+        error("Expected number");
+        return 1;
+    }
+    for (; isDigit(c); c = getChar(), ++digits) result = result * 10 + (c - '0');
+    if (c == '.') {
+        double scale = 1.0;
+        for (c = getChar(); isDigit(c); c = getChar(), ++digits) {
+            if (result < kSignificantLimit) {
+                result = result * 10 + (c - '0');
+                scale *= 0.1;
+            }
+        }
+        ungetChar();
+        result *= scale;
+    } else {
+        ungetChar();
+    }
+    if (digits == 0) {
+        error("expected floating point number");
+        return 1;
+    }
+
+    c = getChar();
+    if (c == 'e' || c == 'E') {
+        bool negativeExponent = false;
+        c = getChar();
+        if (c == '-')
+            negativeExponent = true;
+        else
+            ungetChar();
+        unsigned exponent;
+        if (readInteger(&exponent) != 0)
+            return 1;
+        // The scale is settled once it reaches zero or infinity; stopping there keeps a huge
+        // exponent from running billions of multiplications.
+        double scale = 1.0;
+        double step = negativeExponent ? 0.1 : 10.0;
+        for (unsigned i = 0; i < exponent && scale != 0.0 && !std::isinf(scale); ++i) scale *= step;
+        result *= scale;
+    } else {
+        ungetChar();
+    }
+    *value = negative ? -result : result;
+    return 0;
+}
+
+int ArbProgramParser::lookupKeyword(const char* word, unsigned mask) const {
+    for (int id = 0; ArbKeywordTable[id].name != nullptr; ++id) {
+        const ArbKeyword& row = ArbKeywordTable[id];
+        if (row.kindMask != 0 && (row.kindMask & mask) == 0)
+            continue;
+        // Headers and statements are case-sensitive, opcodes are not.
+        bool equal = id < kArbFirstOpcodeKeyword ? strcmp(row.name, word) == 0
+                                                 : equalsIgnoringCase(row.name, word);
+        if (equal)
+            return id;
+    }
+    return -1;
+}
+
+void ArbProgramParser::error(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    vsnprintf(message, sizeof message, format, arguments);
+    va_end(arguments);
+    errorLine = line;
+    errorPosition = position;
+}
