@@ -248,10 +248,6 @@ void evaluateUnary(CParam* node, CParam* operand) {
     }
 }
 
-bool isBinary(int op) {
-    return (op >= kOpOr && op <= kOpGreaterEqual) || op == kOpPower || op >= kOpAdd;
-}
-
 // Formats a number into the node's text buffer, growing it when the text does not fit.
 template <typename... Args>
 const char* formatInto(CParam* node, const char* format, Args... args) {
@@ -309,7 +305,7 @@ void Evaluate(CParam* node) {
         Evaluate(left);
     if (right == nullptr)
         return;  // the parser never builds such a node; leave it unchanged
-    if (!isBinary(node->op))
+    if (!isBinaryOperator(node->op))
         return evaluateUnary(node, right);
     if (left == nullptr)
         return;

@@ -22,6 +22,9 @@ public:
 
     // Empty statement list, line 1, no file name, then the predefined variables.
     CParser();
+    // Frees every statement, tree and variable. The runner never calls it (the parse lives as
+    // long as the process); tests and tools do.
+    ~CParser();
     CParser(const CParser&) = delete;
     CParser& operator=(const CParser&) = delete;
 
@@ -52,10 +55,11 @@ public:
     // 0 found, 1 error, -1 no operator here (position unchanged).
     int getop(int& code, const char*& pos);
     int getparen(CParam*& out, const char*& pos);
-    // The grown tree, or null after an error (the node is then destroyed; the tree is not).
-    CParam* addtotree(CParam* tree, CParam* node);
-    CParam* addtotree_binary(CParam* tree, CParam* node);
-    CParam* addtotree_operand(CParam* tree, CParam* node);
+    // Adds node to the tree being built (a null tree is empty). On failure the node is
+    // destroyed and the tree is left as it was.
+    int addtotree(CParam*& tree, CParam* node);
+    int addtotree_binary(CParam*& tree, CParam* node);
+    int addtotree_operand(CParam*& tree, CParam* node);
 
     // ---- Statements ----
     int parse(CStatement*& out, const char*& pos, int depth);
@@ -72,18 +76,18 @@ public:
     static constexpr int kMaxExpressionNodes = 4096;
 
 private:
-    friend int vnt_parse(CParser** out, const char* text);
-
     // The include files being parsed, outermost first.
     const char* includeStack[kMaxIncludeDepth];
     int includeDepth;
     // Brackets open and nodes made in the expression being read.
     int bracketDepth;
     int expressionNodes;
+
     int parseInclude(CStatement*& head, CStatement*& tail, const char*& pos, int depth);
-    int parseAssignment(CStatement*& out, const char*& pos);
-    int getexpNested(CParam*& out, const char*& pos, const char* terminators);
-    CParam* newNode(CParam* node, const char* function, const char* message);
+    int parseAssignment(CStatement*& out, const char*& pos, CVariable* variable);
+    int getexpBody(CParam*& out, const char*& pos, const char* terminators);
+    // Counts a node against the expression's budget; 1 (reported) when the budget is spent.
+    int countNode(CParam* node);
 };
 
 // Writes one parse error to the log: "line %s:%d, %s: %s\n" with the parser's file and line, or

@@ -141,6 +141,13 @@ void CParam::SetOwnedText(char* text) {
     value.s = text;
 }
 
+CParam* newIndexNode(CParam* variable, CParam* index) {
+    CParam* node = new CParam(kOpIndex);
+    node->left = variable;
+    node->right = index;
+    return node;
+}
+
 CStatement::CStatement(int commandId)
     : id(commandId), paramCount(0), line(0), firstParam(nullptr), next(nullptr), body(nullptr) {}
 

@@ -46,6 +46,11 @@ enum OperatorCode : int {
     kOpRemainder = 28,
 };
 
+// Binary operators: "|", "&", the comparisons, "^" and the arithmetic operators.
+inline bool isBinaryOperator(int op) {
+    return (op >= kOpOr && op <= kOpGreaterEqual) || op == kOpPower || op >= kOpAdd;
+}
+
 // Types of script variables; they coincide with the node kinds of their values.
 enum VariableType : int {
     kVarInt = 1,
@@ -131,6 +136,9 @@ public:
     // Replaces the node's value by a text it takes ownership of (a heap block from malloc).
     void SetOwnedText(char* text);
 };
+
+// An index node (variable[index]): the variable reference on the left, the index on the right.
+CParam* newIndexNode(CParam* variable, CParam* index);
 
 // One statement: a command with its parameter trees and, for block commands, its body.
 class CStatement {
