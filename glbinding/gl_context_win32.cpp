@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "glbinding/gl_display_depth.h"
 #include "glbinding/gl_extensions.h"
 #include "glbinding/gl_loader.h"
 
@@ -33,14 +34,9 @@ int probeDesktopDepth(HDC dc, int deviceBits) {
             size_t rowBytes = ((static_cast<size_t>(kProbeSize) * header.biBitCount + 31) / 32) * 4;
             if (rowBytes * kProbeSize <= kProbeBitsSize &&
                 GetDIBits(dc, bitmap, 0, kProbeSize, scratch, info, DIB_RGB_COLORS)) {
-                if (header.biCompression == BI_RGB) {
-                    bits = header.biBitCount;
-                } else if (header.biCompression == BI_BITFIELDS) {
-                    bits = header.biBitCount;
-                    const DWORD* masks = reinterpret_cast<const DWORD*>(info->bmiColors);
-                    if (bits == 16 && masks[1] == 0x3E0)
-                        bits = 15;
-                }
+                const DWORD* masks = reinterpret_cast<const DWORD*>(info->bmiColors);
+                bits = desktopDepthFromBitmap(deviceBits, header.biCompression, header.biBitCount,
+                                              masks[1]);
             }
         }
     }

@@ -5,8 +5,25 @@
 #include <windows.h>
 
 #include "glbinding/gl_context.h"
+#include "glbinding/gl_loader.h"
+#include "tests/glbinding/gl_test_window.h"
 
 namespace {
+
+int deviceBits() {
+    HDC dc = GetDC(nullptr);
+    int bits = GetDeviceCaps(dc, BITSPIXEL);
+    ReleaseDC(nullptr, dc);
+    return bits;
+}
+
+decltype(gl.ChoosePixelFormat) g_system = nullptr;
+int g_requestedColourBits = -1;
+
+int WINAPI recordingChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* request) {
+    g_requestedColourBits = request->cColorBits;
+    return g_system(dc, request);
+}
 
 class GlDisplayModeTest : public testing::Test {
 protected:
@@ -18,11 +35,8 @@ TEST_F(GlDisplayModeTest, TheDesktopModeIsTheScreenSizeAndItsDepth) {
     dglGetDesktopMode(&width, &height, &bits);
     EXPECT_EQ(width, GetSystemMetrics(SM_CXSCREEN));
     EXPECT_EQ(height, GetSystemMetrics(SM_CYSCREEN));
-    HDC dc = GetDC(nullptr);
-    int deviceBits = GetDeviceCaps(dc, BITSPIXEL);
-    ReleaseDC(nullptr, dc);
     // A true-colour desktop reads the same through the bitmap probe.
-    EXPECT_EQ(bits, deviceBits);
+    EXPECT_EQ(bits, deviceBits());
 
     // Each part may be skipped.
     int onlyHeight = 0;
@@ -49,6 +63,35 @@ TEST_F(GlDisplayModeTest, AModeTheDisplayCannotShowFailsAndLeavesTheDesktop) {
     dglGetDesktopMode(&nowWidth, &nowHeight, nullptr);
     EXPECT_EQ(nowWidth, width);
     EXPECT_EQ(nowHeight, height);
+}
+
+// Wine lists every screen size at 32, 16 and 8 bits, and its 16-bit desktop is 5-5-5.
+TEST_F(GlDisplayModeTest, AFifteenBitRequestTakesTheListedSixteenBitModeWhichReadsAsFifteen) {
+    int width = 0, height = 0, bits = 0;
+    dglGetDesktopMode(&width, &height, &bits);
+    ASSERT_EQ(dglSetFullscreenMode(width, height, 15), 0);
+    int nowWidth = 0, nowHeight = 0, nowBits = 0;
+    dglGetDesktopMode(&nowWidth, &nowHeight, &nowBits);
+    EXPECT_EQ(nowWidth, width);
+    EXPECT_EQ(nowHeight, height);
+    EXPECT_EQ(nowBits, 15) << "the device reports " << deviceBits() << " bits";
+
+    // A context with colour 0 asks for the desktop's depth: 15 bits.
+    ASSERT_EQ(dglLoad("opengl32.dll"), 0);
+    g_system = gl.ChoosePixelFormat;
+    gl.ChoosePixelFormat = recordingChoosePixelFormat;
+    {
+        GlTestWindow window;
+        HGLRC context = dglCreateContext(window.dc(), 0, 16, 0);
+        EXPECT_EQ(g_requestedColourBits, 15);
+        if (context)
+            dglDeleteContext(context);
+    }
+    EXPECT_EQ(dglUnload(), 0);
+
+    dglRestoreDisplayMode();
+    dglGetDesktopMode(nullptr, nullptr, &nowBits);
+    EXPECT_EQ(nowBits, bits);
 }
 
 }  // namespace
