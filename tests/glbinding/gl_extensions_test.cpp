@@ -120,6 +120,8 @@ const DetectionCase kDetectionCases[] = {
      {"WGL_3DFX_gamma_control"},
      {"WGL_3DFX_gamma_control\n", "WGL_3DFX_gamma_control FOUND\n"}},
     {"an empty string", "", {}, {"\n"}},
+    {"only blanks", "  ", {}, {"\n", "\n", "\n"}},
+    {"a partial match as the very last word", "GL_EXT_bgra_", {}, {"GL_EXT_bgra_\n"}},
     {"no string at all", nullptr, {}, {"\n"}},
 };
 
