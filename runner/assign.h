@@ -1,0 +1,27 @@
+// Storing a computed value into a statement parameter that names where it goes: a variable
+// (element 0) or an element of one (an index node whose left child is the variable). Any other
+// parameter stores nothing. The variable's setters ignore indices outside it.
+#pragma once
+
+class CParam;
+class CVariable;
+
+struct ParamTarget {
+    CVariable* variable = nullptr;
+    int index = 0;
+};
+
+// Finds the variable and element that target names (evaluating an index); false when target
+// names none.
+bool resolveTarget(CParam* target, ParamTarget& out);
+
+// Evaluates value and stores it by the variable's type: float as double, int as int, string as
+// text.
+void assignParam(CParam* target, CParam* value);
+// float variable: the value; int variable: truncated toward zero; string variable: "%f".
+void assignFloat(CParam* target, float value);
+// float variable: the value; int variable: the value; string variable: "%d".
+void assignInt(CParam* target, int value);
+// A figure known both ways: int variable: intValue; float variable: floatValue; string
+// variable: floatValue with "%f".
+void assignNumber(CParam* target, int intValue, float floatValue);

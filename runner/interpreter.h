@@ -1,0 +1,128 @@
+// The interpreter: runs the function "main" of a parsed script, sends every drawing command to
+// the operation of its name on the current command target (the top of a stack whose bottom is
+// the renderer) and carries out the language's own constructs: calls, conditions, loops, BREAK,
+// assignments, SLEEP, LOG, counters, image dumps, the Controls window and the arcball. There is
+// no main loop of its own: before every statement it takes one window message, and the quit
+// message stops every running block.
+//
+// Blocks and constructs give a break code: -1 goes on; c >= 0 is a BREAK unwinding, which stops
+// the block that sees it and becomes c - 1 at each construct it leaves.
+#pragma once
+
+#include <string>
+
+#include "foundation/grow_array.h"
+#include "foundation/vector_math.h"
+
+class CCommandTarget;
+class CCounter;
+class CParser;
+class CStatement;
+class SystemCalls;
+
+class CInterpreter {
+public:
+    explicit CInterpreter(CParser* parser);
+    // Deletes the renderer.
+    virtual ~CInterpreter();
+    CInterpreter(const CInterpreter&) = delete;
+    CInterpreter& operator=(const CInterpreter&) = delete;
+
+    // Makes the renderer the bottom of the stack and the current target; the interpreter owns it
+    // from then on.
+    virtual CCommandTarget* SetBackEnd(CCommandTarget* renderer);
+    // Lists the top-level FUNCTION statements.
+    virtual void CollectResources(CStatement* first);
+    // Runs one statement; gives the statement to run next, or null when the block stops.
+    virtual CStatement* ExecuteStatement(CStatement* statement, int& code);
+    virtual void RenderToObject(CStatement* statement);
+    virtual int ExecuteBlock(CStatement* first);
+    virtual int Call(CStatement* statement);
+    virtual int For(CStatement* statement);
+    virtual int If(CStatement* statement);
+    virtual int IfNot(CStatement* statement);
+    virtual int While(CStatement* statement);
+    virtual int ForEach(CStatement* statement);
+    // Lists the functions, lets the renderer create its resources and runs "main".
+    virtual void Run();
+    // Parameter valueIndex (targetIndex + 1 when negative) into the variable that parameter
+    // targetIndex names.
+    virtual void Assign(CStatement* statement, int targetIndex, int valueIndex);
+    virtual void DumpImage(CStatement* statement);
+    virtual void DumpImageI(CStatement* statement);
+    virtual void ImageCrc32(CStatement* statement);
+    virtual void StartCounter(CStatement* statement);
+    virtual void StopCounter(CStatement* statement);
+    virtual void LogCounter(CStatement* statement);
+    virtual void ResetCounter(CStatement* statement);
+    virtual void GetCounter(CStatement* statement);
+    // The Controls window is not built yet: these accept their commands and do nothing.
+    virtual void ControlStatic(CStatement* statement) {}
+    virtual void ControlSlider(CStatement* statement) {}
+    virtual void ControlColor(CStatement* statement) {}
+    virtual void ClearControls(CStatement* statement) {}
+    virtual void GetControls(CStatement* statement) {}
+    virtual void GetArcballRotation(CStatement* statement);
+
+    // The renderers push each resource, run its block and pop it, which builds it.
+    void PushTarget(CCommandTarget* target);
+    void PopTarget();
+    // Takes at most one window message; the quit message sets the quit flag.
+    void PumpMessages();
+    // Adds the renderer's frame counts to every running counter.
+    void UpdateCounters();
+
+    // The arcball: the renderers' window procedures call these on the left button's press, on
+    // mouse moves and on its release, with client coordinates.
+    void ArcballBegin(int x, int y);
+    void ArcballDrag(int x, int y);
+    void ArcballEnd(int x, int y);
+    const Quaternion& ArcballRotation() const { return rotation; }
+
+    // The counter of exactly that name, or null.
+    CCounter* FindCounter(const char* name) const;
+
+    // Sets the quit flag: every running block stops before its next statement. The message pump
+    // calls it for the quit message; a window procedure may call it directly.
+    void Quit() { quit = 1; }
+    bool QuitRequested() const { return quit != 0; }
+
+    CParser* Parser() const { return parser; }
+    CCommandTarget* CurrentTarget() const { return current; }
+    CCommandTarget* BaseTarget() const { return base; }
+
+    // Tests put a fake in place of the real message queue and sleep; null restores them.
+    void SetSystemCalls(SystemCalls* calls);
+
+    // Blocks that may be open at once (calls and the constructs inside them): a call beyond it
+    // logs a line and returns, so a runaway recursion ends instead of overflowing the stack.
+    static constexpr int kMaxBlockDepth = 1000;
+
+private:
+    // A loop's body; an empty one still takes a window message, so the loop sees the quit.
+    int RunLoopBody(CStatement* body);
+    // The body of a construct whose code c >= 0 becomes c - 1.
+    int RunConstructBody(CStatement* body);
+    // Turns the rotation by a mouse movement; a window of no size turns nothing.
+    void ArcballStep(int dx, int dy);
+
+    int quit = 0;
+    GrowArray<CStatement*> functions;
+    GrowArray<CCounter*> counters;
+    int targetTop = 0;
+    GrowArray<CCommandTarget*> targets;
+    CCommandTarget* current = nullptr;
+    CCommandTarget* base = nullptr;
+    CParser* parser = nullptr;
+    SystemCalls* system = nullptr;
+    int blockDepth = 0;
+    int dragging = 0;
+    int lastX = 0;
+    int lastY = 0;
+    Quaternion rotation;
+};
+
+// The file name of DUMPIMAGEI: format holds plain text, "%%" for a percent sign and at most one
+// integer conversion (flags, a width and a precision of at most 255, then d or i) of number.
+// False for any other format or a name longer than 255 characters.
+bool formatPictureName(const char* format, int number, std::string& name);
