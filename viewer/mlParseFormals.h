@@ -63,7 +63,7 @@ using TextureNames = std::array<std::string, MAX_TEXTURE_UNITS>;
 // entered into the global light-parameter map. Strict (a Direct3D target, whose vertex programs
 // the viewer writes itself) fails on an interpolant it does not know. False after
 // "formals:Error line %d" on `errors` for a component outside -1 to 3, or a texture unit or
-// output outside its range.
+// output outside its range. The material writer's ParseFormals is this with its material.
 bool ParseFormals(const std::string& material, std::istream& text,
                   const std::vector<std::string>& commonNames,
                   std::vector<FormalEntry>& fragmentEntries,
