@@ -1,6 +1,7 @@
 #include "targets/object.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -310,7 +311,8 @@ void CObject::TexCoord4f(CStatement* statement) {
 // ---- Vertices and groups ----
 
 bool CObject::appendIndex(uint32_t index) {
-    uint32_t* slot = growIndices.At(indexCount);
+    // The counts are 32-bit ints: the array stops growing before they would wrap.
+    uint32_t* slot = indexCount < INT32_MAX ? growIndices.At(indexCount) : nullptr;
     if (!slot) {
         DebugLog::print("out of memory for the indices of an object\n");
         return false;
@@ -328,7 +330,7 @@ void CObject::appendVertex(float x, float y, float z, float w, int size) {
     current.position[2] = z;
     current.position[3] = w;
     raiseTo(positionSize, size);
-    ObjectVertex* slot = growVertices.At(vertexCount);
+    ObjectVertex* slot = vertexCount < INT32_MAX ? growVertices.At(vertexCount) : nullptr;
     if (!slot) {
         DebugLog::print("out of memory for the vertices of an object\n");
         return;
@@ -352,7 +354,7 @@ void CObject::Vertex4f(CStatement* statement) {
 }
 
 PrimitiveGroup* CObject::newGroupAtEnd(int type) {
-    PrimitiveGroup* group = growGroups.At(groupCount);
+    PrimitiveGroup* group = groupCount < INT32_MAX ? growGroups.At(groupCount) : nullptr;
     if (!group) {
         DebugLog::print("out of memory for the groups of an object\n");
         return nullptr;
