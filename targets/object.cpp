@@ -533,7 +533,8 @@ void CObject::freeze() {
     emptyGrowArray(growGroups);
 
     // The explicit-index commands take any number; the renderers index the vertex array with
-    // them, so one that names no vertex becomes vertex 0 (or, without vertices, no group draws).
+    // them, so one that names no vertex becomes vertex 0; without any vertex there is no index
+    // left and no group draws.
     int outside = 0;
     uint32_t firstOutside = 0;
     for (int i = 0; i < indexCount; ++i) {
@@ -546,6 +547,8 @@ void CObject::freeze() {
     if (outside > 0)
         DebugLog::print("%d object indices (the first %u) name none of its %d vertices\n", outside,
                         firstOutside, vertexCount);
+    if (vertexCount == 0)
+        indexCount = 0;
     for (int g = 0; g < groupCount; ++g) {
         PrimitiveGroup& group = groups[g];
         if (group.type == 0)

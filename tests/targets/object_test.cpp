@@ -283,6 +283,7 @@ TEST(ObjectTest, IndicesWithoutAnyVertexDrawNothing) {
     LogCapture log;
     BuiltObject built("TRIANGLE(0, 1, 2); USEMATERIAL(\"m\"); TRIANGLESTRIP(1, 2, 3);");
     EXPECT_EQ(groupsText(built.object), "10:0+0 [m] 8:0+0");
+    EXPECT_EQ(built.object.indexCount, 0);
     EXPECT_NE(log.text(), "");
 }
 
