@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "shadercomp/arb_program_parser.h"
+#include "shadercomp/arb_shader_translator.h"
+#include "tests/shadercomp/ps20_rules.h"
 
 std::string checkHostileText(const char* bytes, size_t size) {
     ArbProgramParser parser(bytes, static_cast<unsigned>(size));
@@ -27,5 +28,12 @@ std::string checkHostileText(const char* bytes, size_t size) {
             instruction.operandCount < 1 || instruction.operandCount > 4)
             return "instruction record out of range";
     }
-    return "";
+    if (result != 0 || (parser.kind != kArbKindFragment && parser.kind != kArbKindExtendedFragment))
+        return "";
+    ArbShaderTranslator translator(&parser);
+    const uint32_t* tokens = translator.translate();
+    if (tokens == nullptr)
+        return "";
+    std::string broken = checkTokenStructure(tokens, translator.tokenCount());
+    return broken.empty() ? "" : "translation: " + broken;
 }

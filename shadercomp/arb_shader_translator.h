@@ -1,0 +1,120 @@
+// ArbShaderTranslator: writes a fragment program that ArbProgramParser has read as a Direct3D 9
+// pixel shader 2.0 token array, ready for CreatePixelShader. It assigns registers to the
+// program's temporaries, inputs, samplers and constants, writes the version, declarations and
+// constant definitions, translates each instruction (expanding those that pixel shader 2.0 lacks
+// and copying extra constant, texture-coordinate and colour reads into scratch temporaries, since
+// an instruction may read only one of each), and ends with the move of the colour result.
+//
+// Failure is a null result with nothing logged; the caller logs it.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "foundation/grow_array.h"
+#include "shadercomp/arb_program_parser.h"
+
+// The Direct3D instruction of each ARB opcode id; opcode 0 names none.
+struct ArbOpcodeMapRow {
+    unsigned arbOpcode;
+    unsigned direct3dOpcode;
+    const char* direct3dName;
+};
+
+extern const ArbOpcodeMapRow ArbOpcodeMap[kArbOpcodeCount];
+
+class ArbShaderTranslator {
+public:
+    enum Limit : unsigned {
+        kTemporaryLimit = 0,
+        kConstantSlotLimit = 1,
+        kSamplerLimit = 2,
+        kColorInputLimit = 3,
+        kTexCoordLimit = 4,
+    };
+    static constexpr unsigned kEnvEntries = 1024;
+    static constexpr unsigned kScratchTemporaries = 4;
+
+    enum SlotKind : unsigned {
+        kSlotEnv = 0,
+        kSlotLocal = 1,
+        kSlotLiteral = 2,
+        kSlotSinCos = 3,
+    };
+
+    struct SamplerEntry {
+        unsigned used;
+        unsigned textureType;  // 2 two-dimensional, 3 cube, 4 volume
+    };
+    struct ConstantSlot {
+        unsigned used;
+        unsigned kind;
+        int symbolIndex;
+    };
+    struct EnvEntry {
+        unsigned word;  // range length while marking, constant register once placed
+        int symbolIndex;
+    };
+
+    // The parser must outlive the translator.
+    explicit ArbShaderTranslator(const ArbProgramParser* parser);
+    ArbShaderTranslator(const ArbShaderTranslator&) = delete;
+    ArbShaderTranslator& operator=(const ArbShaderTranslator&) = delete;
+
+    // The first token, or null when the program cannot be translated. The tokens belong to the
+    // translator; their number is tokenCount(). Called once.
+    const uint32_t* translate();
+    unsigned tokenCount() const { return tokens.count; }
+
+    unsigned limits[5];
+    GrowArray<SamplerEntry> samplers;
+    GrowArray<unsigned> colorInputsUsed;
+    GrowArray<unsigned> texCoordsUsed;
+    GrowArray<ConstantSlot> constantSlots;
+    GrowArray<EnvEntry> envMap;
+    GrowArray<unsigned> temporaries;  // symbol index of each TEMP
+    unsigned resultTemporary;
+    unsigned scratchCounter;
+    unsigned scratchTemporaries[kScratchTemporaries];
+    int sourceOverrides[4];
+    unsigned sinCosRegisters[3];  // first and second sincos constant, range constant
+    const ArbProgramParser* parser;
+    GrowArray<uint32_t> tokens;
+
+    int translateInstruction(unsigned index);
+    // One parameter token for operand (or, when null, the instruction's operand) at position:
+    // 0 destination, 1 to 3 sources.
+    int emitOperand(const ArbInstruction* instruction, unsigned position,
+                    const ArbOperand* operand);
+    int emitOperands(unsigned index, unsigned count);
+    int legaliseSources(const ArbInstruction& instruction);
+    int expandSinCos(const ArbInstruction& instruction);
+    int constantRegisterOf(const ArbOperand& operand) const;
+    int texCoordIndexOf(const ArbOperand& operand) const;
+    int colorIndexOf(const ArbOperand& operand) const;
+
+private:
+    // A parameter of an instruction written by emitInstruction: the instruction's operand at
+    // a position, or a token made already (scratch temporaries, constants of an expansion).
+    struct Parameter {
+        int position;  // -1 for a ready token
+        uint32_t token;
+    };
+
+    int emitInstruction(const ArbInstruction* instruction, uint32_t opcode,
+                        std::initializer_list<Parameter> parameters);
+    const ArbOperand* resolve(const ArbOperand& operand, int* symbolIndex) const;
+    int temporaryNumberOf(int symbolIndex) const;
+    int literalSlotOf(int symbolIndex) const;
+    int append(uint32_t token);
+    int declareRegisters();
+    int placeConstants();
+    int defineConstant(unsigned slot, const float value[4]);
+    int moveSourceToScratch(unsigned position, uint32_t sourceToken);
+    int legaliseClass(const ArbInstruction& instruction,
+                      int (ArbShaderTranslator::*registerOf)(const ArbOperand&) const,
+                      uint32_t registerType);
+    unsigned scratch() const { return scratchTemporaries[scratchCounter % kScratchTemporaries]; }
+
+    bool failed;  // an append could not grow the token array
+};

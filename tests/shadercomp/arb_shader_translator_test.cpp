@@ -1,0 +1,434 @@
+// Fragment programs written as pixel shader 2.0 tokens: registers, declarations, constants,
+// each instruction and expansion, source legalisation, and the programs that cannot be written.
+// Expected tokens are the literal words of the published token format.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "shadercomp/arb_shader_translator.h"
+#include "tests/shadercomp/ps20_rules.h"
+
+namespace {
+
+using Tokens = std::vector<uint32_t>;
+
+struct Translation {
+    bool parsed = false;
+    bool translated = false;
+    Tokens tokens;
+};
+
+Translation translateText(const std::string& body) {
+    std::string text = "!!ARBfp1.0\n" + body + "\nEND\n";
+    Translation result;
+    ArbProgramParser parser(text.data(), unsigned(text.size()));
+    result.parsed = parser.parse() == 0;
+    EXPECT_TRUE(result.parsed) << parser.message << "\n" << text;
+    if (!result.parsed)
+        return result;
+    ArbShaderTranslator translator(&parser);
+    const uint32_t* tokens = translator.translate();
+    result.translated = tokens != nullptr;
+    if (tokens != nullptr)
+        result.tokens.assign(tokens, tokens + translator.tokenCount());
+    return result;
+}
+
+// Translates a program that must translate and obey the profile's rules.
+Tokens translateGood(const std::string& body) {
+    Translation result = translateText(body);
+    EXPECT_TRUE(result.translated) << body;
+    std::string broken = checkPs20Rules(result.tokens.data(), unsigned(result.tokens.size()));
+    EXPECT_EQ(broken, "") << body << "\n" << hexTokens(result.tokens);
+    return result.tokens;
+}
+
+void expectTokens(const std::string& body, const Tokens& expected) {
+    Tokens actual = translateGood(body);
+    EXPECT_EQ(hexTokens(actual), hexTokens(expected)) << body;
+}
+
+const uint32_t kVersion = 0xFFFF0200, kEnd = 0x0000FFFF;
+
+// mov oC0, r n: the closing move of the colour result held in temporary n.
+Tokens closing(uint32_t resultTemporary) {
+    return {0x02000001, 0x800F0800, 0x80E40000 + resultTemporary, kEnd};
+}
+
+Tokens join(std::initializer_list<Tokens> parts) {
+    Tokens all;
+    for (const Tokens& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+Tokens def(uint32_t slot, uint32_t x, uint32_t y, uint32_t z, uint32_t w) {
+    return {0x05000051, 0xA00F0000 + slot, x, y, z, w};
+}
+
+const uint32_t kOne = 0x3F800000, kTwo = 0x40000000, kHalf = 0x3F000000, kZero = 0;
+
+TEST(ArbShaderTranslator, EmptyProgram) {
+    expectTokens("", join({{kVersion}, closing(0)}));
+}
+
+TEST(ArbShaderTranslator, TemporariesThenResultThenScratch) {
+    expectTokens("TEMP a, b; MOV result.color, fragment.color;",
+                 join({{kVersion, 0x0200001F, 0x80000000, 0x900F0000},
+                       {0x02000001, 0x800F0002, 0x90E40000},
+                       closing(2)}));
+}
+
+TEST(ArbShaderTranslator, SamplerDeclaredBeforeTexCoord) {
+    expectTokens("TEMP r0; TEX r0, fragment.texcoord[1], texture[3], CUBE;",
+                 join({{kVersion},
+                       {0x0200001F, 0x98000000, 0xA00F0803},
+                       {0x0200001F, 0x80000000, 0xB00F0001},
+                       {0x03000042, 0x800F0000, 0xB0E40001, 0xA0E40803},
+                       closing(1)}));
+}
+
+TEST(ArbShaderTranslator, SamplerTypesFollowTheTarget) {
+    Tokens tokens = translateGood(
+        "TEMP r0; TEX r0, r0, texture[0], 2D; TXP r0, r0, texture[1], 3D;"
+        "TXB r0, r0, texture[2], RECT; TEX r0, r0, texture[4], 1D; TEX r0, r0, texture[4], CUBE;");
+    Tokens declarations(tokens.begin() + 1, tokens.begin() + 13);
+    EXPECT_EQ(hexTokens(declarations),
+              hexTokens({0x0200001F, 0x90000000, 0xA00F0800, 0x0200001F, 0xA0000000, 0xA00F0801,
+                         0x0200001F, 0x90000000, 0xA00F0802, 0x0200001F, 0x98000000, 0xA00F0804}));
+    Tokens texld(tokens.begin() + 13, tokens.begin() + 21);
+    EXPECT_EQ(hexTokens(texld), hexTokens({0x03000042, 0x800F0000, 0x80E40000, 0xA0E40800,
+                                           0x03010042, 0x800F0000, 0x80E40000, 0xA0E40801}));
+    EXPECT_EQ(tokens[21], 0x03020042u);  // TXB: biased
+}
+
+TEST(ArbShaderTranslator, TexCoordsAreDeclaredBeforeColours) {
+    expectTokens("TEMP r0; ADD r0, fragment.color.secondary, fragment.texcoord[0];",
+                 join({{kVersion},
+                       {0x0200001F, 0x80000000, 0xB00F0000},
+                       {0x0200001F, 0x80000000, 0x900F0001},
+                       {0x03000002, 0x800F0000, 0x90E40001, 0xB0E40000},
+                       closing(1)}));
+}
+
+TEST(ArbShaderTranslator, LocalsKeepTheirIndexAndLiteralsTakeTheLowestFreeSlot) {
+    expectTokens("PARAM k = 2; TEMP r0; MUL r0, program.local[5], k;",
+                 join({{kVersion},
+                       def(0, kTwo, kTwo, kTwo, kTwo),
+                       {0x02000001, 0x800F0002, 0xA0E40000},
+                       {0x03000005, 0x800F0000, 0xA0E40005, 0x80E40002},
+                       closing(1)}));
+}
+
+TEST(ArbShaderTranslator, EnvRangesTakeConsecutiveFreeSlots) {
+    expectTokens("PARAM e[3] = {program.env[0..2]}; TEMP r0; MOV r0, e; MOV r0, program.env[7];",
+                 join({{kVersion},
+                       {0x02000001, 0x800F0000, 0xA0E40000},
+                       {0x02000001, 0x800F0000, 0xA0E40003},
+                       closing(1)}));
+    expectTokens(
+        "PARAM e[3] = {program.env[0..2]}; TEMP r0; MOV r0, program.local[0];"
+        "MOV r0, program.local[2]; MOV r0, e; MOV r0, program.env[7];",
+        join({{kVersion},
+              {0x02000001, 0x800F0000, 0xA0E40000},
+              {0x02000001, 0x800F0000, 0xA0E40002},
+              {0x02000001, 0x800F0000, 0xA0E40003},
+              {0x02000001, 0x800F0000, 0xA0E40001},
+              closing(1)}));
+}
+
+TEST(ArbShaderTranslator, EnvThatFindsNoRoomFailsTheTranslation) {
+    EXPECT_FALSE(translateText("PARAM all[32] = {program.local[0..31]}; TEMP r0;"
+                               "MOV r0, all; MOV r0, program.env[0];")
+                     .translated);
+    EXPECT_FALSE(
+        translateText("PARAM big[33] = {program.env[0..32]}; TEMP r0; MOV r0, big;").translated);
+    // An env index the map cannot hold would read some other register.
+    EXPECT_FALSE(translateText("TEMP r0; MOV r0, program.env[1024];").translated);
+    EXPECT_TRUE(translateText("TEMP r0; MOV r0, program.env[1023];").translated);
+}
+
+TEST(ArbShaderTranslator, SinCosConstantsFollowTheLiterals) {
+    Tokens sinCos1 = {0xB5D00D01, 0xB7B60B61, 0x3B2AAAAB, 0x39888889};
+    Tokens sinCos2 = {0xBCAAAAAB, 0xBE000000, 0x3F800000, 0x3F000000};
+    Tokens range = {0x40490FD0, 0x3F000000, 0x40C90FD0, 0x3E22F98C};
+    expectTokens("PARAM a = 1; PARAM b = 0.5; TEMP r0, r1; SIN r0.x, r1.x;",
+                 join({{kVersion},
+                       def(0, kOne, kOne, kOne, kOne),
+                       def(1, kHalf, kHalf, kHalf, kHalf),
+                       def(2, sinCos1[0], sinCos1[1], sinCos1[2], sinCos1[3]),
+                       def(3, sinCos2[0], sinCos2[1], sinCos2[2], sinCos2[3]),
+                       def(4, range[0], range[1], range[2], range[3]),
+                       {0x04000004, 0x80080003, 0x80000001, 0xA0FF0004, 0xA0550004},
+                       {0x02000013, 0x80080003, 0x80FF0003},
+                       {0x04000004, 0x80080003, 0x80FF0003, 0xA0AA0004, 0xA1000004},
+                       {0x04000025, 0x80030003, 0x80FF0003, 0xA0E40002, 0xA0E40003},
+                       {0x02000001, 0x80010000, 0x80550003},
+                       closing(2)}));
+}
+
+TEST(ArbShaderTranslator, CosineMovesTheXOfSinCos) {
+    Tokens tokens = translateGood("TEMP r0, r1; COS_SAT r0.y, -r1.z;");
+    Tokens last(tokens.end() - 7, tokens.end() - 4);
+    EXPECT_EQ(hexTokens(last), hexTokens({0x02000001, 0x80120000, 0x80000003}));
+    // The angle keeps its negation and replicate swizzle in the first mad.
+    EXPECT_NE(std::find(tokens.begin(), tokens.end(), 0x81AA0001u), tokens.end());
+}
+
+TEST(ArbShaderTranslator, SinCosNeedsThreeFreeSlots) {
+    EXPECT_FALSE(translateText("PARAM all[30] = {program.local[0..29]}; TEMP r0;"
+                               "MOV r0, all; SCS r0.xy, r0.x;")
+                     .translated);
+    EXPECT_TRUE(translateText("PARAM all[29] = {program.local[0..28]}; TEMP r0;"
+                              "MOV r0, all; SCS r0.xy, r0.x;")
+                    .translated);
+}
+
+TEST(ArbShaderTranslator, UnusedLiteralsAreDefinedAllTheSame) {
+    expectTokens("PARAM unused = {1, 2};",
+                 join({{kVersion}, def(0, kOne, kTwo, kZero, kOne), closing(0)}));
+}
+
+TEST(ArbShaderTranslator, ParameterTokensOfOperands) {
+    struct Case {
+        const char* body;
+        Tokens instruction;
+    };
+    const Case cases[] = {
+        {"MOV_SAT r0, r1;", {0x02000001, 0x801F0000, 0x80E40001}},
+        {"MOV r0.xz, -r1.wzyx;", {0x02000001, 0x80050000, 0x811B0001}},
+        {"MOV r0, r1.y;", {0x02000001, 0x800F0000, 0x80550001}},
+        {"MOV r0, -c.x;", {0x02000001, 0x800F0000, 0xA1000000}},
+        {"MOV result.color.xy, r1;", {0x02000001, 0x80030002, 0x80E40001}},
+        {"MOV result.color[1], r1;", {0x02000001, 0x800F0801, 0x80E40001}},
+        {"CMP r0, r1, -r0, r1.x;", {0x04000058, 0x800F0000, 0x80E40001, 0x80000001, 0x81E40000}},
+        {"KIL r1;", {0x01000041, 0x800F0001}},
+        {"ABS r0, r1; ", {0x02000023, 0x800F0000, 0x80E40001}},
+        {"LRP r0, r1, r0, r1;", {0x04000012, 0x800F0000, 0x80E40001, 0x80E40000, 0x80E40001}},
+        {"RSQ r0.w, r1.x;", {0x02000007, 0x80080000, 0x80000001}},
+        {"EX2 r0, r1.w;", {0x0200000E, 0x800F0000, 0x80FF0001}},
+        {"LG2 r0, r1.z;", {0x0200000F, 0x800F0000, 0x80AA0001}},
+        {"DP3 r0, r1, r0;", {0x03000008, 0x800F0000, 0x80E40001, 0x80E40000}},
+        {"SCS r0.xy, r1.x;", {0x04000025, 0x80030000, 0x80000001, 0xA0E40001, 0xA0E40002}},
+    };
+    for (const Case& c : cases) {
+        std::string body = std::string("PARAM c = 1; TEMP r0, r1; ") + c.body;
+        Translation result = translateText(body);
+        ASSERT_TRUE(result.translated) << body;
+        // version, def c0 (6 tokens), then the instruction
+        Tokens instruction(result.tokens.begin() + 7,
+                           result.tokens.begin() + 7 + long(c.instruction.size()));
+        if (std::string(c.body).compare(0, 3, "SCS") == 0)  // after the sincos definitions
+            instruction.assign(result.tokens.begin() + 25,
+                               result.tokens.begin() + 25 + long(c.instruction.size()));
+        EXPECT_EQ(hexTokens(instruction), hexTokens(c.instruction)) << body;
+    }
+}
+
+TEST(ArbShaderTranslator, LitWritesNothing) {
+    expectTokens("TEMP r0, r1; LIT r0, r1;", join({{kVersion}, closing(2)}));
+}
+
+TEST(ArbShaderTranslator, Expansions) {
+    struct Case {
+        const char* body;
+        Tokens instructions;
+    };
+    // Two TEMPs: the result temporary is r2 and the scratch temporary r3.
+    const Case cases[] = {
+        {"XPD_SAT r0.xyz, r1, r0;",
+         {0x03000002, 0x80080003, 0x80E40003, 0x81E40003,  // add r3.w, r3, -r3
+          0x03000021, 0x80070003, 0x80E40001, 0x80E40000,  // crs r3.xyz, r1, r0
+          0x02000001, 0x80170000, 0x80E40003}},            // mov_sat r0.xyz, r3
+        {"FLR_SAT r0, -r1.yxzw;",
+         {0x02000013, 0x800F0003, 0x81E10001,                // frc r3, -r1.yxzw
+          0x03000003, 0x801F0000, 0x81E10001, 0x80E40003}},  // sub_sat r0, -r1.yxzw, r3
+        {"POW_SAT r0.x, r1.x, r0.y;",
+         {0x0200000F, 0x80080003, 0x80000001,              // log r3.w, r1.x
+          0x03000005, 0x80080003, 0x80E40003, 0x80550000,  // mul r3.w, r3, r0.y
+          0x0200000E, 0x80110000, 0x80E40003}},            // exp_sat r0.x, r3
+    };
+    for (const Case& c : cases) {
+        std::string body = std::string("TEMP r0, r1; ") + c.body;
+        expectTokens(body, join({{kVersion}, c.instructions, closing(2)}));
+    }
+}
+
+TEST(ArbShaderTranslator, ConstantsAreLegalisedToOnePerInstruction) {
+    // Three literals: p in c0, q in c1, u in c2; one TEMP, so the scratch temporaries are r2 up.
+    const char* declarations = "PARAM p = 1; PARAM q = 2; PARAM u = 0.5; TEMP r0;";
+    struct Case {
+        const char* body;
+        Tokens instructions;
+    };
+    const Case cases[] = {
+        {"MUL r0, p, q;",
+         {0x02000001, 0x800F0002, 0xA0E40001,                // mov r2, c1
+          0x03000005, 0x800F0000, 0xA0E40000, 0x80E40002}},  // mul r0, c0, r2
+        {"MUL r0, p, p.x;", {0x03000005, 0x800F0000, 0xA0E40000, 0xA0000000}},
+        {"MAD r0, p, q, p;",
+         {0x02000001, 0x800F0002, 0xA0E40001, 0x04000004, 0x800F0000, 0xA0E40000, 0x80E40002,
+          0xA0E40000}},
+        {"MAD r0, p, p, q;",
+         {0x02000001, 0x800F0002, 0xA0E40001, 0x04000004, 0x800F0000, 0xA0E40000, 0xA0E40000,
+          0x80E40002}},
+        {"MAD r0, q, p, p;",
+         {0x02000001, 0x800F0002, 0xA0E40001, 0x04000004, 0x800F0000, 0x80E40002, 0xA0E40000,
+          0xA0E40000}},
+        {"MAD r0, p, -q.y, u;",
+         {0x02000001, 0x800F0002, 0xA0E40000,  // mov r2, c0
+          0x02000001, 0x800F0003, 0xA0E40001,  // mov r3, c1
+          0x04000004, 0x800F0000, 0x80E40002, 0x81550003, 0xA0E40002}},
+        {"MAD r0, r0, p, q;",
+         {0x02000001, 0x800F0002, 0xA0E40001, 0x04000004, 0x800F0000, 0x80E40000, 0xA0E40000,
+          0x80E40002}},
+        {"MAD r0, p, r0, q;",
+         {0x02000001, 0x800F0002, 0xA0E40001, 0x04000004, 0x800F0000, 0xA0E40000, 0x80E40000,
+          0x80E40002}},
+        // CMP swaps its last two sources after the moves, which keep their positions.
+        {"CMP r0, r0, p, q;",
+         {0x02000001, 0x800F0002, 0xA0E40001, 0x04000058, 0x800F0000, 0x80E40000, 0x80E40002,
+          0xA0E40000}},
+        {"MUL r0, program.local[3], program.env[0];",
+         {0x02000001, 0x800F0002, 0xA0E40000, 0x03000005, 0x800F0000, 0xA0E40003, 0x80E40002}},
+    };
+    for (const Case& c : cases) {
+        std::string body = std::string(declarations) + c.body;
+        Tokens tokens = translateGood(body);
+        ASSERT_GE(tokens.size(), 19u + 4u);
+        Tokens instructions(tokens.begin() + 19, tokens.end() - 4);
+        EXPECT_EQ(hexTokens(instructions), hexTokens(c.instructions)) << body;
+    }
+}
+
+TEST(ArbShaderTranslator, TexCoordsAndColoursAreLegalisedToo) {
+    expectTokens("TEMP r0; ADD r0, fragment.texcoord[0], fragment.texcoord[1];",
+                 join({{kVersion},
+                       {0x0200001F, 0x80000000, 0xB00F0000},
+                       {0x0200001F, 0x80000000, 0xB00F0001},
+                       {0x02000001, 0x800F0002, 0xB0E40001},
+                       {0x03000002, 0x800F0000, 0xB0E40000, 0x80E40002},
+                       closing(1)}));
+    // Through ATTRIB names the register the name stands for is moved.
+    expectTokens(
+        "ATTRIB a = fragment.texcoord[0]; ATTRIB b = fragment.texcoord[1]; TEMP r0;"
+        "ADD r0, a, b.x;",
+        join({{kVersion},
+              {0x0200001F, 0x80000000, 0xB00F0000},
+              {0x0200001F, 0x80000000, 0xB00F0001},
+              {0x02000001, 0x800F0002, 0xB0E40001},
+              {0x03000002, 0x800F0000, 0xB0E40000, 0x80000002},
+              closing(1)}));
+    expectTokens("TEMP r0; MUL r0, fragment.color, fragment.color.secondary;",
+                 join({{kVersion},
+                       {0x0200001F, 0x80000000, 0x900F0000},
+                       {0x0200001F, 0x80000000, 0x900F0001},
+                       {0x02000001, 0x800F0002, 0x90E40001},
+                       {0x03000005, 0x800F0000, 0x90E40000, 0x80E40002},
+                       closing(1)}));
+}
+
+TEST(ArbShaderTranslator, OverridesAreResetForEachInstruction) {
+    Tokens tokens = translateGood(
+        "TEMP r0; ADD r0, fragment.texcoord[0], fragment.texcoord[1];"
+        "TEX r0, fragment.texcoord[0], texture[0], 2D;");
+    Tokens texld(tokens.end() - 8, tokens.end() - 4);
+    EXPECT_EQ(hexTokens(texld), hexTokens({0x03000042, 0x800F0000, 0xB0E40000, 0xA0E40800}));
+}
+
+TEST(ArbShaderTranslator, SinCosOfAConstantReadsItFromAScratchTemporary) {
+    Tokens tokens = translateGood("PARAM angle = 0.5; TEMP r0; SCS r0.xy, angle.x;");
+    Tokens instructions(tokens.end() - 12, tokens.end() - 4);
+    EXPECT_EQ(hexTokens(instructions),
+              hexTokens({0x02000001, 0x800F0002, 0xA0E40000,  // mov r2, c0
+                         0x04000025, 0x80030000, 0x80000002, 0xA0E40001, 0xA0E40002}));
+}
+
+TEST(ArbShaderTranslator, ProgramsThatCannotBeWritten) {
+    const char* bodies[] = {
+        "TEMP r0, r1, r2; DPH r0, r1, r2;",
+        // No instruction of pixel shader 2.0 does what these do.
+        "TEMP r0, r1, r2; SGE r0, r1, r2;",
+        "TEMP r0, r1, r2; SLT r0, r1, r2;",
+        "TEMP r0, r1; SWZ r0, r1;",
+        "TEMP r0; KIL fragment.texcoord[0];",
+        "PARAM c = 1; KIL c;",
+        "TEMP r0; MOV r0, fragment.fogcoord;",
+        "TEMP r0; MOV r0, fragment.position;",
+        "TEMP r0; MOV result.depth, r0;",
+
+    };
+    for (const char* body : bodies) EXPECT_FALSE(translateText(body).translated) << body;
+
+    std::string jump = "!!ARBfp1.X\nTEMP r0; L: MOV r0, r0; JMP L;\nEND";
+    ArbProgramParser parser(jump.data(), unsigned(jump.size()));
+    ASSERT_EQ(parser.parse(), 0);
+    ArbShaderTranslator translator(&parser);
+    EXPECT_EQ(translator.translate(), nullptr);
+}
+
+TEST(ArbShaderTranslator, LiteralsBeyondTheSlotsFailOnlyWhenRead) {
+    std::string declarations = "TEMP r0;";
+    for (int i = 0; i < 33; ++i)
+        declarations += " PARAM k" + std::to_string(i) + " = " + std::to_string(i) + ";";
+    EXPECT_TRUE(translateText(declarations + " MOV r0, k31;").translated);
+    EXPECT_FALSE(translateText(declarations + " MOV r0, k32;").translated);
+}
+
+TEST(ArbShaderTranslator, UnitsBeyondTheProfileAreReferencedButNotDeclared) {
+    Translation result = translateText("TEMP r0; TEX r0, fragment.texcoord[9], texture[16], 2D;");
+    ASSERT_TRUE(result.translated);
+    EXPECT_EQ(hexTokens(result.tokens),
+              hexTokens(join(
+                  {{kVersion}, {0x03000042, 0x800F0000, 0xB0E40009, 0xA0E40810}, closing(1)})));
+    EXPECT_NE(checkPs20Rules(result.tokens.data(), unsigned(result.tokens.size())), "");
+}
+
+TEST(ArbShaderTranslator, RegisterNumbersThatDoNotFitTheTokenFail) {
+    EXPECT_FALSE(translateText("TEMP r0; MOV r0, fragment.texcoord[2048];").translated);
+    EXPECT_FALSE(translateText("TEMP r0; MOV result.color[4096], r0;").translated);
+    EXPECT_FALSE(translateText("TEMP r0; MOV r0, program.local[2048];").translated);
+    std::string temps;
+    for (int i = 0; i < 2044; ++i) temps += "TEMP t" + std::to_string(i) + ";";
+    EXPECT_FALSE(translateText(temps).translated);
+}
+
+TEST(ArbShaderTranslator, EveryTranslatableOpcodeObeysTheProfile) {
+    const char* lines[] = {
+        "ABS r0, r1;",
+        "ADD r0, r1, c;",
+        "CMP r0, r1, c, d;",
+        "COS r0.x, c.x;",
+        "DP3 r0, r1, c;",
+        "DP4 r0, c, d;",
+        "EX2 r0, c.x;",
+        "FLR r0, c;",
+        "FRC r0, c;",
+        "KIL r1;",
+        "LG2 r0, r1.z;",
+        "LRP r0, c, d, c;",
+        "MAD r0, c, d, fragment.color;",
+        "MAX r0, r1, c;",
+        "MIN r0, c, d;",
+        "MOV r0, fragment.texcoord[3];",
+        "MUL r0, c, d;",
+        "POW r0, c.x, d.y;",
+        "RCP r0, c.x;",
+        "RSQ r0, d.x;",
+        "SIN r0, c.x;",
+        "SCS r0.xy, d.x;",
+        "SUB r0, c, d;",
+        "TEX r0, fragment.texcoord[0], texture, 2D;",
+        "TXB r0, r1, texture[1], CUBE;",
+        "TXP r0, fragment.texcoord[1], texture[2], 3D;",
+        "XPD r0, c, d;",
+        "MOV result.color[3], r1;",
+    };
+    for (const char* line : lines)
+        translateGood(std::string("PARAM c = {1, 2, 3, 4}; PARAM d = program.env[2];"
+                                  "TEMP r0, r1;") +
+                      line);
+}
+
+}  // namespace
