@@ -9,12 +9,20 @@
 
 #include "script/owned_text.h"
 
+#if defined(__GNUC__) || defined(__clang__)
+#define VANTOR_HOT_INLINE inline __attribute__((always_inline))
+#define VANTOR_COLD __attribute__((noinline))
+#else
+#define VANTOR_HOT_INLINE inline
+#define VANTOR_COLD
+#endif
+
 namespace {
 
 // The smallest text buffer a node gets; "%d" and the usual "%f" texts fit in it.
 constexpr int kTextBufferSize = 32;
 
-void setInt(CParam* node, int v) {
+VANTOR_HOT_INLINE void setInt(CParam* node, int v) {
     if (node->kind == kParamText)
         free(node->value.s);
     node->kind = kParamInt;
@@ -40,26 +48,26 @@ void setCopy(CParam* node, const char* text) {
 }
 
 // Int arithmetic wraps in 32 bits and never traps.
-int wrapAdd(int a, int b) {
+VANTOR_HOT_INLINE int wrapAdd(int a, int b) {
     return int(unsigned(a) + unsigned(b));
 }
-int wrapSubtract(int a, int b) {
+VANTOR_HOT_INLINE int wrapSubtract(int a, int b) {
     return int(unsigned(a) - unsigned(b));
 }
-int wrapMultiply(int a, int b) {
+VANTOR_HOT_INLINE int wrapMultiply(int a, int b) {
     return int(unsigned(a) * unsigned(b));
 }
-int wrapNegate(int a) {
+VANTOR_HOT_INLINE int wrapNegate(int a) {
     return int(0u - unsigned(a));
 }
-int safeDivide(int a, int b) {
+VANTOR_HOT_INLINE int safeDivide(int a, int b) {
     if (b == 0)
         return 0;
     if (b == -1)
         return wrapNegate(a);  // INT_MIN / -1 does not fit: it gives INT_MIN
     return a / b;
 }
-int safeRemainder(int a, int b) {
+VANTOR_HOT_INLINE int safeRemainder(int a, int b) {
     if (b == 0 || b == -1)
         return 0;
     return a % b;
@@ -110,6 +118,41 @@ int compareOrder(int op, int order) {
     return compare(op, order);
 }
 
+// The int operators on two ints: "|", "&", the comparisons and the arithmetic.
+int intOperation(int op, int a, int b) {
+    switch (op) {
+        case kOpOr:
+            return a | b;
+        case kOpAnd:
+            return a & b;
+        case kOpAdd:
+            return wrapAdd(a, b);
+        case kOpSubtract:
+            return wrapSubtract(a, b);
+        case kOpMultiply:
+            return wrapMultiply(a, b);
+        case kOpDivide:
+            return safeDivide(a, b);
+        case kOpRemainder:
+            return safeRemainder(a, b);
+        default:
+            return compare(op, orderOf(a, b));
+    }
+}
+
+// The value of an int leaf or of an int variable (element 0 of an array); false for others.
+VANTOR_HOT_INLINE bool readInt(const CParam* node, int& out) {
+    if (node->kind == kParamInt) {
+        out = node->value.i;
+        return true;
+    }
+    if (node->kind != kParamVariable || node->value.var->type != kVarInt)
+        return false;
+    const CVariable* variable = node->value.var;
+    out = variable->isArray() ? variable->value.ints[0] : variable->value.i;
+    return true;
+}
+
 void evaluateBinary(CParam* node, CParam* left, CParam* right) {
     const int op = node->op;
     switch (chooseArithmetic(left->EffectiveType(), right->EffectiveType())) {
@@ -130,23 +173,8 @@ void evaluateBinary(CParam* node, CParam* left, CParam* right) {
                     return setInt(node, compareOrder(op, orderOf(a, b)));
             }
         }
-        case Arithmetic::kInt: {
-            int a = left->AsInt(), b = right->AsInt();
-            switch (op) {
-                case kOpAdd:
-                    return setInt(node, wrapAdd(a, b));
-                case kOpSubtract:
-                    return setInt(node, wrapSubtract(a, b));
-                case kOpMultiply:
-                    return setInt(node, wrapMultiply(a, b));
-                case kOpDivide:
-                    return setInt(node, safeDivide(a, b));
-                case kOpRemainder:
-                    return setInt(node, safeRemainder(a, b));
-                default:
-                    return setInt(node, compare(op, orderOf(a, b)));
-            }
-        }
+        case Arithmetic::kInt:
+            return setInt(node, intOperation(op, left->AsInt(), right->AsInt()));
         case Arithmetic::kText: {
             switch (op) {
                 case kOpAdd:
@@ -267,6 +295,26 @@ const char* formatInto(CParam* node, const char* format, Args... args) {
     return node->textBuffer;
 }
 
+// Every operator node but an index node and the int-on-int case, with its children evaluated.
+VANTOR_COLD void evaluateOperator(CParam* node, CParam* left, CParam* right) {
+    if (right == nullptr)
+        return;  // the parser never builds such a node; leave it unchanged
+    if (!isBinaryOperator(node->op))
+        return evaluateUnary(node, right);
+    if (left == nullptr)
+        return;
+    switch (node->op) {
+        case kOpPower:
+            return setFloat(node, pow(left->AsFloat(), right->AsFloat()));
+        case kOpOr:
+            return setInt(node, left->AsInt() | right->AsInt());
+        case kOpAnd:
+            return setInt(node, left->AsInt() & right->AsInt());
+        default:
+            return evaluateBinary(node, left, right);
+    }
+}
+
 }  // namespace
 
 int textToInt(const char* text) {
@@ -293,32 +341,26 @@ int floatToInt(double value) {
 }
 
 void Evaluate(CParam* node) {
-    if (node == nullptr || node->op == kOpNone)
+    if (node == nullptr)
+        return;
+    const int op = node->op;
+    if (op == kOpNone)
         return;
     CParam* right = node->right;
     CParam* left = node->left;
-    if (right != nullptr)
+    // Leaves need no evaluation; skipping the call keeps the hot loops of scripts short.
+    if (right != nullptr && right->op != kOpNone)
         Evaluate(right);
-    if (node->op == kOpIndex)
+    if (op == kOpIndex)
         return evaluateIndex(node, left, right);
-    if (left != nullptr)
+    if (left != nullptr && left->op != kOpNone)
         Evaluate(left);
-    if (right == nullptr)
-        return;  // the parser never builds such a node; leave it unchanged
-    if (!isBinaryOperator(node->op))
-        return evaluateUnary(node, right);
-    if (left == nullptr)
-        return;
-    switch (node->op) {
-        case kOpPower:
-            return setFloat(node, pow(left->AsFloat(), right->AsFloat()));
-        case kOpOr:
-            return setInt(node, left->AsInt() | right->AsInt());
-        case kOpAnd:
-            return setInt(node, left->AsInt() & right->AsInt());
-        default:
-            return evaluateBinary(node, left, right);
-    }
+    // Two ints: the common case of loops and counters, kept on the shortest path.
+    int a, b;
+    if (left != nullptr && right != nullptr && op != kOpPower && isBinaryOperator(op) &&
+        readInt(left, a) && readInt(right, b))
+        return setInt(node, intOperation(op, a, b));
+    evaluateOperator(node, left, right);
 }
 
 int CParam::AsInt() {
@@ -393,6 +435,8 @@ const char* CParam::AsText() {
 CParam* GetParam(CStatement* statement, int index) {
     if (statement == nullptr || index < 0)
         return nullptr;
+    if (statement->paramTable != nullptr && index < statement->paramCount)
+        return statement->paramTable[index];
     CParam* param = statement->firstParam;
     for (; param != nullptr && index > 0; --index) param = param->next;
     return param;

@@ -89,11 +89,7 @@ CStatement* appendstatement(CStatement* head, CStatement*& tail, CStatement* sta
 }
 
 void appendparam(CStatement* statement, CParam* node) {
-    node->next = nullptr;
-    CParam** slot = &statement->firstParam;
-    while (*slot != nullptr) slot = &(*slot)->next;
-    *slot = node;
-    ++statement->paramCount;
+    statement->AppendParam(node);
 }
 
 int CParser::parse(CStatement*& out, const char*& pos, int depth) {

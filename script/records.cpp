@@ -75,18 +75,24 @@ void CVariable::SetText(const char* text, int index) {
 }
 
 int CVariable::GetInt(int index) const {
+    if (type != kVarInt)
+        return 0;
     if (!isArray())
         return value.i;
     return index >= 0 && index < count ? value.ints[index] : 0;
 }
 
 double CVariable::GetFloat(int index) const {
+    if (type != kVarFloat)
+        return 0.0;
     if (!isArray())
         return value.f;
     return index >= 0 && index < count ? value.floats[index] : 0.0;
 }
 
 const char* CVariable::GetText(int index) const {
+    if (type != kVarText)
+        return "";
     const char* text = nullptr;
     if (!isArray())
         text = value.s;
@@ -149,9 +155,51 @@ CParam* newIndexNode(CParam* variable, CParam* index) {
 }
 
 CStatement::CStatement(int commandId)
-    : id(commandId), paramCount(0), line(0), firstParam(nullptr), next(nullptr), body(nullptr) {}
+    : id(commandId),
+      paramCount(0),
+      line(0),
+      firstParam(nullptr),
+      next(nullptr),
+      body(nullptr),
+      paramTable(nullptr),
+      paramTableCapacity(0) {}
+
+void CStatement::AppendParam(CParam* node) {
+    node->next = nullptr;
+    if (paramTable != nullptr && paramCount >= 1) {
+        paramTable[paramCount - 1]->next = node;
+    } else {
+        CParam** slot = &firstParam;
+        while (*slot != nullptr) slot = &(*slot)->next;
+        *slot = node;
+    }
+    ++paramCount;
+    if (paramCount < 3)
+        return;
+    if (paramCount > paramTableCapacity) {
+        int capacity = paramTableCapacity == 0 ? 4 : paramTableCapacity * 2;
+        void* grown = realloc(paramTable, sizeof(CParam*) * size_t(capacity));
+        if (grown == nullptr) {  // reads walk the list instead
+            free(paramTable);
+            paramTable = nullptr;
+            paramTableCapacity = 0;
+            return;
+        }
+        bool fresh = paramTable == nullptr;
+        paramTable = static_cast<CParam**>(grown);
+        paramTableCapacity = capacity;
+        if (fresh) {
+            int i = 0;
+            for (CParam* p = firstParam; p != nullptr && i < paramCount; p = p->next)
+                paramTable[i++] = p;
+            return;
+        }
+    }
+    paramTable[paramCount - 1] = node;
+}
 
 CStatement::~CStatement() {
+    free(paramTable);
     CParam* param = firstParam;
     while (param != nullptr) {
         CParam* following = param->next;

@@ -89,11 +89,11 @@ public:
     // Stores a copy of text (which may be the element's own text).
     void SetText(const char* text, int index);
 
-    // Element index read by the variable's own type; an index outside the variable reads 0,
-    // 0.0 or the empty text. A scalar ignores the index.
+    // Element index of a variable of the getter's type; an index outside the variable, or a
+    // variable of another type, reads 0, 0.0 or the empty text. A scalar ignores the index.
     int GetInt(int index) const;
     double GetFloat(int index) const;
-    const char* GetText(int index) const;  // never null; only for string variables
+    const char* GetText(int index) const;  // never null
 };
 
 // One node of an expression tree.
@@ -149,10 +149,17 @@ public:
     CParam* firstParam;
     CStatement* next;
     CStatement* body;
+    // The parameters by index once there are three or more (null before), so that reading a
+    // late parameter does not walk the list each time a loop runs; filled by AppendParam.
+    CParam** paramTable;
+    int paramTableCapacity;
 
     explicit CStatement(int commandId);
     // Destroys the parameter trees, not the body nor the successor.
     ~CStatement();
+
+    // Appends node behind the last parameter and counts it.
+    void AppendParam(CParam* node);
     CStatement(const CStatement&) = delete;
     CStatement& operator=(const CStatement&) = delete;
 };

@@ -370,4 +370,20 @@ TEST(ParamAccessors, ReadParametersByIndexWithZeroValuesWhenMissing) {
     EXPECT_STREQ(GetParamText(nullptr, 0), "");
 }
 
+TEST(ParamAccessors, EveryIndexOfALongParameterListReadsItsOwnParameter) {
+    std::string script = "TRIANGLEFAN(0";
+    for (int i = 1; i < 40; ++i) script += ", " + std::to_string(i * 10);
+    ParseOutcome outcome = parseScript(script + ");");
+    CStatement* statement = outcome.parser->firstStatement;
+    ASSERT_NE(statement, nullptr) << outcome.log;
+    ASSERT_EQ(statement->paramCount, 40);
+    const CParam* walked = statement->firstParam;
+    for (int i = 0; i < 40; ++i, walked = walked->next) {
+        EXPECT_EQ(GetParam(statement, i), walked) << i;
+        EXPECT_EQ(GetParamInt(statement, i), i * 10) << i;
+    }
+    EXPECT_EQ(walked, nullptr);
+    EXPECT_EQ(GetParam(statement, 40), nullptr);
+}
+
 }  // namespace

@@ -124,6 +124,21 @@ TEST_F(SetvarTest, ATextSetFromItselfKeepsItsText) {
     EXPECT_STREQ(sa->GetText(1), "element");
 }
 
+TEST_F(SetvarTest, GettersOfTheWrongTypeReadZero) {
+    setvar(parser.get(), "ia", "3", 0);
+    setvar(parser.get(), "fa", "1.5", 0);
+    setvar(parser.get(), "sa", "x", 0);
+    for (const char* name : {"i", "ia", "f", "fa", "s", "sa"}) {
+        CVariable* variable = v(name);
+        const char* text = variable->type == kVarText ? "" : variable->GetText(0);
+        int whole = variable->type == kVarInt ? 0 : variable->GetInt(0);
+        double real = variable->type == kVarFloat ? 0.0 : variable->GetFloat(0);
+        EXPECT_STREQ(text, "") << name;
+        EXPECT_EQ(whole, 0) << name;
+        EXPECT_EQ(real, 0.0) << name;
+    }
+}
+
 TEST_F(SetvarTest, SettersOfTheWrongTypeChangeNothing) {
     v("i")->SetFloat(2.5, 0);
     v("i")->SetText("9", 0);
