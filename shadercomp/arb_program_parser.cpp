@@ -4,6 +4,7 @@
 // Each step returns 0 or 1; the first step that fails sets the message and the whole parse
 // ends, so no step ever resumes after an error.
 #include <climits>
+#include <cstdint>
 #include <iterator>
 #include <cstdlib>
 #include <cstring>
@@ -60,6 +61,9 @@ ArbProgramParser::ArbProgramParser(const char* source, unsigned sourceLength)
     symbols.policy = kGrowDouble;
     instructions.policy = kGrowDouble;
     resolvedSymbols.policy = kGrowDouble;
+    if (nameIndex.Grow(kNameIndexSize) == 0) {
+        for (unsigned i = 0; i < nameIndex.count; ++i) nameIndex.data[i] = -1;
+    }
     text = static_cast<char*>(malloc(sourceLength > 0 ? sourceLength : 1));
     if (text != nullptr && source != nullptr) {
         memcpy(text, source, sourceLength);
@@ -79,14 +83,23 @@ bool ArbProgramParser::isFragmentKind() const {
     return kind == kArbKindFragment || kind == kArbKindExtendedFragment;
 }
 
+// The place of name in the index: where its first symbol is listed, or the empty place where
+// it would be. The index never fills up, since it has twice as many places as symbols.
+unsigned ArbProgramParser::nameIndexPlace(const char* name) const {
+    uint32_t hash = 2166136261u;  // FNV-1a
+    for (const char* c = name; *c != '\0'; ++c)
+        hash = (hash ^ static_cast<unsigned char>(*c)) * 16777619u;
+    unsigned place = hash & (kNameIndexSize - 1);
+    while (nameIndex.data[place] >= 0 && !same(symbols.data[nameIndex.data[place]].name, name))
+        place = (place + 1) & (kNameIndexSize - 1);
+    return place;
+}
+
 int ArbProgramParser::findSymbol(const char* name) const {
-    if (name == nullptr)
+    if (name == nullptr || nameIndex.count < kNameIndexSize)
         return -1;
-    for (unsigned i = 0; i < symbols.count; ++i) {
-        if (same(symbols.data[i].name, name))
-            return resolvedSymbols.data[i];
-    }
-    return -1;
+    int symbol = nameIndex.data[nameIndexPlace(name)];
+    return symbol < 0 ? -1 : resolvedSymbols.data[symbol];
 }
 
 const ArbOperand* ArbProgramParser::valueOf(const ArbOperand& operand) const {
@@ -123,11 +136,16 @@ int ArbProgramParser::addSymbol(const char* name, const ArbOperand& value, int r
         error("Out of memory");
         return 1;
     }
-    if (resolvedSymbols.Append(resolvesTo == -2 ? index : resolvesTo) != 0) {
+    if (nameIndex.count < kNameIndexSize ||
+        resolvedSymbols.Append(resolvesTo == -2 ? index : resolvesTo) != 0) {
         symbols.count--;  // keep the two lists the same length
         error("Out of memory");
         return 1;
     }
+    // Only the first symbol of a name is found (labels may repeat a name).
+    unsigned place = nameIndexPlace(name);
+    if (nameIndex.data[place] < 0)
+        nameIndex.data[place] = index;
     return 0;
 }
 

@@ -205,6 +205,11 @@ private:
     // For each symbol, the index of the non-ALIAS symbol it resolves to (itself when it is no
     // ALIAS); lets findSymbol follow alias chains without searching again.
     GrowArray<int> resolvedSymbols;
+    // Open-addressed index from a name to its first symbol (-1 for an empty place), so that
+    // looking names up stays cheap however many symbols a program declares.
+    static constexpr unsigned kNameIndexSize = 2 * kMaxSymbols;  // a power of two
+    GrowArray<int> nameIndex;
+    unsigned nameIndexPlace(const char* name) const;
 
     char* collect(int (*accepts)(int c, unsigned index), int* endChar);
     bool isVertexKind() const;

@@ -267,6 +267,14 @@ TEST(ArbProgramParser, LabelsAndJumps) {
     expectCases(std::begin(cases), std::end(cases));
 }
 
+TEST(ArbProgramParser, ARepeatedLabelNameFindsTheFirstLabel) {
+    auto parser = parseGood(FPX "TEMP r0; L: MOV r0, r0; L: JMP L; END");
+    ASSERT_EQ(parser->symbols.count, 3u);
+    EXPECT_EQ(parser->findSymbol("L"), 1);
+    EXPECT_EQ(parser->symbols.data[1].value.index, 0u);
+    EXPECT_EQ(parser->symbols.data[2].value.index, 1u);
+}
+
 TEST(ArbProgramParser, HeaderSetsKindAndMask) {
     struct KindCase {
         const char* header;
