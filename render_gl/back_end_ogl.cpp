@@ -1,0 +1,343 @@
+#include "render_gl/back_end_ogl.h"
+
+#include <cstdio>
+
+#include "foundation/debug_log.h"
+#include "foundation/picture.h"
+#include "foundation/string_helpers.h"
+#include "glbinding/gl_extensions.h"
+#include "glbinding/gl_function_table.h"
+#include "glbinding/gl_loader.h"
+#include "render_gl/render_target_ogl.h"
+#include "render_gl/window_system_ogl.h"
+#include "runner/interpreter.h"
+#include "script/commands.h"
+#include "script/expression.h"
+#include "script/parser.h"
+#include "script/records.h"
+
+namespace {
+
+// glGetError keeps one flag per error kind: a handful of reads empties it, and a bound keeps a
+// driver that always answers an error from holding us here.
+void clearGlErrors() {
+    for (int i = 0; i < 16 && gl.glGetError() != GL_NO_ERROR; ++i) {
+    }
+}
+
+// Appends at the list's own count, which may lie below the array's (ReleaseGLObjects empties
+// the lists without deleting their objects).
+template <typename T>
+void appendToList(GrowArray<T*>& list, int& count, T* item) {
+    if (T** slot = list.At(count)) {
+        *slot = item;
+        ++count;
+    }
+}
+
+}  // namespace
+
+CBackEndOGL::CBackEndOGL(OglWindowSystem* windowSystem)
+    : system(windowSystem ? windowSystem : &oglWindowSystem()) {
+    lastSwap = system->TickCount();
+    dglLoad("opengl32.dll");
+}
+
+CBackEndOGL::~CBackEndOGL() {
+    DebugLog::print("CBackEndOGL::~CBackEndOGL()\n");
+    if (window || context)
+        takeDownWindow(true);
+    // Resource objects are deleted here once their classes exist; the lists hold none yet.
+    objectCount = 0;
+    textureCount = 0;
+    pixelProgramCount = 0;
+    vertexProgramCount = 0;
+    dglUnload();
+}
+
+void CBackEndOGL::CreateResources(CStatement* first) {
+    functionCount = 0;
+    objectCount = 0;
+    textureCount = 0;
+    materialCount = 0;
+    lightCount = 0;
+    pixelProgramCount = 0;
+    vertexProgramCount = 0;
+    for (CStatement* statement = first; statement; statement = statement->next) {
+        switch (statement->id) {
+            case CMD_FUNCTION:
+                appendToList(functions, functionCount, statement);
+                break;
+            case CMD_MATERIAL:
+                appendToList(materials, materialCount, statement);
+                break;
+            default:
+                // OBJECT, TEXTURE, LIGHT, PIXELPROGRAM and VERTEXPROGRAM make their resource
+                // objects once those classes exist.
+                break;
+        }
+    }
+}
+
+void CBackEndOGL::OpenWindow(CStatement* statement, int windowed) {
+    if (window)
+        return;
+    windowWidth = GetParamInt(statement, 0);
+    windowHeight = GetParamInt(statement, 1);
+    window = system->CreateRendererWindow(this, windowed, windowWidth, windowHeight, colorDepth);
+    if (!window)
+        return;
+    deviceContext = system->GetDeviceContext(window);
+    context = system->CreateContext(deviceContext, colorDepth, zBufferDepth, stencilDepth);
+    setPredefinedVariables();
+    gl.glViewport(0, 0, windowWidth, windowHeight);
+    generateNeutralPrograms();
+    for (CTextureOGL*& slot : boundTextures) slot = nullptr;
+    buildResources();
+    if (!windowed)
+        system->ShowCursor(false);
+}
+
+void CBackEndOGL::setPredefinedVariables() {
+    CParser* parser = owner ? owner->Parser() : nullptr;
+    const auto flag = [](int32_t present) { return present ? 10 : 0; };
+    setvar_int(parser, "vntBACKEND", CONST_GL, 0);
+    setvar_int(parser, "vntPSVERSION", 0, 0);
+    setvar_int(parser, "vntVSVERSION", 0, 0);
+    setvar_int(parser, "vntARB_FRAGMENT_PROGRAM", flag(glExtensions.has_GL_ARB_fragment_program),
+               0);
+    setvar_int(parser, "vntARB_VERTEX_PROGRAM", flag(glExtensions.has_GL_ARB_vertex_program), 0);
+    setvar_int(parser, "vntZEX_FRAGMENT_SHADER", flag(glExtensions.has_GL_ZEX_fragment_shader), 0);
+    setvar_int(parser, "vntEXT_VERTEX_SHADER", flag(glExtensions.has_GL_EXT_vertex_shader), 0);
+    setvar_int(parser, "vntNV_FRAGMENT_PROGRAM", flag(glExtensions.has_GL_NV_fragment_program), 0);
+    // Without a context (or from a driver that keeps it to itself) there is no string.
+    const GLubyte* renderer = gl.glGetString(GL_RENDERER);
+    setvar(parser, "vntRENDERER", renderer ? reinterpret_cast<const char*>(renderer) : "", 0);
+    int nvVertex = 0;
+    if (glExtensions.has_GL_NV_vertex_program2)
+        nvVertex = 20;
+    else if (glExtensions.has_GL_NV_vertex_program1_1)
+        nvVertex = 11;
+    else if (glExtensions.has_GL_NV_vertex_program)
+        nvVertex = 10;
+    setvar_int(parser, "vntNV_VERTEX_PROGRAM", nvVertex, 0);
+}
+
+void CBackEndOGL::generateNeutralPrograms() {
+    if (glExtensions.has_GL_NV_vertex_program)
+        gl.glGenProgramsNV(1, &nvVertexProgram);
+    if (glExtensions.has_GL_ARB_vertex_program)
+        gl.glGenProgramsARB(1, &arbVertexProgram);
+    if (glExtensions.has_GL_NV_fragment_program)
+        gl.glGenProgramsARB(1, &nvFragmentProgram);
+    if (glExtensions.has_GL_ARB_fragment_program)
+        gl.glGenProgramsARB(1, &arbFragmentProgram);
+}
+
+void CBackEndOGL::buildResources() {
+    // Geometry objects, textures, pixel programs and vertex programs, in this order, are pushed,
+    // run and popped here once their classes exist; the lists hold none yet.
+}
+
+void CBackEndOGL::ReleaseGLObjects() {
+    system->ShowCursor(true);
+    // The resources release their GL objects here once their classes exist.
+    objectCount = 0;
+    textureCount = 0;
+    pixelProgramCount = 0;
+    vertexProgramCount = 0;
+    for (int i = 1; i < renderTargetCount; ++i) {
+        CRenderTargetOGL* target = renderTargets.data[i];
+        if (!target)
+            continue;
+        if (target->pbufferContext) {
+            gl.wglDeleteContext(target->pbufferContext);
+            target->pbufferContext = nullptr;
+        }
+        if (target->pbufferDC) {
+            gl.wglReleasePbufferDCARB(target->pbuffer, target->pbufferDC);
+            target->pbufferDC = nullptr;
+        }
+        if (target->pbuffer) {
+            gl.wglDestroyPbufferARB(target->pbuffer);
+            target->pbuffer = nullptr;
+        }
+        delete target;
+        renderTargets.data[i] = nullptr;
+    }
+    renderTargetCount = 1;
+}
+
+void CBackEndOGL::takeDownWindow(bool detach) {
+    ReleaseGLObjects();
+    if (context) {
+        system->DeleteContext(context);
+        context = nullptr;
+    }
+    if (window) {
+        void* closing = window;
+        if (detach)
+            system->DetachWindow(closing);
+        if (deviceContext) {
+            system->ReleaseDeviceContext(closing, deviceContext);
+            deviceContext = nullptr;
+        }
+        system->DestroyRendererWindow(closing);
+        system->RestoreDisplayMode();
+        window = nullptr;
+    }
+}
+
+void CBackEndOGL::Close() {
+    takeDownWindow(false);
+    // Also without a window: CLOSE ends the run.
+    if (owner)
+        owner->Quit();
+}
+
+void CBackEndOGL::WindowDestroyed() {
+    if (context) {
+        ReleaseGLObjects();
+        system->DeleteContext(context);
+        context = nullptr;
+    }
+    if (deviceContext) {
+        system->ReleaseDeviceContext(window, deviceContext);
+        deviceContext = nullptr;
+    }
+    window = nullptr;
+    if (owner)
+        owner->Quit();
+}
+
+void CBackEndOGL::MouseButtonDown(int x, int y) {
+    if (owner)
+        owner->ArcballBegin(x, y);
+}
+void CBackEndOGL::MouseMove(int x, int y) {
+    if (owner)
+        owner->ArcballDrag(x, y);
+}
+void CBackEndOGL::MouseButtonUp(int x, int y) {
+    if (owner)
+        owner->ArcballEnd(x, y);
+}
+
+void CBackEndOGL::Caption(CStatement* statement) {
+    char title[256];
+    snprintf(title, sizeof(title), "Vantor OpenGL: %s", GetParamText(statement, 0));
+    if (window)
+        system->SetTitle(window, title);
+}
+
+void CBackEndOGL::presentFrame() {
+    if (maxFps > 0) {
+        const uint32_t interval = 1000u / static_cast<uint32_t>(maxFps);
+        const uint32_t elapsed = system->TickCount() - lastSwap;
+        if (elapsed < interval)
+            system->Sleep(interval - elapsed);
+    }
+    frameStats = FrameStats();
+    if (deviceContext)
+        gl.SwapBuffers(deviceContext);
+    lastSwap = system->TickCount();
+}
+
+void CBackEndOGL::Present(CStatement*) {
+    presentFrame();
+}
+void CBackEndOGL::Blit(CStatement*) {
+    presentFrame();
+}
+void CBackEndOGL::Swap(CStatement*) {
+    presentFrame();
+}
+void CBackEndOGL::Sync(CStatement*) {
+    gl.glFinish();
+}
+void CBackEndOGL::MaxFps(CStatement* statement) {
+    maxFps = GetParamInt(statement, 0);
+}
+
+void CBackEndOGL::Clear(CStatement* statement) {
+    GLbitfield mask = 0;
+    if (GetParamInt(statement, 0))
+        mask |= GL_COLOR_BUFFER_BIT;
+    if (GetParamInt(statement, 1))
+        mask |= GL_DEPTH_BUFFER_BIT;
+    if (GetParamInt(statement, 2))
+        mask |= GL_STENCIL_BUFFER_BIT;
+    gl.glClear(mask);
+}
+void CBackEndOGL::ClearColor(CStatement* statement) {
+    gl.glClearColor(static_cast<GLfloat>(GetParamFloat(statement, 0)),
+                    static_cast<GLfloat>(GetParamFloat(statement, 1)),
+                    static_cast<GLfloat>(GetParamFloat(statement, 2)),
+                    static_cast<GLfloat>(GetParamFloat(statement, 3)));
+}
+void CBackEndOGL::ClearDepth(CStatement* statement) {
+    gl.glClearDepth(GetParamFloat(statement, 0));
+}
+void CBackEndOGL::ClearStencil(CStatement* statement) {
+    gl.glClearStencil(GetParamInt(statement, 0));
+}
+
+int CBackEndOGL::Key() {
+    if (keyPresses == 0)
+        return 0;
+    keyPresses = 0;
+    return 1;
+}
+
+Picture* CBackEndOGL::CaptureImage() {
+    const DrawBufferPair& pair = drawBuffers[0];
+    if (pair.target < 0 || !context)
+        return nullptr;
+    int width = windowWidth;
+    int height = windowHeight;
+    if (pair.target > 0) {
+        const CRenderTargetOGL* target =
+            pair.target < renderTargetCount ? renderTargets.data[pair.target] : nullptr;
+        // A target whose creation failed has nothing to read.
+        if (!target || (!target->pbufferContext && !target->uberMemory))
+            return nullptr;
+        width = target->width;
+        height = target->height;
+    }
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    Picture* picture = new Picture(width, height);
+    if (!picture->pixels) {
+        delete picture;
+        return nullptr;
+    }
+    clearGlErrors();
+    gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.glReadBuffer(pair.buffer);
+    gl.glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, picture->pixels);
+    if (gl.glGetError() != GL_NO_ERROR) {
+        clearGlErrors();
+        delete picture;
+        return nullptr;
+    }
+    return picture;
+}
+
+CObjectOGL* CBackEndOGL::FindObject(const char*) const {
+    return nullptr;  // no geometry objects are made yet
+}
+
+CTextureOGL* CBackEndOGL::FindTexture(const char*) const {
+    return nullptr;  // no textures are made yet
+}
+
+int CBackEndOGL::FindRenderTarget(const char* name) const {
+    if (!name || !*name)
+        return 0;
+    for (int i = 1; i < renderTargetCount; ++i) {
+        const CRenderTargetOGL* target = renderTargets.data[i];
+        if (target && equalsIgnoringCase(target->name, name))
+            return i;
+    }
+    return -1;
+}

@@ -1,0 +1,149 @@
+// The OpenGL renderer: the window with its rendering context, the predefined script variables,
+// the build of every resource when the window opens, the frame and clear commands and the
+// lookup of resources by name.
+//
+// Life of a run:
+//  1. Constructed with no window; it loads the OpenGL library.
+//  2. CreateResources, before "main": one unbuilt resource object per definition block, each
+//     kind in a list of its own.
+//  3. WINDOW or FULLSCREEN: the window, the context (with the depths asked for beforehand), the
+//     predefined variables, then every resource is pushed on the interpreter's stack, its block
+//     run against it and popped, which builds it.
+//  4. Frames: the script clears, draws and presents; MAXFPS spaces the presents.
+//  5. CLOSE, or the window closed from outside: the GL objects and the context are released,
+//     the window is destroyed and the interpreter's quit flag ends the run.
+//  6. Destruction deletes the resources and unloads OpenGL; a window still open is taken down
+//     first, so no message can reach the freed renderer.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/frustum_culler.h"
+#include "foundation/grow_array.h"
+#include "foundation/vector_math.h"
+#include "glbinding/gl_headers.h"
+#include "targets/back_end.h"
+
+class CFontOGL;
+class CLightOGL;
+class CObjectOGL;
+class CPixelProgramOGL;
+class CTextureOGL;
+class CVertexProgramOGL;
+class OglWindowSystem;
+struct CRenderTargetOGL;
+
+class CBackEndOGL : public CBackEnd {
+public:
+    static constexpr int kTextureSlots = 64;
+    static constexpr int kDrawBufferPairs = 4;
+
+    // Null takes the real window calls.
+    explicit CBackEndOGL(OglWindowSystem* windowSystem = nullptr);
+    ~CBackEndOGL() override;
+    CBackEndOGL(const CBackEndOGL&) = delete;
+    CBackEndOGL& operator=(const CBackEndOGL&) = delete;
+
+    void CreateResources(CStatement* first) override;
+    void OpenWindow(CStatement* statement, int windowed) override;
+    void Close() override;
+    void Caption(CStatement* statement) override;
+    void Present(CStatement* statement) override;
+    void Blit(CStatement* statement) override;
+    void Swap(CStatement* statement) override;
+    void Sync(CStatement* statement) override;
+    void MaxFps(CStatement* statement) override;
+    void Clear(CStatement* statement) override;
+    void ClearColor(CStatement* statement) override;
+    void ClearDepth(CStatement* statement) override;
+    void ClearStencil(CStatement* statement) override;
+    int Key() override;
+    void* GetWindowHandle() override { return window; }
+    Picture* CaptureImage() override;
+
+    // Lookups by name, without regard to case; the first in definition order wins.
+    CObjectOGL* FindObject(const char* name) const;
+    CTextureOGL* FindTexture(const char* name) const;
+    // 0 (the window) for a null or empty name, the smallest matching index from 1, else -1.
+    int FindRenderTarget(const char* name) const;
+
+    // What the window procedure passes on, between two statements.
+    void KeyPressed() { ++keyPresses; }
+    void MouseButtonDown(int x, int y);
+    void MouseMove(int x, int y);
+    void MouseButtonUp(int x, int y);
+    // The window is being destroyed (closed from outside, or by CLOSE): releases what lives in
+    // the context and ends the run.
+    void WindowDestroyed();
+
+    // Releases the GL objects of every resource (the resources stay, unlisted) and every
+    // render target.
+    void ReleaseGLObjects();
+
+    // What the counts of the lists say is in use.
+    int FunctionCount() const { return functionCount; }
+    int MaterialCount() const { return materialCount; }
+    CStatement* Function(int index) const { return functions.data[index]; }
+    CStatement* Material(int index) const { return materials.data[index]; }
+
+    void* window = nullptr;
+    HGLRC context = nullptr;
+    HDC deviceContext = nullptr;
+    int32_t keyPresses = 0;
+    GLuint arbVertexProgram = 0;
+    GLuint arbFragmentProgram = 0;
+    GLuint nvVertexProgram = 0;
+    GLuint nvFragmentProgram = 0;
+    int pixelMode = 2;   // FIXED
+    int vertexMode = 2;  // FIXED
+    int openPrimitive = 0;
+    int32_t verticesSinceBegin = 0;
+    CFontOGL* font = nullptr;
+
+    int functionCount = 0;
+    GrowArray<CStatement*> functions;
+    int objectCount = 0;
+    GrowArray<CObjectOGL*> objects;
+    int textureCount = 0;
+    GrowArray<CTextureOGL*> textures;
+    int materialCount = 0;
+    GrowArray<CStatement*> materials;
+    int lightCount = 0;
+    GrowArray<CLightOGL*> lights;
+    int pixelProgramCount = 0;
+    GrowArray<CPixelProgramOGL*> pixelPrograms;
+    int vertexProgramCount = 0;
+    GrowArray<CVertexProgramOGL*> vertexPrograms;
+
+    CObjectOGL* recordingObject = nullptr;
+    Matrix4 modelview;
+    FrustumParams frustum;
+    int32_t frustumValid = 0;
+
+    struct DrawBufferPair {
+        int target;     // render-target index: 0 the window, -1 unused
+        GLenum buffer;  // GL colour buffer
+    };
+    DrawBufferPair drawBuffers[kDrawBufferPairs] = {
+        {0, GL_BACK_LEFT}, {-1, GL_NONE}, {-1, GL_NONE}, {-1, GL_NONE}};
+
+    int renderTargetCount = 1;  // entry 0 stands for the window and has no record
+    GrowArray<CRenderTargetOGL*> renderTargets;
+
+    void* animation = nullptr;
+    CTextureOGL* boundTextures[kTextureSlots] = {};
+    uint32_t lastSwap = 0;
+    int maxFps = 0;  // 0 or less: no limit
+
+private:
+    // Present, Blit and Swap: the limiter, the frame counts, the swap.
+    void presentFrame();
+    void setPredefinedVariables();
+    void generateNeutralPrograms();
+    void buildResources();
+    // Releases the context and the device context and destroys the window; detach first keeps
+    // the window procedure away from this renderer.
+    void takeDownWindow(bool detach);
+
+    OglWindowSystem* system;
+};
