@@ -53,6 +53,17 @@ bool expectsOperand(const CParam* tree) {
     return takesOperand(node);
 }
 
+// Number of nodes on the tree's right spine, counted up to limit + 1.
+int spineLength(const CParam* tree, int limit) {
+    int length = 0;
+    for (const CParam* node = tree; node != nullptr && length <= limit; node = node->right) {
+        ++length;
+        if (!takesOperand(node))
+            break;
+    }
+    return length;
+}
+
 }  // namespace
 
 int CParser::getop(int& code, const char*& pos) {
@@ -254,6 +265,13 @@ int CParser::addtotree(CParam*& tree, CParam* node) {
         }
         tree = node;
         return 0;
+    }
+    // Every addition walks the right spine; a spine of thousands of unary operators would make
+    // reading one expression quadratic in its length.
+    if (spineLength(tree, kMaxSpineLength) > kMaxSpineLength) {
+        parseerror(this, "addtotree", "operators nested too deeply");
+        delete node;
+        return 1;
     }
     if (node->kind == kParamOperator && expectsOperand(tree)) {
         if (node->op == kOpSubtract)

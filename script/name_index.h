@@ -13,9 +13,11 @@ public:
     // Row of the first name equal to name, or -1.
     int find(const char* name) const;
 
+    // The hash of a name, the same for every spelling of its letters' case.
+    static uint32_t hash(const char* name);
+
 private:
     static constexpr int kSlots = 1024;
-    static uint32_t hash(const char* name);
     NameOf nameOf_;
     int16_t slots_[kSlots];
 };

@@ -352,12 +352,11 @@ int CParser::decvar(int commandId, const char*& pos) {
             }
         }
         CVariable* created = new CVariable(type, name, size);
-        if (created->count != size || variables.Append(created) != 0) {
+        if (created->count != size || appendVariable(created) != 0) {
             delete created;
             parseerror(this, "decvar", "cannot create variable");
             return 1;
         }
-        ++variableCount;
         skipwhite(pos);
         if (*pos == ',') {
             ++pos;

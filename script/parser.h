@@ -74,8 +74,20 @@ public:
     static constexpr int kMaxIncludeDepth = 32;
     static constexpr int kMaxBracketDepth = 100;
     static constexpr int kMaxExpressionNodes = 4096;
+    // Longest chain of operators an operand may wait behind (as in - - - - x).
+    static constexpr int kMaxSpineLength = 256;
 
 private:
+    // Open-addressing hash of the variable table by name (any case): each slot holds the index
+    // of the first variable of a name, or -1; never more than half full. No slots: lookups walk
+    // the table.
+    GrowArray<int> variableSlots;
+    // Appends a variable to the table and to its hash; 1 when it cannot be stored.
+    int appendVariable(CVariable* variable);
+    void rebuildVariableIndex();
+    // Enters variable index unless an earlier variable has its name.
+    void indexVariable(int index);
+
     // The include files being parsed, outermost first.
     const char* includeStack[kMaxIncludeDepth];
     int includeDepth;

@@ -340,12 +340,20 @@ TEST_F(ExpressionTest, DeepBracketsAndLongExpressionsAreRefusedNotOverflowed) {
     std::string negations(100000, '-');
     EXPECT_EQ(read(negations + "1"), nullptr);
 
+    // The longest expressions allowed evaluate (and are destroyed) within the stack.
     std::string longOne = "1";
-    for (int n = 0; n < 1000; ++n) longOne += "+1";
+    for (int n = 0; n < CParser::kMaxExpressionNodes / 2 - 1; ++n) longOne += "+1";
     CParam* tree = read(longOne);
     ASSERT_NE(tree, nullptr);
     Evaluate(tree);
-    EXPECT_EQ(tree->AsInt(), 1001);
+    EXPECT_EQ(tree->AsInt(), CParser::kMaxExpressionNodes / 2);
+    std::string negated(CParser::kMaxSpineLength - 2, '-');
+    CParam* deepNegation = read("(" + negated + "1) * 2");
+    ASSERT_NE(deepNegation, nullptr);
+    Evaluate(deepNegation);
+    EXPECT_EQ(deepNegation->AsInt(), 2);
+    EXPECT_EQ(read(std::string(CParser::kMaxSpineLength + 1, '!') + "1"), nullptr);
+    EXPECT_NE(local.text().find("addtotree: operators nested too deeply\n"), std::string::npos);
 }
 
 TEST(ParamAccessors, ReadParametersByIndexWithZeroValuesWhenMissing) {

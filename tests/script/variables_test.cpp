@@ -33,6 +33,24 @@ TEST(Variables, PredefinedVariablesComeFirstInTheirOrder) {
     EXPECT_EQ(parser.findvar("VNTrenderer"), 9);
 }
 
+TEST(Variables, LookupsFindTheFirstOfEachNameAmongMany) {
+    std::string script = "INT ";
+    for (int i = 0; i < 3000; ++i) script += (i ? ", v" : "v") + std::to_string(i);
+    script += "; FLOAT V7; STRING vntBackend;";
+    ParseOutcome outcome = parseScript(script);
+    ASSERT_EQ(outcome.result, 0) << outcome.log;
+    CParser& parser = *outcome.parser;
+    ASSERT_EQ(parser.variableCount, 10 + 3000 + 2);
+    for (int i = 0; i < 3000; i += 7) {
+        std::string name = "V" + std::to_string(i);
+        EXPECT_EQ(parser.findvar(name.c_str()), 10 + i) << name;
+    }
+    EXPECT_EQ(parser.variable("v7")->type, kVarInt);  // the INT before the FLOAT
+    EXPECT_EQ(parser.findvar("VNTBACKEND"), 0);
+    EXPECT_EQ(parser.findvar("v3000"), -1);
+    EXPECT_EQ(parser.findvar(""), -1);
+}
+
 class SetvarTest : public ::testing::Test {
 protected:
     void SetUp() override {
