@@ -4,6 +4,9 @@
 #include "render_gl/back_end_ogl.h"
 #include "runner/back_end_null.h"
 #include "runner/interpreter.h"
+#ifdef _WIN32
+#include "render_d3d9/back_end_dx9.h"
+#endif
 
 namespace {
 
@@ -21,9 +24,12 @@ int RunOpenGL(CParser* parser) {
     return runAgainst(parser, new CBackEndOGL);
 }
 
-// The Direct3D 9 renderer is still to come: until then its runs go against one that draws
-// nothing.
-
-int RunDirect3D9(CParser* parser, const char*, const char*, const char*) {
+// The native build has no Direct3D: its runs go against the renderer that draws nothing.
+int RunDirect3D9(CParser* parser, const char* deviceType, const char* vertexProcessing,
+                 const char* sync) {
+#ifdef _WIN32
+    return runAgainst(parser, new CBackEndDX9(deviceType, vertexProcessing, sync));
+#else
     return runAgainst(parser, new CBackEndNull);
+#endif
 }

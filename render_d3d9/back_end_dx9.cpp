@@ -1,0 +1,478 @@
+#include "render_d3d9/back_end_dx9.h"
+
+#include <dxerr9.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "foundation/debug_log.h"
+#include "foundation/platform.h"
+#include "foundation/string_helpers.h"
+#include "render_d3d9/back_end_rules_dx9.h"
+#include "render_d3d9/lights_dx9.h"
+#include "render_d3d9/objects_dx9.h"
+#include "render_d3d9/programs_dx9.h"
+#include "render_d3d9/render_target_dx9.h"
+#include "render_d3d9/textures_dx9.h"
+#include "runner/interpreter.h"
+#include "script/commands.h"
+#include "script/expression.h"
+#include "script/parser.h"
+
+namespace {
+
+const char kWindowClass[] = "VantorDX9BackendWindow";
+
+// The first entry of a list whose name matches; entries past the count are not looked at.
+template <typename Resource>
+Resource* findByName(GrowArray<Resource*>& list, int count, const char* name) {
+    if (name == nullptr)
+        return nullptr;
+    for (int i = 0; i < count && unsigned(i) < list.count; ++i)
+        if (list.data[i] && equalsIgnoringCase(list.data[i]->name.text, name))
+            return list.data[i];
+    return nullptr;
+}
+
+// Appends at the place of the count; false (nothing kept) when the list cannot grow.
+template <typename Entry>
+bool appendAt(GrowArray<Entry>& list, int& count, Entry entry) {
+    Entry* place = list.At(count);
+    if (place == nullptr)
+        return false;
+    *place = entry;
+    ++count;
+    return true;
+}
+
+template <typename Resource>
+void deleteAll(GrowArray<Resource*>& list, int& count) {
+    for (int i = 0; i < count && unsigned(i) < list.count; ++i) {
+        delete list.data[i];
+        list.data[i] = nullptr;
+    }
+    count = 0;
+}
+
+template <typename Interface>
+void release(Interface*& object) {
+    if (object) {
+        object->Release();
+        object = nullptr;
+    }
+}
+
+}  // namespace
+
+CBackEndDX9::CBackEndDX9(const char* deviceTypeOption, const char* vertexProcessingOption,
+                         const char* syncOption) {
+    DeviceOptionsDX9 options =
+        chooseDeviceOptionsDX9(deviceTypeOption, vertexProcessingOption, syncOption);
+    deviceType = static_cast<D3DDEVTYPE>(options.deviceType);
+    behaviourFlags = options.behaviourFlags;
+    presentationInterval = options.presentationInterval;
+    D3DXMatrixIdentity(&world);
+    D3DXMatrixIdentity(&projection);
+    const D3DXVECTOR3 eye(0.0f, 0.0f, 0.0f), at(0.0f, 0.0f, -1.0f), up(0.0f, 1.0f, 0.0f);
+    D3DXMatrixLookAtRH(&view, &eye, &at, &up);
+    lastPresent = GetTickCount();
+}
+
+CBackEndDX9::~CBackEndDX9() {
+    deleteResources();
+    Close();
+    for (int i = 0; i < renderTargetCount && unsigned(i) < renderTargets.count; ++i)
+        delete renderTargets.data[i];
+    renderTargetCount = 0;
+}
+
+void CBackEndDX9::deleteResources() {
+    deleteAll(objects, objectCount);
+    deleteAll(textures, textureCount);
+    deleteAll(lights, lightCount);
+    deleteAll(pixelPrograms, pixelProgramCount);
+    deleteAll(vertexPrograms, vertexProgramCount);
+    currentPixelProgram = nullptr;
+    currentVertexProgram = nullptr;
+}
+
+void CBackEndDX9::CreateResources(CStatement* first) {
+    // A second call would leave the first set unreachable: it replaces it instead.
+    deleteResources();
+    functionCount = 0;
+    materialCount = 0;
+    for (CStatement* statement = first; statement; statement = statement->next) {
+        switch (statement->id) {
+            case CMD_FUNCTION:
+                appendAt(functions, functionCount, statement);
+                break;
+            case CMD_LIGHT: {
+                CLightDX9* light = new CLightDX9(this, statement);
+                if (!appendAt(lights, lightCount, light))
+                    delete light;
+                break;
+            }
+            case CMD_OBJECT: {
+                CObjectDX9* object = new CObjectDX9(this, statement);
+                if (!appendAt(objects, objectCount, object))
+                    delete object;
+                break;
+            }
+            case CMD_TEXTURE: {
+                CTextureDX9* texture = new CTextureDX9(this, statement);
+                if (!appendAt(textures, textureCount, texture))
+                    delete texture;
+                break;
+            }
+            case CMD_VERTEXPROGRAM: {
+                CVertexProgramDX9* program = new CVertexProgramDX9(this, statement);
+                if (!appendAt(vertexPrograms, vertexProgramCount, program))
+                    delete program;
+                break;
+            }
+            case CMD_MATERIAL:
+                appendAt(materials, materialCount, statement);
+                break;
+            case CMD_PIXELPROGRAM: {
+                CPixelProgramDX9* program = new CPixelProgramDX9(this, statement);
+                if (!appendAt(pixelPrograms, pixelProgramCount, program))
+                    delete program;
+                break;
+            }
+            default:
+                break;
+        }
+    }
+}
+
+void CBackEndDX9::OpenWindow(CStatement* statement, int windowed) {
+    // A second window would leave the first window, its device and every resource built for it
+    // behind: the first one stays the renderer's.
+    if (window != nullptr || device != nullptr) {
+        DebugLog::print("%s: a window is already open\n", windowed ? "WINDOW" : "FULLSCREEN");
+        return;
+    }
+    windowWidth = GetParamInt(statement, 0);
+    windowHeight = GetParamInt(statement, 1);
+    createWindow(windowed != 0);
+    if (!loadDirect3D())
+        exitWithoutDevice();
+    createDevice(windowed != 0);
+    device->GetDeviceCaps(&deviceCaps);
+    setPredefinedVariables();
+    device->GetRenderTarget(0, &defaultColorSurface);
+    device->GetDepthStencilSurface(&defaultDepthSurface);
+    if (FAILED(D3DXCreateMatrixStack(0, &matrixStack)))
+        matrixStack = nullptr;
+    setInitialState();
+    buildResources();
+    device->BeginScene();
+}
+
+void CBackEndDX9::createWindow(bool windowed) {
+    HINSTANCE instance = static_cast<HINSTANCE>(platform::instance());
+    if (instance == nullptr)
+        instance = GetModuleHandleA(nullptr);
+    WNDCLASSA windowClass = {};
+    windowClass.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_OWNDC;
+    windowClass.lpfnWndProc = WindowProc;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(101));
+    windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    windowClass.lpszClassName = kWindowClass;
+    RegisterClassA(&windowClass);  // fails harmlessly when the class exists already
+
+    RECT rectangle = {0, 0, windowWidth, windowHeight};
+    DWORD style, extendedStyle;
+    if (windowed) {
+        style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+        extendedStyle = 0;
+        AdjustWindowRect(&rectangle, style, FALSE);
+        // Keep the frame on the screen: the client area stays where the frame would start.
+        if (rectangle.left < 0) {
+            rectangle.right -= rectangle.left;
+            rectangle.left = 0;
+        }
+        if (rectangle.top < 0) {
+            rectangle.bottom -= rectangle.top;
+            rectangle.top = 0;
+        }
+    } else {
+        style = WS_POPUP | WS_VISIBLE;
+        extendedStyle = WS_EX_TOPMOST;
+    }
+    window = CreateWindowExA(extendedStyle, kWindowClass, "Vantor DX9", style, rectangle.left,
+                             rectangle.top, rectangle.right - rectangle.left,
+                             rectangle.bottom - rectangle.top, nullptr, nullptr, instance, this);
+    deviceContext = window ? GetDC(window) : nullptr;
+}
+
+bool CBackEndDX9::loadDirect3D() {
+    library = LoadLibraryA("d3d9.dll");
+    if (library == nullptr) {
+        DebugLog::print("Direct3D 9 is not available: cannot load d3d9.dll\n");
+        return false;
+    }
+    createEntry = reinterpret_cast<IDirect3D9*(WINAPI*)(UINT)>(
+        reinterpret_cast<void*>(GetProcAddress(library, "Direct3DCreate9")));
+    if (createEntry == nullptr) {
+        DebugLog::print("Direct3D 9 is not available: d3d9.dll has no Direct3DCreate9\n");
+        return false;
+    }
+    direct3D = createEntry(D3D_SDK_VERSION);
+    if (direct3D == nullptr) {
+        DebugLog::print("Direct3D 9 is not available: Direct3DCreate9 failed\n");
+        return false;
+    }
+    return true;
+}
+
+void CBackEndDX9::createDevice(bool windowed) {
+    PresentChoiceDX9 choice = choosePresentParametersDX9(windowed, windowWidth, windowHeight,
+                                                         colorDepth, zBufferDepth, stencilDepth);
+    presentParameters = {};
+    presentParameters.BackBufferWidth = choice.backBufferWidth;
+    presentParameters.BackBufferHeight = choice.backBufferHeight;
+    presentParameters.BackBufferFormat = static_cast<D3DFORMAT>(choice.backBufferFormat);
+    presentParameters.BackBufferCount = choice.backBufferCount;
+    presentParameters.Windowed = choice.windowed ? TRUE : FALSE;
+    presentParameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    presentParameters.PresentationInterval = presentationInterval;
+    presentParameters.EnableAutoDepthStencil = choice.enableAutoDepthStencil ? TRUE : FALSE;
+    presentParameters.AutoDepthStencilFormat =
+        static_cast<D3DFORMAT>(choice.autoDepthStencilFormat);
+
+    HRESULT result = direct3D->CreateDevice(D3DADAPTER_DEFAULT, deviceType, window, behaviourFlags,
+                                            &presentParameters, &device);
+    if (FAILED(result) || device == nullptr) {
+        device = nullptr;
+        DebugLog::print("cannot create the Direct3D 9 device: %s\n",
+                        DXGetErrorDescription9A(result));
+        exitWithoutDevice();
+    }
+}
+
+void CBackEndDX9::exitWithoutDevice() {
+    // Nothing the script draws could reach a frame, so the run is a failure, not a pass.
+    exit(1);
+}
+
+void CBackEndDX9::setPredefinedVariables() {
+    CParser* parser = owner ? owner->Parser() : nullptr;
+    if (parser == nullptr)
+        return;
+    setvar_int(parser, "vntBACKEND", CONST_DX9, 0);
+    D3DADAPTER_IDENTIFIER9 identifier = {};
+    char description[sizeof identifier.Description + 1] = {};
+    // The description need not end in a NUL within its field; a failed call gives none at all.
+    if (SUCCEEDED(direct3D->GetAdapterIdentifier(D3DADAPTER_DEFAULT, 0, &identifier)))
+        memcpy(description, identifier.Description, sizeof identifier.Description);
+    setvar(parser, "vntRENDERER", description, 0);
+    setvar_int(parser, "vntVSVERSION", vertexShaderVersionDX9(deviceCaps.VertexShaderVersion), 0);
+    setvar_int(parser, "vntPSVERSION", pixelShaderVersionDX9(deviceCaps.PixelShaderVersion), 0);
+}
+
+void CBackEndDX9::setInitialState() {
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+    device->SetTransform(D3DTS_VIEW, &view);
+}
+
+void CBackEndDX9::buildFromBlock(CCommandTarget* resource, CStatement* definition) {
+    if (owner == nullptr)
+        return;
+    owner->PushTarget(resource);
+    owner->ExecuteBlock(definition ? definition->body : nullptr);
+    owner->PopTarget();
+}
+
+void CBackEndDX9::buildResources() {
+    for (int i = 0; i < objectCount; ++i)
+        buildFromBlock(objects.data[i], objects.data[i]->definition);
+    for (int i = 0; i < textureCount; ++i)
+        buildFromBlock(textures.data[i], textures.data[i]->definition);
+    for (int i = 0; i < lightCount; ++i) lights.data[i]->Create();
+    for (int i = 0; i < pixelProgramCount; ++i)
+        buildFromBlock(pixelPrograms.data[i], pixelPrograms.data[i]->definition);
+    for (int i = 0; i < vertexProgramCount; ++i)
+        buildFromBlock(vertexPrograms.data[i], vertexPrograms.data[i]->definition);
+}
+
+void CBackEndDX9::Close() {
+    release(matrixStack);
+    release(defaultColorSurface);
+    release(defaultDepthSurface);
+    release(device);
+    release(direct3D);
+    if (window != nullptr) {
+        HWND closing = window;
+        if (deviceContext)
+            ReleaseDC(closing, deviceContext);
+        deviceContext = nullptr;
+        // WM_DESTROY posts the quit message, so the run ends before the next statement.
+        DestroyWindow(closing);
+        window = nullptr;
+    }
+    if (library != nullptr) {
+        FreeLibrary(library);
+        library = nullptr;
+        createEntry = nullptr;
+    }
+}
+
+void CBackEndDX9::windowDestroyed() {
+    // The handle may be given to another window from now on: nothing may use it again. The
+    // device is released by CLOSE or the destructor.
+    window = nullptr;
+    deviceContext = nullptr;
+}
+
+void CBackEndDX9::Caption(CStatement* statement) {
+    char title[256];
+    snprintf(title, sizeof title, "Vantor DX9: %s", GetParamText(statement, 0));
+    if (window)
+        SetWindowTextA(window, title);
+}
+
+void CBackEndDX9::Present(CStatement* statement) {
+    if (device)
+        device->EndScene();
+    uint32_t wait = frameLimiterWaitDX9(maxFps, GetTickCount() - lastPresent);
+    if (wait > 0)
+        Sleep(wait);
+    frameStats = FrameStats();
+    if (device)
+        device->Present(nullptr, nullptr, nullptr, nullptr);
+    lastPresent = GetTickCount();
+    if (device)
+        device->BeginScene();
+}
+
+void CBackEndDX9::Blit(CStatement* statement) {
+    Present(statement);
+}
+void CBackEndDX9::Swap(CStatement* statement) {
+    Present(statement);
+}
+void CBackEndDX9::Sync(CStatement* statement) {
+    Present(statement);
+}
+
+void CBackEndDX9::MaxFps(CStatement* statement) {
+    maxFps = GetParamInt(statement, 0);
+}
+
+void CBackEndDX9::Clear(CStatement* statement) {
+    if (device == nullptr)
+        return;
+    DWORD flags = 0;
+    if (GetParamInt(statement, 0) != 0)
+        flags |= D3DCLEAR_TARGET;
+    if (GetParamInt(statement, 1) != 0 && zBufferDepth != 0)
+        flags |= D3DCLEAR_ZBUFFER;
+    if (GetParamInt(statement, 2) != 0 && stencilDepth != 0)
+        flags |= D3DCLEAR_STENCIL;
+    device->Clear(0, nullptr, flags, clearColor, clearDepth, clearStencil);
+}
+
+void CBackEndDX9::ClearColor(CStatement* statement) {
+    clearColor = packClearColorDX9(GetParamFloat(statement, 0), GetParamFloat(statement, 1),
+                                   GetParamFloat(statement, 2), GetParamFloat(statement, 3));
+}
+
+void CBackEndDX9::ClearDepth(CStatement* statement) {
+    clearDepth = static_cast<float>(GetParamFloat(statement, 0));
+}
+
+void CBackEndDX9::ClearStencil(CStatement* statement) {
+    clearStencil = static_cast<DWORD>(GetParamInt(statement, 0));
+}
+
+int CBackEndDX9::Key() {
+    if (keyPresses == 0)
+        return 0;
+    keyPresses = 0;
+    return 1;
+}
+
+LRESULT CALLBACK CBackEndDX9::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CREATE) {
+        const CREATESTRUCTA* creation = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+        SetWindowLongPtrA(window, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
+        return 0;
+    }
+    // Null before WM_CREATE and after WM_NCDESTROY, so no message reaches a renderer that
+    // has let the window go.
+    CBackEndDX9* backEnd = reinterpret_cast<CBackEndDX9*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (backEnd == nullptr)
+        return DefWindowProcA(window, message, wParam, lParam);
+    CInterpreter* interpreter = backEnd->owner;
+    const int x = LOWORD(lParam), y = HIWORD(lParam);
+    switch (message) {
+        case WM_MOUSEMOVE:
+            if (interpreter)
+                interpreter->ArcballDrag(x, y);
+            return 0;
+        case WM_LBUTTONDOWN:
+            if (interpreter)
+                interpreter->ArcballBegin(x, y);
+            return 0;
+        case WM_LBUTTONUP:
+            if (interpreter)
+                interpreter->ArcballEnd(x, y);
+            return 0;
+        case WM_KEYDOWN:
+            ++backEnd->keyPresses;
+            return 0;
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        case WM_NCDESTROY:
+            SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+            if (backEnd->window == window)
+                backEnd->windowDestroyed();
+            return DefWindowProcA(window, message, wParam, lParam);
+        default:
+            return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+bool CBackEndDX9::CheckTextureFormat(D3DFORMAT format) {
+    if (device == nullptr || direct3D == nullptr)
+        return false;
+    D3DDISPLAYMODE mode = {};
+    if (FAILED(device->GetDisplayMode(0, &mode)))
+        return false;
+    return SUCCEEDED(direct3D->CheckDeviceFormat(D3DADAPTER_DEFAULT, deviceType, mode.Format, 0,
+                                                 D3DRTYPE_TEXTURE, format));
+}
+
+CObjectDX9* CBackEndDX9::FindObject(const char* name) {
+    return findByName(objects, objectCount, name);
+}
+CTextureDX9* CBackEndDX9::FindTexture(const char* name) {
+    return findByName(textures, textureCount, name);
+}
+CLightDX9* CBackEndDX9::FindLight(const char* name) {
+    return findByName(lights, lightCount, name);
+}
+CPixelProgramDX9* CBackEndDX9::FindPixelProgram(const char* name) {
+    return findByName(pixelPrograms, pixelProgramCount, name);
+}
+CVertexProgramDX9* CBackEndDX9::FindVertexProgram(const char* name) {
+    return findByName(vertexPrograms, vertexProgramCount, name);
+}
+CRenderTargetDX9* CBackEndDX9::FindRenderTarget(const char* name) {
+    return findByName(renderTargets, renderTargetCount, name);
+}
+
+CStatement* CBackEndDX9::FindMaterial(const char* name) {
+    if (name == nullptr)
+        return nullptr;
+    for (int i = 0; i < materialCount && unsigned(i) < materials.count; ++i)
+        if (equalsIgnoringCase(GetParamText(materials.data[i], 0), name))
+            return materials.data[i];
+    return nullptr;
+}

@@ -1,0 +1,134 @@
+// The Direct3D 9 renderer: the window and its window procedure, d3d9.dll loaded at run time, the
+// device made from the -M, -V and -S options, the predefined script variables, the build of every
+// resource when the window opens, the frame commands and the lookups by name that the resource
+// classes use.
+//
+// The whole frame lives inside one Direct3D scene: it is begun when the window opens and after
+// every present and ended just before every present, so every drawing command of the script
+// runs between BeginScene and EndScene.
+#pragma once
+
+#include <windows.h>
+
+#include <d3d9.h>
+#include <d3dx9math.h>
+
+#include "foundation/grow_array.h"
+#include "targets/back_end.h"
+
+class CLightDX9;
+class CObjectDX9;
+class CPixelProgramDX9;
+class CRenderTargetDX9;
+class CTextureDX9;
+class CVertexProgramDX9;
+
+class CBackEndDX9 : public CBackEnd {
+public:
+    // The texts of -M, -V and -S, each possibly null.
+    CBackEndDX9(const char* deviceTypeOption, const char* vertexProcessingOption,
+                const char* syncOption);
+    // Deletes the resources, then closes.
+    ~CBackEndDX9() override;
+    CBackEndDX9(const CBackEndDX9&) = delete;
+    CBackEndDX9& operator=(const CBackEndDX9&) = delete;
+
+    void CreateResources(CStatement* first) override;
+    void OpenWindow(CStatement* statement, int windowed) override;
+    void Close() override;
+    void Caption(CStatement* statement) override;
+    void Present(CStatement* statement) override;
+    void Blit(CStatement* statement) override;
+    void Swap(CStatement* statement) override;
+    void Sync(CStatement* statement) override;
+    void MaxFps(CStatement* statement) override;
+    void Clear(CStatement* statement) override;
+    void ClearColor(CStatement* statement) override;
+    void ClearDepth(CStatement* statement) override;
+    void ClearStencil(CStatement* statement) override;
+    int Key() override;
+    void* GetWindowHandle() override { return window; }
+    // The window's back buffer, read before the frame is presented; null when it cannot be read.
+    Picture* CaptureImage() override;
+
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    // Whether the device takes textures of that format in the current display mode's format.
+    bool CheckTextureFormat(D3DFORMAT format);
+
+    // Lookups by name: the first entry of the list whose name equals it without regard to case;
+    // null for a null name or no match.
+    CObjectDX9* FindObject(const char* name);
+    CTextureDX9* FindTexture(const char* name);
+    // The MATERIAL statement whose parameter 0 is the name.
+    CStatement* FindMaterial(const char* name);
+    CLightDX9* FindLight(const char* name);
+    CPixelProgramDX9* FindPixelProgram(const char* name);
+    CVertexProgramDX9* FindVertexProgram(const char* name);
+    CRenderTargetDX9* FindRenderTarget(const char* name);
+
+    HWND window = nullptr;
+    HDC deviceContext = nullptr;
+    HMODULE library = nullptr;
+    IDirect3D9*(WINAPI* createEntry)(UINT) = nullptr;
+    IDirect3D9* direct3D = nullptr;
+    IDirect3DDevice9* device = nullptr;
+    D3DDEVTYPE deviceType = D3DDEVTYPE_HAL;
+    DWORD behaviourFlags = D3DCREATE_HARDWARE_VERTEXPROCESSING;
+    UINT presentationInterval = D3DPRESENT_INTERVAL_DEFAULT;
+    // The back buffer and depth-stencil surface as they were right after the device was made.
+    IDirect3DSurface9* defaultColorSurface = nullptr;
+    IDirect3DSurface9* defaultDepthSurface = nullptr;
+    D3DCAPS9 deviceCaps = {};
+    D3DCOLOR textColor = 0xFFFFFFFF;
+    D3DCOLOR clearColor = 0;
+    float clearDepth = 1.0f;
+    DWORD clearStencil = 0;
+    D3DPRESENT_PARAMETERS presentParameters = {};
+    D3DXMATRIX world;
+    D3DXMATRIX view;
+    D3DXMATRIX projection;
+    ID3DXMatrixStack* matrixStack = nullptr;
+
+    // The resource lists; each count, not the array's own, is the number of entries in use.
+    int functionCount = 0;
+    GrowArray<CStatement*> functions;
+    int objectCount = 0;
+    GrowArray<CObjectDX9*> objects;
+    int textureCount = 0;
+    GrowArray<CTextureDX9*> textures;
+    int materialCount = 0;
+    GrowArray<CStatement*> materials;
+    int lightCount = 0;
+    GrowArray<CLightDX9*> lights;
+    int pixelProgramCount = 0;
+    GrowArray<CPixelProgramDX9*> pixelPrograms;
+    int vertexProgramCount = 0;
+    GrowArray<CVertexProgramDX9*> vertexPrograms;
+    int renderTargetCount = 0;
+    GrowArray<CRenderTargetDX9*> renderTargets;
+
+    DWORD lastPresent = 0;
+    int maxFps = 0;      // 0 or below: no limit
+    int vertexMode = 2;  // FIXED
+    CVertexProgramDX9* currentVertexProgram = nullptr;
+    int pixelMode = 2;  // FIXED
+    CPixelProgramDX9* currentPixelProgram = nullptr;
+    int keyPresses = 0;
+
+private:
+    // Steps of OpenWindow.
+    void createWindow(bool windowed);
+    bool loadDirect3D();
+    void createDevice(bool windowed);
+    void setPredefinedVariables();
+    void setInitialState();
+    void buildResources();
+    // Runs a resource's definition block with the resource as the current target.
+    void buildFromBlock(CCommandTarget* resource, CStatement* definition);
+    void deleteResources();
+    // Called by the window procedure when the window is gone (by CLOSE or by the user).
+    void windowDestroyed();
+    // Every failure that leaves the run without a device ends the process.
+    [[noreturn]] void exitWithoutDevice();
+};

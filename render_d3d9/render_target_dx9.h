@@ -1,0 +1,22 @@
+// Render targets and frame capture of the Direct3D 9 renderer. The back end keeps its render
+// targets in a list for the lookups by name; making them (CREATERENDERTARGET) and drawing into
+// them (DRAWBUFFER) are still to come. The capture reads the window's back buffer through a
+// system-memory copy before the frame is presented.
+#pragma once
+
+#include <d3d9.h>
+
+#include "render_d3d9/resource_name_dx9.h"
+
+class CRenderTargetDX9 {
+public:
+    CRenderTargetDX9() = default;
+    ~CRenderTargetDX9();
+    CRenderTargetDX9(const CRenderTargetDX9&) = delete;
+    CRenderTargetDX9& operator=(const CRenderTargetDX9&) = delete;
+
+    ResourceNameDX9 name;
+    // Level 0 of the texture, null when no texture was made.
+    IDirect3DSurface9* surface = nullptr;
+    IDirect3DTexture9* texture = nullptr;
+};
