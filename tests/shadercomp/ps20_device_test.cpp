@@ -150,6 +150,8 @@ const Equivalent kEquivalents[] = {
     {"PARAM p = 1; PARAM q = 2; TEMP r0; MAD r0, p, q, program.local[5];",
      "ps_2_0\ndef c0, 1, 1, 1, 1\ndef c1, 2, 2, 2, 2\nmov r2, c0\nmov r3, c1\n"
      "mad r0, r2, r3, c5\nmov oC0, r1\n"},
+    {"PARAM e[2] = {program.env[0..1]}; TEMP r0; MUL result.color.xy, e, program.local[1];",
+     "ps_2_0\nmov r2, c1\nmul r1.xy, c2, r2\nmov oC0, r1\n"},
     {"TEMP r0; ADD r0, fragment.texcoord[0], fragment.texcoord[1];",
      "ps_2_0\ndcl t0\ndcl t1\nmov r2, t1\nadd r0, t0, r2\nmov oC0, r1\n"},
     {"TEMP r0, r1; CMP result.color, r0, r1, -r0.y;",
