@@ -1,4 +1,4 @@
-// The few pieces of the Direct3D 9 shader token format that the pixel shader 2.0 translator
+// The few elements of the Direct3D 9 shader token format that the pixel shader 2.0 translator
 // writes, as the published format lays them out: version and end tokens, instruction tokens
 // (opcode in bits 0 to 15, opcode controls in bits 16 to 23, the number of parameter tokens in
 // bits 24 to 27) and parameter tokens (bit 31 set, register number in bits 0 to 10, register

@@ -44,8 +44,8 @@ const char* const kSeeds[] = {
     "END",
 };
 
-// Pieces that keep a mutant close enough to the grammar to reach its deeper paths.
-const char* const kPieces[] = {
+// Words that keep a mutant close enough to the grammar to reach its deeper paths.
+const char* const kGrammarWords[] = {
     "!!ARBfp1.0", "!!ARBvp1.0", "!!ARBfp1.X", "END",     "TEMP ",    "PARAM ", "ALIAS ",
     "ATTRIB ",    "OUTPUT ",    "ADDRESS ",   "OPTION ", "MOV ",     "TEX ",   "SIN ",
     "JMP ",       "KIL ",       "_SAT",       "r0",      "{",        "}",      "[",
@@ -66,9 +66,10 @@ std::string mutate(const std::string& original, std::mt19937& random) {
                 if (!text.empty())
                     text[at % text.size()] = char(random() % 256);
                 break;
-            case 1: {  // insert a piece of the grammar
-                const char* piece = kPieces[random() % (sizeof kPieces / sizeof kPieces[0])];
-                text.insert(at, piece[0] ? std::string(piece) : std::string(1, '\0'));
+            case 1: {  // insert a word of the grammar
+                const char* word =
+                    kGrammarWords[random() % (sizeof kGrammarWords / sizeof kGrammarWords[0])];
+                text.insert(at, word[0] ? std::string(word) : std::string(1, '\0'));
                 break;
             }
             case 2:  // delete a run

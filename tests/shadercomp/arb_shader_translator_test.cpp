@@ -59,7 +59,7 @@ Tokens closing(uint32_t resultTemporary) {
 
 Tokens join(std::initializer_list<Tokens> parts) {
     Tokens all;
-    for (const Tokens& part : parts) all.insert(all.end(), part.begin(), part.end());
+    for (const Tokens& chunk : parts) all.insert(all.end(), chunk.begin(), chunk.end());
     return all;
 }
 
