@@ -119,7 +119,7 @@ int compareOrder(int op, int order) {
 }
 
 // The int operators on two ints: "|", "&", the comparisons and the arithmetic.
-int intOperation(int op, int a, int b) {
+VANTOR_HOT_INLINE int intOperation(int op, int a, int b) {
     switch (op) {
         case kOpOr:
             return a | b;
@@ -139,6 +139,13 @@ int intOperation(int op, int a, int b) {
             return compare(op, orderOf(a, b));
     }
 }
+
+// Operators that compute on two ints as ints ("^" is always float).
+constexpr bool kIntOperator[kOpRemainder + 1] = {
+    false, false, false, true,  true,  true,  true,  true,  true,  true,
+    true,  false, false, false, false, false, false, false, false, false,
+    false, false, false, false, true,  true,  true,  true,  true,
+};
 
 // The value of an int leaf or of an int variable (element 0 of an array); false for others.
 VANTOR_HOT_INLINE bool readInt(const CParam* node, int& out) {
@@ -209,7 +216,7 @@ void passOn(CParam* node, CParam* operand) {
     }
 }
 
-void evaluateIndex(CParam* node, CParam* target, CParam* index) {
+VANTOR_COLD void evaluateIndex(CParam* node, CParam* target, CParam* index) {
     if (target == nullptr || target->kind != kParamVariable)
         return;
     const CVariable* variable = target->value.var;
@@ -224,7 +231,7 @@ void evaluateIndex(CParam* node, CParam* target, CParam* index) {
     }
 }
 
-void evaluateUnary(CParam* node, CParam* operand) {
+VANTOR_COLD void evaluateUnary(CParam* node, CParam* operand) {
     const int type = operand->EffectiveType();
     switch (node->op) {
         case kOpNot:
@@ -357,13 +364,13 @@ void Evaluate(CParam* node) {
         Evaluate(left);
     // Two ints: the common case of loops and counters, kept on the shortest path.
     int a, b;
-    if (left != nullptr && right != nullptr && op != kOpPower && isBinaryOperator(op) &&
+    if (unsigned(op) <= kOpRemainder && kIntOperator[op] && left != nullptr && right != nullptr &&
         readInt(left, a) && readInt(right, b))
         return setInt(node, intOperation(op, a, b));
     evaluateOperator(node, left, right);
 }
 
-int CParam::AsInt() {
+int CParam::ConvertToInt() {
     switch (kind) {
         case kParamInt:
             return value.i;

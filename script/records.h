@@ -126,10 +126,13 @@ public:
     CParam& operator=(const CParam&) = delete;
 
     // The node's current value (an evaluated operator node reads as its result).
-    int AsInt();
+    int AsInt() { return kind == kParamInt ? value.i : ConvertToInt(); }
     double AsFloat();
     // Owned by the node; valid until the node is evaluated or read as text again. Never null.
     const char* AsText();
+
+    // AsInt of every kind but an int.
+    int ConvertToInt();
 
     // The type that evaluation sees: the kind, or the variable's type for a variable reference.
     int EffectiveType() const { return kind == kParamVariable ? value.var->type : kind; }
