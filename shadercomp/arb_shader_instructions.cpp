@@ -342,6 +342,13 @@ int ArbShaderTranslator::translateInstruction(unsigned index) {
         case kArbOpTEX:
         case kArbOpTXB:
         case kArbOpTXP: {
+            // A name declared as something else (TEX r0, r0, r0, 2D parses) is no sampler.
+            int symbol;
+            const ArbOperand* unit = resolve(instruction.operands[2], &symbol);
+            const ArbOperand* target = resolve(instruction.operands[3], &symbol);
+            if (unit == nullptr || unit->kind != kArbOperandTextureUnit || target == nullptr ||
+                target->kind != kArbOperandTextureTarget)
+                return 1;
             uint32_t controls = instruction.opcode == kArbOpTXB   ? kTexLdBias
                                 : instruction.opcode == kArbOpTXP ? kTexLdProject
                                                                   : 0;

@@ -355,6 +355,8 @@ TEST(ArbShaderTranslator, ProgramsThatCannotBeWritten) {
         "TEMP r0; KIL fragment.texcoord[0];",
         "PARAM c = 1; KIL c;",
         "TEMP r0; MOV r0, fragment.fogcoord;",
+        "TEMP r0; TEX r0, r0, r0, 2D;",
+        "TEMP r0; TEX r0, r0, texture[1], r0;",
         "TEMP r0; MOV r0, fragment.position;",
         "TEMP r0; MOV result.depth, r0;",
 
