@@ -1,0 +1,291 @@
+#include "viewer/mlSliders.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/viewer/script_check.h"
+#include "viewer/mlScene.h"
+
+namespace {
+
+const int GLSL = 1;
+
+FormalEntry formal(const std::string& name, int nComp, const std::string& material = "m") {
+    FormalEntry entry;
+    entry.name = name;
+    entry.variable = "s_" + material + "_" + name;
+    entry.nComp = nComp;
+    return entry;
+}
+
+FormalEntry commonFormal(const std::string& name, int nComp) {
+    FormalEntry entry = formal(name, nComp);
+    entry.variable = "s_common_" + name;
+    return entry;
+}
+
+// The declarations the material writer puts before the slider functions.
+std::string declarations(const std::vector<FormalEntry>& formals) {
+    std::string text;
+    for (const FormalEntry& entry : formals) {
+        int row = -1;
+        std::string base;
+        if (isArrayElement(entry.name, row, base))
+            continue;
+        if (isScalar(entry)) {
+            text += "float " + entry.variable + ";\n";
+            continue;
+        }
+        const char* suffixes = isColor(entry) ? "RGB" : "XYZ";
+        for (int i = 0; i < 3; ++i) text += "float " + entry.variable + "_" + suffixes[i] + ";\n";
+    }
+    return text;
+}
+
+std::string controls(const std::vector<FormalEntry>& formals, const std::vector<RangeEntry>& ranges,
+                     int language = GLSL, const std::string& kind = "") {
+    std::ostringstream out;
+    WriteSliderControls(out, "m", formals, ranges, kind, language);
+    EXPECT_EQ(ScriptParseErrors(declarations(formals) + out.str()), "") << out.str();
+    return out.str();
+}
+
+const char* const kAnimationDeclarations =
+    "float fAngle, fSin, fCos;\n"
+    "float fDir[3];\n"
+    "float fPt[3];\n"
+    "\n";
+
+class SlidersTest : public ::testing::Test {
+protected:
+    void SetUp() override { GlobalLightParameters().clear(); }
+    void TearDown() override { GlobalLightParameters().clear(); }
+};
+
+TEST_F(SlidersTest, ScalarVectorAndColourControls) {
+    RangeEntry ksRange;
+    ksRange.name = "Ks";
+    ksRange.rangeLow = 0.2f;
+    ksRange.rangeHigh = 0.8f;
+    std::string text =
+        controls({formal("Ks", 0), formal("dir", -1), formal("baseColor", -1)}, {ksRange});
+    EXPECT_EQ(text, std::string("Function(\"ml_SlidersCreate_m\")\n"
+                                "{\n"
+                                "\tControlSlider(\"Ks\", s_m_Ks, 0.200000, 0.800000);\n"
+                                "\tControlSlider(\"dir_X\", s_m_dir_X, -1.000000, 1.000000);\n"
+                                "\tControlSlider(\"dir_Y\", s_m_dir_Y, -1.000000, 1.000000);\n"
+                                "\tControlSlider(\"dir_Z\", s_m_dir_Z, -1.000000, 1.000000);\n"
+                                "\tControlColor(\"baseColor\", s_m_baseColor_R, s_m_baseColor_G, "
+                                "s_m_baseColor_B);\n"
+                                "}\n"
+                                "\n"
+                                "Function(\"ml_SlidersCreate_common\")\n"
+                                "{\n"
+                                "}\n"
+                                "\n") +
+                        kAnimationDeclarations +
+                        "Function(\"ml_SlidersAnimate_m\")\n"
+                        "{\n"
+                        "}\n"
+                        "\n");
+}
+
+TEST_F(SlidersTest, CommonFormalsGoToTheCommonFunctionAndMatrixRowsNowhere) {
+    std::string text = controls({formal("Kd", 0), commonFormal("Ka", 1), formal("mvp[0]", -1)}, {},
+                                GLSL, "Vertex");
+    std::string common = text.substr(text.find("ml_SlidersCreateVertex_common"));
+    std::string own = text.substr(0, text.find("ml_SlidersCreateVertex_common"));
+    EXPECT_NE(own.find("ml_SlidersCreateVertex_m"), std::string::npos) << text;
+    EXPECT_NE(own.find("\"Kd\""), std::string::npos) << text;
+    EXPECT_EQ(own.find("Ka"), std::string::npos) << text;
+    EXPECT_NE(common.find("ControlSlider(\"Ka\", s_common_Ka, 0.000000, 1.000000);"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("mvp"), std::string::npos) << text;
+    EXPECT_NE(text.find("ml_SlidersAnimateVertex_m"), std::string::npos) << text;
+}
+
+TEST_F(SlidersTest, AStaticRowStandsBeforeTheFirstFormalOfEachLight) {
+    GlobalLightParameters()["b_1_0"] = 1;
+    GlobalLightParameters()["a_2_0"] = 2;
+    GlobalLightParameters()["c_2_0"] = 2;
+    std::string text = controls(
+        {formal("Kd", 0), formal("b_1_0", 0), formal("a_2_0", 0), formal("c_2_0", 0)}, {}, 0);
+    EXPECT_EQ(text.substr(0, text.find("}")),
+              "Function(\"ml_SlidersCreate_m\")\n"
+              "{\n"
+              "\tControlSlider(\"Kd\", s_m_Kd, 0.000000, 1.000000);\n"
+              "\tControlStatic(\"\");\n"
+              "\tControlSlider(\"b\", s_m_b_1_0, 0.000000, 1.000000);\n"
+              "\tControlStatic(\"\");\n"
+              "\tControlSlider(\"a\", s_m_a_2_0, 0.000000, 1.000000);\n"
+              "\tControlSlider(\"c\", s_m_c_2_0, 0.000000, 1.000000);\n");
+}
+
+TEST_F(SlidersTest, RenderManLabelsLoseTheirShaderNumbersOtherLanguagesKeepThem) {
+    EXPECT_NE(controls({formal("Kd_0_0", 0)}, {}, 0).find("ControlSlider(\"Kd\", s_m_Kd_0_0,"),
+              std::string::npos);
+    EXPECT_NE(controls({formal("Kd_0_0", 0)}, {}, GLSL).find("ControlSlider(\"Kd_0_0\","),
+              std::string::npos);
+}
+
+RangeEntry linear(const std::string& name, float from, float to, float period) {
+    RangeEntry range;
+    range.name = name;
+    range.animated = true;
+    range.animation.kind = ANIMATE_LINEAR;
+    range.animation.period = period;
+    for (int i = 0; i < 3; ++i) {
+        range.animation.from[i] = from + i;
+        range.animation.to[i] = to + i;
+    }
+    return range;
+}
+
+std::string animateBody(const std::string& text, const std::string& kind = "") {
+    std::string head = "Function(\"ml_SlidersAnimate" + kind + "_m\")\n{\n";
+    size_t start = text.find(head);
+    EXPECT_NE(start, std::string::npos) << text;
+    if (start == std::string::npos)
+        return "";
+    start += head.size();
+    // The closing brace stands alone on its line; the line end before it is the body's.
+    size_t end = text.find("\n}\n", start - 1);
+    return text.substr(start, end + 1 - start);
+}
+
+TEST_F(SlidersTest, LinearAnimationsStepAndWrapBothWays) {
+    struct Case {
+        float from, to, period;
+        const char* body;
+    };
+    const Case cases[] = {
+        {0, 1, 10,
+         "\ts_m_Ks = s_m_Ks + 0.100000;\n"
+         "\tif (s_m_Ks > 1.000000) {s_m_Ks = 0.000000;}\n"},
+        {1, 0, 10,
+         "\ts_m_Ks = s_m_Ks - 0.100000;\n"
+         "\tif (s_m_Ks < 0.000000) {s_m_Ks = 1.000000;}\n"},
+        {0.5f, 0.5f, 4,
+         "\ts_m_Ks = s_m_Ks - 0.000000;\n"
+         "\tif (s_m_Ks < 0.500000) {s_m_Ks = 0.500000;}\n"},
+        // A period of 0 would write an infinite step, which no script reads.
+        {0, 1, 0,
+         "\ts_m_Ks = s_m_Ks - 0.000000;\n"
+         "\tif (s_m_Ks < 1.000000) {s_m_Ks = 0.000000;}\n"},
+    };
+    for (const Case& c : cases) {
+        std::string text = controls({formal("Ks", 0)}, {linear("Ks", c.from, c.to, c.period)});
+        EXPECT_EQ(animateBody(text), c.body) << c.from << " to " << c.to;
+        EXPECT_EQ(text.find("ControlSlider"), std::string::npos) << "animated, so no control";
+    }
+}
+
+TEST_F(SlidersTest, LinearAnimationOfAColourMovesEachComponent) {
+    std::string text = controls({formal("baseColor", -1)}, {linear("baseColor", 0, 2, 2)});
+    EXPECT_EQ(animateBody(text),
+              "\ts_m_baseColor_R = s_m_baseColor_R + 1.000000;\n"
+              "\tif (s_m_baseColor_R > 2.000000) {s_m_baseColor_R = 0.000000;}\n"
+              "\ts_m_baseColor_G = s_m_baseColor_G + 1.000000;\n"
+              "\tif (s_m_baseColor_G > 3.000000) {s_m_baseColor_G = 1.000000;}\n"
+              "\ts_m_baseColor_B = s_m_baseColor_B + 1.000000;\n"
+              "\tif (s_m_baseColor_B > 4.000000) {s_m_baseColor_B = 2.000000;}\n");
+}
+
+RangeEntry circle(const std::string& name, float axisX, float axisY, float axisZ) {
+    RangeEntry range;
+    range.name = name;
+    range.animated = true;
+    range.animation.kind = ANIMATE_CIRCLE;
+    range.animation.period = 2.5f;
+    range.animation.circleCentre[0] = 1;
+    range.animation.circleCentre[1] = -2;
+    range.animation.circleCentre[2] = 0.5f;
+    range.animation.circleRadius = 3;
+    range.animation.circleVector[0] = axisX;
+    range.animation.circleVector[1] = axisY;
+    range.animation.circleVector[2] = axisZ;
+    return range;
+}
+
+TEST_F(SlidersTest, CircleAnimationRunsRoundThePlanePerpendicularToItsVector) {
+    // (0, 0, 1) x (1, 1, 1) = (-1, 1, 0): u = (-0.707107, 0.707107, 0); (0, 0, 1) x u gives w =
+    // (-0.707107, -0.707107, 0).
+    std::string text = controls({formal("pos", -1)}, {circle("pos", 0, 0, 1)});
+    EXPECT_EQ(animateBody(text),
+              "\tfAngle = 2*3.1415*ml_nTime/2.5;\n"
+              "\tfSin = sin(fAngle);\n"
+              "\tfCos = cos(fAngle);\n"
+              "\tfDir[0] = -0.707107 * fCos + (-0.707107) * fSin;\n"
+              "\tfDir[1] = 0.707107 * fCos + (-0.707107) * fSin;\n"
+              "\tfDir[2] = 0.000000 * fCos + (0.000000) * fSin;\n"
+              "\tfPt[0] = fDir[0] * 3.000000 + (1.000000);\n"
+              "\tfPt[1] = fDir[1] * 3.000000 + (-2.000000);\n"
+              "\tfPt[2] = fDir[2] * 3.000000 + (0.500000);\n"
+              "\ts_m_pos_X = fPt[0];\n"
+              "\ts_m_pos_Y = fPt[1];\n"
+              "\ts_m_pos_Z = fPt[2];\n");
+}
+
+TEST_F(SlidersTest, ACircleAboutTheDefaultVectorStillWritesFiniteNumbers) {
+    for (const RangeEntry& range : {circle("pos", 1, 1, 1), circle("pos", 0, 0, 0)}) {
+        std::string body = animateBody(controls({formal("pos", -1)}, {range}));
+        EXPECT_EQ(body.find("nan"), std::string::npos) << body;
+        EXPECT_EQ(body.find("inf"), std::string::npos) << body;
+        EXPECT_NE(body.find("s_m_pos_Z = fPt[2];"), std::string::npos) << body;
+    }
+}
+
+TEST_F(SlidersTest, OscillationGetsNeitherControlNorStatement) {
+    RangeEntry range = linear("Ks", 0, 1, 1);
+    range.animation.kind = ANIMATE_OSCILLATE;
+    std::string text = controls({formal("Ks", 0)}, {range});
+    EXPECT_EQ(text.find("ControlSlider"), std::string::npos) << text;
+    EXPECT_EQ(animateBody(text), "");
+}
+
+TEST_F(SlidersTest, AQuoteInALabelIsEscaped) {
+    // The material writer refuses such a formal, whose variable no script can hold; the label
+    // on its own still stays a well-formed literal.
+    FormalEntry entry = formal("a\"b", 0);
+    entry.variable = "s_m_ab";
+    std::ostringstream out;
+    WriteSliderControls(out, "m", {entry}, {}, "", GLSL);
+    std::string text = out.str();
+    EXPECT_EQ(ScriptParseErrors("float s_m_ab;\n" + text), "");
+    EXPECT_NE(text.find("ControlSlider(\"a\\\"b\""), std::string::npos) << text;
+}
+
+TEST_F(SlidersTest, WriteSliderFunctionsWritesFragmentThenVertexFunctions) {
+    std::ostringstream out;
+    WriteSliderFunctions(out, "m", {formal("Ks", 0)}, {formal("Kv", 0)}, {}, GLSL);
+    std::string text = out.str();
+    size_t fragment = text.find("ml_SlidersCreate_m");
+    size_t vertex = text.find("ml_SlidersCreateVertex_m");
+    ASSERT_NE(fragment, std::string::npos);
+    ASSERT_NE(vertex, std::string::npos);
+    EXPECT_LT(fragment, vertex);
+    EXPECT_LT(text.find("ml_SlidersAnimate_m"), vertex);
+    EXPECT_EQ(ScriptParseErrors(declarations({formal("Ks", 0), formal("Kv", 0)}) + text), "");
+}
+
+TEST(SliderRange, DefaultsAndTheFirstEntryOfTheName) {
+    float low = 5, high = 5;
+    bool animated = true;
+    EXPECT_FALSE(GetSliderRange(formal("v", -1), low, high, {}, animated));
+    EXPECT_EQ(low, -1.0f);
+    EXPECT_EQ(high, 1.0f);
+    EXPECT_FALSE(animated);
+    RangeEntry first, second;
+    first.name = second.name = "s";
+    first.rangeLow = 2, first.rangeHigh = 3;
+    second.rangeLow = 7, second.rangeHigh = 8;
+    EXPECT_TRUE(GetSliderRange(formal("s", 0), low, high, {first, second}, animated));
+    EXPECT_EQ(low, 2.0f);
+    EXPECT_EQ(high, 3.0f);
+}
+
+}  // namespace

@@ -1,0 +1,221 @@
+#include "viewer/mlSliders.h"
+
+#include <cmath>
+#include <sstream>
+
+#include "viewer/mlScriptText.h"
+
+namespace {
+
+const char* const kColorSuffixes[3] = {"_R", "_G", "_B"};
+const char* const kVectorSuffixes[3] = {"_X", "_Y", "_Z"};
+
+const char* const* componentSuffixes(const FormalEntry& entry) {
+    return isColor(entry) ? kColorSuffixes : kVectorSuffixes;
+}
+
+bool isMatrixRow(const FormalEntry& entry) {
+    int row = -1;
+    std::string base;
+    return isArrayElement(entry.name, row, base);
+}
+
+// A float as the stream writes it by default (10, 2.5), or with "%f" when that form would need
+// an exponent, which the script language cannot read.
+std::string shortFloatText(float value) {
+    std::ostringstream text;
+    text << value;
+    std::string written = text.str();
+    if (written.find_first_of("eE") != std::string::npos)
+        return FloatText(value);
+    return written;
+}
+
+// A step that is not a finite number (a period of 0) would write "inf" or "nan", which no script
+// can read; such a formal stands still instead.
+float linearStep(float from, float to, float period) {
+    float step = (to - from) / period;
+    return std::isfinite(step) ? step : 0.0f;
+}
+
+void writeLinearComponent(std::ostream& out, const std::string& variable, float from, float to,
+                          float period) {
+    float step = linearStep(from, to, period);
+    const char* sign = step > 0 ? "+" : "-";
+    const char* comparison = step > 0 ? ">" : "<";
+    out << "\t" << variable << " = " << variable << " " << sign << " " << FloatText(std::fabs(step))
+        << ";\n";
+    out << "\tif (" << variable << " " << comparison << " " << FloatText(to) << ") {" << variable
+        << " = " << FloatText(from) << ";}\n";
+}
+
+void writeLinear(std::ostream& out, const FormalEntry& entry, const FormalAnimation& animation) {
+    if (isScalar(entry)) {
+        writeLinearComponent(out, entry.variable, animation.from[0], animation.to[0],
+                             animation.period);
+        return;
+    }
+    const char* const* suffixes = componentSuffixes(entry);
+    for (int i = 0; i < 3; ++i)
+        writeLinearComponent(out, entry.variable + suffixes[i], animation.from[i], animation.to[i],
+                             animation.period);
+}
+
+float length3(const float v[3]) {
+    return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+}
+
+// Two unit vectors perpendicular to the circle vector and to each other. The circle vector's
+// default (1, 1, 1) is parallel to the first helper axis, so further axes are tried; a zero
+// vector gets the x-y plane.
+void circlePlane(const float axis[3], float u[3], float w[3]) {
+    const float helpers[3][3] = {{1, 1, 1}, {1, 0, 0}, {0, 1, 0}};
+    const float tiny = 1e-6f * (length3(axis) > 0 ? length3(axis) : 1.0f);
+    for (const float* helper : helpers) {
+        Cross3(axis, helper, u);
+        if (length3(u) > tiny) {
+            Normalize3(u);
+            Cross3(axis, u, w);
+            Normalize3(w);
+            return;
+        }
+    }
+    u[0] = 1, u[1] = 0, u[2] = 0;
+    w[0] = 0, w[1] = 1, w[2] = 0;
+}
+
+void writeCircle(std::ostream& out, const FormalEntry& entry, const FormalAnimation& animation) {
+    float u[3], w[3];
+    circlePlane(animation.circleVector, u, w);
+    out << "\tfAngle = 2*3.1415*ml_nTime/" << shortFloatText(animation.period) << ";\n";
+    out << "\tfSin = sin(fAngle);\n";
+    out << "\tfCos = cos(fAngle);\n";
+    for (int i = 0; i < 3; ++i)
+        out << "\tfDir[" << i << "] = " << FloatText(u[i]) << " * fCos + (" << FloatText(w[i])
+            << ") * fSin;\n";
+    for (int i = 0; i < 3; ++i)
+        out << "\tfPt[" << i << "] = fDir[" << i << "] * " << FloatText(animation.circleRadius)
+            << " + (" << FloatText(animation.circleCentre[i]) << ");\n";
+    // A colour runs through its own three components; a vector's are X, Y and Z.
+    const char* const* suffixes = componentSuffixes(entry);
+    for (int i = 0; i < 3; ++i)
+        out << "\t" << entry.variable << suffixes[i] << " = fPt[" << i << "];\n";
+}
+
+void writeAnimation(std::ostream& out, const FormalEntry& entry,
+                    const std::vector<RangeEntry>& ranges) {
+    FormalAnimation animation;
+    if (!FindAnimation(entry, ranges, animation))
+        return;
+    if (animation.kind == ANIMATE_LINEAR)
+        writeLinear(out, entry, animation);
+    else if (animation.kind == ANIMATE_CIRCLE && !isScalar(entry))
+        writeCircle(out, entry, animation);
+    // An oscillating formal is animated, so it has no control, but no statement moves it.
+}
+
+void writeControl(std::ostream& out, const FormalEntry& entry, const std::string& label, float low,
+                  float high) {
+    if (isColor(entry)) {
+        out << "\tControlColor(" << ScriptString(label) << ", " << entry.variable << "_R, "
+            << entry.variable << "_G, " << entry.variable << "_B);\n";
+    } else if (isVector(entry)) {
+        for (const char* suffix : kVectorSuffixes)
+            out << "\tControlSlider(" << ScriptString(label + suffix) << ", " << entry.variable
+                << suffix << ", " << FloatText(low) << ", " << FloatText(high) << ");\n";
+    } else {
+        out << "\tControlSlider(" << ScriptString(label) << ", " << entry.variable << ", "
+            << FloatText(low) << ", " << FloatText(high) << ");\n";
+    }
+}
+
+}  // namespace
+
+void Cross3(const float a[3], const float b[3], float out[3]) {
+    float x = a[1] * b[2] - a[2] * b[1];
+    float y = a[2] * b[0] - a[0] * b[2];
+    float z = a[0] * b[1] - a[1] * b[0];
+    out[0] = x, out[1] = y, out[2] = z;
+}
+
+void Normalize3(float v[3]) {
+    float length = length3(v);
+    if (length > 0)
+        v[0] /= length, v[1] /= length, v[2] /= length;
+}
+
+bool GetSliderRange(const FormalEntry& entry, float& low, float& high,
+                    const std::vector<RangeEntry>& ranges, bool& animated) {
+    low = isVector(entry) ? -1.0f : 0.0f;
+    high = 1.0f;
+    animated = false;
+    for (const RangeEntry& range : ranges) {
+        if (range.name == entry.name) {
+            low = range.rangeLow;
+            high = range.rangeHigh;
+            animated = range.animated;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FindAnimation(const FormalEntry& entry, const std::vector<RangeEntry>& ranges,
+                   FormalAnimation& animation) {
+    for (const RangeEntry& range : ranges) {
+        if (range.name == entry.name) {
+            if (!range.animated)
+                return false;
+            animation = range.animation;
+            return true;
+        }
+    }
+    return false;
+}
+
+void WriteSliderControls(std::ostream& out, const std::string& material,
+                         const std::vector<FormalEntry>& formals,
+                         const std::vector<RangeEntry>& ranges, const std::string& kindWord,
+                         int language) {
+    int previousLight = -1;
+    std::vector<const FormalEntry*> animatedEntries;
+    for (int common = 0; common < 2; ++common) {
+        const std::string owner = common ? "common" : material;
+        out << "Function(" << ScriptString("ml_SlidersCreate" + kindWord + "_" + owner) << ")\n";
+        out << "{\n";
+        for (const FormalEntry& entry : formals) {
+            if (isMatrixRow(entry) || isCommonVariable(entry) != (common == 1))
+                continue;
+            int light = LightOfFormal(entry.name);
+            if (light != previousLight) {
+                out << "\tControlStatic(\"\");\n";
+                previousLight = light;
+            }
+            std::string label = language == LANG_RMAN ? StripLightSuffix(entry.name) : entry.name;
+            float low = 0, high = 1;
+            bool animated = false;
+            GetSliderRange(entry, low, high, ranges, animated);
+            if (animated) {
+                animatedEntries.push_back(&entry);
+                continue;
+            }
+            writeControl(out, entry, label, low, high);
+        }
+        out << "}\n\n";
+    }
+    out << "float fAngle, fSin, fCos;\n";
+    out << "float fDir[3];\n";
+    out << "float fPt[3];\n\n";
+    out << "Function(" << ScriptString("ml_SlidersAnimate" + kindWord + "_" + material) << ")\n";
+    out << "{\n";
+    for (const FormalEntry* entry : animatedEntries) writeAnimation(out, *entry, ranges);
+    out << "}\n\n";
+}
+
+void WriteSliderFunctions(std::ostream& out, const std::string& material,
+                          const std::vector<FormalEntry>& fragmentFormals,
+                          const std::vector<FormalEntry>& vertexFormals,
+                          const std::vector<RangeEntry>& ranges, int language) {
+    WriteSliderControls(out, material, fragmentFormals, ranges, "", language);
+    WriteSliderControls(out, material, vertexFormals, ranges, "Vertex", language);
+}
