@@ -1,5 +1,5 @@
 // Parse errors of a script seen from outside: vantor.exe logs them beside the script, with the
-// include's name and lines, and still ends normally.
+// include's name and lines, runs what parsed and ends normally.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -36,6 +36,8 @@ TEST(ScriptE2E, ParseErrorsAreLoggedInTheScriptsFolderAndTheRunEndsWithZero) {
                          "line defs.vnti:3, parse: getexp error\n"),
               std::string::npos)
         << lines;
+    // What parsed before the error runs, with the definition of the command line in place.
+    EXPECT_NE(lines.find("count 5\n"), std::string::npos) << lines;
     EXPECT_FALSE(folder.exists("vantor.log"));
 
     // Lines after an include count on in the including script.
