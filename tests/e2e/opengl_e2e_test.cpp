@@ -1,0 +1,188 @@
+// vantor's OpenGL renderer under Wine on Mesa: the window, its cleared frame as a TGA and a CRC,
+// the predefined variables, the frame limiter, CLOSE and a window closed from outside. Every
+// script ends by itself (CLOSE) or is closed by the test.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "foundation/picture.h"
+#include "tests/e2e/cleared_frame.h"
+#include "tests/e2e/e2e_support.h"
+
+namespace {
+
+const char* const kRendererEnd = "CBackEndOGL::~CBackEndOGL()\n";
+
+// The dumped frame through the project's TGA reader: its size, and every pixel the colour
+// that the script cleared to (the reader gives R, G, B, A).
+void expectUniformPicture(const TempFolder& folder, int width, int height,
+                          const unsigned char (&rgba)[4]) {
+    ASSERT_TRUE(folder.exists("frame.tga"));
+    const std::string file = folder.read("frame.tga");
+    EXPECT_EQ(file.substr(0, kTgaHeaderSize), tgaHeader(width, height));
+    TgaPicture picture(folder.file("frame.tga").c_str());
+    ASSERT_EQ(picture.width, width);
+    ASSERT_EQ(picture.height, height);
+    int wrong = 0;
+    for (size_t i = 0; i < picture.byteCount(); ++i)
+        if (picture.pixels[i] != rgba[i % 4] && ++wrong <= 4)
+            ADD_FAILURE() << "pixel " << i / 4 << " byte " << i % 4 << " is "
+                          << int(picture.pixels[i]) << ", wanted " << int(rgba[i % 4]);
+    EXPECT_EQ(wrong, 0);
+}
+
+// The CRC of the file's pixel bytes, as IMAGECRC32 stores it in an int variable.
+std::string crcOfDump(const TempFolder& folder) {
+    const std::string file = folder.read("frame.tga");
+    if (file.size() < size_t(kTgaHeaderSize))
+        return "(no file)";
+    const uint32_t crc = crc32(file.data() + kTgaHeaderSize, file.size() - kTgaHeaderSize);
+    return std::to_string(int32_t(crc));
+}
+
+TEST(OpenGLE2E, WindowClearedBeforePresentIsDumpedWithItsSizeColourAndCrc) {
+    TempFolder folder;
+    folder.write("clear.vnt", clearAndDumpScript("WINDOW(64, 64);"));
+    e2e::VantorRun run = e2e::runVantor(folder, "clear.vnt", {});
+    EXPECT_EQ(run.exitCode, 0) << run.standardError;
+    expectUniformPicture(folder, 64, 64, {0x33, 0x66, 0x99, 0xFF});
+    EXPECT_EQ(e2e::logLines(run.log), "crc " + crcOfDump(folder) + "\n" + kRendererEnd);
+}
+
+// Mesa offers no 16-bit colour: COLORDEPTH(32) is what gives a frame with alpha, so a cleared
+// alpha of one half reads back as such instead of as opaque.
+TEST(OpenGLE2E, ColourDepth32GivesEightAlphaBits) {
+    TempFolder folder;
+    folder.write("alpha.vnt",
+                 "FUNCTION(\"main\") {\n"
+                 "    COLORDEPTH(32);\n"
+                 "    ZBUFFERDEPTH(24);\n"
+                 "    STENCILDEPTH(8);\n"
+                 "    BUFFERS(2);\n"
+                 "    WINDOW(32, 16);\n"
+                 "    CLEARCOLOR(1.0, 0.0, 0.2, 0.5);\n"
+                 "    CLEARDEPTH(1.0);\n"
+                 "    CLEARSTENCIL(3);\n"
+                 "    CLEAR(1, 1, 1);\n"
+                 "    DUMPIMAGE(\"frame.tga\");\n"
+                 "    CLOSE();\n"
+                 "}\n");
+    e2e::VantorRun run = e2e::runVantor(folder, "alpha.vnt", {});
+    EXPECT_EQ(run.exitCode, 0) << run.standardError;
+    expectUniformPicture(folder, 32, 16, {0xFF, 0x00, 0x33, 0x80});
+}
+
+TEST(OpenGLE2E, PredefinedVariablesNameTheBackEndAndTheSoftwareRenderer) {
+    TempFolder folder;
+    folder.write("vars.vnt",
+                 "INT vntBACKEND;\n"
+                 "INT vntPSVERSION;\n"
+                 "INT vntARB_FRAGMENT_PROGRAM;\n"
+                 "INT vntARB_VERTEX_PROGRAM;\n"
+                 "INT vntNV_VERTEX_PROGRAM;\n"
+                 "INT vntZEX_FRAGMENT_SHADER;\n"
+                 "STRING vntRENDERER;\n"
+                 "FUNCTION(\"main\") {\n"
+                 "    LOG(\"before \" + str(vntBACKEND) + \" [\" + vntRENDERER + \"]\\n\");\n"
+                 "    WINDOW(64, 64);\n"
+                 "    LOG(\"backend \" + str(vntBACKEND) + \" ps \" + str(vntPSVERSION) +\n"
+                 "        \" arbfp \" + str(vntARB_FRAGMENT_PROGRAM) + \" arbvp \" +\n"
+                 "        str(vntARB_VERTEX_PROGRAM) + \" nvvp \" + str(vntNV_VERTEX_PROGRAM) +\n"
+                 "        \" zexfs \" + str(vntZEX_FRAGMENT_SHADER) + \"\\n\");\n"
+                 "    LOG(\"renderer \" + vntRENDERER + \"\\n\");\n"
+                 "    CLOSE();\n"
+                 "}\n");
+    e2e::VantorRun run = e2e::runVantor(folder, "vars.vnt", {});
+    EXPECT_EQ(run.exitCode, 0) << run.standardError;
+    const std::string lines = e2e::logLines(run.log);
+    EXPECT_EQ(lines.rfind("before 0 []\n"
+                          "backend 107 ps 0 arbfp 10 arbvp 10 nvvp 0 zexfs 0\n"
+                          "renderer llvmpipe",
+                          0),
+              0u)
+        << lines;
+}
+
+// Frame rates vary a lot from run to run: the bound only tells a limited loop from a free one.
+TEST(OpenGLE2E, MaxFpsLimitsTheFrameRateOfAPresentLoop) {
+    TempFolder folder;
+    folder.write("fps.vnt",
+                 "INT i;\n"
+                 "INT frames;\n"
+                 "FUNCTION(\"main\") {\n"
+                 "    WINDOW(64, 64);\n"
+                 "    STARTCOUNTER(\"kinds\");\n"
+                 "    PRESENT(); SWAP(); FLIP(); BLIT();\n"
+                 "    STOPCOUNTER(\"kinds\");\n"
+                 "    GETCOUNTERFRAMES(\"kinds\", frames);\n"
+                 "    LOG(\"kinds \" + str(frames) + \"\\n\");\n"
+                 "    MAXFPS(20);\n"
+                 "    PRESENT();\n"
+                 "    STARTCOUNTER(\"limited\");\n"
+                 "    FOR(i = 0; i < 20; i = i + 1) {\n"
+                 "        CLEARCOLOR(i / 20.0, 0.0, 0.0, 1.0);\n"
+                 "        CLEAR(1, 0, 0);\n"
+                 "        PRESENT();\n"
+                 "    }\n"
+                 "    STOPCOUNTER(\"limited\");\n"
+                 "    LOGCOUNTER(\"limited\");\n"
+                 "    CLOSE();\n"
+                 "}\n");
+    e2e::VantorRun run = e2e::runVantor(folder, "fps.vnt", {});
+    EXPECT_EQ(run.exitCode, 0) << run.standardError;
+    const std::string lines = e2e::logLines(run.log);
+    EXPECT_EQ(lines.rfind("kinds 4\ncounter limited\nFrames: 20 ", 0), 0u) << lines;
+    const size_t fps = lines.find("FPS: ");
+    ASSERT_NE(fps, std::string::npos) << lines;
+    const double rate = atof(lines.c_str() + fps + 5);
+    EXPECT_GT(rate, 5.0) << lines;
+    EXPECT_LT(rate, 30.0) << lines;
+}
+
+TEST(OpenGLE2E, CloseInsideALoopEndsMainAndExitsZero) {
+    TempFolder folder;
+    folder.write("close.vnt",
+                 "INT i;\n"
+                 "FUNCTION(\"main\") {\n"
+                 "    WINDOW(64, 64);\n"
+                 "    WHILE(1) {\n"
+                 "        CLEAR(1, 1, 0);\n"
+                 "        PRESENT();\n"
+                 "        i = i + 1;\n"
+                 "        IF(i == 3) { CLOSE(); LOG(\"after close\\n\"); }\n"
+                 "    }\n"
+                 "    LOG(\"after the loop\\n\");\n"
+                 "}\n");
+    e2e::VantorRun run = e2e::runVantor(folder, "close.vnt", {}, 60);
+    EXPECT_EQ(run.exitCode, 0) << run.standardError;
+    EXPECT_EQ(e2e::logLines(run.log), kRendererEnd);
+}
+
+// The window closed from outside, as a user would: a loop that presents, and a KEY that waits.
+class ClosedFromOutside : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ClosedFromOutside, EndsTheRunAndExitsZero) {
+    TempFolder folder;
+    folder.write("outside.vnt", std::string("FUNCTION(\"main\") {\n"
+                                            "    WINDOW(64, 64);\n"
+                                            "    CAPTION(\"outside\");\n"
+                                            "    LOG(\"open\\n\");\n") +
+                                    GetParam() +
+                                    "\n"
+                                    "    LOG(\"went on\\n\");\n"
+                                    "}\n");
+    e2e::BackgroundProgram closer(e2e::helperExe("close_window"), {"Vantor OpenGL: outside", "30"},
+                                  40);
+    e2e::VantorRun run = e2e::runVantor(folder, "outside.vnt", {}, 60);
+    EXPECT_EQ(closer.wait(), 0) << "no window with the caption showed";
+    EXPECT_EQ(run.exitCode, 0) << run.standardError;
+    EXPECT_EQ(e2e::logLines(run.log), std::string("open\n") + kRendererEnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(LoopAndKey, ClosedFromOutside,
+                         ::testing::Values("WHILE(1) { CLEAR(1, 0, 0); PRESENT(); }", "KEY();"));
+
+}  // namespace
