@@ -5,6 +5,7 @@
 #include "foundation/debug_log.h"
 #include "foundation/string_helpers.h"
 #include "runner/assign.h"
+#include "runner/controls_system.h"
 #include "runner/counter.h"
 #include "runner/system_calls.h"
 #include "script/commands.h"
@@ -27,12 +28,16 @@ CStatement* elseBody(CStatement* statement) {
 
 }  // namespace
 
-CInterpreter::CInterpreter(CParser* parser) : parser(parser), system(&systemCalls()) {
+CInterpreter::CInterpreter(CParser* parser)
+    : parser(parser), system(&systemCalls()), controlsCalls(&controlsSystem()) {
     rotation.Set(0.0f, 0.0f, 0.0f, 1.0f);
 }
 
-// The renderer goes with the interpreter; so do the counters, which nothing reads afterwards.
+// The renderer goes with the interpreter; so do the counters, which nothing reads afterwards, and
+// the Controls window with its rows: its procedure must never reach a deleted interpreter.
 CInterpreter::~CInterpreter() {
+    controlsCalls->DetachControlsWindow(controlsWindow);
+    ClearControls(nullptr);
     delete base;
     for (unsigned i = 0; i < counters.count; ++i) delete counters.data[i];
 }

@@ -9,13 +9,16 @@
 // the block that sees it and becomes c - 1 at each construct it leaves.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "foundation/grow_array.h"
 #include "foundation/vector_math.h"
 
 class CCommandTarget;
+class CControl;
 class CCounter;
+class ControlsSystem;
 class CParser;
 class CStatement;
 class SystemCalls;
@@ -56,12 +59,13 @@ public:
     virtual void LogCounter(CStatement* statement);
     virtual void ResetCounter(CStatement* statement);
     virtual void GetCounter(CStatement* statement);
-    // The Controls window is not built yet: these accept their commands and do nothing.
-    virtual void ControlStatic(CStatement* statement) {}
-    virtual void ControlSlider(CStatement* statement) {}
-    virtual void ControlColor(CStatement* statement) {}
-    virtual void ClearControls(CStatement* statement) {}
-    virtual void GetControls(CStatement* statement) {}
+    // Rows of the Controls window (made with the window when it does not exist); CLEARCONTROLS
+    // removes the rows and the window; GETCONTROLS writes every row's values into its variables.
+    virtual void ControlStatic(CStatement* statement);
+    virtual void ControlSlider(CStatement* statement);
+    virtual void ControlColor(CStatement* statement);
+    virtual void ClearControls(CStatement* statement);
+    virtual void GetControls(CStatement* statement);
     virtual void GetArcballRotation(CStatement* statement);
 
     // The renderers push each resource, run its block and pop it, which builds it.
@@ -78,6 +82,27 @@ public:
     void ArcballDrag(int x, int y);
     void ArcballEnd(int x, int y);
     const Quaternion& ArcballRotation() const { return rotation; }
+
+    // The Controls window beside the renderer's, with its two fonts; and its removal.
+    void CreateControlsWindow();
+    void DestroyControlsWindow();
+    // The Controls window's procedure offers the rows' messages here: true when a row (the first
+    // in list order that takes it) handled the message, result is then its answer.
+    bool OfferControlMessage(void* window, unsigned message, uintptr_t wParam, intptr_t lParam,
+                             intptr_t& result);
+    // The Controls window was destroyed (with the renderer's window that owns it, say): its
+    // handle and the rows' windows are forgotten.
+    void ControlsWindowDestroyed(void* window);
+    void* ControlsWindow() const { return controlsWindow; }
+    void* LabelFont() const { return labelFont; }
+    void* ValueFont() const { return valueFont; }
+    int ControlCount() const { return static_cast<int>(controls.count); }
+    CControl* Control(int index) const {
+        return index >= 0 && index < ControlCount() ? controls.data[index] : nullptr;
+    }
+    ControlsSystem& ControlsCalls() const { return *controlsCalls; }
+    // Tests put a fake in place of the real windows of the Controls window; null restores them.
+    void SetControlsSystem(ControlsSystem* calls);
 
     // The counter of exactly that name, or null.
     CCounter* FindCounter(const char* name) const;
@@ -106,7 +131,17 @@ private:
     // Turns the rotation by a mouse movement; a window of no size turns nothing.
     void ArcballStep(int dx, int dy);
 
+    // True when parameters first..last of a CONTROL* statement each name a variable or an
+    // element; else logs which one does not.
+    bool TargetsNameVariables(CStatement* statement, int first, int last);
+    // Appends a row made for the Controls window (which it makes first when there is none).
+    void AddControl(CControl* control);
+
     int quit = 0;
+    void* controlsWindow = nullptr;
+    void* labelFont = nullptr;
+    void* valueFont = nullptr;
+    GrowArray<CControl*> controls;
     GrowArray<CStatement*> functions;
     GrowArray<CCounter*> counters;
     int targetTop = 0;
@@ -115,6 +150,7 @@ private:
     CCommandTarget* base = nullptr;
     CParser* parser = nullptr;
     SystemCalls* system = nullptr;
+    ControlsSystem* controlsCalls = nullptr;
     int blockDepth = 0;
     int dragging = 0;
     int lastX = 0;
