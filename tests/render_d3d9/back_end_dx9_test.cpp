@@ -1,0 +1,275 @@
+// The Direct3D 9 back end on Wine's device, in one process: scripts run against CBackEndDX9 and
+// the test looks at the device and the renderer afterwards. What the options make of the device,
+// the depth buffer, the lookups, KEY, the frame limiter, CLOSE and a window destroyed from outside.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "foundation/debug_log.h"
+#include "foundation/picture.h"
+#include "render_d3d9/back_end_dx9.h"
+#include "render_d3d9/textures_dx9.h"
+#include "runner/interpreter.h"
+#include "script/parser.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+class BackEndDX9Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DebugLog::close();
+        DebugLog::open("run.log");
+    }
+    void TearDown() override {
+        delete interpreter;  // deletes the renderer
+        interpreter = nullptr;
+        drainMessages();
+        DebugLog::close();
+    }
+
+    // Parses the script, makes the renderer with the options and runs "main".
+    void run(const char* script, const char* deviceType = "HAL",
+             const char* vertexProcessing = nullptr, const char* sync = nullptr) {
+        CParser* parsed = nullptr;
+        ASSERT_EQ(vnt_parse(&parsed, script), 0) << folder.read("run.log");
+        parser.reset(parsed);
+        interpreter = new CInterpreter(parser.get());
+        backEnd = new CBackEndDX9(deviceType, vertexProcessing, sync);
+        interpreter->SetBackEnd(backEnd);
+        interpreter->Run();
+    }
+
+    // The quit message of a closed window must not reach the next test's interpreter.
+    static void drainMessages() {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    }
+
+    std::string log() {
+        DebugLog::close();
+        return folder.read("run.log");
+    }
+
+    TempFolder folder;
+    std::unique_ptr<CParser> parser;
+    CInterpreter* interpreter = nullptr;
+    CBackEndDX9* backEnd = nullptr;
+};
+
+const char kOpenWindow[] = "FUNCTION(\"main\") { WINDOW(64, 48); }\n";
+
+struct DeviceCase {
+    const char* deviceType;
+    const char* vertexProcessing;
+    const char* sync;
+    D3DDEVTYPE wantedType;
+    DWORD wantedProcessing;
+    UINT wantedInterval;
+};
+
+const DeviceCase kDeviceCases[] = {
+    {"HAL", nullptr, nullptr, D3DDEVTYPE_HAL, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+     D3DPRESENT_INTERVAL_DEFAULT},
+    {"ref", nullptr, nullptr, D3DDEVTYPE_REF, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
+     D3DPRESENT_INTERVAL_DEFAULT},
+    {"REF", "MIXED", nullptr, D3DDEVTYPE_REF, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
+     D3DPRESENT_INTERVAL_DEFAULT},
+    {nullptr, "MIXED", nullptr, D3DDEVTYPE_HAL, D3DCREATE_MIXED_VERTEXPROCESSING,
+     D3DPRESENT_INTERVAL_DEFAULT},
+    {nullptr, nullptr, "off", D3DDEVTYPE_HAL, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+     D3DPRESENT_INTERVAL_IMMEDIATE},
+};
+
+TEST_F(BackEndDX9Test, OptionsDecideTheDeviceThatIsMade) {
+    for (const DeviceCase& c : kDeviceCases) {
+        SCOPED_TRACE(std::string("-M ") + (c.deviceType ? c.deviceType : "(none)") + " -V " +
+                     (c.vertexProcessing ? c.vertexProcessing : "(none)") + " -S " +
+                     (c.sync ? c.sync : "(none)"));
+        run(kOpenWindow, c.deviceType, c.vertexProcessing, c.sync);
+        ASSERT_NE(backEnd->device, nullptr);
+        D3DDEVICE_CREATION_PARAMETERS creation = {};
+        ASSERT_EQ(backEnd->device->GetCreationParameters(&creation), D3D_OK);
+        EXPECT_EQ(creation.DeviceType, c.wantedType);
+        EXPECT_EQ(creation.BehaviorFlags & 0xE0, c.wantedProcessing);
+        EXPECT_EQ(creation.hFocusWindow, backEnd->window);
+        EXPECT_EQ(backEnd->presentParameters.PresentationInterval, c.wantedInterval);
+        D3DSURFACE_DESC back = {};
+        ASSERT_EQ(backEnd->defaultColorSurface->GetDesc(&back), D3D_OK);
+        EXPECT_EQ(back.Width, 64u);
+        EXPECT_EQ(back.Height, 48u);
+        delete interpreter;
+        interpreter = nullptr;
+        drainMessages();
+    }
+}
+
+TEST_F(BackEndDX9Test, DepthRequestsBeforeTheWindowChooseTheDepthBuffer) {
+    run("FUNCTION(\"main\") { ZBUFFERDEPTH(0); WINDOW(32, 32); }\n");
+    EXPECT_EQ(backEnd->defaultDepthSurface, nullptr);
+    EXPECT_FALSE(backEnd->presentParameters.EnableAutoDepthStencil);
+    delete interpreter;
+    interpreter = nullptr;
+    drainMessages();
+
+    run("FUNCTION(\"main\") { ZBUFFERDEPTH(24); STENCILDEPTH(8); WINDOW(32, 32); }\n");
+    ASSERT_NE(backEnd->defaultDepthSurface, nullptr);
+    D3DSURFACE_DESC depth = {};
+    ASSERT_EQ(backEnd->defaultDepthSurface->GetDesc(&depth), D3D_OK);
+    EXPECT_EQ(depth.Format, D3DFMT_D24S8);
+}
+
+TEST_F(BackEndDX9Test, InitialStateAndTheOpenScene) {
+    run(kOpenWindow);
+    IDirect3DDevice9* device = backEnd->device;
+    ASSERT_NE(device, nullptr);
+    DWORD value = 0;
+    device->GetRenderState(D3DRS_LIGHTING, &value);
+    EXPECT_EQ(value, DWORD(FALSE));
+    device->GetRenderState(D3DRS_ZFUNC, &value);
+    EXPECT_EQ(value, DWORD(D3DCMP_ALWAYS));
+    device->GetRenderState(D3DRS_CULLMODE, &value);
+    EXPECT_EQ(value, DWORD(D3DCULL_CW));
+    D3DMATRIX view = {};
+    device->GetTransform(D3DTS_VIEW, &view);
+    // Looking down -z from the origin with y up: the identity.
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 4; ++col)
+            EXPECT_FLOAT_EQ(view.m[row][col], row == col ? 1.0f : 0.0f) << row << "," << col;
+    EXPECT_NE(backEnd->matrixStack, nullptr);
+    // A scene is open: beginning another one fails.
+    EXPECT_EQ(device->BeginScene(), D3DERR_INVALIDCALL);
+}
+
+TEST_F(BackEndDX9Test, ClearWithoutADepthBufferClearsTheColourOnly) {
+    run("FUNCTION(\"main\") { ZBUFFERDEPTH(0); WINDOW(16, 16); CLEARCOLOR(0, 1, 0, 1);\n"
+        "CLEAR(1, 1, 1); }\n");
+    std::unique_ptr<Picture> picture(backEnd->CaptureImage());
+    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(picture->width, 16);
+    ASSERT_EQ(picture->height, 16);
+    for (int i = 0; i < 16 * 16; ++i) {
+        const unsigned char* p = picture->pixels + 4 * i;
+        ASSERT_EQ(p[0] | p[1] << 8 | p[2] << 16 | p[3] << 24, 0xFF00FF00) << "pixel " << i;
+    }
+}
+
+TEST_F(BackEndDX9Test, LookupsIgnoreCaseAndTheFirstDefinitionWins) {
+    run("TEXTURE(\"t\") { }\nTEXTURE(\"T\") { }\nMATERIAL(\"Stone\") { }\n"
+        "FUNCTION(\"main\") { }\n");
+    ASSERT_EQ(backEnd->textureCount, 2);
+    EXPECT_EQ(backEnd->FindTexture("T"), backEnd->textures.data[0]);
+    EXPECT_EQ(backEnd->FindTexture("t"), backEnd->textures.data[0]);
+    EXPECT_EQ(backEnd->FindTexture("u"), nullptr);
+    EXPECT_EQ(backEnd->FindTexture(nullptr), nullptr);
+    // A texture and an object may share a name: each kind has its own list.
+    EXPECT_EQ(backEnd->FindObject("t"), nullptr);
+    ASSERT_NE(backEnd->FindMaterial("STONE"), nullptr);
+    EXPECT_EQ(backEnd->FindMaterial("STONE")->id, CMD_MATERIAL);
+    EXPECT_EQ(backEnd->FindRenderTarget(""), nullptr);
+}
+
+TEST_F(BackEndDX9Test, KeyAnswersOnceForAnyNumberOfPresses) {
+    run(kOpenWindow);
+    HWND window = backEnd->window;
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(backEnd->Key(), 0);
+    for (int i = 0; i < 3; ++i) SendMessageA(window, WM_KEYDOWN, 'A', 0);
+    EXPECT_EQ(backEnd->Key(), 1);
+    EXPECT_EQ(backEnd->Key(), 0);
+}
+
+TEST_F(BackEndDX9Test, MaxFpsSpacesThePresentsAndZeroOrLessLiftsTheLimit) {
+    run(kOpenWindow);
+    CStatement* present = nullptr;  // the statement is not read
+    backEnd->maxFps = 10;           // at least 100 ms between presents
+    backEnd->Present(present);
+    DWORD start = GetTickCount();
+    backEnd->Present(present);
+    backEnd->Present(present);
+    // GetTickCount steps about 16 ms: two waits of 100 ms each take well over 150 ms.
+    EXPECT_GE(GetTickCount() - start, 150u);
+    // A negative limit taken as an interval would wait for weeks.
+    for (int limit : {0, -5}) {
+        backEnd->maxFps = limit;
+        start = GetTickCount();
+        for (int i = 0; i < 3; ++i) backEnd->Present(present);
+        EXPECT_LT(GetTickCount() - start, 1000u) << "limit " << limit;
+    }
+}
+
+TEST_F(BackEndDX9Test, SyncPresentsAndClearsTheFrameCounts) {
+    run(kOpenWindow);
+    backEnd->frameStats.triangles = 7;
+    backEnd->frameStats.vertices = 21;
+    backEnd->Sync(nullptr);
+    EXPECT_EQ(backEnd->frameStats.triangles, 0u);
+    EXPECT_EQ(backEnd->frameStats.vertices, 0u);
+    // The next scene is open again.
+    EXPECT_EQ(backEnd->device->BeginScene(), D3DERR_INVALIDCALL);
+}
+
+TEST_F(BackEndDX9Test, CloseReleasesTheDeviceAndEndsTheRun) {
+    run("FUNCTION(\"main\") { WINDOW(32, 32); CLOSE(); LOG(\"after close\\n\"); }\n");
+    EXPECT_EQ(backEnd->window, nullptr);
+    EXPECT_EQ(backEnd->device, nullptr);
+    EXPECT_EQ(backEnd->CaptureImage(), nullptr);
+    EXPECT_EQ(log(), "");
+}
+
+TEST_F(BackEndDX9Test, AWindowDestroyedFromOutsideIsForgotten) {
+    run(kOpenWindow);
+    HWND window = backEnd->window;
+    ASSERT_NE(window, nullptr);
+    DestroyWindow(window);
+    EXPECT_EQ(backEnd->window, nullptr);
+    EXPECT_EQ(backEnd->GetWindowHandle(), nullptr);
+    // The device stays until CLOSE, which releases it without touching the old handle.
+    EXPECT_NE(backEnd->device, nullptr);
+    backEnd->Close();
+    EXPECT_EQ(backEnd->device, nullptr);
+}
+
+TEST_F(BackEndDX9Test, NoMessageReachesARendererThatIsGone) {
+    run(kOpenWindow);
+    HWND window = backEnd->window;
+    // A window of the class that outlives its renderer (here one made by hand) must not reach
+    // the freed object: its user data is clear.
+    HWND stray = CreateWindowExA(0, "VantorDX9BackendWindow", "stray", WS_POPUP, 0, 0, 8, 8,
+                                 nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(stray, nullptr);
+    EXPECT_EQ(GetWindowLongPtrA(stray, GWLP_USERDATA), 0);
+    EXPECT_EQ(GetWindowLongPtrA(window, GWLP_USERDATA), reinterpret_cast<LONG_PTR>(backEnd));
+    SendMessageA(stray, WM_KEYDOWN, 'A', 0);
+    DestroyWindow(stray);
+    EXPECT_EQ(backEnd->Key(), 0);
+}
+
+TEST_F(BackEndDX9Test, ASecondWindowIsRefused) {
+    run("FUNCTION(\"main\") { WINDOW(32, 32); WINDOW(64, 64); }\n");
+    EXPECT_EQ(log(), "WINDOW: a window is already open\r\n");
+    D3DSURFACE_DESC back = {};
+    ASSERT_EQ(backEnd->defaultColorSurface->GetDesc(&back), D3D_OK);
+    EXPECT_EQ(back.Width, 32u);
+}
+
+TEST_F(BackEndDX9Test, CaptionIsPrefixedAndCut) {
+    run(kOpenWindow);
+    char title[512] = {};
+    GetWindowTextA(backEnd->window, title, sizeof title);
+    EXPECT_STREQ(title, "Vantor DX9");
+    const std::string longCaption(400, 'x');
+    parser.reset();
+    CParser* parsed = nullptr;
+    ASSERT_EQ(vnt_parse(&parsed, ("FUNCTION(\"c\") { CAPTION(\"" + longCaption + "\"); }").c_str()),
+              0);
+    std::unique_ptr<CParser> captionScript(parsed);
+    backEnd->Caption(captionScript->firstStatement->body);
+    GetWindowTextA(backEnd->window, title, sizeof title);
+    EXPECT_EQ(std::string(title), "Vantor DX9: " + longCaption.substr(0, 255 - 12));
+}
+
+}  // namespace
