@@ -7,19 +7,6 @@
 
 namespace {
 
-const char* const kColorSuffixes[3] = {"_R", "_G", "_B"};
-const char* const kVectorSuffixes[3] = {"_X", "_Y", "_Z"};
-
-const char* const* componentSuffixes(const FormalEntry& entry) {
-    return isColor(entry) ? kColorSuffixes : kVectorSuffixes;
-}
-
-bool isMatrixRow(const FormalEntry& entry) {
-    int row = -1;
-    std::string base;
-    return isArrayElement(entry.name, row, base);
-}
-
 // A float as the stream writes it by default (10, 2.5), or with "%f" when that form would need
 // an exponent, which the script language cannot read.
 std::string shortFloatText(float value) {
@@ -55,7 +42,7 @@ void writeLinear(std::ostream& out, const FormalEntry& entry, const FormalAnimat
                              animation.period);
         return;
     }
-    const char* const* suffixes = componentSuffixes(entry);
+    const char* const* suffixes = ComponentSuffixes(entry);
     for (int i = 0; i < 3; ++i)
         writeLinearComponent(out, entry.variable + suffixes[i], animation.from[i], animation.to[i],
                              animation.period);
@@ -97,7 +84,7 @@ void writeCircle(std::ostream& out, const FormalEntry& entry, const FormalAnimat
         out << "\tfPt[" << i << "] = fDir[" << i << "] * " << FloatText(animation.circleRadius)
             << " + (" << FloatText(animation.circleCentre[i]) << ");\n";
     // A colour runs through its own three components; a vector's are X, Y and Z.
-    const char* const* suffixes = componentSuffixes(entry);
+    const char* const* suffixes = ComponentSuffixes(entry);
     for (int i = 0; i < 3; ++i)
         out << "\t" << entry.variable << suffixes[i] << " = fPt[" << i << "];\n";
 }
@@ -120,9 +107,11 @@ void writeControl(std::ostream& out, const FormalEntry& entry, const std::string
         out << "\tControlColor(" << ScriptString(label) << ", " << entry.variable << "_R, "
             << entry.variable << "_G, " << entry.variable << "_B);\n";
     } else if (isVector(entry)) {
-        for (const char* suffix : kVectorSuffixes)
+        for (int i = 0; i < 3; ++i) {
+            const char* suffix = ComponentSuffixes(entry)[i];
             out << "\tControlSlider(" << ScriptString(label + suffix) << ", " << entry.variable
                 << suffix << ", " << FloatText(low) << ", " << FloatText(high) << ");\n";
+        }
     } else {
         out << "\tControlSlider(" << ScriptString(label) << ", " << entry.variable << ", "
             << FloatText(low) << ", " << FloatText(high) << ");\n";
@@ -130,6 +119,18 @@ void writeControl(std::ostream& out, const FormalEntry& entry, const std::string
 }
 
 }  // namespace
+
+const char* const* ComponentSuffixes(const FormalEntry& entry) {
+    static const char* const colorSuffixes[3] = {"_R", "_G", "_B"};
+    static const char* const vectorSuffixes[3] = {"_X", "_Y", "_Z"};
+    return isColor(entry) ? colorSuffixes : vectorSuffixes;
+}
+
+bool isMatrixRow(const FormalEntry& entry) {
+    int row = -1;
+    std::string base;
+    return isArrayElement(entry.name, row, base);
+}
 
 void Cross3(const float a[3], const float b[3], float out[3]) {
     float x = a[1] * b[2] - a[2] * b[1];

@@ -33,6 +33,11 @@ bool GetSliderRange(const FormalEntry& entry, float& low, float& high,
 bool FindAnimation(const FormalEntry& entry, const std::vector<RangeEntry>& ranges,
                    FormalAnimation& animation);
 
+// The suffixes of a colour's variables ("_R", "_G", "_B") or else a vector's ("_X", "_Y", "_Z").
+const char* const* ComponentSuffixes(const FormalEntry& entry);
+// Whether the formal is a row of a matrix (base[d]), which is tracked and has no variable.
+bool isMatrixRow(const FormalEntry& entry);
+
 void Cross3(const float a[3], const float b[3], float out[3]);
 // Divides v by its length; a vector of length 0 stays as it is.
 void Normalize3(float v[3]);
