@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -270,6 +271,36 @@ TEST_F(BackEndDX9Test, CaptionIsPrefixedAndCut) {
     backEnd->Caption(captionScript->firstStatement->body);
     GetWindowTextA(backEnd->window, title, sizeof title);
     EXPECT_EQ(std::string(title), "Vantor DX9: " + longCaption.substr(0, 255 - 12));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BackEndDX9Test, RendererVariableHoldsTheAdapterDescription) {
+    run(kOpenWindow);
+    D3DADAPTER_IDENTIFIER9 identifier = {};
+    ASSERT_EQ(backEnd->direct3D->GetAdapterIdentifier(D3DADAPTER_DEFAULT, 0, &identifier), D3D_OK);
+    CVariable* renderer = parser->variable("vntRENDERER");
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_STREQ(renderer->GetText(0), identifier.Description);
+    EXPECT_NE(std::string(renderer->GetText(0)), "");
+}
+
+TEST_F(BackEndDX9Test, LeftButtonDragsInTheWindowTurnTheArcball) {
+    run(kOpenWindow);
+    HWND window = backEnd->window;
+    SendMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));  // no button: ignored
+    EXPECT_FLOAT_EQ(interpreter->ArcballRotation().w, 1.0f);
+    SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    SendMessageA(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(30, 10));
+    SendMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(40, 10));
+    // A horizontal drag of 30 pixels in a 64 x 48 window turns 3 * 30 / 112 radians about y.
+    const Quaternion& rotation = interpreter->ArcballRotation();
+    EXPECT_NEAR(rotation.w, std::cos(3.0 * 30.0 / 112.0 / 2.0), 1e-5);
+    EXPECT_NEAR(rotation.x, 0.0, 1e-6);
+    EXPECT_NE(rotation.y, 0.0f);
+    EXPECT_NEAR(rotation.z, 0.0, 1e-6);
 }
 
 }  // namespace
