@@ -304,3 +304,28 @@ TEST_F(BackEndDX9Test, LeftButtonDragsInTheWindowTurnTheArcball) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BackEndDX9Test, WindowHasTheClientSizeAskedForAndItsFrameOnTheScreen) {
+    run(kOpenWindow);
+    RECT client = {}, frame = {};
+    ASSERT_TRUE(GetClientRect(backEnd->window, &client));
+    ASSERT_TRUE(GetWindowRect(backEnd->window, &frame));
+    EXPECT_EQ(client.right - client.left, 64);
+    EXPECT_EQ(client.bottom - client.top, 48);
+    EXPECT_GE(frame.left, 0);
+    EXPECT_GE(frame.top, 0);
+    EXPECT_EQ(backEnd->GetWidth(), 64);
+    EXPECT_EQ(backEnd->GetHeight(), 48);
+}
+
+TEST_F(BackEndDX9Test, TextureFormatsAreCheckedAgainstTheDisplayMode) {
+    run(kOpenWindow);
+    EXPECT_TRUE(backEnd->CheckTextureFormat(D3DFMT_A8R8G8B8));
+    EXPECT_TRUE(backEnd->CheckTextureFormat(D3DFMT_DXT1));
+    // Wine's Direct3D 9 takes no 24-bit packed textures.
+    EXPECT_FALSE(backEnd->CheckTextureFormat(D3DFMT_R8G8B8));
+}
+
+}  // namespace
