@@ -1,0 +1,108 @@
+// The compiler behind IVMelund: source text of the three languages read into one small syntax
+// tree (ml_front.cpp), lowered to a list of four-component register operations (ml_lower.cpp)
+// and printed as ARB programs or pixel shader 2.0 assembly with the formals text
+// (ml_emit.cpp). Nothing here touches files or a graphics API, so the fuzz target and the tests
+// drive it with text alone.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace melund {
+
+enum class Language { RenderMan, Glsl, Hlsl };
+enum class Target { OpenGL, Direct3D };
+
+// The value a formal of one shader instance was given.
+struct FormalValue {
+    enum Kind { Scalar, Vector, String } kind = Scalar;
+    float values[4] = {0, 0, 0, 0};
+    std::string text;
+    bool isConst = false;
+};
+
+// One instance of one shader: its source, the ids the viewer hands back, its formal values.
+struct ShaderInstance {
+    std::string path;
+    std::string source;
+    bool readable = true;
+    bool vertexKind = false;
+    int shaderId = 0;
+    int instanceId = 0;
+    std::map<std::string, FormalValue> formals;
+    bool allConst = false;
+};
+
+struct CompileOptions {
+    Language language = Language::RenderMan;
+    Target target = Target::OpenGL;
+    int arithmeticLimit = 0;  // 0 or less: no limit of our own beyond the profile's
+    int textureLimit = 0;
+    int dependencyLimit = 0;
+};
+
+struct CompileResult {
+    bool ok = false;
+    std::string error;  // lines ended by "\n"
+    std::string pixelProgram;
+    std::string vertexProgram;
+    std::string formals;
+    std::string fx;
+    std::map<std::string, std::string> stats;
+};
+
+CompileResult compileMaterial(const std::string& material,
+                              const std::vector<ShaderInstance>& shaders,
+                              const CompileOptions& options);
+
+// ---- Syntax tree (ml_front.cpp) ----
+
+// A value type: 1 to 4 float components, or a texture sampler.
+struct TypeInfo {
+    int size = 1;
+    bool sampler = false;
+};
+
+struct Expr {
+    enum Kind { Number, Name, Call, Negate, Binary, Swizzle, Index } kind = Number;
+    int line = 0;
+    float number = 0;
+    std::string name;  // identifier, function or type name, swizzle letters
+    char op = 0;       // + - * / for Binary
+    std::vector<std::unique_ptr<Expr>> args;
+};
+
+struct Stmt {
+    enum Kind { Declare, Assign, Return } kind = Assign;
+    int line = 0;
+    TypeInfo type;                // Declare
+    std::string target;           // the variable declared or assigned
+    std::string mask;             // Assign to components: the letters, "" for the whole value
+    char op = '=';                // = + - * /
+    std::unique_ptr<Expr> value;  // may be null for a Declare without a value
+};
+
+// A parameter, uniform, varying or input of main.
+struct Param {
+    std::string name;
+    TypeInfo type;
+    std::unique_ptr<Expr> init;
+    std::string semantic;  // HLSL input semantic
+    int line = 0;
+};
+
+struct ShaderAst {
+    enum Kind { Surface, Light, Atmosphere } kind = Surface;
+    std::string name;
+    std::vector<Param> uniforms;
+    std::vector<Param> inputs;  // GLSL varyings, HLSL parameters of main
+    std::vector<Stmt> body;
+    TypeInfo returnType;  // HLSL main
+};
+
+// Reads one source. False with "line N: message" in error.
+bool parseShader(const std::string& source, Language language, ShaderAst& out, std::string& error);
+
+}  // namespace melund

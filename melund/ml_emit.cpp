@@ -1,0 +1,645 @@
+// Register operations to program texts: the pixel shader 2.0 rules the operations must keep
+// (swizzles only as identity or replicate, one constant and one interpolant an instruction,
+// plain coordinates for a texture read), registers for the temporaries, the printed ARB and
+// pixel shader programs, the vertex program that feeds the interpolants on OpenGL, the formals
+// text and the effect text; then compileMaterial, which runs the whole chain for one material.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "melund/ml_compiler.h"
+#include "melund/ml_ir.h"
+#include "melund/ml_lower.h"
+
+namespace melund {
+namespace {
+
+// Pixel shader 2.0 profile limits.
+constexpr int kPs20Arithmetic = 64;
+constexpr int kPs20Texture = 32;
+constexpr int kPs20Temporaries = 12;
+constexpr int kPs20Constants = 32;
+constexpr int kPs20DependencyLevels = 4;
+constexpr int kArbTemporaries = 32;
+constexpr int kTextureCoordinateSets = 8;
+constexpr int kTextureUnits = 16;
+
+bool identityOn(const Operand& operand, unsigned mask) {
+    for (int c = 0; c < 4; ++c)
+        if ((mask & (1u << c)) && operand.swizzle[c] != c)
+            return false;
+    return true;
+}
+
+bool replicateOn(const Operand& operand, unsigned mask, int& component) {
+    component = -1;
+    for (int c = 0; c < 4; ++c)
+        if (mask & (1u << c)) {
+            if (component < 0)
+                component = operand.swizzle[c];
+            else if (operand.swizzle[c] != component)
+                return false;
+        }
+    return component >= 0;
+}
+
+Operand tempOperand(int temp) {
+    Operand operand;
+    operand.kind = Operand::Temp;
+    operand.index = temp;
+    return operand;
+}
+
+// Fits operations to the pixel shader 2.0 rules, adding copies into new temporaries.
+class Ps20Fitter {
+public:
+    explicit Ps20Fitter(Program& program) : program_(program) {}
+
+    void run() {
+        std::vector<Instr> source;
+        source.swap(program_.code);
+        for (Instr instr : source) {
+            for (int k = 0; k < instr.sourceCount; ++k) {
+                Operand& operand = instr.src[k];
+                unsigned mask = readMask(instr, k);
+                bool plain = instr.op == Op::Tex || instr.op == Op::Out;
+                if (plain) {
+                    if (operand.kind != Operand::Temp &&
+                        !(instr.op == Op::Tex && operand.kind == Operand::Input))
+                        operand = copy(operand, mask);
+                    if (operand.negate || !identityOn(operand, mask))
+                        operand = copy(operand, mask);
+                } else {
+                    int component;
+                    if (!identityOn(operand, mask) && !replicateOn(operand, mask, component))
+                        operand = copy(operand, mask);
+                }
+            }
+            // One constant register and one interpolant register an instruction.
+            for (Operand::Kind kind : {Operand::Constant, Operand::Input}) {
+                int seen = -1;
+                for (int k = 0; k < instr.sourceCount; ++k) {
+                    Operand& operand = instr.src[k];
+                    if (operand.kind != kind)
+                        continue;
+                    if (seen < 0)
+                        seen = operand.index;
+                    else if (operand.index != seen)
+                        operand = copy(operand, readMask(instr, k));
+                }
+            }
+            program_.code.push_back(instr);
+        }
+    }
+
+private:
+    Program& program_;
+
+    // A temporary whose components in mask hold what the operand gives there.
+    Operand copy(const Operand& operand, unsigned mask) {
+        int temp = program_.temporaries++;
+        int component;
+        if (identityOn(operand, mask) || replicateOn(operand, mask, component)) {
+            Instr move;
+            move.op = Op::Mov;
+            move.dst = temp;
+            move.mask = mask;
+            move.src[0] = operand;
+            move.sourceCount = 1;
+            program_.code.push_back(move);
+        } else {
+            for (int c = 0; c < 4; ++c) {
+                if (!(mask & (1u << c)))
+                    continue;
+                Instr move;
+                move.op = Op::Mov;
+                move.dst = temp;
+                move.mask = 1u << c;
+                move.src[0] = operand;
+                for (int& s : move.src[0].swizzle) s = operand.swizzle[c];
+                move.sourceCount = 1;
+                program_.code.push_back(move);
+            }
+        }
+        return tempOperand(temp);
+    }
+};
+
+// Registers for the temporaries, reused once a value is read for the last time. -1 when more
+// than `limit` are live at once.
+int allocateRegisters(const Program& program, std::vector<int>& registerOf) {
+    std::vector<int> lastUse(program.temporaries, -1);
+    for (size_t i = 0; i < program.code.size(); ++i) {
+        const Instr& instr = program.code[i];
+        if (instr.dst >= 0)
+            lastUse[instr.dst] = int(i);
+        for (int k = 0; k < instr.sourceCount; ++k)
+            if (instr.src[k].kind == Operand::Temp)
+                lastUse[instr.src[k].index] = int(i);
+    }
+    registerOf.assign(program.temporaries, -1);
+    std::vector<bool> busy;
+    int highest = 0;
+    for (size_t i = 0; i < program.code.size(); ++i) {
+        const Instr& instr = program.code[i];
+        for (int k = 0; k < instr.sourceCount; ++k) {
+            const Operand& operand = instr.src[k];
+            if (operand.kind == Operand::Temp && lastUse[operand.index] == int(i) &&
+                registerOf[operand.index] >= 0 && operand.index != instr.dst)
+                busy[registerOf[operand.index]] = false;
+        }
+        if (instr.dst >= 0 && registerOf[instr.dst] < 0) {
+            int free = 0;
+            while (free < int(busy.size()) && busy[free]) ++free;
+            if (free == int(busy.size()))
+                busy.push_back(false);
+            busy[free] = true;
+            registerOf[instr.dst] = free;
+            highest = std::max(highest, free + 1);
+        }
+        if (instr.dst >= 0 && lastUse[instr.dst] == int(i))
+            busy[registerOf[instr.dst]] = false;
+    }
+    return highest;
+}
+
+std::string number(float value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6f", double(value));
+    std::string out = text;
+    if (out.find('.') != std::string::npos) {
+        while (out.back() == '0') out.pop_back();
+        if (out.back() == '.')
+            out.pop_back();
+    }
+    if (out == "-0")
+        out = "0";
+    return out;
+}
+
+const char kLetters[] = "xyzw";
+
+std::string maskText(unsigned mask) {
+    if (mask == 0xF)
+        return "";
+    std::string out = ".";
+    for (int c = 0; c < 4; ++c)
+        if (mask & (1u << c))
+            out += kLetters[c];
+    return out;
+}
+
+// Gives constants their registers: formals from 0 in order, then the literals.
+int assignConstantRegisters(Program& program) {
+    int next = 0;
+    for (ConstantEntry& entry : program.constants)
+        if (!entry.literal)
+            entry.reg = next++;
+    for (ConstantEntry& entry : program.constants)
+        if (entry.literal)
+            entry.reg = next++;
+    return next;
+}
+
+struct Printer {
+    const Program& program;
+    const std::vector<int>& registers;
+    bool arb;
+
+    std::string registerName(const Operand& operand) const {
+        switch (operand.kind) {
+            case Operand::Temp:
+                return "r" + std::to_string(registers[operand.index]);
+            case Operand::Constant: {
+                const ConstantEntry& entry = program.constants[operand.index];
+                if (arb)
+                    return (entry.literal ? "k" : "c") + std::to_string(entry.reg);
+                return "c" + std::to_string(entry.reg);
+            }
+            case Operand::Input: {
+                const InterpolantEntry& entry = program.interpolants[operand.index];
+                if (arb)
+                    return entry.colour ? (entry.slot == 0 ? "fragment.color.primary"
+                                                           : "fragment.color.secondary")
+                                        : "fragment.texcoord[" + std::to_string(entry.slot) + "]";
+                return (entry.colour ? "v" : "t") + std::to_string(entry.slot);
+            }
+            default:
+                return "r0";
+        }
+    }
+
+    std::string source(const Instr& instr, int k) const {
+        const Operand& operand = instr.src[k];
+        std::string text = (operand.negate ? "-" : "") + registerName(operand);
+        unsigned mask = readMask(instr, k);
+        int component;
+        bool scalar = instr.op == Op::Rsq || instr.op == Op::Rcp || instr.op == Op::Pow;
+        if (arb) {
+            if (scalar)
+                return text + "." + kLetters[operand.swizzle[0]];
+            bool identity = true, same = true;
+            for (int c = 0; c < 4; ++c) {
+                identity = identity && operand.swizzle[c] == c;
+                same = same && operand.swizzle[c] == operand.swizzle[0];
+            }
+            if (identity)
+                return text;
+            if (same)
+                return text + "." + kLetters[operand.swizzle[0]];
+            text += ".";
+            for (int c = 0; c < 4; ++c) text += kLetters[operand.swizzle[c]];
+            return text;
+        }
+        if (scalar)
+            return text + "." + kLetters[operand.swizzle[0]];
+        if (instr.op == Op::Tex || instr.op == Op::Out || identityOn(operand, mask))
+            return text;
+        replicateOn(operand, mask, component);
+        return text + "." + kLetters[component];
+    }
+
+    static const char* mnemonic(Op op, bool arb) {
+        switch (op) {
+            case Op::Mov:
+                return arb ? "MOV" : "mov";
+            case Op::Add:
+                return arb ? "ADD" : "add";
+            case Op::Sub:
+                return arb ? "SUB" : "sub";
+            case Op::Mul:
+                return arb ? "MUL" : "mul";
+            case Op::Dp3:
+                return arb ? "DP3" : "dp3";
+            case Op::Dp4:
+                return arb ? "DP4" : "dp4";
+            case Op::Rsq:
+                return arb ? "RSQ" : "rsq";
+            case Op::Rcp:
+                return arb ? "RCP" : "rcp";
+            case Op::Min:
+                return arb ? "MIN" : "min";
+            case Op::Max:
+                return arb ? "MAX" : "max";
+            case Op::Lrp:
+                return arb ? "LRP" : "lrp";
+            case Op::Abs:
+                return arb ? "ABS" : "abs";
+            case Op::Pow:
+                return arb ? "POW" : "pow";
+            case Op::Tex:
+                return arb ? "TEX" : "texld";
+            case Op::Sat:
+                return arb ? "MOV_SAT" : "mov_sat";
+            case Op::Out:
+                return arb ? "MOV" : "mov";
+        }
+        return "";
+    }
+
+    std::string instruction(const Instr& instr) const {
+        std::string line = mnemonic(instr.op, arb);
+        line += " ";
+        if (instr.op == Op::Out)
+            line += arb ? "result.color" : "oC0";
+        else
+            line += "r" + std::to_string(registers[instr.dst]) + maskText(instr.mask);
+        for (int k = 0; k < instr.sourceCount; ++k) line += ", " + source(instr, k);
+        if (instr.op == Op::Tex)
+            line += arb ? ", texture[" + std::to_string(instr.sampler) + "], 2D"
+                        : ", s" + std::to_string(instr.sampler);
+        return line + (arb ? ";\n" : "\n");
+    }
+};
+
+std::string fourValues(const float* values) {
+    return number(values[0]) + ", " + number(values[1]) + ", " + number(values[2]) + ", " +
+           number(values[3]);
+}
+
+std::string printArbFragment(const Program& program, const std::vector<int>& registers,
+                             int temporaries, const std::string& material) {
+    std::string text = "!!ARBfp1.0\n# material " + material + "\n";
+    for (const ConstantEntry& entry : program.constants) {
+        if (entry.literal)
+            text +=
+                "PARAM k" + std::to_string(entry.reg) + " = {" + fourValues(entry.values) + "};\n";
+        else
+            text += "PARAM c" + std::to_string(entry.reg) + " = program.local[" +
+                    std::to_string(entry.reg) + "];  # " + entry.formalName + "\n";
+    }
+    if (temporaries > 0) {
+        text += "TEMP ";
+        for (int k = 0; k < temporaries; ++k) text += (k ? ", r" : "r") + std::to_string(k);
+        text += ";\n";
+    }
+    Printer printer{program, registers, true};
+    for (const Instr& instr : program.code) text += printer.instruction(instr);
+    return text + "END\n";
+}
+
+std::string printPs20(const Program& program, const std::vector<int>& registers,
+                      const std::string& material) {
+    std::string text = "ps_2_0\n// material " + material + "\n";
+    for (const InterpolantEntry& entry : program.interpolants)
+        text +=
+            std::string("dcl ") + (entry.colour ? "v" : "t") + std::to_string(entry.slot) + "\n";
+    for (size_t unit = 0; unit < program.samplers.size(); ++unit)
+        text += "dcl_2d s" + std::to_string(unit) + "\n";
+    for (const ConstantEntry& entry : program.constants)
+        if (entry.literal)
+            text += "def c" + std::to_string(entry.reg) + ", " + fourValues(entry.values) + "\n";
+    for (const ConstantEntry& entry : program.constants)
+        if (!entry.literal)
+            text += "// c" + std::to_string(entry.reg) + " = " + entry.formalName + "\n";
+    Printer printer{program, registers, false};
+    for (const Instr& instr : program.code) text += printer.instruction(instr);
+    return text;
+}
+
+bool usesInterpolant(const Program& program, const char* name, int& slot) {
+    for (const InterpolantEntry& entry : program.interpolants)
+        if (entry.name == name) {
+            slot = entry.slot;
+            return true;
+        }
+    return false;
+}
+
+// The matrices the OpenGL vertex program reads, as the formals text names their rows.
+struct MatrixRows {
+    const char* name;
+    int firstRegister;
+    int rows;
+};
+constexpr MatrixRows kWorldViewProjection = {"WorldViewProjection", 0, 4};
+constexpr MatrixRows kWorldView = {"WorldView", 4, 4};
+constexpr MatrixRows kNormalMatrix = {"Normal", 8, 3};
+
+// The OpenGL vertex stage: the position through WorldViewProjection and every interpolant the
+// fragment program reads, computed as the Direct3D vertex programs of the viewer compute them
+// (view-space normal, position and eye vector; texture set 0; the two vertex colours).
+std::string arbVertexProgram(const Program& program, std::vector<MatrixRows>& matrices,
+                             int& instructions) {
+    int slot;
+    bool normal = usesInterpolant(program, "N", slot);
+    bool view = usesInterpolant(program, "P", slot) || usesInterpolant(program, "I", slot);
+    matrices.clear();
+    matrices.push_back(kWorldViewProjection);
+    if (view)
+        matrices.push_back(kWorldView);
+    if (normal)
+        matrices.push_back(kNormalMatrix);
+    std::string text = "!!ARBvp1.0\n";
+    static const char* const kShort[] = {"mvp", "mv", "nm"};
+    for (const MatrixRows& matrix : matrices) {
+        int which = matrix.firstRegister / 4;
+        for (int row = 0; row < matrix.rows; ++row)
+            text += "PARAM " + std::string(kShort[which]) + std::to_string(row) +
+                    " = program.local[" + std::to_string(matrix.firstRegister + row) + "];  # " +
+                    matrix.name + "[" + std::to_string(row) + "]\n";
+    }
+    text += "PARAM eye = {0, 0, 0, 1};\nATTRIB position = vertex.position;\nTEMP r0;\n";
+    instructions = 0;
+    auto line = [&](const std::string& instruction) {
+        text += instruction + ";\n";
+        ++instructions;
+    };
+    for (int c = 0; c < 4; ++c)
+        line(std::string("DP4 result.position.") + kLetters[c] + ", mvp" + std::to_string(c) +
+             ", position");
+    for (const InterpolantEntry& entry : program.interpolants) {
+        std::string out = "result.texcoord[" + std::to_string(entry.slot) + "]";
+        if (entry.name == "Cs") {
+            line("MOV result.color.primary, vertex.color.primary");
+        } else if (entry.name == "Os") {
+            line("MOV result.color.secondary, vertex.color.secondary");
+        } else if (entry.name == "T") {
+            line("MOV " + out + ", vertex.texcoord[0]");
+        } else if (entry.name == "N") {
+            for (int c = 0; c < 3; ++c)
+                line(std::string("DP3 r0.") + kLetters[c] + ", nm" + std::to_string(c) +
+                     ", vertex.normal");
+            line("MOV r0.w, eye.w");
+            line("MOV " + out + ", r0");
+        } else {
+            for (int c = 0; c < 4; ++c)
+                line(std::string("DP4 r0.") + kLetters[c] + ", mv" + std::to_string(c) +
+                     ", position");
+            line(entry.name == "I" ? "SUB " + out + ", r0, eye" : "MOV " + out + ", r0");
+        }
+    }
+    return text + "END\n";
+}
+
+std::string formalsText(const Program& program, const std::vector<MatrixRows>& matrices) {
+    std::string text = "begin\nfragment\n";
+    for (const ConstantEntry& entry : program.constants) {
+        if (entry.literal)
+            continue;
+        text += "c " + std::to_string(entry.reg) + " " + (entry.components == 1 ? "0 " : "-1 ") +
+                entry.formalName + " ";
+        text += entry.components == 1
+                    ? number(entry.values[0])
+                    : number(entry.values[0]) + " " + number(entry.values[1]) + " " +
+                          number(entry.values[2]) + " " + number(entry.values[3]);
+        text += "\n";
+    }
+    for (size_t unit = 0; unit < program.samplers.size(); ++unit)
+        text += "s " + std::to_string(unit) + " 2D " + program.samplers[unit].formalName + " " +
+                program.samplers[unit].file + "\n";
+    for (const InterpolantEntry& entry : program.interpolants)
+        text += std::string(entry.colour ? "v " : "t ") + std::to_string(entry.slot) + " 4 " +
+                entry.name + "\n";
+    text += "end\nbegin\nvertex\n";
+    for (const MatrixRows& matrix : matrices)
+        for (int row = 0; row < matrix.rows; ++row) {
+            float identity[4] = {0, 0, 0, 0};
+            identity[row] = 1;
+            text += "c " + std::to_string(matrix.firstRegister + row) + " -1 " + matrix.name + "[" +
+                    std::to_string(row) + "] " + number(identity[0]) + " " + number(identity[1]) +
+                    " " + number(identity[2]) + " " + number(identity[3]) + "\n";
+        }
+    return text + "end\n";
+}
+
+std::string fxText(const std::string& material, const Program& program, Target target,
+                   const std::string& pixel, const std::string& vertex) {
+    std::string text = "// Effect of material " + material + "\n";
+    for (const ConstantEntry& entry : program.constants) {
+        if (entry.literal)
+            continue;
+        if (entry.components == 1)
+            text += "float " + entry.formalName + " : register(c" + std::to_string(entry.reg) +
+                    ") = " + number(entry.values[0]) + ";\n";
+        else
+            text += "float4 " + entry.formalName + " : register(c" + std::to_string(entry.reg) +
+                    ") = {" + fourValues(entry.values) + "};\n";
+    }
+    for (size_t unit = 0; unit < program.samplers.size(); ++unit) {
+        const SamplerEntry& sampler = program.samplers[unit];
+        text += "texture " + sampler.formalName + "_texture < string name = \"" + sampler.file +
+                "\"; >;\n";
+        text += "sampler2D " + sampler.formalName + " : register(s" + std::to_string(unit) +
+                ") = sampler_state { Texture = <" + sampler.formalName + "_texture>; };\n";
+    }
+    text += "\ntechnique " + material + "\n{\n    pass P0\n    {\n";
+    auto indented = [](const std::string& body, const char* prefix) {
+        std::string out;
+        size_t start = 0;
+        while (start < body.size()) {
+            size_t end = body.find('\n', start);
+            if (end == std::string::npos)
+                end = body.size();
+            out += prefix + body.substr(start, end - start) + "\n";
+            start = end + 1;
+        }
+        return out;
+    };
+    if (target == Target::Direct3D) {
+        text += "        PixelShader = asm\n        {\n";
+        text += indented(pixel, "            ");
+        text += "        };\n";
+    } else {
+        text += "        // ARB vertex program\n" + indented(vertex, "        // ");
+        text += "        // ARB fragment program\n" + indented(pixel, "        // ");
+    }
+    return text + "    }\n}\n";
+}
+
+std::string located(const ShaderInstance& instance, const std::string& message) {
+    return (instance.path.empty() ? std::string("shader") : instance.path) + ": " + message + "\n";
+}
+
+}  // namespace
+
+CompileResult compileMaterial(const std::string& material,
+                              const std::vector<ShaderInstance>& shaders,
+                              const CompileOptions& options) {
+    CompileResult result;
+    auto failWith = [&](const std::string& message) {
+        result.ok = false;
+        result.error = message;
+        return result;
+    };
+    if (shaders.empty())
+        return failWith("material " + material + " has no shader\n");
+    std::vector<ShaderAst> trees(shaders.size());
+    int surface = -1;
+    for (size_t k = 0; k < shaders.size(); ++k) {
+        const ShaderInstance& instance = shaders[k];
+        if (!instance.readable)
+            return failWith(located(instance, "cannot read the shader file"));
+        if (instance.vertexKind)
+            return failWith(located(instance,
+                                    "vertex shaders are outside the supported subset: "
+                                    "the compiler writes the vertex stage itself"));
+        std::string error;
+        if (!parseShader(instance.source, options.language, trees[k], error))
+            return failWith(located(instance, error));
+        bool isSurface = trees[k].kind == ShaderAst::Surface;
+        if (isSurface && surface < 0) {
+            surface = int(k);
+        } else if (isSurface && options.language == Language::RenderMan) {
+            return failWith(located(instance, "a material takes one surface shader; " +
+                                                  shaders[surface].path + " is its surface"));
+        }
+        for (const auto& formal : instance.formals) {
+            bool known = false;
+            for (const Param& param : trees[k].uniforms)
+                known = known || param.name == formal.first;
+            if (!known)
+                return failWith(
+                    located(instance, "the shader has no parameter '" + formal.first + "'"));
+        }
+    }
+    if (surface < 0)
+        return failWith("material " + material + " has no surface shader\n");
+    const ShaderInstance& instance = shaders[surface];
+    Program program;
+    std::string error;
+    if (!lowerShader(trees[surface], instance, options.language, program, error))
+        return failWith(located(instance, error));
+
+    bool direct3d = options.target == Target::Direct3D;
+    int textureSets = 0;
+    for (const InterpolantEntry& entry : program.interpolants)
+        if (!entry.colour)
+            ++textureSets;
+    if (textureSets > kTextureCoordinateSets)
+        return failWith(located(instance, "the shader reads more interpolants than the " +
+                                              std::to_string(kTextureCoordinateSets) +
+                                              " texture coordinate sets carry"));
+    if (int(program.samplers.size()) > kTextureUnits)
+        return failWith(located(
+            instance, "the shader reads more than " + std::to_string(kTextureUnits) + " textures"));
+    if (direct3d)
+        Ps20Fitter(program).run();
+    std::vector<int> registers;
+    int temporaries = allocateRegisters(program, registers);
+    // A copy into the register it came from (a value changed in place) is no instruction.
+    std::vector<Instr> kept;
+    for (const Instr& instr : program.code) {
+        const Operand& source = instr.src[0];
+        bool selfMove = instr.op == Op::Mov && source.kind == Operand::Temp && !source.negate &&
+                        registers[source.index] == registers[instr.dst] &&
+                        identityOn(source, instr.mask);
+        if (!selfMove)
+            kept.push_back(instr);
+    }
+    program.code.swap(kept);
+    int constants = assignConstantRegisters(program);
+    int arithmetic = 0, texture = 0;
+    for (const Instr& instr : program.code) (instr.op == Op::Tex ? texture : arithmetic)++;
+
+    struct Limit {
+        const char* what;
+        int needed;
+        int limit;
+    };
+    std::vector<Limit> limits = {
+        {"arithmetic instructions", arithmetic, options.arithmeticLimit},
+        {"texture instructions", texture, options.textureLimit},
+        {"levels of dependent texture reads", program.dependencyLevels, options.dependencyLimit},
+    };
+    if (direct3d) {
+        limits.push_back({"arithmetic instructions", arithmetic, kPs20Arithmetic});
+        limits.push_back({"texture instructions", texture, kPs20Texture});
+        limits.push_back({"temporary registers", temporaries, kPs20Temporaries});
+        limits.push_back({"constant registers", constants, kPs20Constants});
+        limits.push_back(
+            {"levels of dependent texture reads", program.dependencyLevels, kPs20DependencyLevels});
+    } else {
+        limits.push_back({"temporary registers", temporaries, kArbTemporaries});
+    }
+    for (const Limit& limit : limits)
+        if (limit.limit > 0 && limit.needed > limit.limit)
+            return failWith(located(instance, "material " + material + " needs " +
+                                                  std::to_string(limit.needed) + " " + limit.what +
+                                                  ", more than the " + std::to_string(limit.limit) +
+                                                  " one pass can have"));
+
+    std::vector<MatrixRows> matrices;
+    int vertexInstructions = 0;
+    if (direct3d) {
+        result.pixelProgram = printPs20(program, registers, material);
+    } else {
+        result.pixelProgram = printArbFragment(program, registers, temporaries, material);
+        result.vertexProgram = arbVertexProgram(program, matrices, vertexInstructions);
+        result.stats["Total Vertex Instructions"] = std::to_string(vertexInstructions);
+    }
+    result.formals = formalsText(program, matrices);
+    result.fx =
+        fxText(material, program, options.target, result.pixelProgram, result.vertexProgram);
+    result.stats["Total Pixel Instructions"] = std::to_string(arithmetic + texture);
+    result.stats["Pixel Arithmetic Instructions"] = std::to_string(arithmetic);
+    result.stats["Pixel Texture Instructions"] = std::to_string(texture);
+    result.stats["Pixel Temporary Registers"] = std::to_string(temporaries);
+    result.stats["Pixel Constant Registers"] = std::to_string(constants);
+    result.stats["Interpolants"] = std::to_string(program.interpolants.size());
+    result.stats["Texture Dependency Levels"] = std::to_string(program.dependencyLevels);
+    result.ok = true;
+    return result;
+}
+
+}  // namespace melund

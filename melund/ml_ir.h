@@ -1,0 +1,63 @@
+// The register-level form between the syntax tree and the program texts: four-component
+// operations on numbered temporaries, constants and interpolants, as both ARB fragment programs
+// and pixel shader 2.0 express them. ml_lower.cpp builds it, ml_emit.cpp fits it to a profile,
+// gives the temporaries registers and prints it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace melund {
+
+enum class Op { Mov, Add, Sub, Mul, Dp3, Dp4, Rsq, Rcp, Min, Max, Lrp, Abs, Pow, Tex, Sat, Out };
+
+struct Operand {
+    enum Kind { None, Temp, Constant, Input } kind = None;
+    int index = 0;  // temporary number, constant entry or interpolant entry
+    int swizzle[4] = {0, 1, 2, 3};
+    bool negate = false;
+};
+
+struct Instr {
+    Op op = Op::Mov;
+    int dst = -1;         // temporary; none for Out
+    unsigned mask = 0xF;  // bit 0 x ... bit 3 w
+    Operand src[3];
+    int sourceCount = 0;
+    int sampler = -1;  // Tex: texture unit
+};
+
+// A constant register: a formal's value that the scripts set, or a literal of the program.
+struct ConstantEntry {
+    bool literal = true;
+    float values[4] = {0, 0, 0, 0};
+    std::string formalName;  // as the formals text names it
+    int components = 4;      // 1: a scalar formal in component x
+    int reg = -1;            // given when the program is printed
+};
+
+// An interpolated value the pixel stage reads.
+struct InterpolantEntry {
+    std::string name;     // Cs, Os, N, P, I, T
+    bool colour = false;  // carried in a colour output (Cs, Os), else a texture coordinate
+    int slot = 0;         // colour 0/1, or texture coordinate set
+};
+
+struct SamplerEntry {
+    std::string formalName;
+    std::string file;  // "none" when no picture was named
+};
+
+struct Program {
+    std::vector<Instr> code;
+    int temporaries = 0;
+    std::vector<ConstantEntry> constants;
+    std::vector<InterpolantEntry> interpolants;
+    std::vector<SamplerEntry> samplers;
+    int dependencyLevels = 0;
+};
+
+// Which components an instruction reads of source k.
+unsigned readMask(const Instr& instr, int k);
+
+}  // namespace melund

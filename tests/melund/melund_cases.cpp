@@ -1,0 +1,178 @@
+#include "tests/melund/melund_cases.h"
+
+#include <fstream>
+
+const std::vector<ShaderCase>& validShaderCases() {
+    static const std::vector<ShaderCase> cases = {
+        {"RenderManPlastic",
+         kMelundRenderMan,
+         R"(
+surface plastic(float Kd = 0.8; float Ka = 0.1; color base = color(1, 0.5, 0.25))
+{
+    normal Nf = normalize(N);
+    vector V = -normalize(I);
+    float diffuse = clamp(dot(Nf, V), 0, 1);
+    Ci = base * Cs * (Ka + Kd * diffuse);
+    Oi = Os;
+}
+)",
+         {{"Kd", 0, {0.6f}, nullptr, false}, {"base", 1, {1, 0, 0, 0}, nullptr, false}}},
+        {"RenderManTexture",
+         kMelundRenderMan,
+         R"(
+surface textured(string texname = ""; float mixing = 0.5; uniform color tint = 1)
+{
+    color t = texture(texname, s, t);
+    color u = texture(texname);
+    Ci = mix(t, u * tint, mixing) / 2;
+}
+)",
+         {{"texname", 2, {}, "brick.tga", false}}},
+        {"RenderManConstFolded",
+         kMelundRenderMan,
+         R"(
+surface folded(float Ks = 0.5; float Kd = 0.25)
+{
+    Ci = color(Ks, Kd, 1) * 2 - Kd;
+    Oi = 1;
+}
+)",
+         {{"Ks", 0, {0.5f}, nullptr, true}, {"Kd", 0, {0.25f}, nullptr, false}}},
+        {"GlslTextureLighting",
+         kMelundGlsl,
+         R"(#version 110
+// A lit texture.
+uniform sampler2D diffuseMap;
+uniform vec3 lightDir;
+uniform vec4 baseColor;
+uniform float Kd = 0.75;
+varying vec3 N;
+void main()
+{
+    vec3 n = normalize(N);
+    float d = max(dot(n, normalize(lightDir)), 0.0);
+    vec4 c = texture2D(diffuseMap, gl_TexCoord[0].st);
+    gl_FragColor = c * baseColor * (d * Kd) + gl_Color * 0.1;
+    gl_FragColor.a = 1.0;
+}
+)",
+         {{"diffuseMap", 2, {}, "wood.tga", false},
+          {"lightDir", 1, {0, 0, 1, 0}, nullptr, false},
+          {"baseColor", 1, {1, 1, 1, 0}, nullptr, false}}},
+        {"GlslSwizzles",
+         kMelundGlsl,
+         R"(
+uniform vec4 tone;
+varying vec4 P;
+void main()
+{
+    vec3 p = P.zyx;
+    vec2 q = tone.wy + p.xz;
+    vec4 r = vec4(q, p.yx) * tone.bgra;
+    r.yw = q.yx;
+    r += vec4(abs(p.x), length(p), pow(tone.x, 2.0), 1.0);
+    gl_FragColor = clamp(r, 0.0, 1.0);
+}
+)",
+         {}},
+        {"GlslDependentRead",
+         kMelundGlsl,
+         R"(
+uniform sampler2D offsets;
+uniform sampler2D picture;
+void main()
+{
+    vec4 o = texture2D(offsets, gl_TexCoord[0].xy);
+    vec4 c = texture2D(picture, o.xy * 0.5 + gl_TexCoord[0].xy);
+    gl_FragColor = mix(c, o, 0.25);
+}
+)",
+         {{"offsets", 2, {}, "noise.tga", false}, {"picture", 2, {}, "photo.tga", false}}},
+        {"HlslLambert",
+         kMelundHlsl,
+         R"(
+float4 diffuseColor = float4(1, 0.5, 0.25, 1);
+float3 lightDir;
+float Ks;
+sampler2D tex;
+
+float4 main(float2 uv : TEXCOORD0, float3 N : NORMAL, float4 col : COLOR0,
+            float3 V : VIEW) : COLOR
+{
+    float3 n = normalize(N);
+    float d = saturate(dot(n, lightDir));
+    float3 r = normalize(-V);
+    float4 t = tex2D(tex, uv);
+    return lerp(t * diffuseColor, col, Ks) * d + dot(r, n) * 0.1f;
+}
+)",
+         {{"lightDir", 1, {0, 1, 0, 0}, nullptr, false},
+          {"Ks", 0, {0.3f}, nullptr, false},
+          {"tex", 2, {}, "stone.tga", false}}},
+        {"HlslColourOnly",
+         kMelundHlsl,
+         R"(
+float4 main(float4 c : COLOR0, float4 s : COLOR1) : COLOR
+{
+    float3 rgb = c.rgb * 0.5 + s.rgb;
+    return float4(rgb, c.a);
+}
+)",
+         {}},
+    };
+    return cases;
+}
+
+namespace {
+
+CompileOutcome compileWith(int language, const std::string& source, int targetCode,
+                           const std::vector<FormalSetting>& formals, const char* material) {
+    const char* path = "shader.src";
+    {
+        std::ofstream file(path, std::ios::binary);
+        file << source;
+    }
+    IVMelund compiler;
+    CompileOutcome outcome;
+    compiler.init(1, targetCode, 2);
+    compiler.setNative(language);
+    compiler.setResource(2, 1, 64);
+    compiler.setResource(2, 2, 32);
+    compiler.setResource(2, 10, 4);
+    compiler.setFlag(1, true);
+    compiler.setFlag(3, true);
+    compiler.addShaderItem(path);
+    int shader = compiler.addShader(2, "main");
+    int instance = compiler.addShaderInstance(shader);
+    for (const FormalSetting& formal : formals) {
+        if (formal.kind == 0)
+            compiler.setScalarFormalValue(shader, instance, formal.name, formal.values[0]);
+        else if (formal.kind == 1)
+            compiler.setVectorFormalValue(shader, instance, formal.name, formal.values[0],
+                                          formal.values[1], formal.values[2], formal.values[3]);
+        else
+            compiler.setStringFormalValue(shader, instance, formal.name, formal.text);
+        compiler.setConstFormal(shader, instance, formal.name, formal.isConst);
+    }
+    outcome.ok = compiler.invoke(material);
+    outcome.error = compiler.getError();
+    outcome.passes = compiler.getNumSegments();
+    outcome.pixel = compiler.getPixelShader(0);
+    outcome.vertex = compiler.getVertexShader(0);
+    outcome.formals = compiler.getFormals(0);
+    outcome.fx = compiler.getFX();
+    outcome.pixelCount = compiler.getStats("Total Pixel Instructions");
+    outcome.vertexCount = compiler.getStats("Total Vertex Instructions");
+    return outcome;
+}
+
+}  // namespace
+
+CompileOutcome compileCase(const ShaderCase& shaderCase, int targetCode, const char* material) {
+    return compileWith(shaderCase.language, shaderCase.source, targetCode, shaderCase.formals,
+                       material);
+}
+
+CompileOutcome compileSource(int language, const std::string& source, int targetCode) {
+    return compileWith(language, source, targetCode, {}, "m");
+}

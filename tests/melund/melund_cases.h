@@ -1,0 +1,39 @@
+// Shaders of the supported subset in the three languages, with the formal values the scene would
+// give them, and the helper that compiles one through IVMelund from a file. The native tests and
+// the Direct3D assembler test under Wine walk the same table.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "melund/Melund.h"
+
+struct FormalSetting {
+    const char* name;
+    int kind;  // 0 scalar, 1 vector, 2 string
+    float values[4];
+    const char* text;
+    bool isConst;
+};
+
+struct ShaderCase {
+    const char* name;
+    int language;  // kMelundRenderMan, kMelundGlsl, kMelundHlsl
+    const char* source;
+    std::vector<FormalSetting> formals;
+};
+
+const std::vector<ShaderCase>& validShaderCases();
+
+struct CompileOutcome {
+    bool ok = false;
+    std::string error, pixel, vertex, formals, fx, pixelCount, vertexCount;
+    int passes = 0;
+};
+
+// Writes the source into the current folder and compiles it for code 9 (OpenGL) or 1
+// (Direct3D).
+CompileOutcome compileCase(const ShaderCase& shaderCase, int targetCode,
+                           const char* material = "m");
+// The same for a bare source without formals.
+CompileOutcome compileSource(int language, const std::string& source, int targetCode);

@@ -1,0 +1,44 @@
+// The Direct3D programs against the platform's own assembler (Windows build, run under Wine):
+// every pixel shader of the subset assembles with D3DXAssembleShader, and since the assembler
+// does not hold the profile's rules, the tokens are also held against the tests' rule check.
+#include <windows.h>
+
+#include <d3dx9.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/melund/melund_cases.h"
+#include "tests/shadercomp/ps20_rules.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+class MelundAssemble : public testing::TestWithParam<ShaderCase> {};
+
+TEST_P(MelundAssemble, PixelShaderAssemblesAndKeepsTheProfileRules) {
+    TempFolder folder;
+    CompileOutcome outcome = compileCase(GetParam(), kMelundTargetDirect3D);
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    ID3DXBuffer* shader = nullptr;
+    ID3DXBuffer* errors = nullptr;
+    HRESULT result = D3DXAssembleShader(outcome.pixel.data(), UINT(outcome.pixel.size()), nullptr,
+                                        nullptr, 0, &shader, &errors);
+    std::string errorText =
+        errors ? static_cast<const char*>(errors->GetBufferPointer()) : std::string();
+    ASSERT_TRUE(SUCCEEDED(result) && shader != nullptr)
+        << "hr " << std::hex << result << ": " << errorText << "\n"
+        << outcome.pixel;
+    const uint32_t* tokens = static_cast<const uint32_t*>(shader->GetBufferPointer());
+    unsigned count = unsigned(shader->GetBufferSize() / sizeof(uint32_t));
+    EXPECT_EQ(checkPs20Rules(tokens, count), "") << outcome.pixel;
+    shader->Release();
+    if (errors)
+        errors->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MelundAssemble, testing::ValuesIn(validShaderCases()),
+                         [](const testing::TestParamInfo<ShaderCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace

@@ -1,0 +1,388 @@
+// The compiler library through its interface: every shader of the subset compiles for both
+// targets into programs that the runner's own ARB parser (and its pixel shader translator)
+// accept and into formals that the viewer's parser reads; constant formals fold away; texts
+// outside the subset, broken calls and exceeded limits give a message with its line.
+#include <cstring>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "shadercomp/arb_program_parser.h"
+#include "shadercomp/arb_shader_translator.h"
+#include "tests/melund/melund_cases.h"
+#include "tests/shadercomp/ps20_rules.h"
+#include "tests/support/temp_folder.h"
+#include "viewer/mlParseFormals.h"
+
+namespace {
+
+int viewerLanguage(int native) {
+    return native - 1;
+}
+
+struct ParsedFormals {
+    bool ok = false;
+    std::vector<FormalEntry> fragment, vertex;
+    TextureNames textures;
+    InterpolantMap map;
+    std::string errors;
+};
+
+ParsedFormals parseFormals(const std::string& text, int native, bool strict) {
+    ParsedFormals parsed;
+    std::istringstream stream(text);
+    std::ostringstream errors;
+    parsed.ok = ParseFormals("m", stream, {}, parsed.fragment, parsed.vertex, parsed.textures,
+                             parsed.map, viewerLanguage(native), strict, errors);
+    parsed.errors = errors.str();
+    return parsed;
+}
+
+// 0 and an empty text when the runner's parser reads the program; else its message.
+std::string arbParse(const std::string& text, unsigned wantedKind) {
+    ArbProgramParser parser(text.data(), unsigned(text.size()));
+    if (parser.parse() != 0)
+        return std::string("ARB parser: ") + parser.message + " at line " +
+               std::to_string(parser.errorLine);
+    if (parser.kind != wantedKind)
+        return "program kind " + std::to_string(parser.kind);
+    if (wantedKind == 2) {
+        ArbShaderTranslator translator(&parser);
+        const uint32_t* tokens = translator.translate();
+        if (tokens == nullptr)
+            return "the pixel shader translator refused it";
+        std::string rules = checkPs20Rules(tokens, translator.tokenCount());
+        if (!rules.empty())
+            return "translated tokens: " + rules;
+    }
+    return "";
+}
+
+const FormalEntry* findEntry(const std::vector<FormalEntry>& entries, const std::string& name) {
+    for (const FormalEntry& entry : entries)
+        if (entry.name == name)
+            return &entry;
+    return nullptr;
+}
+
+class MelundCompile : public testing::TestWithParam<ShaderCase> {
+protected:
+    TempFolder folder_;
+};
+
+TEST_P(MelundCompile, OpenGlProgramsParseWithTheRunnersParser) {
+    const ShaderCase& shaderCase = GetParam();
+    CompileOutcome outcome = compileCase(shaderCase, kMelundTargetOpenGL);
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    EXPECT_EQ(outcome.error, "");
+    EXPECT_EQ(outcome.passes, 1);
+    EXPECT_EQ(arbParse(outcome.pixel, 2), "") << outcome.pixel;
+    EXPECT_EQ(arbParse(outcome.vertex, 1), "") << outcome.vertex;
+    EXPECT_NE(outcome.pixelCount, "");
+    EXPECT_NE(outcome.vertexCount, "");
+    ParsedFormals formals = parseFormals(outcome.formals, shaderCase.language, false);
+    EXPECT_TRUE(formals.ok) << formals.errors << outcome.formals;
+    // Every matrix row the vertex program reads is one the viewer can track.
+    for (const FormalEntry& entry : formals.vertex) {
+        int row;
+        std::string base;
+        EXPECT_TRUE(isArrayElement(entry.name, row, base)) << entry.name;
+        EXPECT_TRUE(base == "WorldViewProjection" || base == "WorldView" || base == "Normal")
+            << base;
+    }
+    EXPECT_NE(outcome.fx.find("technique m"), std::string::npos) << outcome.fx;
+}
+
+TEST_P(MelundCompile, Direct3DProgramIsPixelShaderAssemblyWithStrictFormals) {
+    const ShaderCase& shaderCase = GetParam();
+    CompileOutcome outcome = compileCase(shaderCase, kMelundTargetDirect3D);
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    EXPECT_EQ(outcome.pixel.compare(0, 7, "ps_2_0\n"), 0) << outcome.pixel;
+    EXPECT_EQ(outcome.vertex, "");
+    EXPECT_EQ(outcome.vertexCount, "");
+    EXPECT_NE(outcome.pixelCount, "");
+    ParsedFormals formals = parseFormals(outcome.formals, shaderCase.language, true);
+    EXPECT_TRUE(formals.ok) << formals.errors << outcome.formals;
+    EXPECT_TRUE(formals.vertex.empty());
+    EXPECT_NE(outcome.fx.find("PixelShader = asm"), std::string::npos) << outcome.fx;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MelundCompile, testing::ValuesIn(validShaderCases()),
+                         [](const testing::TestParamInfo<ShaderCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+const ShaderCase& caseNamed(const char* name) {
+    for (const ShaderCase& shaderCase : validShaderCases())
+        if (std::strcmp(shaderCase.name, name) == 0)
+            return shaderCase;
+    static ShaderCase none;
+    return none;
+}
+
+TEST(MelundFormals, RenderManFormalsCarryTheirValuesIdsAndInterpolants) {
+    TempFolder folder;
+    CompileOutcome outcome = compileCase(caseNamed("RenderManPlastic"), kMelundTargetDirect3D);
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    ParsedFormals formals = parseFormals(outcome.formals, kMelundRenderMan, true);
+    ASSERT_TRUE(formals.ok) << outcome.formals;
+    const FormalEntry* kd = findEntry(formals.fragment, "Kd_0_0");
+    const FormalEntry* ka = findEntry(formals.fragment, "Ka_0_0");
+    const FormalEntry* base = findEntry(formals.fragment, "base_0_0");
+    ASSERT_TRUE(kd && ka && base) << outcome.formals;
+    EXPECT_TRUE(isScalar(*kd));
+    EXPECT_FLOAT_EQ(kd->values[0], 0.6f);  // the scene's value wins over the default
+    EXPECT_FLOAT_EQ(ka->values[0], 0.1f);  // the default where the scene gives none
+    EXPECT_TRUE(isVector(*base));
+    EXPECT_FLOAT_EQ(base->values[0], 1);
+    EXPECT_FLOAT_EQ(base->values[1], 0);
+    EXPECT_NE(kd->nRegister, base->nRegister);
+    EXPECT_EQ(formals.map.slots[0], INTERPOLANT_CS);
+    EXPECT_EQ(formals.map.slots[1], INTERPOLANT_OS);
+    EXPECT_TRUE(formals.map.used[INTERPOLANT_N]);
+    EXPECT_TRUE(formals.map.used[INTERPOLANT_I]);
+    EXPECT_FALSE(formals.map.used[INTERPOLANT_TEXCOORD]);
+}
+
+TEST(MelundFormals, GlslNamesLoseTheirIdsInTheViewerAndTexturesAreNamed) {
+    TempFolder folder;
+    CompileOutcome outcome = compileCase(caseNamed("GlslTextureLighting"), kMelundTargetOpenGL);
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    ParsedFormals formals = parseFormals(outcome.formals, kMelundGlsl, false);
+    ASSERT_TRUE(formals.ok);
+    EXPECT_NE(findEntry(formals.fragment, "lightDir"), nullptr) << outcome.formals;
+    const FormalEntry* kd = findEntry(formals.fragment, "Kd");
+    ASSERT_NE(kd, nullptr) << outcome.formals;
+    EXPECT_FLOAT_EQ(kd->values[0], 0.75f);
+    EXPECT_EQ(formals.textures[0], "wood.tga");
+    EXPECT_TRUE(formals.map.used[INTERPOLANT_TEXCOORD]);
+    EXPECT_TRUE(formals.map.used[INTERPOLANT_N]);
+    // The fragment program reads each formal from the local parameter of its register.
+    EXPECT_NE(outcome.pixel.find("program.local[" + std::to_string(kd->nRegister) + "]"),
+              std::string::npos)
+        << outcome.pixel;
+    EXPECT_NE(findEntry(formals.vertex, "Normal[2]"), nullptr) << outcome.formals;
+}
+
+TEST(MelundFormals, ConstantFormalsFoldIntoThePrograms) {
+    TempFolder folder;
+    CompileOutcome outcome = compileCase(caseNamed("RenderManConstFolded"), kMelundTargetDirect3D);
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    ParsedFormals formals = parseFormals(outcome.formals, kMelundRenderMan, true);
+    EXPECT_EQ(findEntry(formals.fragment, "Ks_0_0"), nullptr) << outcome.formals;
+    EXPECT_NE(findEntry(formals.fragment, "Kd_0_0"), nullptr) << outcome.formals;
+    EXPECT_NE(outcome.pixel.find("def c"), std::string::npos) << outcome.pixel;
+}
+
+TEST(MelundFormals, AnAllLiteralShaderNeedsNoArithmeticBeyondItsOutput) {
+    TempFolder folder;
+    CompileOutcome outcome = compileSource(
+        kMelundGlsl, "void main() { gl_FragColor = vec4(0.5, 1.0, 0.0, 1.0) * 2.0 - 0.5; }",
+        kMelundTargetOpenGL);
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    EXPECT_EQ(outcome.pixelCount, "1") << outcome.pixel;
+    EXPECT_NE(outcome.pixel.find("{0.5, 1.5, -0.5, 1.5}"), std::string::npos) << outcome.pixel;
+}
+
+struct ErrorCase {
+    int language;
+    const char* source;
+    const char* message;  // a part of the error text
+};
+
+class MelundErrors : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(MelundErrors, GiveTheirLineAndReason) {
+    TempFolder folder;
+    const ErrorCase& errorCase = GetParam();
+    for (int target : {kMelundTargetOpenGL, kMelundTargetDirect3D}) {
+        CompileOutcome outcome = compileSource(errorCase.language, errorCase.source, target);
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_NE(outcome.error.find(errorCase.message), std::string::npos)
+            << "got: " << outcome.error << "wanted: " << errorCase.message;
+        EXPECT_EQ(outcome.error.back(), '\n');
+        EXPECT_EQ(outcome.pixel, "");
+        EXPECT_EQ(outcome.formals, "");
+        EXPECT_EQ(outcome.passes, 0);
+    }
+}
+
+const ErrorCase kErrorCases[] = {
+    {kMelundGlsl, "void main()\n{\n  if (1.0) gl_FragColor = vec4(1.0);\n}\n",
+     "line 3: 'if' is outside the supported subset"},
+    {kMelundGlsl, "void main() { gl_FragColor = vec3(1.0); }", "line 1: cannot store a 3-vector"},
+    {kMelundGlsl, "void main() {\n gl_FragColor = foo(1.0);\n}", "line 2: unknown function 'foo'"},
+    {kMelundGlsl, "void main() {\n vec4 a = undefinedName; gl_FragColor = a; }",
+     "line 2: unknown name 'undefinedName'"},
+    {kMelundGlsl, "varying vec2 uv;\nvoid main() { gl_FragColor = vec4(uv, 0.0, 1.0); }",
+     "line 1: varying 'uv' is not one the compiler can feed"},
+    {kMelundGlsl, "void main() { vec4 a; gl_FragColor = a; }", "is read before it is given"},
+    {kMelundGlsl, "void main() { gl_FragColor = vec4(1.0).xq; }", "'.xq' is not a swizzle"},
+    {kMelundGlsl, "void main() { gl_FragColor.yx = vec2(1.0); }", "is not a write mask"},
+    {kMelundGlsl, "void main() { }", "never assigns gl_FragColor"},
+    {kMelundGlsl, "uniform vec4 a;\nvoid main() { a = vec4(1.0); gl_FragColor = a; }",
+     "line 2: 'a' is read-only"},
+    {kMelundGlsl, "void main() {\n gl_FragColor = vec4(1.0, 2.0);\n}",
+     "line 2: vec4 needs 4 components, got 2"},
+    {kMelundGlsl, "void main() { gl_FragColor = vec4(1.0) / 0.0; }", "division by zero"},
+    {kMelundGlsl, "#define X 1\nvoid main() { gl_FragColor = vec4(1.0); }",
+     "line 1: preprocessor directives"},
+    {kMelundGlsl, "void main() { gl_FragColor = vec4(1.0) /* open", "comment not closed"},
+    {kMelundGlsl, "float f(float x) { return x; }\nvoid main() {}", "functions other than main"},
+    {kMelundGlsl, "void main() { gl_FragColor = vec4(1e40); }", "number out of range"},
+    {kMelundGlsl, "void main() { gl_FragColor = vec4(1.0) @ 2; }", "unexpected character"},
+    {kMelundGlsl, "void main() { gl_FragColor = vec4(1.0)", "expected ';'"},
+    {kMelundGlsl, "uniform sampler2D t;\nvoid main() { gl_FragColor = t * 2.0; }",
+     "line 2: a texture cannot take part in arithmetic"},
+    {kMelundRenderMan, "surface s()\n{\n  Ci = N . I;\n}", "line 3: the '.' operator"},
+    {kMelundRenderMan, "surface s() { }", "never assigns Ci"},
+    {kMelundRenderMan, "displacement d() { }", "'displacement' shaders are outside"},
+    {kMelundRenderMan, "surface s() {\n  illuminance(P) { Ci = 1; }\n}",
+     "line 2: 'illuminance' is outside the supported subset"},
+    {kMelundRenderMan, "surface s(float Kd = Ks) { Ci = Kd; }", "unknown name 'Ks'"},
+    {kMelundRenderMan, "surface s() { Ci = pow(N, 2); }", "pow takes two floats"},
+    {kMelundHlsl, "float4 main(float2 uv : TEXCOORD5) : COLOR { return 1; }",
+     "semantic TEXCOORD5 is not one"},
+    {kMelundHlsl, "float4 main() : COLOR { float4 a = 1; }", "never returns its colour"},
+    {kMelundHlsl, "float4 main() : COLOR { return 1; float a = 2; }", "after return"},
+    {kMelundHlsl, "float4 main() : DEPTH { return 1; }", "main must return COLOR"},
+    {kMelundHlsl, "float4x4 m;\nfloat4 main() : COLOR { return 1; }",
+     "line 1: 'float4x4' is outside the supported subset"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, MelundErrors, testing::ValuesIn(kErrorCases));
+
+TEST(MelundLimits, ExceededLimitsAreReportedNotCompiled) {
+    TempFolder folder;
+    const ShaderCase& dependent = caseNamed("GlslDependentRead");
+    // Two levels of dependent reads: within 4, beyond 1.
+    EXPECT_TRUE(compileCase(dependent, kMelundTargetDirect3D).ok);
+    IVMelund compiler;
+    folder.write("d.glsl", dependent.source);
+    compiler.init(1, kMelundTargetDirect3D, 2);
+    compiler.setNative(kMelundGlsl);
+    compiler.setResource(2, 10, 1);
+    compiler.addShaderItem("d.glsl");
+    compiler.addShaderInstance(compiler.addShader(2, "main"));
+    EXPECT_FALSE(compiler.invoke("m"));
+    EXPECT_NE(std::string(compiler.getError()).find("needs 2 levels of dependent texture reads"),
+              std::string::npos)
+        << compiler.getError();
+
+    compiler.init(1, kMelundTargetOpenGL, 2);
+    compiler.setNative(kMelundGlsl);
+    compiler.setResource(2, 1, 2);
+    compiler.addShaderItem("d.glsl");
+    compiler.addShaderInstance(compiler.addShader(2, "main"));
+    EXPECT_FALSE(compiler.invoke("m"));
+    EXPECT_NE(std::string(compiler.getError()).find("arithmetic instructions, more than the 2"),
+              std::string::npos)
+        << compiler.getError();
+}
+
+TEST(MelundLimits, ALongShaderStopsAtThePixelShaderProfile) {
+    TempFolder folder;
+    std::string body = "vec4 a = gl_Color;\n";
+    for (int k = 0; k < 80; ++k) body += "a = a * gl_Color + vec4(0.01);\n";
+    CompileOutcome outcome = compileSource(
+        kMelundGlsl, "void main() {\n" + body + "gl_FragColor = a; }", kMelundTargetDirect3D);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_NE(outcome.error.find("more than the 64"), std::string::npos) << outcome.error;
+}
+
+TEST(MelundInterface, BrokenCallsAreReportedByInvoke) {
+    TempFolder folder;
+    folder.write("ok.glsl", "void main() { gl_FragColor = vec4(1.0); }");
+    struct Step {
+        const char* what;
+        void (*setup)(IVMelund&);
+        const char* message;
+    };
+    const Step steps[] = {
+        {"missing file", [](IVMelund& c) { c.addShaderInstance(c.addShader(2, "main")); },
+         "no shader item"},
+        {"unreadable file",
+         [](IVMelund& c) {
+             c.addShaderItem("absent.glsl");
+             c.addShaderInstance(c.addShader(2, "main"));
+         },
+         "absent.glsl: cannot read the shader file"},
+        {"vertex shader",
+         [](IVMelund& c) {
+             c.addShaderItem("ok.glsl");
+             c.addShaderInstance(c.addShader(1, "main"));
+         },
+         "vertex shaders are outside the supported subset"},
+        {"unknown ids",
+         [](IVMelund& c) {
+             c.addShaderItem("ok.glsl");
+             c.addShaderInstance(c.addShader(2, "main"));
+             c.setScalarFormalValue(3, 7, "Kd", 1);
+         },
+         "no instance 7 of shader 3"},
+        {"unknown formal",
+         [](IVMelund& c) {
+             c.addShaderItem("ok.glsl");
+             int shader = c.addShader(2, "main");
+             c.setScalarFormalValue(shader, c.addShaderInstance(shader), "Kd", 1);
+         },
+         "the shader has no parameter 'Kd'"},
+        {"no shader", [](IVMelund&) {}, "has no shader"},
+    };
+    for (const Step& step : steps) {
+        IVMelund compiler;
+        compiler.init(1, kMelundTargetOpenGL, 2);
+        compiler.setNative(kMelundGlsl);
+        step.setup(compiler);
+        EXPECT_FALSE(compiler.invoke("m")) << step.what;
+        EXPECT_NE(std::string(compiler.getError()).find(step.message), std::string::npos)
+            << step.what << ": got " << compiler.getError();
+        EXPECT_EQ(compiler.getNumSegments(), 0);
+        EXPECT_STREQ(compiler.getStats("Total Pixel Instructions"), "");
+    }
+    IVMelund compiler;
+    EXPECT_FALSE(compiler.init(1, 42, 2));
+    EXPECT_FALSE(compiler.invoke("m"));
+    EXPECT_NE(std::string(compiler.getError()).find("unknown target 42"), std::string::npos);
+    EXPECT_STREQ(compiler.getPixelShader(5), "");
+    EXPECT_STREQ(compiler.getFormals(-1), "");
+}
+
+TEST(MelundInterface, LightShadersOfAMaterialAreReadAndTheSurfaceCompiled) {
+    TempFolder folder;
+    folder.write("plastic.sl", "surface plastic(float Kd = 1) { Ci = Cs * Kd; }");
+    folder.write("point.sl",
+                 "light pointlight(float intensity = 1; color lightcolor = 1)\n"
+                 "{ illuminate(from) { Cl = intensity * lightcolor / (L . L); } }");
+    IVMelund compiler;
+    compiler.init(1, kMelundTargetOpenGL, 2);
+    compiler.setNative(kMelundRenderMan);
+    compiler.addShaderItem("plastic.sl");
+    int surface = compiler.addShader(2, "main");
+    EXPECT_EQ(surface, 0);
+    EXPECT_EQ(compiler.addShaderInstance(surface), 0);
+    compiler.addShaderItem("point.sl");
+    int light = compiler.addShader(2, "main");
+    EXPECT_EQ(light, 1);
+    EXPECT_EQ(
+        compiler.setScalarFormalValue(light, compiler.addShaderInstance(light), "intensity", 2),
+        true);
+    ASSERT_TRUE(compiler.invoke("m")) << compiler.getError();
+    EXPECT_STREQ(compiler.getError(), "");
+    EXPECT_NE(std::string(compiler.getFormals(0)).find("Kd_0_0"), std::string::npos);
+
+    // A light given a formal it does not have is refused like a surface.
+    compiler.init(1, kMelundTargetOpenGL, 2);
+    compiler.setNative(kMelundRenderMan);
+    compiler.addShaderItem("plastic.sl");
+    compiler.addShaderInstance(compiler.addShader(2, "main"));
+    compiler.addShaderItem("point.sl");
+    light = compiler.addShader(2, "main");
+    compiler.setScalarFormalValue(light, compiler.addShaderInstance(light), "shadow", 2);
+    EXPECT_FALSE(compiler.invoke("m"));
+    EXPECT_NE(std::string(compiler.getError()).find("point.sl: the shader has no parameter"),
+              std::string::npos)
+        << compiler.getError();
+}
+
+}  // namespace
