@@ -1,0 +1,398 @@
+// What the compiled programs compute: each shader below is compiled for both targets, the ARB
+// fragment program is run by a small evaluator over the runner's own parser records and the
+// pixel shader 2.0 text by one over its instructions, with constants loaded the way the material
+// scripts load them (a scalar as (v, 0, 0, 0), a vector with w 1) and interpolants placed where
+// the formals text says; both must give the colour worked out by hand.
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "shadercomp/arb_program_parser.h"
+#include "tests/melund/melund_cases.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+struct Vec4 {
+    float v[4] = {0, 0, 0, 0};
+};
+
+Vec4 make(float x, float y, float z, float w) {
+    Vec4 out;
+    out.v[0] = x;
+    out.v[1] = y;
+    out.v[2] = z;
+    out.v[3] = w;
+    return out;
+}
+
+// The picture every texture unit shows: the coordinates, the unit and 1.
+Vec4 sample(int unit, const Vec4& coordinates) {
+    return make(coordinates.v[0], coordinates.v[1], float(unit), 1);
+}
+
+Vec4 operate(const std::string& op, const Vec4* s) {
+    Vec4 out;
+    auto each = [&](float (*f)(float, float, float)) {
+        for (int c = 0; c < 4; ++c) out.v[c] = f(s[0].v[c], s[1].v[c], s[2].v[c]);
+    };
+    auto all = [&](float value) {
+        for (float& c : out.v) c = value;
+    };
+    if (op == "mov" || op == "mov_sat")
+        out = s[0];
+    else if (op == "add")
+        each([](float a, float b, float) { return a + b; });
+    else if (op == "sub")
+        each([](float a, float b, float) { return a - b; });
+    else if (op == "mul")
+        each([](float a, float b, float) { return a * b; });
+    else if (op == "min")
+        each([](float a, float b, float) { return std::min(a, b); });
+    else if (op == "max")
+        each([](float a, float b, float) { return std::max(a, b); });
+    else if (op == "lrp")
+        each([](float f, float a, float b) { return f * a + (1 - f) * b; });
+    else if (op == "abs")
+        each([](float a, float, float) { return std::fabs(a); });
+    else if (op == "dp3")
+        all(s[0].v[0] * s[1].v[0] + s[0].v[1] * s[1].v[1] + s[0].v[2] * s[1].v[2]);
+    else if (op == "dp4")
+        all(s[0].v[0] * s[1].v[0] + s[0].v[1] * s[1].v[1] + s[0].v[2] * s[1].v[2] +
+            s[0].v[3] * s[1].v[3]);
+    else if (op == "rsq")
+        all(1 / std::sqrt(std::fabs(s[0].v[0])));
+    else if (op == "rcp")
+        all(1 / s[0].v[0]);
+    else if (op == "pow")
+        all(std::pow(std::fabs(s[0].v[0]), s[1].v[0]));
+    else
+        ADD_FAILURE() << "no evaluation for " << op;
+    if (op == "mov_sat")
+        for (float& c : out.v) c = std::min(1.0f, std::max(0.0f, c));
+    return out;
+}
+
+void store(Vec4& target, const Vec4& value, unsigned mask) {
+    for (int c = 0; c < 4; ++c)
+        if (mask & (1u << c))
+            target.v[c] = value.v[c];
+}
+
+// What the formals text tells the scripts: constant values by register, interpolant slots.
+struct Layout {
+    std::map<int, Vec4> constants;
+    std::map<std::string, std::pair<bool, int>> interpolants;  // name: colour?, slot
+};
+
+Layout readLayout(const std::string& formals) {
+    Layout layout;
+    std::istringstream lines(formals);
+    std::string line;
+    bool vertex = false;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string head;
+        words >> head;
+        if (head == "vertex")
+            vertex = true;
+        if (vertex)
+            continue;
+        if (head == "c") {
+            int reg, comp;
+            std::string name;
+            words >> reg >> comp >> name;
+            Vec4 value;
+            if (comp == -1) {
+                words >> value.v[0] >> value.v[1] >> value.v[2] >> value.v[3];
+                value.v[3] = 1;
+            } else {
+                words >> value.v[comp];
+            }
+            layout.constants[reg] = value;
+        } else if (head == "t" || head == "v") {
+            int slot, count;
+            std::string name;
+            words >> slot >> count >> name;
+            layout.interpolants[name] = {head == "v", slot};
+        }
+    }
+    return layout;
+}
+
+using Inputs = std::map<std::string, Vec4>;
+
+struct Machine {
+    Vec4 colour[2];
+    Vec4 texcoord[8];
+    std::map<int, Vec4> constants;
+
+    Machine(const Layout& layout, const Inputs& inputs) : constants(layout.constants) {
+        for (const auto& input : inputs) {
+            auto place = layout.interpolants.find(input.first);
+            if (place == layout.interpolants.end())
+                continue;
+            (place->second.first ? colour : texcoord)[place->second.second] = input.second;
+        }
+    }
+};
+
+const char* const kArbNames[] = {
+    "",    "abs", "add", "",    "",    "",    "dp3", "dp4", "", "", "",    "", "",   "",
+    "",    "",    "",    "",    "",    "",    "",    "",    "", "", "lrp", "", "",   "max",
+    "min", "mov", "mul", "pow", "rcp", "rsq", "",    "",    "", "", "sub", "", "tex"};
+
+// Runs an ARB fragment program as the runner's parser reads it.
+bool runArb(const std::string& text, Machine machine, Vec4& result, std::string& why) {
+    ArbProgramParser parser(text.data(), unsigned(text.size()));
+    if (parser.parse() != 0) {
+        why = parser.message;
+        return false;
+    }
+    std::map<std::string, Vec4> temps;
+    auto valueOf = [&](const ArbOperand& operand) {
+        const ArbOperand* bound = &operand;
+        std::string temp;
+        if (operand.kind == kArbOperandReference) {
+            const ArbSymbol& symbol = parser.symbols.data[parser.findSymbol(operand.name)];
+            bound = &symbol.value;
+            if (bound->kind == kArbOperandTemp)
+                temp = symbol.name;
+        }
+        Vec4 raw;
+        if (!temp.empty()) {
+            raw = temps[temp];
+        } else if (bound->kind == kArbOperandLiteral) {
+            std::memcpy(raw.v, bound->value, sizeof raw.v);
+        } else if (bound->kind == kArbOperandParameter) {
+            raw = machine.constants[int(bound->index)];
+        } else if (bound->kind == kArbOperandInput && bound->binding == kArbBindingColor) {
+            raw = machine.colour[bound->index];
+        } else if (bound->kind == kArbOperandInput && bound->binding == kArbBindingTexCoord) {
+            raw = machine.texcoord[bound->index];
+        } else {
+            ADD_FAILURE() << "operand kind " << bound->kind;
+        }
+        Vec4 out = raw;
+        if (operand.selectorKind == kArbSelectorSwizzle) {
+            for (int c = 0; c < 4; ++c) out.v[c] = raw.v[operand.componentCodes[c] - kArbCodeX];
+        } else if (operand.selectorKind == kArbSelectorComponent) {
+            int c = 0;
+            while (!(operand.componentMask & (1u << c))) ++c;
+            for (float& v : out.v) v = raw.v[c];
+        }
+        if (operand.negate)
+            for (float& v : out.v) v = -v;
+        return out;
+    };
+    for (unsigned i = 0; i < parser.instructions.count; ++i) {
+        const ArbInstruction& instr = parser.instructions.data[i];
+        std::string op =
+            instr.opcode < sizeof kArbNames / sizeof *kArbNames ? kArbNames[instr.opcode] : "";
+        Vec4 sources[3];
+        for (unsigned k = 1; k < instr.operandCount && k < 4; ++k)
+            if (instr.operands[k].kind != kArbOperandTextureUnit &&
+                instr.operands[k].kind != kArbOperandTextureTarget)
+                sources[k - 1] = valueOf(instr.operands[k]);
+        Vec4 value = op == "tex" ? sample(int(instr.operands[2].index), sources[0])
+                                 : operate(instr.saturate ? "mov_sat" : op, sources);
+        if (instr.saturate && op != "mov")
+            value = operate("mov_sat", &value);
+        const ArbOperand& dst = instr.operands[0];
+        unsigned mask = dst.selectorKind == kArbSelectorWriteMask ? dst.componentMask : 0xF;
+        if (dst.kind == kArbOperandResult)
+            store(result, value, mask);
+        else
+            store(temps[dst.name], value, mask);
+    }
+    return true;
+}
+
+// Runs pixel shader 2.0 text in the form the compiler prints it.
+bool runPs20(const std::string& text, Machine machine, Vec4& result, std::string& why) {
+    std::map<std::string, Vec4> registers;
+    for (const auto& constant : machine.constants)
+        registers["c" + std::to_string(constant.first)] = constant.second;
+    for (int k = 0; k < 2; ++k) registers["v" + std::to_string(k)] = machine.colour[k];
+    for (int k = 0; k < 8; ++k) registers["t" + std::to_string(k)] = machine.texcoord[k];
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.empty() || line == "ps_2_0" || line.compare(0, 2, "//") == 0 ||
+            line.compare(0, 3, "dcl") == 0)
+            continue;
+        std::string op = line.substr(0, line.find(' '));
+        std::vector<std::string> parts;
+        std::stringstream rest(line.substr(op.size() + 1));
+        std::string part;
+        while (std::getline(rest, part, ','))
+            parts.push_back(part.substr(part.find_first_not_of(' ')));
+        if (op == "def") {
+            Vec4 value;
+            for (int c = 0; c < 4; ++c) value.v[c] = std::stof(parts[1 + c]);
+            registers[parts[0]] = value;
+            continue;
+        }
+        auto read = [&](std::string name) {
+            bool negate = name[0] == '-';
+            if (negate)
+                name = name.substr(1);
+            std::string swizzle;
+            size_t dot = name.find('.');
+            if (dot != std::string::npos) {
+                swizzle = name.substr(dot + 1);
+                name = name.substr(0, dot);
+            }
+            Vec4 raw = registers[name], out = raw;
+            for (int c = 0; c < 4 && !swizzle.empty(); ++c)
+                out.v[c] =
+                    raw.v[std::strchr("xyzw", swizzle[std::min<size_t>(c, swizzle.size() - 1)]) -
+                          "xyzw"];
+            if (negate)
+                for (float& v : out.v) v = -v;
+            return out;
+        };
+        Vec4 sources[3];
+        for (size_t k = 1; k < parts.size() && k < 4; ++k) sources[k - 1] = read(parts[k]);
+        Vec4 value = op == "texld" ? sample(std::stoi(parts[2].substr(1)), sources[0])
+                                   : operate(op, sources);
+        std::string dst = parts[0];
+        unsigned mask = 0xF;
+        size_t dot = dst.find('.');
+        if (dot != std::string::npos) {
+            mask = 0;
+            for (char c : dst.substr(dot + 1)) mask |= 1u << (std::strchr("xyzw", c) - "xyzw");
+            dst = dst.substr(0, dot);
+        }
+        if (dst == "oC0")
+            store(result, value, mask);
+        else
+            store(registers[dst], value, mask);
+    }
+    (void)why;
+    return true;
+}
+
+struct SemanticCase {
+    const char* name;
+    int language;
+    const char* source;
+    std::vector<FormalSetting> formals;
+    Inputs inputs;
+    Vec4 expected;
+};
+
+class MelundSemantics : public testing::TestWithParam<SemanticCase> {};
+
+TEST_P(MelundSemantics, BothTargetsComputeTheColourOfTheSource) {
+    TempFolder folder;
+    const SemanticCase& semantic = GetParam();
+    ShaderCase shaderCase{semantic.name, semantic.language, semantic.source, semantic.formals};
+    for (int target : {kMelundTargetOpenGL, kMelundTargetDirect3D}) {
+        CompileOutcome outcome = compileCase(shaderCase, target);
+        ASSERT_TRUE(outcome.ok) << outcome.error;
+        Machine machine(readLayout(outcome.formals), semantic.inputs);
+        Vec4 result;
+        std::string why;
+        bool ran = target == kMelundTargetOpenGL ? runArb(outcome.pixel, machine, result, why)
+                                                 : runPs20(outcome.pixel, machine, result, why);
+        ASSERT_TRUE(ran) << why;
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(result.v[c], semantic.expected.v[c], 1e-4)
+                << "component " << c << " on target " << target << "\n"
+                << outcome.pixel << outcome.formals;
+    }
+}
+
+const SemanticCase kSemanticCases[] = {
+    {"GlslSwizzlesAndBuiltIns",
+     kMelundGlsl,
+     R"(
+uniform vec4 tone;
+varying vec4 P;
+void main()
+{
+    vec3 p = P.zyx;
+    vec2 q = tone.wy + p.xz;
+    vec4 r = vec4(q, p.yx) * tone.bgra;
+    r.yw = q.yx;
+    r += vec4(abs(-p.x), length(p), pow(tone.x, 2.0), 1.0);
+    gl_FragColor = r / 4.0;
+}
+)",
+     {{"tone", 1, {0.1f, 0.2f, 0.3f, 0}, nullptr, false}},
+     {{"P", make(1, 2, 3, 4)}},
+     // tone's w is 1 as the scripts load a vector: q = (4, 1.2), r = (1.2, 0.24, 0.2, 0.4)
+     // before the masked write, then (1.2, 1.2, 0.2, 4) + (3, sqrt 14, 0.01, 1), / 4.
+     make((1.2f + 3) / 4, (1.2f + std::sqrt(14.0f)) / 4, (0.2f + 0.01f) / 4, (4 + 1) / 4.0f)},
+    {"RenderManLighting",
+     kMelundRenderMan,
+     R"(
+surface s(float Kd = 0.5; color base = color(0.2, 0.4, 0.6))
+{
+    normal Nf = normalize(N);
+    vector V = -normalize(I);
+    float d = clamp(dot(Nf, V), 0, 1);
+    Ci = base * Cs * (0.1 + Kd * d) + mix(color(1, 0, 0), color(0, 1, 0), s);
+    Oi = Os;
+}
+)",
+     {},
+     {{"N", make(0, 3, 4, 1)},
+      {"I", make(0, 0, -2, 0)},
+      {"Cs", make(1, 0.5f, 1, 1)},
+      {"Os", make(0.7f, 0.7f, 0.7f, 1)},
+      {"T", make(0.25f, 0.5f, 0, 0)}},
+     make(0.1f + 0.75f, 0.1f + 0.25f, 0.3f, 0.7f)},
+    {"HlslDivisionAndSaturate",
+     kMelundHlsl,
+     R"(
+float3 scale;
+float4 main(float4 c : COLOR0, float2 uv : TEXCOORD0) : COLOR
+{
+    float3 a = c.rgb / scale;
+    float b = max(uv.x, uv.y) - min(uv.x, 0.1);
+    return float4(saturate(a * 3), b * c.a);
+}
+)",
+     {{"scale", 1, {2, 4, 8, 0}, nullptr, false}},
+     {{"Cs", make(1, 2, 2, 0.5f)}, {"T", make(0.3f, 0.6f, 0, 0)}},
+     make(1, 1, 0.75f, 0.25f)},
+    {"GlslDependentTextures",
+     kMelundGlsl,
+     R"(
+uniform sampler2D a;
+uniform sampler2D b;
+void main()
+{
+    vec4 o = texture2D(a, gl_TexCoord[0].xy);
+    vec4 c = texture2D(b, o.yx * 0.5 + gl_TexCoord[0].xy);
+    gl_FragColor = mix(c, o, 0.25);
+}
+)",
+     {},
+     {{"T", make(0.2f, 0.4f, 0, 0)}},
+     make(0.4f * 0.75f + 0.05f, 0.5f * 0.75f + 0.1f, 0.75f, 1)},
+    {"RenderManConstantFormal",
+     kMelundRenderMan,
+     R"(
+surface s(float Ks = 0.9; float Kd = 0.9)
+{
+    Ci = color(Ks, Kd, 1) * 2 - Kd;
+    Oi = 1;
+}
+)",
+     {{"Ks", 0, {0.5f}, nullptr, true}, {"Kd", 0, {0.25f}, nullptr, false}},
+     {},
+     make(0.75f, 0.25f, 1.75f, 1)},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, MelundSemantics, testing::ValuesIn(kSemanticCases),
+                         [](const testing::TestParamInfo<SemanticCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
