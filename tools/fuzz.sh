@@ -1,25 +1,65 @@
 #!/usr/bin/env bash
-# Builds the script parser's fuzz target with clang and libFuzzer in build-fuzz/ and runs it for
-# a bounded time (the first argument, in seconds; 60 by default). Every library it links is
-# built with AddressSanitizer and UndefinedBehaviorSanitizer, and leaks count as failures. The
-# exit code is libFuzzer's: 0 when nothing was found; a crashing input is left in
-# build-fuzz/fuzz-work/ as crash-*, leak-* or timeout-*.
-set -euo pipefail
+# Builds the fuzz targets with clang and libFuzzer in build-fuzz/ and runs each for a bounded
+# time (the first argument, in seconds per target; 30 by default), optionally only the targets
+# named after it. Every library they link is built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and leaks count as failures. Prints one line per target and ends
+# with "fuzz: N passed, N failed"; a crashing input is left in build-fuzz/fuzz-work/NAME/ as
+# crash-*, leak-* or timeout-*.
+set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-seconds="${1:-60}"
+seconds="${1:-30}"
+shift || true
 build="$root/build-fuzz"
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
 flags="$flags -fno-omit-frame-pointer"
 
+# name, program in the build tree, dictionary (- for none), seed folder (- for none)
+targets=(
+    "script_parser_fuzz   tests/script/script_parser_fuzz      tests/script/fuzz/script.dict  tests/script/fuzz/seeds"
+    "arb_parser_fuzz      tests/shadercomp/arb_parser_fuzz     -                              -"
+    "shader_compiler_fuzz tests/shadercomp/shader_compiler_fuzz -                             -"
+    "viewer_readers_fuzz  tests/viewer/viewer_readers_fuzz     tests/viewer/fuzz/readers.dict -"
+)
+wanted=("$@")
+
+selected=()
+for row in "${targets[@]}"; do
+    read -r name _ <<<"$row"
+    if ((${#wanted[@]} == 0)) || [[ " ${wanted[*]} " == *" $name "* ]]; then selected+=("$row"); fi
+done
+
+names=()
+for row in "${selected[@]}"; do
+    read -r name _ <<<"$row"
+    names+=("$name")
+done
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVANTOR_FUZZ=ON \
-    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
-ninja -C "$build" script_parser_fuzz
+    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null &&
+    ninja -C "$build" "${names[@]}" >/dev/null || {
+    echo "fuzz: the fuzz targets did not build" >&2
+    echo "fuzz: 0 passed, 1 failed"
+    exit 1
+}
 
-work="$build/fuzz-work"
-mkdir -p "$work/corpus"
-cd "$work"
-exec "$build/tests/script/script_parser_fuzz" -max_total_time="$seconds" -max_len=8192 \
-    -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-    -dict="$root/tests/script/fuzz/script.dict" \
-    "$work/corpus" "$root/tests/script/fuzz/seeds"
+passed=0
+failed=0
+for row in "${selected[@]}"; do
+    read -r name program dict seeds <<<"$row"
+    work="$build/fuzz-work/$name"
+    mkdir -p "$work/corpus"
+    options=(-max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=2048)
+    [ "$dict" != - ] && options+=(-dict="$root/$dict")
+    corpora=("$work/corpus")
+    [ "$seeds" != - ] && corpora+=("$root/$seeds")
+    if (cd "$work" && "$build/$program" "${options[@]}" "${corpora[@]}" >"$work/output.txt" 2>&1); then
+        echo "fuzz: $name: $(grep -o 'Done [0-9]* runs' "$work/output.txt" | tail -1), nothing found"
+        passed=$((passed + 1))
+    else
+        echo "fuzz: $name FAILED; its output:"
+        tail -40 "$work/output.txt"
+        failed=$((failed + 1))
+    fi
+done
+echo "fuzz: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The test command: sets the machine up (tools/setup.sh), builds the native configuration (with
 # ASan and UBSan) and the Windows configuration, runs every native test, every Windows test
-# under Wine and the end-to-end tests, and ends with one summary line.
+# under Wine, the end-to-end tests and the fuzz targets (tools/fuzz.sh), and ends with one
+# summary line.
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc 2>/dev/null || echo 2)"
@@ -61,6 +62,16 @@ run_suite "Windows tests under Wine" "$win" -LE serial
 run_suite "Windows tests under Wine, one at a time" "$win" -L serial -j 1
 run_suite "end-to-end tests under Wine" "$native" -L e2e -LE serial
 run_suite "end-to-end tests under Wine, one at a time" "$native" -L serial -j 1
+
+# The fuzz targets, each for a bounded time (VANTOR_FUZZ_SECONDS, 30 s by default).
+echo "== fuzz targets"
+fuzz_output="$(mktemp)"
+"$root/tools/fuzz.sh" "${VANTOR_FUZZ_SECONDS:-30}" 2>&1 | tee "$fuzz_output"
+fuzz_passed=$(sed -n 's/^fuzz: \([0-9]*\) passed, \([0-9]*\) failed$/\1/p' "$fuzz_output")
+fuzz_failed=$(sed -n 's/^fuzz: \([0-9]*\) passed, \([0-9]*\) failed$/\2/p' "$fuzz_output")
+rm -f "$fuzz_output"
+passed=$((passed + ${fuzz_passed:-0}))
+failed=$((failed + ${fuzz_failed:-1}))
 
 echo "test: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
