@@ -1,10 +1,10 @@
 #include "viewer/mlMaterialWriter.h"
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 
 #include "viewer/mlDxVertexProgram.h"
+#include "viewer/mlSceneWriters.h"
 #include "viewer/mlScriptText.h"
 #include "viewer/mlSliders.h"
 
@@ -123,16 +123,6 @@ void writeTrackMatrixFunction(std::ostream& out, const std::string& material, in
             << ModifierWord(modifier) << ", " << row << ");\n";
     }
     out << "}\n";
-}
-
-bool writeFile(const std::string& name, const std::string& text, std::ostream& errors) {
-    std::ofstream file(name);
-    if (!file) {
-        errors << "Could not open output file " << name << "\n";
-        return false;
-    }
-    file << text;
-    return true;
 }
 
 }  // namespace
@@ -424,20 +414,20 @@ bool MaterialWriter::WriteMaterialScripts(const std::vector<std::string>& formal
     CollectDistinctFormals(m_fragmentFormals, m_distinctFragmentFormals);
     CollectDistinctFormals(m_vertexFormals, m_distinctVertexFormals);
 
-    if (!writeFile(m_slidersScript,
-                   SlidersScriptText(trackMatrices, ranges, language, strict, errors), errors))
+    if (!WriteTextFile(SlidersScriptText(trackMatrices, ranges, language, strict, errors),
+                       m_slidersScript, errors))
         return false;
-    if (!writeFile(m_textureScript, TextureScriptText(textures), errors))
+    if (!WriteTextFile(TextureScriptText(textures), m_textureScript, errors))
         return false;
     if (strict) {
         for (size_t pass = 0; pass < m_interpolants.size(); ++pass) {
             std::ostringstream program;
             WriteDxVertexProgram(program, m_material, m_interpolants[pass]);
             // A missing vertex program is reported, but the material's scripts stand.
-            writeFile(VertexProgramFileName(int(pass)), program.str(), errors);
+            WriteTextFile(program.str(), VertexProgramFileName(int(pass)), errors);
         }
     }
     if (ImagerIndex(m_material) == -1)
-        writeFile(m_shadowsScript, ShadowsScriptText(), errors);
+        WriteTextFile(ShadowsScriptText(), m_shadowsScript, errors);
     return true;
 }
