@@ -4,6 +4,7 @@
 // pixel shader programs, the vertex program that feeds the interpolants on OpenGL, the formals
 // text and the effect text; then compileMaterial, which runs the whole chain for one material.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -63,9 +64,14 @@ public:
                 Operand& operand = instr.src[k];
                 unsigned mask = readMask(instr, k);
                 bool plain = instr.op == Op::Tex || instr.op == Op::Out;
-                if (plain) {
-                    if (operand.kind != Operand::Temp &&
-                        !(instr.op == Op::Tex && operand.kind == Operand::Input))
+                if (instr.op == Op::Tex) {
+                    // texld reads all four components: anything but a declared texture
+                    // coordinate becomes (s, t, 0, 1) in a temporary of its own.
+                    if (operand.kind != Operand::Input || operand.negate ||
+                        !identityOn(operand, mask))
+                        operand = fullCoordinates(operand);
+                } else if (plain) {
+                    if (operand.kind != Operand::Temp)
                         operand = copy(operand, mask);
                     if (operand.negate || !identityOn(operand, mask))
                         operand = copy(operand, mask);
@@ -94,6 +100,30 @@ public:
 
 private:
     Program& program_;
+
+    Operand fullCoordinates(const Operand& operand) {
+        Operand coordinates = copy(operand, 0x3);
+        ConstantEntry zeroOne;
+        zeroOne.values[3] = 1;
+        Operand constant;
+        constant.kind = Operand::Constant;
+        constant.index = int(program_.constants.size());
+        for (size_t k = 0; k < program_.constants.size(); ++k)
+            if (program_.constants[k].literal &&
+                std::memcmp(program_.constants[k].values, zeroOne.values, sizeof zeroOne.values) ==
+                    0)
+                constant.index = int(k);
+        if (constant.index == int(program_.constants.size()))
+            program_.constants.push_back(zeroOne);
+        Instr move;
+        move.op = Op::Mov;
+        move.dst = coordinates.index;
+        move.mask = 0xC;
+        move.src[0] = constant;
+        move.sourceCount = 1;
+        program_.code.push_back(move);
+        return coordinates;
+    }
 
     // A temporary whose components in mask hold what the operand gives there.
     Operand copy(const Operand& operand, unsigned mask) {
@@ -513,9 +543,20 @@ std::string located(const ShaderInstance& instance, const std::string& message) 
 
 }  // namespace
 
-CompileResult compileMaterial(const std::string& material,
+// The material's name where the program texts show it: a line break in it would end a comment
+// early, and the effect text needs a name.
+static std::string shownName(const std::string& material) {
+    std::string shown = material.empty() ? "material" : material;
+    for (char& c : shown)
+        if (!std::isalnum((unsigned char)c))
+            c = '_';
+    return shown;
+}
+
+CompileResult compileMaterial(const std::string& materialName,
                               const std::vector<ShaderInstance>& shaders,
                               const CompileOptions& options) {
+    const std::string material = shownName(materialName);
     CompileResult result;
     auto failWith = [&](const std::string& message) {
         result.ok = false;

@@ -229,8 +229,13 @@ private:
                 fail(line, "'" + name + "' is a texture and takes a picture name");
             else if (param.init && param.init->op == 's')
                 file = param.init->name;
-            if (file.empty() || file.find_first_of(" \t\r\n") != std::string::npos)
+            if (file.empty())
                 file = "none";
+            for (char c : file)
+                if ((unsigned char)c <= ' ') {
+                    fail(line, "the picture name of '" + name + "' holds a blank");
+                    return true;
+                }
             SamplerEntry entry;
             entry.formalName = formalName(name);
             entry.file = file;

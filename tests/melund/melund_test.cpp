@@ -39,14 +39,16 @@ ParsedFormals parseFormals(const std::string& text, int native, bool strict) {
 }
 
 // 0 and an empty text when the runner's parser reads the program; else its message.
-std::string arbParse(const std::string& text, unsigned wantedKind) {
+// A fragment program is also put through the runner's pixel shader translator, which is how a
+// Direct3D run would load it, unless translate is false.
+std::string arbParse(const std::string& text, unsigned wantedKind, bool translate = true) {
     ArbProgramParser parser(text.data(), unsigned(text.size()));
     if (parser.parse() != 0)
         return std::string("ARB parser: ") + parser.message + " at line " +
                std::to_string(parser.errorLine);
     if (parser.kind != wantedKind)
         return "program kind " + std::to_string(parser.kind);
-    if (wantedKind == 2) {
+    if (wantedKind == 2 && translate) {
         ArbShaderTranslator translator(&parser);
         const uint32_t* tokens = translator.translate();
         if (tokens == nullptr)
@@ -383,6 +385,47 @@ TEST(MelundInterface, LightShadersOfAMaterialAreReadAndTheSurfaceCompiled) {
     EXPECT_NE(std::string(compiler.getError()).find("point.sl: the shader has no parameter"),
               std::string::npos)
         << compiler.getError();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MelundInterface, HostileMaterialAndPictureNamesCannotBreakTheTexts) {
+    TempFolder folder;
+    ShaderCase glsl = caseNamed("GlslTextureLighting");
+    CompileOutcome outcome = compileCase(glsl, kMelundTargetOpenGL, "a\nEND\nb c");
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    EXPECT_EQ(arbParse(outcome.pixel, 2), "") << outcome.pixel;
+    EXPECT_NE(outcome.fx.find("technique a_END_b_c"), std::string::npos) << outcome.fx;
+
+    glsl.formals[0].text = "two words.tga";
+    outcome = compileCase(glsl, kMelundTargetOpenGL);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_NE(outcome.error.find("the picture name of 'diffuseMap' holds a blank"),
+              std::string::npos)
+        << outcome.error;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MelundLimits, ValuesLiveAtOnceNeedTemporariesThatPixelShader20Lacks) {
+    TempFolder folder;
+    std::string body, sum = "gl_Color";
+    for (int k = 0; k < 14; ++k) {
+        body += "vec4 a" + std::to_string(k) + " = gl_Color * " + std::to_string(k + 2) + ".0;\n";
+        sum += " + a" + std::to_string(k);
+    }
+    std::string source = "void main() {\n" + body + "gl_FragColor = " + sum + ";\n}\n";
+    CompileOutcome gl = compileSource(kMelundGlsl, source, kMelundTargetOpenGL);
+    ASSERT_TRUE(gl.ok) << gl.error;
+    EXPECT_EQ(arbParse(gl.pixel, 2, false), "");
+    CompileOutcome d3d = compileSource(kMelundGlsl, source, kMelundTargetDirect3D);
+    EXPECT_FALSE(d3d.ok);
+    EXPECT_NE(d3d.error.find("needs 14 temporary registers, more than the 12"), std::string::npos)
+        << d3d.error;
 }
 
 }  // namespace
