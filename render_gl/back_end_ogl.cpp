@@ -9,6 +9,7 @@
 #include "glbinding/gl_function_table.h"
 #include "glbinding/gl_loader.h"
 #include "render_gl/render_target_ogl.h"
+#include "render_gl/resources_ogl.h"
 #include "render_gl/window_system_ogl.h"
 #include "runner/interpreter.h"
 #include "script/commands.h"
@@ -35,6 +36,33 @@ void appendToList(GrowArray<T*>& list, int& count, T* item) {
     }
 }
 
+// Every object the list ever held: its own count, not the list's, which ReleaseGLObjects sets to
+// 0 without deleting anything.
+template <typename T>
+void deleteAll(GrowArray<T*>& list, int& count) {
+    for (unsigned i = 0; i < list.count; ++i) {
+        delete list.data[i];
+        list.data[i] = nullptr;
+    }
+    count = 0;
+}
+
+template <typename T>
+void releaseAll(GrowArray<T*>& list, int& count) {
+    for (int i = 0; i < count; ++i) list.data[i]->ReleaseGL();
+    count = 0;
+}
+
+template <typename T>
+T* findByName(const GrowArray<T*>& list, int count, const char* name) {
+    if (!name)
+        return nullptr;
+    for (int i = 0; i < count; ++i)
+        if (equalsIgnoringCase(list.data[i]->origin.name.text, name))
+            return list.data[i];
+    return nullptr;
+}
+
 }  // namespace
 
 CBackEndOGL::CBackEndOGL(OglWindowSystem* windowSystem)
@@ -47,11 +75,11 @@ CBackEndOGL::~CBackEndOGL() {
     DebugLog::print("CBackEndOGL::~CBackEndOGL()\n");
     if (window || context)
         takeDownWindow(true);
-    // Resource objects are deleted here once their classes exist; the lists hold none yet.
-    objectCount = 0;
-    textureCount = 0;
-    pixelProgramCount = 0;
-    vertexProgramCount = 0;
+    deleteAll(objects, objectCount);
+    deleteAll(textures, textureCount);
+    deleteAll(lights, lightCount);
+    deleteAll(pixelPrograms, pixelProgramCount);
+    deleteAll(vertexPrograms, vertexProgramCount);
     dglUnload();
 }
 
@@ -68,12 +96,27 @@ void CBackEndOGL::CreateResources(CStatement* first) {
             case CMD_FUNCTION:
                 appendToList(functions, functionCount, statement);
                 break;
+            case CMD_OBJECT:
+                appendToList(objects, objectCount, new CObjectOGL(this, statement));
+                break;
             case CMD_MATERIAL:
                 appendToList(materials, materialCount, statement);
                 break;
+            case CMD_TEXTURE:
+                appendToList(textures, textureCount, new CTextureOGL(this, statement));
+                break;
+            case CMD_LIGHT:
+                appendToList(lights, lightCount, new CLightOGL(statement));
+                break;
+            case CMD_PIXELPROGRAM:
+                appendToList(pixelPrograms, pixelProgramCount,
+                             new CPixelProgramOGL(this, statement));
+                break;
+            case CMD_VERTEXPROGRAM:
+                appendToList(vertexPrograms, vertexProgramCount,
+                             new CVertexProgramOGL(this, statement));
+                break;
             default:
-                // OBJECT, TEXTURE, LIGHT, PIXELPROGRAM and VERTEXPROGRAM make their resource
-                // objects once those classes exist.
                 break;
         }
     }
@@ -134,18 +177,31 @@ void CBackEndOGL::generateNeutralPrograms() {
         gl.glGenProgramsARB(1, &arbFragmentProgram);
 }
 
+template <typename T>
+void CBackEndOGL::buildAll(GrowArray<T*>& list, const int& count) {
+    // The count is read anew each time: a window closed while a block runs empties the lists.
+    for (int i = 0; i < count && owner; ++i) {
+        T* resource = list.data[i];
+        CStatement* definition = resource->origin.definition;
+        owner->PushTarget(resource);
+        owner->ExecuteBlock(definition ? definition->body : nullptr);
+        owner->PopTarget();
+    }
+}
+
 void CBackEndOGL::buildResources() {
-    // Geometry objects, textures, pixel programs and vertex programs, in this order, are pushed,
-    // run and popped here once their classes exist; the lists hold none yet.
+    buildAll(objects, objectCount);
+    buildAll(textures, textureCount);
+    buildAll(pixelPrograms, pixelProgramCount);
+    buildAll(vertexPrograms, vertexProgramCount);
 }
 
 void CBackEndOGL::ReleaseGLObjects() {
     system->ShowCursor(true);
-    // The resources release their GL objects here once their classes exist.
-    objectCount = 0;
-    textureCount = 0;
-    pixelProgramCount = 0;
-    vertexProgramCount = 0;
+    releaseAll(objects, objectCount);
+    releaseAll(textures, textureCount);
+    releaseAll(pixelPrograms, pixelProgramCount);
+    releaseAll(vertexPrograms, vertexProgramCount);
     for (int i = 1; i < renderTargetCount; ++i) {
         CRenderTargetOGL* target = renderTargets.data[i];
         if (!target)
@@ -323,12 +379,12 @@ Picture* CBackEndOGL::CaptureImage() {
     return picture;
 }
 
-CObjectOGL* CBackEndOGL::FindObject(const char*) const {
-    return nullptr;  // no geometry objects are made yet
+CObjectOGL* CBackEndOGL::FindObject(const char* name) const {
+    return findByName(objects, objectCount, name);
 }
 
-CTextureOGL* CBackEndOGL::FindTexture(const char*) const {
-    return nullptr;  // no textures are made yet
+CTextureOGL* CBackEndOGL::FindTexture(const char* name) const {
+    return findByName(textures, textureCount, name);
 }
 
 int CBackEndOGL::FindRenderTarget(const char* name) const {

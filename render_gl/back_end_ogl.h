@@ -141,6 +141,8 @@ private:
     void setPredefinedVariables();
     void generateNeutralPrograms();
     void buildResources();
+    template <typename T>
+    void buildAll(GrowArray<T*>& list, const int& count);
     // Releases the context and the device context and destroys the window; detach first keeps
     // the window procedure away from this renderer.
     void takeDownWindow(bool detach);

@@ -1,0 +1,383 @@
+// The OpenGL renderer without a display: a fake stands in for the window calls and the GL slots
+// that matter are fakes too, so the resource lists and their build, the frame limiter, KEY,
+// CAPTION, the teardown orders, the predefined variables and the capture are checked natively.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/debug_log.h"
+#include "foundation/picture.h"
+#include "glbinding/gl_extensions.h"
+#include "glbinding/gl_function_table.h"
+#include "glbinding/gl_loader.h"
+#include "render_gl/back_end_ogl.h"
+#include "render_gl/resources_ogl.h"
+#include "render_gl/window_system_ogl.h"
+#include "runner/interpreter.h"
+#include "script/parser.h"
+#include "script/records.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+// Records the window calls in order; its clock only moves when a test moves it.
+class FakeWindowSystem : public OglWindowSystem {
+public:
+    void* CreateRendererWindow(CBackEndOGL*, int windowed, int width, int height,
+                               int colourBits) override {
+        calls.push_back("create " + std::to_string(windowed) + " " + std::to_string(width) + "x" +
+                        std::to_string(height) + " " + std::to_string(colourBits));
+        return makeWindows ? &windowStorage : nullptr;
+    }
+    HDC GetDeviceContext(void*) override { return reinterpret_cast<HDC>(&dcStorage); }
+    void ReleaseDeviceContext(void*, HDC) override { calls.push_back("releasedc"); }
+    void DetachWindow(void*) override { calls.push_back("detach"); }
+    void DestroyRendererWindow(void*) override { calls.push_back("destroy"); }
+    void SetTitle(void*, const char* text) override { title = text; }
+    void ShowCursor(bool show) override { calls.push_back(show ? "cursor on" : "cursor off"); }
+    void RestoreDisplayMode() override { calls.push_back("restore"); }
+    HGLRC CreateContext(HDC, int colour, int depth, int stencil) override {
+        calls.push_back("context " + std::to_string(colour) + " " + std::to_string(depth) + " " +
+                        std::to_string(stencil));
+        return reinterpret_cast<HGLRC>(&contextStorage);
+    }
+    void DeleteContext(HGLRC) override { calls.push_back("deletecontext"); }
+    uint32_t TickCount() override { return now; }
+    void Sleep(uint32_t milliseconds) override {
+        sleeps.push_back(milliseconds);
+        now += milliseconds;
+    }
+
+    bool makeWindows = true;
+    uint32_t now = 1000;
+    std::vector<std::string> calls;
+    std::vector<uint32_t> sleeps;
+    std::string title;
+
+private:
+    int windowStorage = 0;
+    int dcStorage = 0;
+    int contextStorage = 0;
+};
+
+// The GL slots the renderer reads back.
+const GLubyte* g_rendererString = nullptr;
+GLenum g_readError = GL_NO_ERROR;
+GLenum g_pendingError = GL_NO_ERROR;
+std::vector<std::string> g_glCalls;
+
+const GLubyte* APIENTRY fakeGetString(GLenum name) {
+    return name == GL_RENDERER ? g_rendererString : nullptr;
+}
+GLenum APIENTRY fakeGetError() {
+    const GLenum error = g_pendingError;
+    g_pendingError = GL_NO_ERROR;
+    return error;
+}
+void APIENTRY fakeReadPixels(GLint, GLint, GLsizei width, GLsizei height, GLenum format,
+                             GLenum type, void* pixels) {
+    g_glCalls.push_back("read " + std::to_string(width) + "x" + std::to_string(height));
+    if (format == GL_BGRA && type == GL_UNSIGNED_BYTE)
+        memset(pixels, 0x5A, size_t(width) * height * 4);
+    g_pendingError = g_readError;
+}
+void APIENTRY fakeReadBuffer(GLenum buffer) {
+    g_glCalls.push_back("readbuffer " + std::to_string(buffer));
+}
+void APIENTRY fakeClear(GLbitfield mask) {
+    g_glCalls.push_back("clear " + std::to_string(mask));
+}
+
+class BackEndOglTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DebugLog::close();  // the next line opens debug.log in this test's folder
+        dglResetAll();
+        glExtensions = {};
+        g_rendererString = nullptr;
+        g_readError = GL_NO_ERROR;
+        g_pendingError = GL_NO_ERROR;
+        g_glCalls.clear();
+    }
+    void TearDown() override {
+        interpreter.reset();
+        delete parser;
+        dglResetAll();
+        glExtensions = {};
+        DebugLog::close();
+    }
+
+    // Parses the script and binds a renderer on the fake to a new interpreter.
+    void load(const char* script) {
+        ASSERT_EQ(vnt_parse(&parser, script), 0) << script;
+        interpreter = std::make_unique<CInterpreter>(parser);
+        backEnd = new CBackEndOGL(&system);
+        // After the constructor, whose load of the library (on Windows) binds the real ones.
+        gl.glGetString = fakeGetString;
+        gl.glGetError = fakeGetError;
+        gl.glReadPixels = fakeReadPixels;
+        gl.glReadBuffer = fakeReadBuffer;
+        gl.glClear = fakeClear;
+        interpreter->SetBackEnd(backEnd);  // the interpreter deletes it
+    }
+    void run(const char* script) {
+        load(script);
+        interpreter->Run();
+    }
+    CVariable* variable(const char* name) { return parser->variable(name); }
+
+    TempFolder folder;  // the destructor's log line lands here
+    FakeWindowSystem system;
+    CParser* parser = nullptr;
+    std::unique_ptr<CInterpreter> interpreter;
+    CBackEndOGL* backEnd = nullptr;
+};
+
+const char* const kResources =
+    "INT n;\n"
+    "FUNCTION(\"main\") { n = 1; }\n"
+    "OBJECT(\"Shape\") { BEGIN(TRIANGLES); VERTEX3F(0, 0, 0); VERTEX3F(1, 0, 0);\n"
+    "    VERTEX3F(0, 1, 0); END(); }\n"
+    "TEXTURE(\"shape\") { TEXSIZE(4, 2); }\n"
+    "TEXTURE(\"SHAPE\") { TEXSIZE(8, 8); }\n"
+    "MATERIAL(\"m\") { }\n"
+    "LIGHT(\"l\") { }\n"
+    "PIXELPROGRAM(\"p\") { PIXELPROGRAMTEXT(\"!!ARBfp1.0 END\"); }\n"
+    "VERTEXPROGRAM(\"v\") { }\n"
+    "FUNCTION(\"other\") { }\n";
+
+TEST_F(BackEndOglTest, CreateResourcesListsEveryKindApartWithoutBuildingIt) {
+    run(kResources);
+    EXPECT_EQ(backEnd->FunctionCount(), 2);
+    EXPECT_EQ(backEnd->objectCount, 1);
+    EXPECT_EQ(backEnd->textureCount, 2);
+    EXPECT_EQ(backEnd->MaterialCount(), 1);
+    EXPECT_EQ(backEnd->lightCount, 1);
+    EXPECT_EQ(backEnd->pixelProgramCount, 1);
+    EXPECT_EQ(backEnd->vertexProgramCount, 1);
+    // A texture and an object may share a name; of two textures the first one wins.
+    ASSERT_NE(backEnd->FindObject("SHAPE"), nullptr);
+    CTextureOGL* texture = backEnd->FindTexture("Shape");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_STREQ(texture->origin.name.text, "shape");
+    EXPECT_EQ(backEnd->FindTexture("SHAPE"), texture);
+    EXPECT_EQ(backEnd->FindTexture("missing"), nullptr);
+    EXPECT_EQ(backEnd->FindObject(nullptr), nullptr);
+    // No WINDOW: nothing was built.
+    EXPECT_FALSE(backEnd->FindObject("shape")->IsFrozen());
+    EXPECT_EQ(texture->width, 0u);
+    EXPECT_TRUE(system.calls.empty());
+}
+
+TEST_F(BackEndOglTest, WindowBuildsEveryResourceOnceWithItsOwnBlock) {
+    std::string script = kResources;
+    script.replace(script.find("{ n = 1; }"), 10,
+                   "{ COLORDEPTH(32); ZBUFFERDEPTH(24); STENCILDEPTH(8); WINDOW(320, 200);\n"
+                   "  WINDOW(640, 480); }");
+    run(script.c_str());
+    EXPECT_EQ(system.calls, (std::vector<std::string>{"create 1 320x200 32", "context 32 24 8"}));
+    EXPECT_EQ(backEnd->GetWidth(), 320);
+    EXPECT_EQ(backEnd->GetHeight(), 200);
+    CObjectOGL* object = backEnd->FindObject("shape");
+    ASSERT_NE(object, nullptr);
+    EXPECT_TRUE(object->IsFrozen());
+    EXPECT_EQ(object->vertexCount, 3);
+    EXPECT_EQ(backEnd->FindTexture("shape")->width, 4u);
+    EXPECT_EQ(backEnd->textures.data[1]->width, 8u);
+    ASSERT_NE(backEnd->pixelPrograms.data[0]->text, nullptr);
+    EXPECT_STREQ(backEnd->pixelPrograms.data[0]->text, "!!ARBfp1.0 END");
+    // Every block ran against its resource: the renderer is the current target again.
+    EXPECT_EQ(interpreter->CurrentTarget(), backEnd);
+}
+
+TEST_F(BackEndOglTest, FullScreenHidesTheCursorAndCloseShowsItAndRestoresTheMode) {
+    run("FUNCTION(\"main\") { FULLSCREEN(800, 600); CLOSE(); }");
+    EXPECT_EQ(system.calls, (std::vector<std::string>{"create 0 800x600 16", "context 16 16 0",
+                                                      "cursor off", "cursor on", "deletecontext",
+                                                      "releasedc", "destroy", "restore"}));
+    EXPECT_EQ(backEnd->window, nullptr);
+    EXPECT_TRUE(interpreter->QuitRequested());
+}
+
+TEST_F(BackEndOglTest, CloseInsideALoopStopsMainAtTheNextStatement) {
+    run("INT i; INT after;\n"
+        "FUNCTION(\"main\") { WINDOW(64, 64);\n"
+        "  WHILE(1) { i = i + 1; IF(i == 3) { CLOSE(); after = 1; } }\n"
+        "  after = 2; }");
+    EXPECT_EQ(variable("i")->GetInt(0), 3);
+    EXPECT_EQ(variable("after")->GetInt(0), 0);
+}
+
+TEST_F(BackEndOglTest, CloseWithoutAWindowStillEndsTheRun) {
+    run("INT after; FUNCTION(\"main\") { CLOSE(); after = 1; }");
+    EXPECT_EQ(variable("after")->GetInt(0), 0);
+    EXPECT_EQ(system.calls, (std::vector<std::string>{"cursor on"}));
+}
+
+TEST_F(BackEndOglTest, WindowDestroyedFromOutsideReleasesTheContextAndEndsTheRun) {
+    run("FUNCTION(\"main\") { WINDOW(64, 64); }");
+    system.calls.clear();
+    backEnd->WindowDestroyed();
+    EXPECT_EQ(system.calls, (std::vector<std::string>{"cursor on", "deletecontext", "releasedc"}));
+    EXPECT_EQ(backEnd->window, nullptr);
+    EXPECT_EQ(backEnd->context, nullptr);
+    EXPECT_EQ(backEnd->objectCount, 0);
+    EXPECT_TRUE(interpreter->QuitRequested());
+    EXPECT_EQ(backEnd->CaptureImage(), nullptr);
+}
+
+// The window must not outlive the renderer its procedure would reach.
+TEST_F(BackEndOglTest, DestructorUnhooksAndDestroysAWindowStillOpen) {
+    run("FUNCTION(\"main\") { WINDOW(64, 64); }");
+    system.calls.clear();
+    interpreter.reset();
+    EXPECT_EQ(system.calls, (std::vector<std::string>{"cursor on", "deletecontext", "detach",
+                                                      "releasedc", "destroy", "restore"}));
+    std::string log = folder.read("debug.log");
+    log.erase(std::remove(log.begin(), log.end(), '\r'), log.end());  // a Windows text file
+    EXPECT_EQ(log, "CBackEndOGL::~CBackEndOGL()\n");
+}
+
+TEST_F(BackEndOglTest, AWindowThatCannotBeMadeLeavesNoContextAndNoPicture) {
+    system.makeWindows = false;
+    run("FUNCTION(\"main\") { WINDOW(64, 64); CLEAR(1, 0, 0); }");
+    EXPECT_EQ(system.calls, (std::vector<std::string>{"create 1 64x64 16"}));
+    EXPECT_EQ(backEnd->CaptureImage(), nullptr);
+    EXPECT_EQ(variable("vntBACKEND")->GetInt(0), 0);
+}
+
+struct LimiterCase {
+    int maxFps;
+    uint32_t elapsed;  // since the last swap when the present runs
+    std::vector<uint32_t> sleeps;
+};
+
+class FrameLimiterTest : public BackEndOglTest,
+                         public ::testing::WithParamInterface<LimiterCase> {};
+
+TEST_P(FrameLimiterTest, SleepsForWhatIsLeftOfTheInterval) {
+    const LimiterCase& c = GetParam();
+    load("FUNCTION(\"main\") { }");
+    backEnd->maxFps = c.maxFps;
+    backEnd->frameStats.triangles = 7;
+    backEnd->lastSwap = system.now;
+    system.now += c.elapsed;
+    backEnd->Present(nullptr);
+    EXPECT_EQ(system.sleeps, c.sleeps);
+    EXPECT_EQ(backEnd->lastSwap, system.now);
+    EXPECT_EQ(backEnd->frameStats.triangles, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, FrameLimiterTest,
+                         ::testing::Values(LimiterCase{30, 10, {23}},  // interval 1000 / 30 = 33 ms
+                                           LimiterCase{30, 33, {}},    // the interval has passed
+                                           LimiterCase{0, 0, {}},      // no limit
+                                           LimiterCase{-5, 0, {}},  // a negative limit is no limit
+                                           LimiterCase{2000, 0, {}},     // interval 0
+                                           LimiterCase{1000, 0, {1}}));  // interval 1
+
+// A tick counter that wrapped between two swaps still gives the right difference.
+TEST_F(BackEndOglTest, FrameLimiterMeasuresAcrossTheWrapOfTheTickCount) {
+    load("FUNCTION(\"main\") { }");
+    backEnd->maxFps = 10;
+    backEnd->lastSwap = 0xFFFFFFF0u;
+    system.now = 0x10;  // 32 ms later
+    backEnd->Swap(nullptr);
+    EXPECT_EQ(system.sleeps, (std::vector<uint32_t>{68}));
+}
+
+TEST_F(BackEndOglTest, ManyKeyPressesBetweenTwoKeysGiveOneAnswer) {
+    load("FUNCTION(\"main\") { }");
+    EXPECT_EQ(backEnd->Key(), 0);
+    for (int i = 0; i < 3; ++i) backEnd->KeyPressed();
+    EXPECT_EQ(backEnd->Key(), 1);
+    EXPECT_EQ(backEnd->Key(), 0);
+}
+
+TEST_F(BackEndOglTest, CaptionIsPrefixedAndCutToItsBuffer) {
+    const std::string longText(300, 'x');
+    run(("FUNCTION(\"main\") { CAPTION(\"early\"); WINDOW(64, 64); CAPTION(\"" + longText +
+         "\"); }")
+            .c_str());
+    const std::string prefix = "Vantor OpenGL: ";
+    EXPECT_EQ(system.title, prefix + longText.substr(0, 255 - prefix.size()));
+}
+
+TEST_F(BackEndOglTest, ClearPassesTheMaskOfItsFlagsEvenWhenEmpty) {
+    run("FUNCTION(\"main\") { CLEAR(1, 0, 1); CLEAR(0, 1, 0); CLEAR(0, 0, 0); }");
+    EXPECT_EQ(g_glCalls, (std::vector<std::string>{"clear 17408", "clear 256", "clear 0"}));
+}
+
+struct VariablesCase {
+    const char* extensions;  // which NV vertex program flags are set: "1", "11", "2"
+    int nvVertexProgram;
+};
+
+class PredefinedVariablesTest : public BackEndOglTest,
+                                public ::testing::WithParamInterface<VariablesCase> {};
+
+TEST_P(PredefinedVariablesTest, AreSetFromTheDetectedExtensions) {
+    const std::string flags = GetParam().extensions;
+    glExtensions.has_GL_NV_vertex_program = flags.find('1') != std::string::npos;
+    glExtensions.has_GL_NV_vertex_program1_1 = flags.find("11") != std::string::npos;
+    glExtensions.has_GL_NV_vertex_program2 = flags.find('2') != std::string::npos;
+    glExtensions.has_GL_ARB_fragment_program = 1;
+    glExtensions.has_GL_EXT_vertex_shader = 1;
+    // gl.glGetString answers null: no renderer string.
+    // The parser predefines the variables; a script need not declare them.
+    run("FUNCTION(\"main\") { vntRENDERER = \"unset\"; vntVSVERSION = 3; WINDOW(64, 64); }");
+    EXPECT_EQ(variable("vntBACKEND")->GetInt(0), 107);
+    EXPECT_EQ(variable("vntPSVERSION")->GetInt(0), 0);
+    EXPECT_EQ(variable("vntARB_FRAGMENT_PROGRAM")->GetInt(0), 10);
+    EXPECT_EQ(variable("vntARB_VERTEX_PROGRAM")->GetInt(0), 0);
+    EXPECT_EQ(variable("vntEXT_VERTEX_SHADER")->GetInt(0), 10);
+    EXPECT_EQ(variable("vntNV_VERTEX_PROGRAM")->GetInt(0), GetParam().nvVertexProgram);
+    EXPECT_EQ(variable("vntVSVERSION")->GetInt(0), 0);
+    EXPECT_STREQ(variable("vntRENDERER")->GetText(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(NvVertexPrograms, PredefinedVariablesTest,
+                         ::testing::Values(VariablesCase{"", 0}, VariablesCase{"1", 10},
+                                           VariablesCase{"1 11", 11}, VariablesCase{"1 11 2", 20}));
+
+TEST_F(BackEndOglTest, RendererStringIsCopiedIntoItsVariable) {
+    g_rendererString = reinterpret_cast<const GLubyte*>("llvmpipe (test)");
+    run("FUNCTION(\"main\") { WINDOW(64, 64); }");
+    EXPECT_STREQ(variable("vntRENDERER")->GetText(0), "llvmpipe (test)");
+}
+
+TEST_F(BackEndOglTest, CaptureReadsTheWindowBackBufferAtTheWindowSize) {
+    run("FUNCTION(\"main\") { WINDOW(12, 5); }");
+    std::unique_ptr<Picture> picture(backEnd->CaptureImage());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->width, 12);
+    EXPECT_EQ(picture->height, 5);
+    EXPECT_EQ(g_glCalls, (std::vector<std::string>{"readbuffer 1026", "read 12x5"}));
+    EXPECT_EQ(picture->pixels[0], 0x5A);
+    EXPECT_EQ(picture->pixels[picture->byteCount() - 1], 0x5A);
+}
+
+// A read that fails would leave the picture as it was made: no picture instead.
+TEST_F(BackEndOglTest, CaptureThatTheDriverRefusesGivesNoPicture) {
+    run("FUNCTION(\"main\") { WINDOW(12, 5); }");
+    g_readError = GL_INVALID_OPERATION;
+    EXPECT_EQ(backEnd->CaptureImage(), nullptr);
+    backEnd->drawBuffers[0].target = -1;
+    g_readError = GL_NO_ERROR;
+    EXPECT_EQ(backEnd->CaptureImage(), nullptr);
+    backEnd->drawBuffers[0].target = 3;  // no such render target
+    EXPECT_EQ(backEnd->CaptureImage(), nullptr);
+}
+
+TEST_F(BackEndOglTest, RenderTargetLookupGivesTheWindowForNoNameAndMinusOneWhenUnknown) {
+    load("FUNCTION(\"main\") { }");
+    EXPECT_EQ(backEnd->FindRenderTarget(nullptr), 0);
+    EXPECT_EQ(backEnd->FindRenderTarget(""), 0);
+    EXPECT_EQ(backEnd->FindRenderTarget("rt"), -1);
+}
+
+}  // namespace
