@@ -19,6 +19,7 @@ targets=(
     "arb_parser_fuzz      tests/shadercomp/arb_parser_fuzz     -                              -"
     "shader_compiler_fuzz tests/shadercomp/shader_compiler_fuzz -                             -"
     "viewer_readers_fuzz  tests/viewer/viewer_readers_fuzz     tests/viewer/fuzz/readers.dict -"
+    "melund_fuzz          tests/melund/melund_fuzz             tests/melund/fuzz/melund.dict  tests/melund/fuzz/seeds"
 )
 wanted=("$@")
 
