@@ -26,16 +26,31 @@ char* emptyInclude(const char*) {
     return text;
 }
 
-}  // namespace
+std::string includeFolder;
 
-std::string ScriptParseErrors(const std::string& text) {
-    setIncludeReader(emptyInclude);
+char* includeFromFolder(const char* name) {
+    return readfile((includeFolder + "/" + name).c_str());
+}
+
+std::string parseErrors(const std::string& text, IncludeReader reader) {
+    setIncludeReader(reader);
     LogCapture capture;
     ParseOutcome outcome = parseScript(kHandWrittenDeclarations + text, capture);
     setIncludeReader(nullptr);
     if (outcome.result != 0 && outcome.log.empty())
         return "the parse failed without a message";
     return outcome.log;
+}
+
+}  // namespace
+
+std::string ScriptParseErrors(const std::string& text) {
+    return parseErrors(text, emptyInclude);
+}
+
+std::string ScriptParseErrorsWithIncludes(const std::string& text, const std::string& folder) {
+    includeFolder = folder;
+    return parseErrors(text, includeFromFolder);
 }
 
 std::string WithoutCarriageReturns(const std::string& text) {
