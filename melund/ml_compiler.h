@@ -71,6 +71,7 @@ struct Expr {
     float number = 0;
     std::string name;  // identifier, function or type name, swizzle letters
     char op = 0;       // + - * / for Binary
+    int height = 1;    // levels of the tree below and including this node
     std::vector<std::unique_ptr<Expr>> args;
 };
 

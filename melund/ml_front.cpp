@@ -3,6 +3,7 @@
 // around the body (a RenderMan surface with its parameter list, GLSL uniforms and varyings with
 // main, HLSL globals with main and its semantics) and the words for types. Anything outside the
 // subset stops the reading with a message that names its line.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -21,8 +22,10 @@ struct Token {
     int line = 1;
 };
 
-// Deep nesting in hostile text must not exhaust the stack.
+// Deep nesting in hostile text must not exhaust the stack, neither while parsing nor while the
+// tree is lowered or freed: nested parentheses and the height of the tree are both bounded.
 constexpr int kMaxDepth = 64;
+constexpr int kMaxHeight = 256;
 constexpr size_t kMaxTokens = 1u << 20;
 
 class Parser {
@@ -293,6 +296,15 @@ private:
         return expr;
     }
 
+    // Sets the node's height from its children; false (and the message) when it is too tall.
+    bool measure(Expr& node) {
+        for (const auto& child : node.args) node.height = std::max(node.height, child->height + 1);
+        if (node.height <= kMaxHeight)
+            return true;
+        fail(node.line, "expression nested too deeply");
+        return false;
+    }
+
     std::unique_ptr<Expr> parseExpression() {
         if (++depth_ > kMaxDepth) {
             fail(peek().line, "expression nested too deeply");
@@ -318,6 +330,8 @@ private:
             node->op = op.text[0];
             node->args.push_back(std::move(left));
             node->args.push_back(std::move(right));
+            if (!measure(*node))
+                return nullptr;
             left = std::move(node);
         }
         return left;
@@ -336,7 +350,7 @@ private:
                 return operand;
             auto node = make(Expr::Negate, op.line);
             node->args.push_back(std::move(operand));
-            return node;
+            return measure(*node) ? std::move(node) : nullptr;
         }
         return parsePostfix();
     }
@@ -357,6 +371,8 @@ private:
                 auto node = make(Expr::Swizzle, line);
                 node->name = letters;
                 node->args.push_back(std::move(expr));
+                if (!measure(*node))
+                    return nullptr;
                 expr = std::move(node);
             } else if (isPunct("[")) {
                 int line = next().line;
@@ -367,7 +383,7 @@ private:
                 auto node = make(Expr::Index, line);
                 node->number = next().number;
                 node->args.push_back(std::move(expr));
-                if (!expect("]"))
+                if (!expect("]") || !measure(*node))
                     return nullptr;
                 expr = std::move(node);
             } else {
@@ -419,7 +435,7 @@ private:
                             return nullptr;
                     }
                 }
-                return node;
+                return measure(*node) ? std::move(node) : nullptr;
             }
             auto node = make(Expr::Name, word.line);
             node->name = word.text;

@@ -33,6 +33,9 @@ unsigned readMask(const Instr& instr, int k) {
 
 namespace {
 
+constexpr size_t kMaxInstructions = 16384;
+constexpr size_t kMaxConstants = 4096;
+
 struct Value {
     bool literal = false;
     float lit[4] = {0, 0, 0, 0};
@@ -60,6 +63,10 @@ public:
                 break;
             }
             statement(stmt, ast);
+            // Far beyond any profile; stops hostile text from making the later stages slow.
+            if (program_.code.size() > kMaxInstructions ||
+                program_.constants.size() > kMaxConstants)
+                fail(stmt.line, "the shader is too long to compile");
         }
         if (!failed_)
             finish(ast);

@@ -155,7 +155,15 @@ TEST(MelundFuzz, DeepNestingIsRefusedWithAMessage) {
                        std::string(100000, ')') + "); }";
     std::string negations =
         "void main() { gl_FragColor = vec4(" + std::string(100000, '-') + "1.0); }";
-    for (const std::string& source : {deep, negations}) {
+    std::string sum = "void main() { gl_FragColor = vec4(1.0)";
+    std::string swizzles = sum;
+    for (int k = 0; k < 100000; ++k) {
+        sum += " + gl_Color";
+        swizzles += ".xyzw";
+    }
+    sum += "; }";
+    swizzles += "; }";
+    for (const std::string& source : {deep, negations, sum, swizzles}) {
         melund::ShaderInstance instance;
         instance.source = source;
         melund::CompileOptions options;
@@ -164,6 +172,18 @@ TEST(MelundFuzz, DeepNestingIsRefusedWithAMessage) {
         EXPECT_FALSE(result.ok);
         EXPECT_NE(result.error.find("nested too deeply"), std::string::npos) << result.error;
     }
+}
+
+TEST(MelundFuzz, AnEndlessBodyStopsWithAMessage) {
+    std::string body = "void main() { vec4 a = gl_Color;\n";
+    for (int k = 0; k < 40000; ++k) body += "a = a * " + std::to_string(k) + ".5;\n";
+    melund::ShaderInstance instance;
+    instance.source = body + "gl_FragColor = a; }";
+    melund::CompileOptions options;
+    options.language = melund::Language::Glsl;
+    melund::CompileResult result = melund::compileMaterial("m", {instance}, options);
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find("too long to compile"), std::string::npos) << result.error;
 }
 
 }  // namespace
