@@ -26,7 +26,8 @@ class SystemCalls;
 class CInterpreter {
 public:
     explicit CInterpreter(CParser* parser);
-    // Deletes the renderer.
+    // Deletes the renderer, and the Controls window with its rows (detached first, so its
+    // procedure never reaches a deleted interpreter).
     virtual ~CInterpreter();
     CInterpreter(const CInterpreter&) = delete;
     CInterpreter& operator=(const CInterpreter&) = delete;
