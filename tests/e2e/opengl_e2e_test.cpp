@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "foundation/picture.h"
@@ -162,14 +164,15 @@ TEST(OpenGLE2E, CloseInsideALoopEndsMainAndExitsZero) {
 }
 
 // The window closed from outside, as a user would: a loop that presents, and a KEY that waits.
+// The caption comes last before them: the close may arrive at the very next statement.
 class ClosedFromOutside : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ClosedFromOutside, EndsTheRunAndExitsZero) {
     TempFolder folder;
     folder.write("outside.vnt", std::string("FUNCTION(\"main\") {\n"
                                             "    WINDOW(64, 64);\n"
-                                            "    CAPTION(\"outside\");\n"
-                                            "    LOG(\"open\\n\");\n") +
+                                            "    LOG(\"open\\n\");\n"
+                                            "    CAPTION(\"outside\");\n") +
                                     GetParam() +
                                     "\n"
                                     "    LOG(\"went on\\n\");\n"
@@ -184,5 +187,27 @@ TEST_P(ClosedFromOutside, EndsTheRunAndExitsZero) {
 
 INSTANTIATE_TEST_SUITE_P(LoopAndKey, ClosedFromOutside,
                          ::testing::Values("WHILE(1) { CLEAR(1, 0, 0); PRESENT(); }", "KEY();"));
+
+// The README's demo: it ends by itself, logs its counter and leaves its last frame, which the
+// fade has brought to red with a quarter green.
+TEST(OpenGLE2E, DemoScriptLogsItsCounterAndDumpsItsLastFrame) {
+    TempFolder folder;
+    std::ifstream source(e2e::sourcePath("examples/demo.vnt"), std::ios::binary);
+    std::ostringstream text;
+    text << source.rdbuf();
+    folder.write("demo.vnt", text.str());
+    e2e::VantorRun run = e2e::runVantor(folder, "demo.vnt", {}, 60);
+    EXPECT_EQ(run.exitCode, 0) << run.standardError;
+    const std::string lines = e2e::logLines(run.log);
+    EXPECT_EQ(lines.rfind("counter demo\nFrames: 90 Triangles: 0 Vertices: 0 Time: ", 0), 0u)
+        << lines;
+    ASSERT_TRUE(folder.exists("demo.tga"));
+    TgaPicture picture(folder.file("demo.tga").c_str());
+    ASSERT_EQ(picture.width, 320);
+    ASSERT_EQ(picture.height, 240);
+    EXPECT_EQ(picture.pixels[0], 0xFF);
+    EXPECT_NEAR(picture.pixels[1], 64, 1);
+    EXPECT_EQ(picture.pixels[2], 0x00);
+}
 
 }  // namespace
