@@ -1,6 +1,161 @@
 #include "render_d3d9/objects_dx9.h"
 
+#include "foundation/string_helpers.h"
+#include "render_d3d9/back_end_dx9.h"
+#include "runner/interpreter.h"
+#include "script/parser.h"
+
 CObjectDX9::CObjectDX9(CBackEndDX9* backEnd, CStatement* definition)
-    : backEnd(backEnd), definition(definition) {
+    : definition(definition), backEnd(backEnd) {
     name.CopyFrom(definition);
+}
+
+CObjectDX9::CObjectDX9(const CObjectDX9* source, const char* newName)
+    : CObject(source), backEnd(source->backEnd) {
+    snprintf(name.text, sizeof name.text, "%s", newName ? newName : "");
+    if (backEnd != nullptr) {
+        ComputeBounds();
+        CreateBuffers();
+    }
+}
+
+CObjectDX9::~CObjectDX9() {
+    releaseBuffers();
+}
+
+void CObjectDX9::releaseBuffers() {
+    if (vertexBuffer)
+        vertexBuffer->Release();
+    if (indexBuffer)
+        indexBuffer->Release();
+    if (declaration)
+        declaration->Release();
+    vertexBuffer = nullptr;
+    indexBuffer = nullptr;
+    declaration = nullptr;
+}
+
+IDirect3DDevice9* CObjectDX9::GetDevice() const {
+    return backEnd ? backEnd->device : nullptr;
+}
+
+void CObjectDX9::EndDefinition() {
+    CObject::EndDefinition();
+    CreateBuffers();
+}
+
+void CObjectDX9::CreateBuffers() {
+    // A second build (an object recorded again) must not leave the first buffers behind.
+    releaseBuffers();
+    buildDeclaration();
+    uploadBuffers();
+}
+
+void CObjectDX9::buildDeclaration() {
+    layout = vertexLayoutDX9(positionSize, normalSize, colorSize, specularSize, texCoordSizes);
+    for (int i = 0; i < layout.count; ++i) {
+        const VertexElementDX9& element = layout.elements[i];
+        elements[i] = {0,
+                       WORD(element.offset),
+                       BYTE(element.type),
+                       D3DDECLMETHOD_DEFAULT,
+                       BYTE(element.usage),
+                       BYTE(element.usageIndex)};
+    }
+    elements[layout.count] = D3DDECL_END();
+    stride = layout.stride;
+    vertexBytes = UINT(vertexCount) * stride;
+    indexFormat = static_cast<D3DFORMAT>(indexFormatDX9(indices, indexCount));
+    indexBytes = UINT(indexCount) * (indexFormat == D3DFMT_INDEX32 ? 4u : 2u);
+}
+
+void CObjectDX9::uploadBuffers() {
+    IDirect3DDevice9* device = GetDevice();
+    // Direct3D makes no buffer of 0 bytes: an object without vertices or indices draws nothing.
+    if (device == nullptr || vertexBytes == 0 || indexBytes == 0)
+        return;
+    if (FAILED(device->CreateVertexBuffer(vertexBytes, 0, 0, D3DPOOL_MANAGED, &vertexBuffer,
+                                          nullptr))) {
+        vertexBuffer = nullptr;
+        return;
+    }
+    if (FAILED(device->CreateIndexBuffer(indexBytes, 0, indexFormat, D3DPOOL_MANAGED, &indexBuffer,
+                                         nullptr))) {
+        indexBuffer = nullptr;
+        releaseBuffers();
+        return;
+    }
+    void* bits = nullptr;
+    if (SUCCEEDED(vertexBuffer->Lock(0, 0, &bits, 0)) && bits != nullptr) {
+        fillVerticesDX9(layout, vertices, vertexCount, static_cast<unsigned char*>(bits),
+                        vertexBytes);
+        vertexBuffer->Unlock();
+    }
+    bits = nullptr;
+    if (SUCCEEDED(indexBuffer->Lock(0, 0, &bits, 0)) && bits != nullptr) {
+        fillIndicesDX9(uint32_t(indexFormat), indices, indexCount,
+                       static_cast<unsigned char*>(bits), indexBytes);
+        indexBuffer->Unlock();
+    }
+    if (FAILED(device->CreateVertexDeclaration(elements, &declaration)))
+        declaration = nullptr;
+}
+
+void CObjectDX9::Bind(CStatement* statement) {
+    IDirect3DDevice9* device = GetDevice();
+    if (device == nullptr)
+        return;
+    device->SetStreamSource(0, vertexBuffer, 0, stride);
+    device->SetIndices(indexBuffer);
+    device->SetVertexDeclaration(declaration);
+}
+
+void CObjectDX9::Unbind(CStatement* statement) {
+    IDirect3DDevice9* device = GetDevice();
+    if (device == nullptr)
+        return;
+    device->SetStreamSource(0, nullptr, 0, 0);
+    device->SetIndices(nullptr);
+    device->SetVertexDeclaration(nullptr);
+}
+
+void CObjectDX9::applyMaterial(const char* material, const char* filter, const char*& current) {
+    CStatement* block = backEnd->FindMaterial(material);
+    if (block == nullptr)
+        return;
+    current = material;
+    if ((filter == nullptr || equalsIgnoringCase(filter, material)) && backEnd->owner != nullptr)
+        backEnd->owner->ExecuteBlock(block->body);
+}
+
+void CObjectDX9::RenderGroups(const char* materialFilter) {
+    IDirect3DDevice9* device = GetDevice();
+    if (device == nullptr || !IsVisible() || groups == nullptr)
+        return;
+    Bind(nullptr);
+    const char* currentMaterial = nullptr;
+    // Without buffers nothing reaches the frame, so nothing is counted either.
+    const bool drawable = vertexBuffer && indexBuffer && declaration;
+    for (int i = 0; i < groupCount; ++i) {
+        const PrimitiveGroup& group = groups[i];
+        if (group.material != nullptr) {
+            applyMaterial(group.material, materialFilter, currentMaterial);
+            continue;
+        }
+        if (group.type == 0)
+            continue;
+        if (materialFilter != nullptr &&
+            (currentMaterial == nullptr || !equalsIgnoringCase(currentMaterial, materialFilter)))
+            continue;
+        const uint32_t triangles = primitiveCountDX9(group.type, group.count);
+        if (!drawable)
+            continue;
+        backEnd->frameStats.vertices += uint32_t(vertexCount);
+        backEnd->frameStats.triangles += triangles;
+        if (triangles == 0)
+            continue;
+        device->DrawIndexedPrimitive(static_cast<D3DPRIMITIVETYPE>(primitiveTypeToD3D(group.type)),
+                                     0, 0, UINT(vertexCount), UINT(group.first), triangles);
+    }
+    Unbind(nullptr);
 }

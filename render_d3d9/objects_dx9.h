@@ -1,8 +1,12 @@
 // The geometry objects of the Direct3D 9 renderer: the shared mesh builder of an OBJECT block,
-// with the name the back end finds it by. The vertex and index buffers are still to come.
+// packed when the block ends into one interleaved managed vertex buffer, one index buffer and a
+// vertex declaration, and drawn group by group with one indexed draw call each.
 #pragma once
 
+#include <d3d9.h>
+
 #include "render_d3d9/resource_name_dx9.h"
+#include "render_d3d9/resource_rules_dx9.h"
 #include "targets/object.h"
 
 class CBackEndDX9;
@@ -10,8 +14,40 @@ class CBackEndDX9;
 class CObjectDX9 : public CObject {
 public:
     CObjectDX9(CBackEndDX9* backEnd, CStatement* definition);
+    // The tessellating copy of a frozen source under a new name, built at once.
+    CObjectDX9(const CObjectDX9* source, const char* newName);
+    // Releases the buffers and the declaration; the base frees the arrays.
+    ~CObjectDX9() override;
+
+    void Bind(CStatement* statement) override;
+    void Unbind(CStatement* statement) override;
+    void EndDefinition() override;
+    void CreateBuffers() override;
+
+    // Draws every group, or with a material name only the groups under that material; material
+    // switches on the way run their MATERIAL blocks.
+    void RenderGroups(const char* materialFilter);
+    bool IsVisible() const { return true; }
+    IDirect3DDevice9* GetDevice() const;
 
     ResourceNameDX9 name;
-    CBackEndDX9* backEnd = nullptr;
     CStatement* definition = nullptr;
+    CBackEndDX9* backEnd = nullptr;
+    IDirect3DVertexBuffer9* vertexBuffer = nullptr;
+    IDirect3DIndexBuffer9* indexBuffer = nullptr;
+    UINT stride = 0;
+    UINT vertexBytes = 0;
+    D3DFORMAT indexFormat = D3DFMT_INDEX16;
+    UINT indexBytes = 0;
+    D3DVERTEXELEMENT9 elements[65] = {};
+    IDirect3DVertexDeclaration9* declaration = nullptr;
+    VertexLayoutDX9 layout;
+
+private:
+    void buildDeclaration();
+    void uploadBuffers();
+    void releaseBuffers();
+    // A material switch: the material becomes the current one and its block runs when the filter
+    // lets it.
+    void applyMaterial(const char* material, const char* filter, const char*& current);
 };

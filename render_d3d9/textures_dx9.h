@@ -1,17 +1,65 @@
 // The textures of the Direct3D 9 renderer: the shared texture settings and image of a TEXTURE
-// block, with the name the back end finds it by. The device textures are still to come.
+// block, made into a managed 2D, volume or cube texture on TEXUPLOAD (the float texels converted
+// into a surface format the device takes) and set with its sampler states on a unit when bound.
+// A texture may also stand for the colour texture of a render target.
 #pragma once
 
+#include <d3d9.h>
+
 #include "render_d3d9/resource_name_dx9.h"
+#include "render_d3d9/resource_rules_dx9.h"
 #include "targets/texture.h"
 
 class CBackEndDX9;
+class FloatImage;
 
 class CTextureDX9 : public CTexture {
 public:
     CTextureDX9(CBackEndDX9* backEnd, CStatement* definition);
+    ~CTextureDX9() override;
+
+    void Bind(CStatement* statement) override;
+    void Unbind(CStatement* statement) override {}
+    void Format(CStatement* statement) override;
+    void TexUpload(CStatement* statement) override;
+    void MinFilter(CStatement* statement) override;
+    void MagFilter(CStatement* statement) override;
+    void Anisotropy(CStatement* statement) override;
+    void AddressMode(CStatement* statement) override;
+    void TexBindToRenderTarget(CStatement* statement) override;
+
+    void ChooseFormat();
+    // Makes the texture of the current kind when there is none yet.
+    void CreateTexture();
+    // The texture, or the named render target's colour texture when bound to one; may be null.
+    IDirect3DBaseTexture9* GetTexture();
 
     ResourceNameDX9 name;
     CBackEndDX9* backEnd = nullptr;
+    TextureKindDX9 kind = kTexture2D;
+    D3DFORMAT surfaceFormat = D3DFMT_UNKNOWN;
+    unsigned char mipmaps = 1;
+    unsigned char colorMipmaps = 0;
+    char* renderTargetName = nullptr;
+    int bindToRenderTarget = 0;
+    DWORD d3dMinFilter = D3DTEXF_LINEAR;
+    DWORD d3dMagFilter = D3DTEXF_LINEAR;
+    DWORD d3dMipFilter = D3DTEXF_LINEAR;
+    DWORD addressU = D3DTADDRESS_WRAP;
+    DWORD addressV = D3DTADDRESS_WRAP;
+    DWORD addressW = D3DTADDRESS_WRAP;
+    DWORD maxAnisotropy = 1;
+    // The one texture, whichever kind it was made as (the typed pointer of that kind is set too),
+    // holding a reference of its own.
+    IDirect3DBaseTexture9* texture = nullptr;
+    IDirect3DTexture9* texture2D = nullptr;
+    IDirect3DVolumeTexture9* volumeTexture = nullptr;
+    IDirect3DCubeTexture9* cubeTexture = nullptr;
     CStatement* definition = nullptr;
+
+private:
+    IDirect3DDevice9* device() const;
+    // Converts the image into one level (of one face); the image keeps its own size and only what
+    // lies inside the level is written.
+    void uploadLevel(uint32_t face, unsigned level, const FloatImage* source);
 };

@@ -1,0 +1,210 @@
+// The Direct3D 9 texture and object decisions that need no device: format choice against a
+// device's answers, sampler states, upload targets, vertex layouts, index formats and the
+// triangles a group counts.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <initializer_list>
+#include <vector>
+
+#include "render_d3d9/resource_rules_dx9.h"
+#include "render_d3d9/texel_convert_dx9.h"
+#include "script/commands.h"
+#include "targets/object.h"
+
+namespace {
+
+// A device that takes exactly the listed formats.
+struct FakeDevice {
+    std::vector<uint32_t> formats;
+};
+
+bool fakeTakes(uint32_t format, void* context) {
+    for (uint32_t taken : static_cast<FakeDevice*>(context)->formats)
+        if (taken == format)
+            return true;
+    return false;
+}
+
+const std::vector<uint32_t> kWineFormats = {
+    kTexelA8R8G8B8, kTexelX8R8G8B8,      kTexelR5G6B5,       kTexelX1R5G5B5,     kTexelA4R4G4B4,
+    kTexelA8B8G8R8, kTexelX8B8G8R8,      kTexelA16B16G16R16, kTexelL8,           kTexelL16,
+    kTexelR16F,     kTexelA16B16G16R16F, kTexelR32F,         kTexelA32B32G32R32F};
+
+struct FormatCase {
+    int scriptFormat;
+    std::vector<uint32_t> taken;
+    uint32_t current;
+    uint32_t wanted;
+};
+
+const std::vector<FormatCase> kFormatCases = {
+    {CONST_LUMF, kWineFormats, 0, kTexelR32F},
+    {CONST_LUMF, {kTexelR16F, kTexelA8R8G8B8}, 0, kTexelR16F},
+    {CONST_LUMF, {kTexelL16, kTexelA8R8G8B8}, 0, kTexelL16},
+    {CONST_LUMH, {kTexelL8}, 0, kTexelL8},
+    {CONST_LUM8, {kTexelA8B8G8R8}, 0, kTexelA8B8G8R8},  // no candidate: the default stays
+    {CONST_RGBA4444, {}, 0, kTexelA4R4G4B4},            // taken without asking
+    {CONST_RGBA8888, kWineFormats, 0, kTexelA8R8G8B8},
+    {CONST_BGRA8888, {kTexelA8B8G8R8}, 0, kTexelA8B8G8R8},
+    {CONST_RGB888, kWineFormats, 0, kTexelX8R8G8B8},  // R8G8B8 refused: the next candidate
+    {CONST_BGR888, {kTexelX8B8G8R8}, 0, kTexelX8B8G8R8},
+    {CONST_RGBFFF, kWineFormats, 0, kTexelA32B32G32R32F},
+    {CONST_RGBHHH, kWineFormats, 0, kTexelA16B16G16R16F},
+    {CONST_BGR161616, kWineFormats, 0, kTexelA16B16G16R16},
+    {CONST_RGB555, kWineFormats, 0, kTexelX1R5G5B5},
+    {CONST_RGB565, kWineFormats, 0, kTexelR5G6B5},
+    {CONST_DXT1, kWineFormats, 0, kTexelA8R8G8B8},
+    {CONST_RGBA8888, {}, kTexelL8, kTexelL8},  // nothing supported: the last choice stays
+    {CONST_RGBA8888, {}, 0, 0},
+};
+
+TEST(TextureRulesDX9, FormatIsTheFirstCandidateTheDeviceTakes) {
+    for (const FormatCase& c : kFormatCases) {
+        FakeDevice device{c.taken};
+        EXPECT_EQ(chooseTextureFormatDX9(c.scriptFormat, c.current, fakeTakes, &device), c.wanted)
+            << "script format " << c.scriptFormat;
+    }
+}
+
+TEST(TextureRulesDX9, EveryChosenFormatHasAConverter) {
+    FakeDevice device{kWineFormats};
+    for (int scriptFormat = CONST_LUM8; scriptFormat <= CONST_DXT5; ++scriptFormat) {
+        const uint32_t chosen = chooseTextureFormatDX9(scriptFormat, 0, fakeTakes, &device);
+        EXPECT_GT(texelBytesDX9(chosen), 0)
+            << "script format " << scriptFormat << " chose " << chosen;
+    }
+}
+
+TEST(TextureRulesDX9, FiltersAndAddressModes) {
+    EXPECT_EQ(mipFilterToD3D(0), kFilterNone);
+    EXPECT_EQ(mipFilterToD3D(CONST_NEAREST), kFilterPoint);
+    EXPECT_EQ(mipFilterToD3D(CONST_LINEAR), kFilterLinear);
+    EXPECT_EQ(filterToD3D(CONST_NEAREST), kFilterPoint);
+    EXPECT_EQ(filterToD3D(CONST_LINEAR), kFilterLinear);
+    EXPECT_EQ(filterToD3D(0), kFilterAnisotropic);
+    const std::pair<int, uint32_t> modes[] = {{CONST_REPEAT, 1},
+                                              {CONST_CLAMP, 3},
+                                              {CONST_CLAMP_TO_EDGE, 3},
+                                              {CONST_CLAMP_TO_BORDER, 4},
+                                              {CONST_MIRROR_CLAMP, 5},
+                                              {CONST_MIRROR_CLAMP_TO_EDGE, 5},
+                                              {CONST_MIRROR_REPEAT, 2},
+                                              {0, 1},
+                                              {999, 1}};
+    for (const auto& mode : modes)
+        EXPECT_EQ(addressModeToD3D(mode.first), mode.second) << "mode " << mode.first;
+}
+
+TEST(TextureRulesDX9, UploadTargetsNameKindAndFace) {
+    const struct {
+        int target;
+        TextureKindDX9 kind;
+        uint32_t face;
+    } cases[] = {
+        {CONST_TEXTURE_2D, kTexture2D, 0},          {CONST_TEXTURE_1D, kTexture2D, 0},
+        {CONST_TEXTURE_3D, kTextureVolume, 0},      {CONST_TEXTURE_CUBE_XPOS, kTextureCube, 0},
+        {CONST_TEXTURE_CUBE_XNEG, kTextureCube, 1}, {CONST_TEXTURE_CUBE_YPOS, kTextureCube, 2},
+        {CONST_TEXTURE_CUBE_YNEG, kTextureCube, 3}, {CONST_TEXTURE_CUBE_ZPOS, kTextureCube, 4},
+        {CONST_TEXTURE_CUBE_ZNEG, kTextureCube, 5},
+    };
+    for (const auto& c : cases) {
+        const UploadTargetDX9 got = uploadTargetDX9(c.target);
+        EXPECT_EQ(got.kind, c.kind) << "target " << c.target;
+        EXPECT_EQ(got.face, c.face) << "target " << c.target;
+    }
+}
+
+TEST(ObjectRulesDX9, LayoutPacksThePresentAttributesWithoutGaps) {
+    const int twoSets[8] = {2, 2, 0, 0, 0, 0, 0, 0};
+    VertexLayoutDX9 layout = vertexLayoutDX9(3, 3, 0, 0, twoSets);
+    ASSERT_EQ(layout.count, 4);
+    EXPECT_EQ(layout.stride, 40u);
+    EXPECT_EQ(layout.elements[1].usage, kUsageNormal);
+    EXPECT_EQ(layout.elements[1].offset, 12u);
+    EXPECT_EQ(layout.elements[2].offset, 24u);
+    EXPECT_EQ(layout.elements[3].offset, 32u);
+    EXPECT_EQ(layout.elements[3].usageIndex, 1u);
+
+    const int gapped[8] = {3, 0, 4, 0, 0, 0, 0, 1};
+    layout = vertexLayoutDX9(2, 0, 4, 3, gapped);  // a 2-component position gets no element
+    ASSERT_EQ(layout.count, 5);
+    const uint32_t offsets[] = {0, 16, 28, 40, 56};
+    const uint32_t types[] = {kDeclFloat4, kDeclFloat3, kDeclFloat3, kDeclFloat4, kDeclFloat1};
+    const uint32_t usages[] = {kUsageColor, kUsageColor, kUsageTexCoord, kUsageTexCoord,
+                               kUsageTexCoord};
+    const uint32_t indices[] = {0, 1, 0, 2, 7};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(layout.elements[i].offset, offsets[i]) << "element " << i;
+        EXPECT_EQ(layout.elements[i].type, types[i]) << "element " << i;
+        EXPECT_EQ(layout.elements[i].usage, usages[i]) << "element " << i;
+        EXPECT_EQ(layout.elements[i].usageIndex, indices[i]) << "element " << i;
+    }
+    EXPECT_EQ(layout.stride, 60u);
+
+    const int all[8] = {4, 4, 4, 4, 4, 4, 4, 4};
+    EXPECT_EQ(vertexLayoutDX9(4, 3, 4, 3, all).stride, 184u);  // the largest vertex
+}
+
+TEST(ObjectRulesDX9, VerticesAreWrittenAtTheirOffsetsAndNeverPastTheBuffer) {
+    ObjectVertex vertices[2];
+    for (int v = 0; v < 2; ++v) {
+        for (int i = 0; i < 4; ++i) vertices[v].position[i] = float(10 * v + i);
+        vertices[v].color[0] = 0.5f + v;
+        vertices[v].texCoords[1][0] = 7.0f + v;
+        vertices[v].texCoords[1][1] = 8.0f + v;
+    }
+    const int sets[8] = {0, 2, 0, 0, 0, 0, 0, 0};
+    const VertexLayoutDX9 layout = vertexLayoutDX9(3, 0, 3, 0, sets);  // 12 + 12 + 8
+    ASSERT_EQ(layout.stride, 32u);
+    std::vector<float> buffer(17, -1.0f);  // room for one vertex and a half
+    fillVerticesDX9(layout, vertices, 2, reinterpret_cast<unsigned char*>(buffer.data()),
+                    12 * sizeof(float));
+    const float wanted[] = {0, 1, 2, 0.5f, 1, 1, 7, 8};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(buffer[i], wanted[i]) << "float " << i;
+    for (size_t i = 8; i < buffer.size(); ++i)
+        EXPECT_EQ(buffer[i], -1.0f) << "float " << i << ": a vertex that does not fit was written";
+}
+
+TEST(ObjectRulesDX9, IndicesAreSixteenBitUnlessOneIsAbove0xFFFF) {
+    const uint32_t small[] = {0, 0xFFFF, 3};
+    const uint32_t large[] = {0, 0x10000, 3};
+    EXPECT_EQ(indexFormatDX9(small, 3), kFormatIndex16);
+    EXPECT_EQ(indexFormatDX9(large, 3), kFormatIndex32);
+    EXPECT_EQ(indexFormatDX9(nullptr, 0), kFormatIndex16);
+    unsigned char out[8];
+    memset(out, 0xCD, sizeof out);
+    fillIndicesDX9(kFormatIndex16, small, 3, out, 6);
+    const unsigned char wanted16[] = {0, 0, 0xFF, 0xFF, 3, 0, 0xCD, 0xCD};
+    EXPECT_EQ(memcmp(out, wanted16, 8), 0);
+    memset(out, 0xCD, sizeof out);
+    fillIndicesDX9(kFormatIndex32, large, 3, out, 8);  // room for two
+    const unsigned char wanted32[] = {0, 0, 0, 0, 0, 0, 1, 0};
+    EXPECT_EQ(memcmp(out, wanted32, 8), 0);
+}
+
+TEST(ObjectRulesDX9, GroupsCountTrianglesNeverBelowZero) {
+    const struct {
+        int type, indices;
+        uint32_t triangles, primitive;
+    } cases[] = {
+        {CONST_TRIANGLE_STRIP, 6, 4, kPrimitiveTriangleStrip},
+        {CONST_TRIANGLE_FAN, 5, 3, kPrimitiveTriangleFan},
+        {CONST_TRIANGLES, 7, 2, kPrimitiveTriangleList},
+        {CONST_TRIANGLE_STRIP, 2, 0, kPrimitiveTriangleStrip},
+        {CONST_TRIANGLE_FAN, 1, 0, kPrimitiveTriangleFan},
+        {CONST_TRIANGLE_STRIP, 0, 0, kPrimitiveTriangleStrip},
+        {CONST_TRIANGLES, 2, 0, kPrimitiveTriangleList},
+        {CONST_LINES, 6, 0, kPrimitiveLineList},
+        {CONST_LINE_LOOP, 6, 0, kPrimitiveLineStrip},
+        {CONST_QUADS, 8, 0, kPrimitivePointList},
+        {CONST_POINTS, 8, 0, kPrimitivePointList},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(primitiveCountDX9(c.type, c.indices), c.triangles)
+            << "type " << c.type << " with " << c.indices << " indices";
+        EXPECT_EQ(primitiveTypeToD3D(c.type), c.primitive) << "type " << c.type;
+    }
+}
+
+}  // namespace
