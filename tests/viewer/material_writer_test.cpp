@@ -447,3 +447,67 @@ TEST(MaterialWriterNames, CreatingAWriterEmptiesTheLightParameters) {
 }
 
 }  // namespace
+
+namespace {
+
+// Formals texts put together from pieces a compiler might write, some of them wrong: whatever
+// the writer accepts must parse, and nothing it refuses may crash it.
+TEST_F(MaterialWriterTest, ArbitraryFormalsEitherGiveParsableScriptsOrAreRefused) {
+    const char* const pieces[] = {
+        "c 0 -1 baseColor 1 1 1 1",
+        "c 3 2 Ks 0.5",
+        "c 40 0 far 1",
+        "c -2 1 neg 1",
+        "c 4 9 bad 1",
+        "c 5 -1 mvp[2] 0 0 0 0",
+        "c 6 -1 Normal[0] 0 0 0 0",
+        "c 7 0 K\"q 1",
+        "c 8 1 Kd_1_0 0.25",
+        "s 0 a b brick.tga",
+        "s 1 a b Pass0_0",
+        "s 2 a b Pass3_1",
+        "s 3 a b SCENE",
+        "s 17 a b x.tga",
+        "s 4 a b wo\"od.tga",
+        "t 0 0 Plight1_0",
+        "t 7 0 Pproj",
+        "t 9 0 N",
+        "v 0 0 Cs",
+        "v 2 0 Os",
+        "t 1 0 uv",
+        "a 1 2 x",
+        "o 1 2 y",
+        "c 9 -1",
+    };
+    const int pieceCount = int(sizeof pieces / sizeof pieces[0]);
+    unsigned seed = 12345;
+    auto next = [&seed](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % unsigned(range));
+    };
+    int accepted = 0;
+    for (int round = 0; round < 150; ++round) {
+        std::vector<std::string> passes;
+        int passCount = 1 + next(4);
+        for (int p = 0; p < passCount; ++p) {
+            std::string fragment, vertex;
+            for (int i = next(5); i > 0; --i)
+                fragment += std::string(pieces[next(pieceCount)]) + " ";
+            for (int i = next(3); i > 0; --i) vertex += std::string(pieces[next(pieceCount)]) + " ";
+            passes.push_back(pass(fragment, vertex));
+        }
+        const std::string material = next(4) == 0 ? "imager2" : "m";
+        bool strict = next(2) == 1;
+        if (!write(material, passes, strict, {}, {}, {}, next(2)))
+            continue;
+        ++accepted;
+        expectScriptsParse(material);
+        if (HasFailure()) {
+            for (const std::string& text : passes) ADD_FAILURE() << "pass: " << text;
+            return;
+        }
+    }
+    EXPECT_GT(accepted, 10) << "the pieces should give a fair share of good texts";
+}
+
+}  // namespace
