@@ -21,7 +21,8 @@ TEST_P(Direct3D9DeviceE2E, ClearedWindowIsDumpedBeforePresentWithItsCrc) {
     expectClearedFrame(folder, run, 64, 64);
 }
 
-INSTANTIATE_TEST_SUITE_P(HalAndReference, Direct3D9DeviceE2E, ::testing::Values("HAL", "REF"));
+// Wine makes all three device types; SW and REF draw like HAL.
+INSTANTIATE_TEST_SUITE_P(DeviceTypes, Direct3D9DeviceE2E, ::testing::Values("HAL", "REF", "sw"));
 
 TEST(Direct3D9E2E, PredefinedVariablesNameTheBackEndAndTheDevice) {
     TempFolder folder;
