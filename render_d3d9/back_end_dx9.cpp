@@ -300,6 +300,7 @@ void CBackEndDX9::buildResources() {
 }
 
 void CBackEndDX9::Close() {
+    deleteResources();  // their buffers and textures live in d3d9.dll, which is unloaded below
     release(matrixStack);
     release(defaultColorSurface);
     release(defaultDepthSurface);
