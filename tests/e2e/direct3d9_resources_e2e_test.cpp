@@ -260,4 +260,72 @@ TEST(Direct3D9ResourcesE2E, TesselatedCopyDrawsUnderItsNewName) {
     EXPECT_NE(run.log.find("Frames: 1 Triangles: 8 Vertices: "), std::string::npos) << run.log;
 }
 
+// A quad from (x0, y0) to (x1, y1) whose vertices all carry the texture coordinate `coordinate`
+// (three components of set 0).
+std::string quadAtCoordinate(float x0, float y0, float x1, float y1, const char* coordinate) {
+    auto v = [](float x, float y) {
+        return "VERTEX3F(" + std::to_string(x) + ", " + std::to_string(y) + ", 0.5); ";
+    };
+    return std::string("    BEGIN(TRIANGLE_STRIP); TEXCOORD3F(0, ") + coordinate + "); " +
+           v(x0, y1) + v(x0, y0) + v(x1, y1) + v(x1, y0) + "END();\n";
+}
+
+// Each cube face and each volume slice gets its own colour; the quads look them up by direction
+// and by depth. A texture made as 2D refuses a later upload to a cube face.
+TEST(Direct3D9ResourcesE2E, CubeFacesAndVolumeSlicesHoldTheirOwnTexels) {
+    TempFolder folder;
+    std::string faces;
+    const char* const kFaces[6][2] = {
+        {"TEXTURE_CUBE_XPOS", "1, 0, 0"}, {"TEXTURE_CUBE_XNEG", "0, 1, 0"},
+        {"TEXTURE_CUBE_YPOS", "0, 0, 1"}, {"TEXTURE_CUBE_YNEG", "1, 1, 0"},
+        {"TEXTURE_CUBE_ZPOS", "0, 1, 1"}, {"TEXTURE_CUBE_ZNEG", "1, 0, 1"},
+    };
+    // Slice 0 orange, slice 1 azure, every texel set.
+    std::string volumeTexels;
+    for (const char* place : {"0, 0", "1, 0", "0, 1", "1, 1"})
+        volumeTexels += std::string("    SETPIXEL3D(") + place + ", 0, 1, 0.5, 0); SETPIXEL3D(" +
+                        place + ", 1, 0, 0.5, 1);\n";
+    for (const auto& face : kFaces)
+        faces += std::string("    TEXSIZE(1, 1); SETPIXEL2D(0, 0, ") + face[1] + "); TEXUPLOAD(" +
+                 face[0] + ", 0);\n";
+    folder.write(
+        "cube.vnt",
+        "OBJECT(\"cubeQuads\") {\n" + quadAtCoordinate(-1, 0, 0, 1, "0, -1, 0") +
+            quadAtCoordinate(0, 0, 1, 1, "-1, 0, 0") + quadAtCoordinate(-1, -1, 0, 0, "0, 0, 1") +
+            quadAtCoordinate(0, -1, 1, 0, "0, 0, -1") +
+            "}\n"
+            "OBJECT(\"volumeQuads\") {\n" +
+            quadAtCoordinate(-1, -1, 0, 1, "0.5, 0.5, 0.25") +
+            quadAtCoordinate(0, -1, 1, 1, "0.5, 0.5, 0.75") +
+            "}\n"
+            "TEXTURE(\"cube\") {\n    MINFILTER(0, NEAREST);\n    MAGFILTER(NEAREST);\n" +
+            faces +
+            "}\n"
+            "TEXTURE(\"volume\") {\n    MINFILTER(0, NEAREST);\n    MAGFILTER(NEAREST);\n"
+            "    TEXSIZE(2, 2, 2);\n" +
+            volumeTexels +
+            "    TEXUPLOAD(TEXTURE_3D, 0);\n"
+            "}\n"
+            "TEXTURE(\"flat\") {\n"
+            "    TEXSIZE(1, 1); SETPIXEL2D(0, 0, 1, 1, 1); TEXUPLOAD(TEXTURE_2D, 0);\n"
+            "    TEXSIZE(1, 1); SETPIXEL2D(0, 0, 0, 0, 0); TEXUPLOAD(TEXTURE_CUBE_XPOS, 0);\n"
+            "}\n"
+            "FUNCTION(\"main\") {\n    COLORDEPTH(32);\n    WINDOW(64, 64);\n"
+            "    CLEAR(1, 1, 0);\n    BINDTEXTURE(0, \"cube\");\n    RENDEROBJECT(\"cubeQuads\");\n"
+            "    DUMPIMAGE(\"cube.tga\");\n    PRESENT();\n"
+            "    CLEAR(1, 1, 0);\n    BINDTEXTURE(0, \"volume\");\n"
+            "    RENDEROBJECT(\"volumeQuads\");\n"
+            "    DUMPIMAGE(\"volume.tga\");\n    PRESENT();\n"
+            "    CLOSE();\n}\n");
+    e2e::VantorRun run = e2e::runVantor(folder, "cube.vnt", {"-R", "DX9"});
+    EXPECT_EQ(run.exitCode, 0) << run.standardError;
+    EXPECT_EQ(e2e::logLines(run.log),
+              "TEXUPLOAD: texture flat is a 2D texture, not a cubemap one\n");
+    // -Y, -X, +Z and -Z in the four quadrants.
+    const Rgb cubeWanted[4] = {{255, 255, 0}, {0, 255, 0}, {0, 255, 255}, {255, 0, 255}};
+    expectQuadrants(DumpedFrame(folder, "cube.tga"), cubeWanted, "cube faces");
+    const Rgb volumeWanted[4] = {{255, 127, 0}, {0, 127, 255}, {255, 127, 0}, {0, 127, 255}};
+    expectQuadrants(DumpedFrame(folder, "volume.tga"), volumeWanted, "volume slices");
+}
+
 }  // namespace
