@@ -1,0 +1,143 @@
+// A whole program compile with the real shading-language library: a list file, a scene and its
+// RenderMan shaders written into a fresh folder, compiled for both targets, then the files the
+// runner reads and the text of the messages box checked.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "tests/melund/melund_cases.h"
+#include "tests/support/temp_folder.h"
+#include "viewer/mlCompile.h"
+#include "viewer/mlSceneWriters.h"
+
+namespace {
+
+// The library's own RenderMan case of a plastic surface (Kd, Ka and base).
+std::string plasticSource() {
+    for (const ShaderCase& shader : validShaderCases())
+        if (std::string(shader.name) == "RenderManPlastic")
+            return shader.source;
+    return "";
+}
+
+const char kLight[] = R"(
+light pointlight(float intensity = 1; point from = point(0, 0, 0))
+{
+}
+)";
+
+const char kBroken[] = "surface broken(float Kd = 1) { Ci = nosuchthing(Kd); }\n";
+
+const char* const kSceneWide[] = {
+    "MaxBuffers.vnti",    "Lights.vnti",        "MultiPass.vnti", "Sliders.vnti",
+    "SetupTextures.vnti", "Object.vnti",        "Materials.vnti", "Scene.vnti",
+    "State.vnti",         "OutputImage.vnti",   "Time.vnti",      "Imager.vnti",
+    "Display.vnti",       "TrackMatrices.vnti",
+};
+
+class CompileSceneTest : public testing::Test {
+protected:
+    void SetUp() override {
+        folder_.write("plastic.sl", plasticSource());
+        folder_.write("pointlight.sl", kLight);
+        folder_.write("broken.sl", kBroken);
+        folder_.write("shiny.scn",
+                      "object teapot\nlight pointlight.sl\nfloat intensity 2\nmaterial shiny\n"
+                      "shader plastic.sl\nfloat Kd 0.5\nrange 0 1\n");
+        folder_.write("broken.scn", "material bad\nshader broken.sl\n");
+        folder_.write("lights.scn", "object teapot\nlight pointlight.sl\n");
+        list_.shaderPath = folder_.path() + "/";
+        list_.vntPath = folder_.path() + "/";
+        list_.entries = {{ENTRY_PROGRAM, "Shiny"},    {ENTRY_SHADER, "plastic.sl"},
+                         {ENTRY_SCENE, "shiny.scn"},  {ENTRY_PROGRAM, "Broken"},
+                         {ENTRY_SCENE, "broken.scn"}, {ENTRY_PROGRAM, "Lights"},
+                         {ENTRY_SCENE, "lights.scn"}, {ENTRY_PROGRAM, "NoScene"},
+                         {ENTRY_PROGRAM, "Missing"},  {ENTRY_SCENE, "missing.scn"}};
+        ASSERT_TRUE(CreateCompiler());
+    }
+    void TearDown() override { DeleteCompiler(); }
+
+    bool compile(const std::string& program, int target) {
+        CompileChoices choices;
+        choices.targetIndex = target;
+        log_.clear();
+        messages_.str("");
+        return CompileProgram(list_, scene_, choices, program, log_, messages_);
+    }
+
+    TempFolder folder_;
+    ProgramList list_;
+    Scene scene_;
+    std::string log_;
+    std::ostringstream messages_;
+};
+
+TEST_F(CompileSceneTest, OpenGLWritesBothProgramsTheFormalsAndEveryScript) {
+    ASSERT_TRUE(compile("shiny", 0)) << log_ << messages_.str();
+    const std::string stats = std::to_string(scene_.m_shaders[1].pixelInstructions) +
+                              ", Vertex: " + std::to_string(scene_.m_shaders[1].vertexInstructions);
+    EXPECT_EQ(log_,
+              "Material shiny compiled:  1  Pass (Instructions Pixel: " + stats + ")\r\n\r\n");
+    EXPECT_GT(scene_.m_shaders[1].pixelInstructions, 0);
+    EXPECT_EQ(NumPasses(scene_, "shiny"), 1);
+    EXPECT_EQ(NumPasses(scene_, "nothing"), 0);
+    EXPECT_EQ(folder_.read("shiny_program_0.fp").rfind("!!ARBfp1.0", 0), 0u);
+    EXPECT_EQ(folder_.read("shiny_program_0.vp").rfind("!!ARBvp1.0", 0), 0u);
+    EXPECT_NE(folder_.read("formals_0.txt").find("begin\nfragment\n"), std::string::npos);
+    EXPECT_FALSE(folder_.exists("shiny_program_0.psh"));
+    for (const char* name : {"shiny_MultiPass.vnti", "shiny_Material.vnti", "shiny_Sliders.vnti",
+                             "shiny_SetupTextures.vnti"})
+        EXPECT_TRUE(folder_.exists(name)) << name;
+    for (const char* name : kSceneWide) EXPECT_TRUE(folder_.exists(name)) << name;
+    // The ranged formal gets its slider row with the range from the scene.
+    EXPECT_NE(folder_.read("shiny_Sliders.vnti").find("Kd"), std::string::npos);
+    EXPECT_EQ(messages_.str(), "");
+}
+
+TEST_F(CompileSceneTest, Direct3DWritesPixelShadersWithoutVertexStatistics) {
+    ASSERT_TRUE(compile("SHINY", 1)) << log_ << messages_.str();
+    EXPECT_EQ(log_, "Material shiny compiled:  1  Pass (Instructions Pixel: " +
+                        std::to_string(scene_.m_shaders[1].pixelInstructions) + ")\r\n\r\n");
+    EXPECT_EQ(folder_.read("shiny_program_0.psh").find("ps_2_0"), 0u);
+    EXPECT_FALSE(folder_.exists("shiny_program_0.fp"));
+    EXPECT_FALSE(folder_.exists("shiny_program_0.vp"));
+    EXPECT_NE(folder_.read("TrackMatrices.vnti"), "");
+}
+
+TEST_F(CompileSceneTest, ACompileErrorGoesToTheLogWithWindowsLineEnds) {
+    EXPECT_FALSE(compile("broken", 0));
+    ASSERT_NE(log_, "\r\n");
+    for (size_t at = log_.find('\n'); at != std::string::npos; at = log_.find('\n', at + 1))
+        EXPECT_EQ(log_[at - 1], '\r') << log_;
+    EXPECT_FALSE(folder_.exists("bad_program_0.fp"));
+    EXPECT_FALSE(folder_.exists("MaxBuffers.vnti"));
+}
+
+TEST_F(CompileSceneTest, ASceneOfLightsOnlyWritesOnlyTheSceneWideScripts) {
+    ASSERT_TRUE(compile("lights", 0)) << log_;
+    EXPECT_EQ(log_, "\r\n");
+    for (const char* name : kSceneWide) EXPECT_TRUE(folder_.exists(name)) << name;
+    EXPECT_FALSE(folder_.exists("formals_0.txt"));
+}
+
+TEST_F(CompileSceneTest, UnknownProgramsMissingScenesAndReadErrors) {
+    EXPECT_FALSE(compile("nobody", 0));
+    EXPECT_EQ(log_, "");
+    EXPECT_FALSE(compile("noscene", 0));
+    EXPECT_EQ(log_, "");
+    EXPECT_FALSE(compile("missing", 0));
+    EXPECT_EQ(log_, "");
+    EXPECT_EQ(messages_.str(), "Could not open scene file " + folder_.path() + "/missing.scn\n");
+    folder_.write("shiny.scn", "material shiny\nshader plastic.sl\nbogus\n");
+    EXPECT_FALSE(compile("shiny", 0));
+    EXPECT_EQ(log_, "Error in reading scene file: " + folder_.path() + "/shiny.scn\r\n");
+}
+
+TEST_F(CompileSceneTest, WithoutACompilerNothingIsCompiled) {
+    DeleteCompiler();
+    EXPECT_FALSE(compile("shiny", 0));
+    EXPECT_FALSE(folder_.exists("shiny_program_0.fp"));
+}
+
+}  // namespace
