@@ -82,6 +82,31 @@ TEST(OpenGLE2E, PredefinedVariablesNameTheBackEndAndTheSoftwareRenderer) {
         << lines;
 }
 
+// Every resource block runs once, when the window opens, kind by kind: objects, textures,
+// pixel programs, vertex programs, each kind in definition order.
+TEST(OpenGLE2E, ResourceBlocksRunWhenTheWindowOpensKindByKind) {
+    TempFolder folder;
+    folder.write("build.vnt",
+                 "VERTEXPROGRAM(\"v\") { LOG(\"vertex program\\n\"); }\n"
+                 "TEXTURE(\"t1\") { LOG(\"texture 1\\n\"); }\n"
+                 "PIXELPROGRAM(\"p\") { LOG(\"pixel program\\n\"); }\n"
+                 "OBJECT(\"o\") { LOG(\"object\\n\"); }\n"
+                 "TEXTURE(\"t2\") { LOG(\"texture 2\\n\"); }\n"
+                 "FUNCTION(\"main\") {\n"
+                 "    LOG(\"before\\n\");\n"
+                 "    WINDOW(64, 64);\n"
+                 "    WINDOW(64, 64);\n"
+                 "    LOG(\"after\\n\");\n"
+                 "    CLOSE();\n"
+                 "}\n");
+    e2e::VantorRun run = e2e::runVantor(folder, "build.vnt", {});
+    EXPECT_EQ(run.exitCode, 0) << run.standardError;
+    EXPECT_EQ(e2e::logLines(run.log),
+              std::string("before\nobject\ntexture 1\ntexture 2\npixel program\n"
+                          "vertex program\nafter\n") +
+                  kRendererEnd);
+}
+
 // Frame rates vary a lot from run to run: the bound only tells a limited loop from a free one.
 TEST(OpenGLE2E, MaxFpsLimitsTheFrameRateOfAPresentLoop) {
     TempFolder folder;
