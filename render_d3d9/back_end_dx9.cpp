@@ -18,6 +18,7 @@
 #include "script/commands.h"
 #include "script/expression.h"
 #include "script/parser.h"
+#include "targets/window_frame_win32.h"
 
 namespace {
 
@@ -187,16 +188,7 @@ void CBackEndDX9::createWindow(bool windowed) {
     if (windowed) {
         style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
         extendedStyle = 0;
-        AdjustWindowRect(&rectangle, style, FALSE);
-        // Keep the frame on the screen: the client area stays where the frame would start.
-        if (rectangle.left < 0) {
-            rectangle.right -= rectangle.left;
-            rectangle.left = 0;
-        }
-        if (rectangle.top < 0) {
-            rectangle.bottom -= rectangle.top;
-            rectangle.top = 0;
-        }
+        rectangle = windowFrameForClientArea(windowWidth, windowHeight, style);
     } else {
         style = WS_POPUP | WS_VISIBLE;
         extendedStyle = WS_EX_TOPMOST;

@@ -4,7 +4,7 @@
 
 #include <d3d9.h>
 
-#include "render_d3d9/resource_name_dx9.h"
+#include "targets/resource_name.h"
 
 class CBackEndDX9;
 class CStatement;
@@ -17,7 +17,7 @@ public:
     // Run for every light when the window opens; the block is not run.
     void Create();
 
-    ResourceNameDX9 name;
+    ResourceName name;
     CStatement* definition = nullptr;
     CBackEndDX9* backEnd = nullptr;
     D3DLIGHT9 light = {};

@@ -5,7 +5,7 @@
 
 #include <d3d9.h>
 
-#include "render_d3d9/resource_name_dx9.h"
+#include "targets/resource_name.h"
 #include "render_d3d9/resource_rules_dx9.h"
 #include "targets/object.h"
 
@@ -30,7 +30,7 @@ public:
     bool IsVisible() const { return true; }
     IDirect3DDevice9* GetDevice() const;
 
-    ResourceNameDX9 name;
+    ResourceName name;
     CStatement* definition = nullptr;
     CBackEndDX9* backEnd = nullptr;
     IDirect3DVertexBuffer9* vertexBuffer = nullptr;

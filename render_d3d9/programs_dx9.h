@@ -3,7 +3,7 @@
 // text into shaders is still to come.
 #pragma once
 
-#include "render_d3d9/resource_name_dx9.h"
+#include "targets/resource_name.h"
 #include "targets/program.h"
 
 class CBackEndDX9;
@@ -12,7 +12,7 @@ class CPixelProgramDX9 : public CProgram {
 public:
     CPixelProgramDX9(CBackEndDX9* backEnd, CStatement* definition);
 
-    ResourceNameDX9 name;
+    ResourceName name;
     CBackEndDX9* backEnd = nullptr;
     CStatement* definition = nullptr;
 };
@@ -21,7 +21,7 @@ class CVertexProgramDX9 : public CProgram {
 public:
     CVertexProgramDX9(CBackEndDX9* backEnd, CStatement* definition);
 
-    ResourceNameDX9 name;
+    ResourceName name;
     CBackEndDX9* backEnd = nullptr;
     CStatement* definition = nullptr;
 };

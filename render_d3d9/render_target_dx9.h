@@ -6,7 +6,7 @@
 
 #include <d3d9.h>
 
-#include "render_d3d9/resource_name_dx9.h"
+#include "targets/resource_name.h"
 
 class CRenderTargetDX9 {
 public:
@@ -15,7 +15,7 @@ public:
     CRenderTargetDX9(const CRenderTargetDX9&) = delete;
     CRenderTargetDX9& operator=(const CRenderTargetDX9&) = delete;
 
-    ResourceNameDX9 name;
+    ResourceName name;
     // Level 0 of the texture, null when no texture was made.
     IDirect3DSurface9* surface = nullptr;
     IDirect3DTexture9* texture = nullptr;

@@ -6,7 +6,7 @@
 
 #include <d3d9.h>
 
-#include "render_d3d9/resource_name_dx9.h"
+#include "targets/resource_name.h"
 #include "render_d3d9/resource_rules_dx9.h"
 #include "targets/texture.h"
 
@@ -34,7 +34,7 @@ public:
     // The texture, or the named render target's colour texture when bound to one; may be null.
     IDirect3DBaseTexture9* GetTexture();
 
-    ResourceNameDX9 name;
+    ResourceName name;
     CBackEndDX9* backEnd = nullptr;
     TextureKindDX9 kind = kTexture2D;
     D3DFORMAT surfaceFormat = D3DFMT_UNKNOWN;

@@ -4,6 +4,7 @@
 #include "glbinding/gl_context.h"
 #include "render_gl/back_end_ogl.h"
 #include "render_gl/window_system_ogl.h"
+#include "targets/window_frame_win32.h"
 
 namespace {
 
@@ -73,16 +74,7 @@ public:
         DWORD style = kWindowedStyle;
         DWORD extendedStyle = 0;
         if (windowed) {
-            AdjustWindowRect(&rectangle, style, FALSE);
-            // Keep the frame on the screen: the client area then starts below and right of it.
-            if (rectangle.left < 0) {
-                rectangle.right -= rectangle.left;
-                rectangle.left = 0;
-            }
-            if (rectangle.top < 0) {
-                rectangle.bottom -= rectangle.top;
-                rectangle.top = 0;
-            }
+            rectangle = windowFrameForClientArea(width, height, style);
         } else {
             style = kFullscreenStyle;
             extendedStyle = WS_EX_TOPMOST;
