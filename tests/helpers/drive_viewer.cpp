@@ -1,0 +1,98 @@
+// drive_viewer TITLE SECONDS STEP...: waits for a top-level window with that title, then works its
+// dialog as a user would, step by step:
+//   select-first   selects the first item of its tree view
+//   press:TEXT     presses the push button whose text is TEXT (it returns when the dialog has
+//                  handled it)
+//   print:ID       writes the text of control ID and a line end to the standard output
+//   close          sends it WM_CLOSE
+// Exits 0 when every step found its control, 1 when the window did not come within the time,
+// 3 when a step's control is missing.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct ChildSearch {
+    const char* className;
+    const char* text;  // null: any
+    HWND found;
+};
+
+BOOL CALLBACK findChild(HWND child, LPARAM data) {
+    ChildSearch* search = reinterpret_cast<ChildSearch*>(data);
+    char className[64] = {}, text[256] = {};
+    GetClassNameA(child, className, sizeof(className));
+    if (_stricmp(className, search->className) != 0)
+        return TRUE;
+    GetWindowTextA(child, text, sizeof(text));
+    if (search->text && strcmp(text, search->text) != 0)
+        return TRUE;
+    search->found = child;
+    return FALSE;
+}
+
+HWND child(HWND window, const char* className, const char* text) {
+    ChildSearch search = {className, text, nullptr};
+    EnumChildWindows(window, findChild, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+bool step(HWND window, const std::string& what) {
+    if (what == "select-first") {
+        HWND tree = child(window, "SysTreeView32", nullptr);
+        if (!tree)
+            return false;
+        LRESULT first = SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0);
+        return first && SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, first);
+    }
+    if (what.rfind("press:", 0) == 0) {
+        HWND button = child(window, "Button", what.c_str() + 6);
+        if (!button)
+            return false;
+        SendMessageA(window, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
+                     reinterpret_cast<LPARAM>(button));
+        return true;
+    }
+    if (what.rfind("print:", 0) == 0) {
+        HWND control = GetDlgItem(window, atoi(what.c_str() + 6));
+        if (!control)
+            return false;
+        char text[8192] = {};
+        SendMessageA(control, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text));
+        printf("%s\n", text);
+        fflush(stdout);
+        return true;
+    }
+    if (what == "close")
+        return PostMessageA(window, WM_CLOSE, 0, 0) != 0;
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        fprintf(stderr, "usage: drive_viewer TITLE SECONDS STEP...\n");
+        return 2;
+    }
+    const DWORD deadline = GetTickCount() + static_cast<DWORD>(atof(argv[2]) * 1000.0);
+    HWND window = nullptr;
+    while (!(window = FindWindowA(nullptr, argv[1]))) {
+        if (static_cast<LONG>(GetTickCount() - deadline) > 0)
+            return 1;
+        Sleep(20);
+    }
+    for (int index = 3; index < argc; ++index) {
+        if (!step(window, argv[index])) {
+            fprintf(stderr, "drive_viewer: step %s found no control\n", argv[index]);
+            return 3;
+        }
+    }
+    return 0;
+}
