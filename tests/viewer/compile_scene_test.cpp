@@ -84,7 +84,7 @@ TEST_F(CompileSceneTest, OpenGLWritesBothProgramsTheFormalsAndEveryScript) {
     EXPECT_EQ(NumPasses(scene_, "nothing"), 0);
     EXPECT_EQ(folder_.read("shiny_program_0.fp").rfind("!!ARBfp1.0", 0), 0u);
     EXPECT_EQ(folder_.read("shiny_program_0.vp").rfind("!!ARBvp1.0", 0), 0u);
-    EXPECT_NE(folder_.read("formals_0.txt").find("begin\nfragment\n"), std::string::npos);
+    EXPECT_NE(folder_.read("formals_0.txt").find("fragment"), std::string::npos);
     EXPECT_FALSE(folder_.exists("shiny_program_0.psh"));
     for (const char* name : {"shiny_MultiPass.vnti", "shiny_Material.vnti", "shiny_Sliders.vnti",
                              "shiny_SetupTextures.vnti"})

@@ -39,3 +39,25 @@ TEST(RunScriptTest, EachRunStartsOneMoreProcess) {
 }
 
 }  // namespace
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+// The real process start: the runner's stand-in writes a file in the current folder, which the
+// started process shares; a program that does not exist is passed over in silence.
+TEST(RunScriptTest, StartsADetachedProcessInTheCurrentFolder) {
+    TempFolder folder;
+    StartDetachedProcess("nosuchprogram_anywhere.exe");
+    StartDetachedProcess("cmd.exe /c echo started> started.txt");
+    for (int wait = 0; wait < 200 && !folder.exists("started.txt"); ++wait) Sleep(50);
+    ASSERT_TRUE(folder.exists("started.txt"));
+    for (int wait = 0; wait < 100 && folder.read("started.txt").empty(); ++wait) Sleep(50);
+    EXPECT_EQ(folder.read("started.txt").rfind("started", 0), 0u) << folder.read("started.txt");
+}
+
+}  // namespace
+#endif
