@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/e2e/e2e_support.h"
 
@@ -23,30 +24,55 @@ std::string viewerExe() {
     return std::string(VANTOR_WINDOWS_BUILD_DIR) + "/viewer/melundViewer.exe";
 }
 
-TEST(ViewerE2E, CompileWritesTheProgramsAndShowsTheLog) {
+class ViewerE2E : public testing::Test {
+protected:
+    void SetUp() override {
+        folder.write("plastic.sl", kPlastic);
+        folder.write("shiny.scn",
+                     "object teapot\nmaterial shiny\nshader plastic.sl\nfloat Kd 0.5\n");
+        folder.write("list.dat", "shaderPath " + here + "\nvntPath " + here +
+                                     "\nprogram Shiny\nshader plastic.sl\nscene shiny.scn\n");
+    }
+
+    // Starts the viewer on the list file, works it with the steps (the last of them closing
+    // it) and gives what the steps printed.
+    std::string drive(const std::vector<std::string>& steps) {
+        e2e::BackgroundProgram viewer(viewerExe(), {e2e::windowsPath(folder.file("list.dat"))}, 90);
+        std::vector<std::string> arguments = {"MELUND VIEWER DEMO", "60"};
+        arguments.insert(arguments.end(), steps.begin(), steps.end());
+        e2e::ProgramRun driver =
+            e2e::runWindowsProgram(e2e::helperExe("drive_viewer"), arguments, folder.path(), 90);
+        EXPECT_EQ(driver.exitCode, 0) << driver.standardError;
+        EXPECT_EQ(viewer.wait(), 0);
+        return driver.standardOutput;
+    }
+
     TempFolder folder;
-    folder.write("plastic.sl", kPlastic);
-    folder.write("shiny.scn", "object teapot\nmaterial shiny\nshader plastic.sl\nfloat Kd 0.5\n");
     const std::string here = e2e::windowsPath(folder.path());
-    folder.write("list.dat", "shaderPath " + here + "\nvntPath " + here +
-                                 "\nprogram Shiny\nshader plastic.sl\nscene shiny.scn\n");
+};
 
-    e2e::BackgroundProgram viewer(viewerExe(), {e2e::windowsPath(folder.file("list.dat"))}, 90);
-    e2e::ProgramRun driver = e2e::runWindowsProgram(
-        e2e::helperExe("drive_viewer"),
-        {"MELUND VIEWER DEMO", "60", "select-first", "press:Compile", "print:1008", "close"},
-        folder.path(), 90);
-    EXPECT_EQ(driver.exitCode, 0) << driver.standardError;
-    EXPECT_EQ(viewer.wait(), 0);
-
-    EXPECT_NE(driver.standardOutput.find("Material shiny compiled:  1  Pass (Instructions Pixel: "),
+TEST_F(ViewerE2E, CompileWritesTheProgramsAndShowsTheLog) {
+    std::string printed = drive({"select-first", "press:Compile", "print:1008", "close"});
+    EXPECT_NE(printed.find("Material shiny compiled:  1  Pass (Instructions Pixel: "),
               std::string::npos)
-        << driver.standardOutput;
+        << printed;
     EXPECT_EQ(folder.read("shiny_program_0.fp").rfind("!!ARBfp1.0", 0), 0u);
     EXPECT_EQ(folder.read("shiny_program_0.vp").rfind("!!ARBvp1.0", 0), 0u);
     for (const char* name : {"formals_0.txt", "shiny_MultiPass.vnti", "shiny_Sliders.vnti",
                              "MultiPass.vnti", "Scene.vnti", "TrackMatrices.vnti"})
         EXPECT_TRUE(folder.exists(name)) << name;
+}
+
+// On "DX PS_20" the compile shows the pixel shader of pass 0 in the program pane; selecting a
+// file of the program loads it from the shader folder into the editor.
+TEST_F(ViewerE2E, Direct3DCompileShowsThePixelShaderAndAFileLoadsIntoTheEditor) {
+    std::string printed = drive({"select-first", "choose:1024:1", "press:Compile", "print:1011",
+                                 "select-next", "print:1003", "print:1002", "close"});
+    EXPECT_EQ(folder.read("shiny_program_0.psh").find("ps_2_0"), 0u);
+    EXPECT_FALSE(folder.exists("shiny_program_0.fp"));
+    EXPECT_NE(printed.find("ps_2_0"), std::string::npos) << printed;
+    EXPECT_NE(printed.find(here + "\\plastic.sl"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("surface plastic("), std::string::npos) << printed;
 }
 
 }  // namespace

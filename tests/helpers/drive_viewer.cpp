@@ -1,6 +1,8 @@
 // drive_viewer TITLE SECONDS STEP...: waits for a top-level window with that title, then works its
 // dialog as a user would, step by step:
 //   select-first   selects the first item of its tree view
+//   select-next    selects the visible tree item after the selected one
+//   choose:ID:N    selects item N of combo box ID, as picking it from the list does
 //   press:TEXT     presses the push button whose text is TEXT (it returns when the dialog has
 //                  handled it)
 //   print:ID       writes the text of control ID and a line end to the standard output
@@ -50,6 +52,23 @@ bool step(HWND window, const std::string& what) {
             return false;
         LRESULT first = SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0);
         return first && SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, first);
+    }
+    if (what == "select-next") {
+        HWND tree = child(window, "SysTreeView32", nullptr);
+        LRESULT selected = tree ? SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0) : 0;
+        LRESULT next =
+            selected ? SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, selected) : 0;
+        return next && SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, next);
+    }
+    if (what.rfind("choose:", 0) == 0) {
+        char* rest = nullptr;
+        int id = static_cast<int>(strtol(what.c_str() + 7, &rest, 10));
+        HWND box = GetDlgItem(window, id);
+        if (!box || *rest != ':' || SendMessageA(box, CB_SETCURSEL, atoi(rest + 1), 0) == CB_ERR)
+            return false;
+        SendMessageA(window, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(box));
+        return true;
     }
     if (what.rfind("press:", 0) == 0) {
         HWND button = child(window, "Button", what.c_str() + 6);
