@@ -5,7 +5,6 @@
 
 #include <commctrl.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -183,8 +182,8 @@ void ShowProgramFile(HWND dialog, const std::string& material, int pass, int sta
     ViewerState& viewer = state();
     const int target = viewer.choices.targetIndex;
     std::string extension = stage == 1 ? VertexProgramExt(target) : PixelProgramExt(target);
-    char name[256];
-    snprintf(name, sizeof(name), "%s_program_%d.%s", material.c_str(), pass, extension.c_str());
+    // Built whole, so a long material name cannot be cut to another file's name.
+    std::string name = material + "_program_" + std::to_string(pass) + "." + extension;
     bool opened = false;
     std::string content = readBinaryFile(viewer.list.vntPath + name, opened);
     if (opened)
@@ -356,6 +355,8 @@ BOOL OnTreeNotify(HWND dialog, const NMHDR* header) {
 void StartDialog(HWND dialog) {
     ViewerState& viewer = state();
     viewer.editorPath.clear();
+    // Files longer than the edit control's default limit are shown and saved whole.
+    SendDlgItemMessageA(dialog, IDC_EDITOR, EM_SETLIMITTEXT, 0, 0);
     HWND tree = GetDlgItem(dialog, IDC_TREE);
     attachStateImages(tree);
     TreeViewItems items(tree);

@@ -8,7 +8,7 @@
 //   print:ID       writes the text of control ID and a line end to the standard output
 //   close          sends it WM_CLOSE
 // Exits 0 when every step found its control, 1 when the window did not come within the time,
-// 3 when a step's control is missing.
+// 3 when a step's control is missing (the window is then closed).
 #include <windows.h>
 
 #include <commctrl.h>
@@ -102,7 +102,8 @@ int main(int argc, char** argv) {
     }
     const DWORD deadline = GetTickCount() + static_cast<DWORD>(atof(argv[2]) * 1000.0);
     HWND window = nullptr;
-    while (!(window = FindWindowA(nullptr, argv[1]))) {
+    // A dialog is shown only after its start-up has run, so its controls are filled by then.
+    while (!(window = FindWindowA(nullptr, argv[1])) || !IsWindowVisible(window)) {
         if (static_cast<LONG>(GetTickCount() - deadline) > 0)
             return 1;
         Sleep(20);
@@ -110,6 +111,8 @@ int main(int argc, char** argv) {
     for (int index = 3; index < argc; ++index) {
         if (!step(window, argv[index])) {
             fprintf(stderr, "drive_viewer: step %s found no control\n", argv[index]);
+            // The dialog is closed all the same, so a failed run does not wait for its timeout.
+            PostMessageA(window, WM_CLOSE, 0, 0);
             return 3;
         }
     }
