@@ -30,8 +30,9 @@ protected:
         folder.write("plastic.sl", kPlastic);
         folder.write("shiny.scn",
                      "object teapot\nmaterial shiny\nshader plastic.sl\nfloat Kd 0.5\n");
-        folder.write("list.dat", "shaderPath " + here + "\nvntPath " + here +
-                                     "\nprogram Shiny\nshader plastic.sl\nscene shiny.scn\n");
+        folder.write("list.dat",
+                     "shaderPath " + here + "\nvntPath " + here +
+                         "\nprogram Shiny\nshader plastic.sl\nscene shiny.scn\ntext notes.txt\n");
     }
 
     // Starts the viewer on the list file, works it with the steps (the last of them closing
@@ -73,6 +74,21 @@ TEST_F(ViewerE2E, Direct3DCompileShowsThePixelShaderAndAFileLoadsIntoTheEditor) 
     EXPECT_NE(printed.find("ps_2_0"), std::string::npos) << printed;
     EXPECT_NE(printed.find(here + "\\plastic.sl"), std::string::npos) << printed;
     EXPECT_NE(printed.find("surface plastic("), std::string::npos) << printed;
+}
+
+// Typing in the editor and then selecting another file asks once whether to save; Yes writes
+// the editor's text over the file.
+TEST_F(ViewerE2E, AnEditedFileIsSavedWhenTheAnswerIsYes) {
+    drive({"select-first", "select-next", "type:1002:edited text", "post-select-next",
+           "answer:Save file?:6", "close"});
+    EXPECT_EQ(folder.read("plastic.sl"), "edited text");
+}
+
+// No keeps the file and the edits, and the same edits are not asked about again.
+TEST_F(ViewerE2E, NoKeepsTheFileAndIsNotAskedAgain) {
+    drive({"select-first", "select-next", "type:1002:edited text", "post-select-next",
+           "answer:Save file?:7", "post-select-next", "absent:Save file?", "close"});
+    EXPECT_EQ(folder.read("plastic.sl"), kPlastic);
 }
 
 }  // namespace

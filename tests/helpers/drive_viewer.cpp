@@ -2,6 +2,10 @@
 // dialog as a user would, step by step:
 //   select-first   selects the first item of its tree view
 //   select-next    selects the visible tree item after the selected one
+//   post-select-next  likewise, without waiting for the dialog (which may ask a question)
+//   type:ID:TEXT   replaces the text of edit control ID, as typing does
+//   answer:TITLE:ID  waits up to 20 s for a window with that title and presses its button ID
+//   absent:TITLE   fails when a window with that title comes within 2 s
 //   choose:ID:N    selects item N of combo box ID, as picking it from the list does
 //   press:TEXT     presses the push button whose text is TEXT (it returns when the dialog has
 //                  handled it)
@@ -59,6 +63,45 @@ bool step(HWND window, const std::string& what) {
         LRESULT next =
             selected ? SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, selected) : 0;
         return next && SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, next);
+    }
+    if (what == "post-select-next") {
+        HWND tree = child(window, "SysTreeView32", nullptr);
+        LRESULT selected = tree ? SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0) : 0;
+        LRESULT next =
+            selected ? SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, selected) : 0;
+        return next && PostMessageA(tree, TVM_SELECTITEM, TVGN_CARET, next);
+    }
+    if (what.rfind("type:", 0) == 0) {
+        char* rest = nullptr;
+        HWND edit = GetDlgItem(window, static_cast<int>(strtol(what.c_str() + 5, &rest, 10)));
+        if (!edit || *rest != ':')
+            return false;
+        // A replaced selection reports the change as typing does; WM_SETTEXT would not.
+        SendMessageA(edit, EM_SETSEL, 0, -1);
+        SendMessageA(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(rest + 1));
+        return true;
+    }
+    if (what.rfind("absent:", 0) == 0) {
+        const DWORD deadline = GetTickCount() + 2000;
+        while (static_cast<LONG>(GetTickCount() - deadline) <= 0) {
+            if (FindWindowA(nullptr, what.c_str() + 7))
+                return false;
+            Sleep(20);
+        }
+        return true;
+    }
+    if (what.rfind("answer:", 0) == 0) {
+        size_t colon = what.rfind(':');
+        std::string title = what.substr(7, colon - 7);
+        const DWORD deadline = GetTickCount() + 20000;
+        HWND box = nullptr;
+        while (!(box = FindWindowA(nullptr, title.c_str()))) {
+            if (static_cast<LONG>(GetTickCount() - deadline) > 0)
+                return false;
+            Sleep(20);
+        }
+        return PostMessageA(box, WM_COMMAND, MAKEWPARAM(atoi(what.c_str() + colon + 1), BN_CLICKED),
+                            0) != 0;
     }
     if (what.rfind("choose:", 0) == 0) {
         char* rest = nullptr;
