@@ -57,19 +57,16 @@ bool step(HWND window, const std::string& what) {
         LRESULT first = SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0);
         return first && SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, first);
     }
-    if (what == "select-next") {
+    if (what == "select-next" || what == "post-select-next") {
         HWND tree = child(window, "SysTreeView32", nullptr);
         LRESULT selected = tree ? SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0) : 0;
         LRESULT next =
             selected ? SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, selected) : 0;
-        return next && SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, next);
-    }
-    if (what == "post-select-next") {
-        HWND tree = child(window, "SysTreeView32", nullptr);
-        LRESULT selected = tree ? SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0) : 0;
-        LRESULT next =
-            selected ? SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, selected) : 0;
-        return next && PostMessageA(tree, TVM_SELECTITEM, TVGN_CARET, next);
+        if (!next)
+            return false;
+        if (what == "select-next")
+            return SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, next) != 0;
+        return PostMessageA(tree, TVM_SELECTITEM, TVGN_CARET, next) != 0;
     }
     if (what.rfind("type:", 0) == 0) {
         char* rest = nullptr;
