@@ -8,6 +8,8 @@
 #include "glbinding/gl_extensions.h"
 #include "glbinding/gl_function_table.h"
 #include "glbinding/gl_loader.h"
+#include "render_gl/lights_ogl.h"
+#include "render_gl/objects_ogl.h"
 #include "render_gl/render_target_ogl.h"
 #include "render_gl/resources_ogl.h"
 #include "render_gl/window_system_ogl.h"
@@ -68,6 +70,7 @@ T* findByName(const GrowArray<T*>& list, int count, const char* name) {
 CBackEndOGL::CBackEndOGL(OglWindowSystem* windowSystem)
     : system(windowSystem ? windowSystem : &oglWindowSystem()) {
     lastSwap = system->TickCount();
+    modelview.SetIdentity();
     dglLoad("opengl32.dll");
 }
 
@@ -385,6 +388,10 @@ CObjectOGL* CBackEndOGL::FindObject(const char* name) const {
 
 CTextureOGL* CBackEndOGL::FindTexture(const char* name) const {
     return findByName(textures, textureCount, name);
+}
+
+CLightOGL* CBackEndOGL::FindLight(const char* name) const {
+    return findByName(lights, lightCount, name);
 }
 
 int CBackEndOGL::FindRenderTarget(const char* name) const {

@@ -1,12 +1,10 @@
 // The resources of the OpenGL renderer as far as the back end needs them: each keeps its
 // renderer, its definition statement (whose block builds it when the window opens) and the name
-// the lookups find it by. The geometry, texture and program objects are command targets built
-// on the shared bases; their GL buffers, texture objects and programs are still to come, so
-// ReleaseGL has nothing to release yet. A light keeps its LIGHT statement; reading the block's
-// settings is still to come.
+// the lookups find it by. The texture and program objects are command targets built on the
+// shared bases; their texture objects and programs are still to come, so ReleaseGL has nothing
+// to release yet. Geometry objects and lights have files of their own.
 #pragma once
 
-#include "targets/object.h"
 #include "targets/program.h"
 #include "targets/resource_name.h"
 #include "targets/texture.h"
@@ -20,14 +18,6 @@ struct ResourceOriginOGL {
     ResourceName name;
     CBackEndOGL* backEnd = nullptr;
     CStatement* definition = nullptr;
-};
-
-class CObjectOGL : public CObject {
-public:
-    CObjectOGL(CBackEndOGL* backEnd, CStatement* definition) : origin(backEnd, definition) {}
-    void ReleaseGL() {}
-
-    ResourceOriginOGL origin;
 };
 
 class CTextureOGL : public CTexture {
@@ -50,13 +40,6 @@ class CVertexProgramOGL : public CProgram {
 public:
     CVertexProgramOGL(CBackEndOGL* backEnd, CStatement* definition) : origin(backEnd, definition) {}
     void ReleaseGL() {}
-
-    ResourceOriginOGL origin;
-};
-
-class CLightOGL {
-public:
-    explicit CLightOGL(CStatement* definition) : origin(nullptr, definition) {}
 
     ResourceOriginOGL origin;
 };

@@ -15,6 +15,7 @@
 #include "glbinding/gl_function_table.h"
 #include "glbinding/gl_loader.h"
 #include "render_gl/back_end_ogl.h"
+#include "render_gl/objects_ogl.h"
 #include "render_gl/resources_ogl.h"
 #include "render_gl/window_system_ogl.h"
 #include "runner/interpreter.h"
