@@ -8,6 +8,8 @@
 #include "glbinding/gl_extensions.h"
 #include "glbinding/gl_function_table.h"
 #include "glbinding/gl_loader.h"
+#include "render_gl/animation_ogl.h"
+#include "render_gl/font_ogl.h"
 #include "render_gl/render_target_ogl.h"
 #include "render_gl/resources_ogl.h"
 #include "render_gl/window_system_ogl.h"
@@ -80,6 +82,11 @@ CBackEndOGL::~CBackEndOGL() {
     deleteAll(lights, lightCount);
     deleteAll(pixelPrograms, pixelProgramCount);
     deleteAll(vertexPrograms, vertexProgramCount);
+    delete font;
+    delete animation;
+    // Records made without a window (their creation failed) hold no WGL handles.
+    for (int i = 1; i < renderTargetCount; ++i) delete renderTargets.data[i];
+    renderTargetCount = 1;
     dglUnload();
 }
 
