@@ -6,7 +6,7 @@
 #include "glbinding/gl_extensions.h"
 #include "glbinding/gl_function_table.h"
 #include "render_gl/back_end_ogl.h"
-#include "render_gl/resources_ogl.h"
+#include "render_gl/textures_ogl.h"
 #include "script/expression.h"
 
 namespace font_ogl {

@@ -1,6 +1,6 @@
 // The back end's render targets (CREATERENDERTARGET, DRAWBUFFER and DRAWBUFFERS with their
-// context switches, the binding of a target as a texture) and its fixed pixel commands
-// (READPIXELSTEST, DRAWIMAGE, COPYPIXELS, CUSTOM).
+// context switches, the binding of a target as a texture, their release), the frame capture and
+// the fixed pixel commands (READPIXELSTEST, DRAWIMAGE, COPYPIXELS, CUSTOM).
 #include "render_gl/render_target_ogl.h"
 
 #include <cinttypes>
@@ -10,13 +10,14 @@
 
 #include "foundation/debug_log.h"
 #include "foundation/picture.h"
+#include "foundation/string_helpers.h"
 #include "glbinding/gl_extensions.h"
 #include "glbinding/gl_function_table.h"
 #include "script/commands.h"
 #include "script/expression.h"
 #include "script/records.h"
 #include "targets/statement_params.h"
-#include "render_gl/resources_ogl.h"
+#include "render_gl/textures_ogl.h"
 
 namespace {
 
@@ -130,6 +131,74 @@ int readDrawBufferPairs(CStatement* statement, const CBackEndOGL& backEnd,
 }  // namespace render_target_ogl
 
 using render_target_ogl::colourBuffer;
+
+void CBackEndOGL::releaseRenderTargets() {
+    for (int i = 1; i < renderTargetCount; ++i) {
+        CRenderTargetOGL* target = renderTargets.data[i];
+        if (!target)
+            continue;
+        if (target->pbufferContext) {
+            gl.wglDeleteContext(target->pbufferContext);
+            target->pbufferContext = nullptr;
+        }
+        if (target->pbufferDC) {
+            gl.wglReleasePbufferDCARB(target->pbuffer, target->pbufferDC);
+            target->pbufferDC = nullptr;
+        }
+        if (target->pbuffer) {
+            gl.wglDestroyPbufferARB(target->pbuffer);
+            target->pbuffer = nullptr;
+        }
+        delete target;
+        renderTargets.data[i] = nullptr;
+    }
+    renderTargetCount = 1;
+}
+
+Picture* CBackEndOGL::CaptureImage() {
+    const DrawBufferPair& pair = drawBuffers[0];
+    if (pair.target < 0 || !context)
+        return nullptr;
+    int width = windowWidth;
+    int height = windowHeight;
+    if (pair.target > 0) {
+        const CRenderTargetOGL* target =
+            pair.target < renderTargetCount ? renderTargets.data[pair.target] : nullptr;
+        // A target whose creation failed has nothing to read.
+        if (!target || (!target->pbufferContext && !target->uberMemory))
+            return nullptr;
+        width = target->width;
+        height = target->height;
+    }
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    Picture* picture = new Picture(width, height);
+    if (!picture->pixels) {
+        delete picture;
+        return nullptr;
+    }
+    dropGlErrors();
+    gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.glReadBuffer(pair.buffer);
+    gl.glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, picture->pixels);
+    if (gl.glGetError() != GL_NO_ERROR) {
+        dropGlErrors();
+        delete picture;
+        return nullptr;
+    }
+    return picture;
+}
+
+int CBackEndOGL::FindRenderTarget(const char* name) const {
+    if (!name || !*name)
+        return 0;
+    for (int i = 1; i < renderTargetCount; ++i) {
+        const CRenderTargetOGL* target = renderTargets.data[i];
+        if (target && equalsIgnoringCase(target->name, name))
+            return i;
+    }
+    return -1;
+}
 
 CRenderTargetOGL* CBackEndOGL::RenderTarget(int index) const {
     if (index < 1 || index >= renderTargetCount)
