@@ -343,20 +343,16 @@ void CBackEndOGL::CreateRenderTarget(CStatement* statement) {
 
     int formats[kMaxPixelFormats] = {};
     UINT formatCount = 0;
-    if (!gl.wglChoosePixelFormatARB(deviceContext, formatAttributes.data(), nullptr,
-                                    kMaxPixelFormats, formats, &formatCount)) {
-        DebugLog::print("createpbuffer: wglChoosePixelFormat failed!\n");
-        return;
-    }
-    if (formatCount == 0) {
-        // Say what this driver lacks where that is the reason.
+    const bool chose = gl.wglChoosePixelFormatARB(deviceContext, formatAttributes.data(), nullptr,
+                                                  kMaxPixelFormats, formats, &formatCount);
+    if (!chose || formatCount == 0) {
+        const char* what = chose ? "0 formats returned!" : "wglChoosePixelFormat failed!";
+        // Auxiliary buffers are what drivers most often lack: say so where they were asked for.
         if (requestedAuxBuffers > 0)
-            DebugLog::print(
-                "createpbuffer: 0 formats returned! (none with %d auxiliary "
-                "buffers)\n",
-                requestedAuxBuffers);
+            DebugLog::print("createpbuffer: %s (no pbuffer format with %d auxiliary buffers)\n",
+                            what, requestedAuxBuffers);
         else
-            DebugLog::print("createpbuffer: 0 formats returned!\n");
+            DebugLog::print("createpbuffer: %s\n", what);
         return;
     }
     if (formatCount > kMaxPixelFormats)
