@@ -51,11 +51,12 @@ public:
     void* GetWindowHandle() override { return window; }
     // The window's back buffer, read before the frame is presented; null when it cannot be read.
     Picture* CaptureImage() override;
-    // Drawing geometry objects and binding textures (back_end_resources_dx9.cpp).
+    // Drawing geometry objects (objects_dx9.cpp).
     void RenderObject(CStatement* statement) override;
     void RenderSortedObject(CStatement* statement) override;
     void RenderObjectImmediate(CStatement* statement) override;
     void Tesselate(CStatement* statement) override;
+    // Binding textures (textures_dx9.cpp).
     void BindTexture(CStatement* statement) override;
     void UnbindTexture(CStatement* statement) override;
 
