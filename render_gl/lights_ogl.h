@@ -5,7 +5,7 @@
 #pragma once
 
 #include "foundation/vector_math.h"
-#include "render_gl/resources_ogl.h"
+#include "render_gl/back_end_ogl.h"
 
 class CLightOGL {
 public:

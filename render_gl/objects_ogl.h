@@ -19,7 +19,7 @@
 #include <cstdint>
 
 #include "glbinding/gl_headers.h"
-#include "render_gl/resources_ogl.h"
+#include "render_gl/back_end_ogl.h"
 #include "targets/object.h"
 
 // The GL mode of a script primitive constant. BEGIN knows only its table (false for any other
