@@ -57,9 +57,17 @@ struct PresentChoiceDX9 {
     uint32_t autoDepthStencilFormat = kFormatUnknown;
 };
 // A window takes the client area's size and the desktop's format; a full screen has the window's
-// size and a 16- or 32-bit back buffer by the colour depth. Depth 0 asks for no depth buffer.
+// size and a 16- or 32-bit back buffer by the colour depth. A stencil asked for gets D24S8;
+// otherwise depth 0 asks for no depth buffer, 16 for D16 and any other depth for D24X8.
 PresentChoiceDX9 choosePresentParametersDX9(bool windowed, int width, int height, int colorDepth,
                                             int zBufferDepth, int stencilDepth);
+
+// D3DCLEAR flags.
+enum : uint32_t { kClearTarget = 1, kClearZBuffer = 2, kClearStencil = 4 };
+// CLEAR's flags from what it asks for and the depth-stencil buffer the device was made with:
+// a buffer the device lacks is left out rather than failing the whole clear.
+uint32_t clearFlagsDX9(bool target, bool depth, bool stencil, bool hasDepthStencil,
+                       uint32_t depthStencilFormat);
 
 // A8R8G8B8 from the four channels scaled by 255, each truncated and cut to its low 8 bits
 // (1.5 gives 126: the script's values are not clamped).

@@ -61,7 +61,8 @@ TEST(Direct3D9E2E, DefinitionBlocksRunWhenTheWindowOpensKindByKind) {
     EXPECT_EQ(run.exitCode, 0) << run.standardError;
     EXPECT_EQ(e2e::logLines(run.log),
               "before window\nobject o\nobject o2\ntexture t\nTRACE CLightDX9::Create\n"
-              "pixel program p\nvertex program v\nafter window\n");
+              "pixel program p\npixelprogram p has no program text\n"
+              "vertex program v\nvertexprogram v has no program text\nafter window\n");
 }
 
 TEST(Direct3D9E2E, WithoutD3d9TheRunFailsWithExitCodeOne) {
