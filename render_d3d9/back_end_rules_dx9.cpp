@@ -49,27 +49,20 @@ PresentChoiceDX9 choosePresentParametersDX9(bool windowed, int width, int height
         choice.backBufferFormat = colorDepth == 16 ? kFormatR5G6B5 : kFormatA8R8G8B8;
         choice.backBufferCount = 1;
     }
-    // Only D24S8 has stencil bits: a stencil asked for gets it whatever depth came with it.
-    if (stencilDepth != 0) {
-        choice.enableAutoDepthStencil = true;
-        choice.autoDepthStencilFormat = kFormatD24S8;
-    } else if (zBufferDepth != 0) {
-        choice.enableAutoDepthStencil = true;
-        choice.autoDepthStencilFormat =
-            zBufferDepth == 16 ? uint32_t(kFormatD16) : uint32_t(kFormatD24X8);
-    }
+    choice.autoDepthStencilFormat = depthStencilFormatDX9(zBufferDepth, stencilDepth);
+    choice.enableAutoDepthStencil = choice.autoDepthStencilFormat != kFormatUnknown;
     return choice;
 }
 
-uint32_t clearFlagsDX9(bool target, bool depth, bool stencil, bool hasDepthStencil,
-                       uint32_t depthStencilFormat) {
-    uint32_t flags = target ? uint32_t(kClearTarget) : 0u;
-    // Asking the device to clear a buffer it does not have fails the whole clear.
-    if (depth && hasDepthStencil)
-        flags |= kClearZBuffer;
-    if (stencil && hasDepthStencil && depthStencilFormat == kFormatD24S8)
-        flags |= kClearStencil;
-    return flags;
+uint32_t depthStencilFormatDX9(int zBufferDepth, int stencilDepth) {
+    // Only D24S8 has stencil bits: a stencil asked for gets it whatever depth came with it.
+    if (stencilDepth != 0)
+        return kFormatD24S8;
+    if (zBufferDepth == 0)
+        return kFormatUnknown;
+    if (zBufferDepth == 16)
+        return kFormatD16;
+    return kFormatD24X8;
 }
 
 uint32_t packClearColorDX9(double red, double green, double blue, double alpha) {

@@ -61,13 +61,11 @@ struct PresentChoiceDX9 {
 // otherwise depth 0 asks for no depth buffer, 16 for D16 and any other depth for D24X8.
 PresentChoiceDX9 choosePresentParametersDX9(bool windowed, int width, int height, int colorDepth,
                                             int zBufferDepth, int stencilDepth);
+// The depth-stencil format of the requested depths, for the window and for render targets alike:
+// D24S8 whenever a stencil is asked for (the only format with stencil bits), else D16 for 16
+// bits, D24X8 for any other depth, 0 (none) for 0.
+uint32_t depthStencilFormatDX9(int zBufferDepth, int stencilDepth);
 
-// D3DCLEAR flags.
-enum : uint32_t { kClearTarget = 1, kClearZBuffer = 2, kClearStencil = 4 };
-// CLEAR's flags from what it asks for and the depth-stencil buffer the device was made with:
-// a buffer the device lacks is left out rather than failing the whole clear.
-uint32_t clearFlagsDX9(bool target, bool depth, bool stencil, bool hasDepthStencil,
-                       uint32_t depthStencilFormat);
 
 // A8R8G8B8 from the four channels scaled by 255, each truncated and cut to its low 8 bits
 // (1.5 gives 126: the script's values are not clamped).

@@ -87,16 +87,6 @@ TEST(PresentParametersDX9, DepthsChooseFormatsAndTheWindowItsSize) {
     }
 }
 
-TEST(ClearFlagsDX9, ABufferTheDeviceLacksIsLeftOutOfTheClear) {
-    EXPECT_EQ(clearFlagsDX9(true, true, true, true, kFormatD24S8),
-              kClearTarget | kClearZBuffer | kClearStencil);
-    EXPECT_EQ(clearFlagsDX9(true, true, true, true, kFormatD24X8), kClearTarget | kClearZBuffer);
-    EXPECT_EQ(clearFlagsDX9(true, true, true, true, kFormatD16), kClearTarget | kClearZBuffer);
-    EXPECT_EQ(clearFlagsDX9(true, true, true, false, kFormatUnknown), kClearTarget);
-    EXPECT_EQ(clearFlagsDX9(false, false, true, true, kFormatD24S8), kClearStencil);
-    EXPECT_EQ(clearFlagsDX9(false, false, false, true, kFormatD24S8), 0u);
-}
-
 TEST(ClearColorDX9, ChannelsAreScaledTruncatedAndCutToAByte) {
     EXPECT_EQ(packClearColorDX9(1, 0, 0, 1), 0xFFFF0000u);
     EXPECT_EQ(packClearColorDX9(0.2, 0.4, 0.6, 1.0), 0xFF336699u);
