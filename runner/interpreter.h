@@ -42,7 +42,7 @@ public:
     virtual CStatement* ExecuteStatement(CStatement* statement, int& code);
     virtual void RenderToObject(CStatement* statement);
     int ExecuteBlock(CStatement* first) override;
-    virtual int Call(CStatement* statement);
+    int Call(CStatement* statement) override;
     virtual int For(CStatement* statement);
     virtual int If(CStatement* statement);
     virtual int IfNot(CStatement* statement);

@@ -18,6 +18,8 @@ public:
     virtual void PopTarget() = 0;
     // Runs a block; gives its break code (-1 goes on).
     virtual int ExecuteBlock(CStatement* first) = 0;
+    // As CALL: runs the function that parameter 0 of the statement names.
+    virtual int Call(CStatement* statement) = 0;
     virtual CParser* Parser() const = 0;
     // With client coordinates.
     virtual void ArcballBegin(int x, int y) = 0;
