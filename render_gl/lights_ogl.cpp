@@ -5,10 +5,10 @@
 #include "foundation/string_helpers.h"
 #include "glbinding/gl_function_table.h"
 #include "render_gl/back_end_ogl.h"
-#include "runner/interpreter.h"
 #include "script/commands.h"
 #include "script/expression.h"
 #include "script/records.h"
+#include "targets/target_owner.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "glbinding/gl_extensions.h"
 #include "glbinding/gl_function_table.h"
 #include "render_gl/back_end_ogl.h"
-#include "runner/interpreter.h"
 #include "script/commands.h"
 #include "script/expression.h"
 #include "script/records.h"
+#include "targets/target_owner.h"
 
 namespace {
 
@@ -349,14 +349,15 @@ bool CObjectOGL::runMarker(const PrimitiveGroup& marker, const char* filter, con
     current = marker.material;
     if (filter && !equalsIgnoringCase(filter, marker.material))
         return true;
-    CInterpreter* interpreter = backEnd->owner;
+    CTargetOwner* interpreter = backEnd->owner;
     if (!interpreter)
         return true;
     const uint32_t before = generation;
     interpreter->ExecuteBlock(block->body);
-    // The block may have closed the back end or recorded into this object: what is left of the
-    // draw would reach buffers and groups that are gone.
-    if (interpreter->QuitRequested() || !backEnd->context || generation != before)
+    // The block may have closed the back end (CLOSE, or the window closed from outside) or
+    // recorded into this object: what is left of the draw would reach buffers and groups that
+    // are gone.
+    if (!backEnd->context || generation != before)
         return false;
     if (backEnd->boundObject != this)
         Bind(nullptr);  // the block drew another object
