@@ -257,14 +257,33 @@ TEST_F(RenderTargetDX9Test, TextLeavesTheDeviceStateAsItWas) {
 }
 
 TEST_F(RenderTargetDX9Test, ClearAsksOnlyForTheBuffersThatExist) {
-    // A 16-bit depth buffer has no stencil: asking for it would refuse the whole clear.
-    run("", "ZBUFFERDEPTH(16);\nSTENCILDEPTH(8);\nWINDOW(16, 16);\n"
+    // The target has no depth buffer: asking for depth and stencil would refuse the whole clear.
+    run("", "ZBUFFERDEPTH(24);\nSTENCILDEPTH(8);\nWINDOW(16, 16);\n"
+            "CREATERENDERTARGET(\"rt\", 16, 16, 32, 0, 0);\nDRAWBUFFER(\"rt\", 1);\n"
             "CLEARCOLOR(0, 1, 0, 1);\nCLEAR(1, 1, 1);\n");
+    EXPECT_EQ(backEnd->DrawDepthBits(), 0);
     EXPECT_EQ(backEnd->DrawStencilBits(), 0);
-    std::unique_ptr<Picture> picture(backEnd->CaptureImage());
-    ASSERT_NE(picture, nullptr);
-    const unsigned char* p = picture->pixels + 4 * (8 * 16 + 8);
-    EXPECT_EQ(p[0] | p[1] << 8 | p[2] << 16, 0x00FF00);
+    IDirect3DDevice9* device = backEnd->device;
+    IDirect3DSurface9* copy = nullptr;
+    ASSERT_EQ(device->CreateOffscreenPlainSurface(16, 16, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM,
+                                                  &copy, nullptr),
+              D3D_OK);
+    ASSERT_EQ(device->GetRenderTargetData(backEnd->FindRenderTarget("rt")->surface, copy), D3D_OK);
+    D3DLOCKED_RECT locked = {};
+    ASSERT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    const uint32_t pixel =
+        *reinterpret_cast<const uint32_t*>(static_cast<const unsigned char*>(locked.pBits) +
+                                           8 * locked.Pitch + 8 * 4);
+    copy->UnlockRect();
+    copy->Release();
+    EXPECT_EQ(pixel, 0xFF00FF00u);
+    // Back on the window its own depth-stencil buffer is cleared again.
+    CParser* parsed = nullptr;
+    ASSERT_EQ(vnt_parse(&parsed, "FUNCTION(\"main\") { DRAWBUFFER(\"\", 1); }"), 0);
+    std::unique_ptr<CParser> second(parsed);
+    backEnd->DrawBuffer(parsed->firstStatement->body);
+    EXPECT_EQ(backEnd->DrawDepthBits(), 24);
+    EXPECT_EQ(backEnd->DrawStencilBits(), 8);
 }
 
 TEST_F(RenderTargetDX9Test, CloseLetsEveryDeviceObjectGoBeforeTheDevice) {
