@@ -193,6 +193,7 @@ void CBackEndOGL::buildResources() {
 
 void CBackEndOGL::ReleaseGLObjects() {
     system->ShowCursor(true);
+    returnToWindowContext();
     releaseAll(objects, objectCount);
     releaseAll(textures, textureCount);
     releaseAll(pixelPrograms, pixelProgramCount);
