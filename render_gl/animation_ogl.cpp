@@ -10,6 +10,7 @@
 #include "foundation/file_helpers.h"
 #include "glbinding/gl_function_table.h"
 #include "render_gl/back_end_ogl.h"
+#include "render_gl/objects_ogl.h"
 #include "script/expression.h"
 
 namespace {
@@ -178,6 +179,11 @@ CAnimationOGL::Placement CAnimationOGL::ObjectPlacement(uint32_t frame, uint32_t
 }
 
 void CBackEndOGL::LoadAnim(CStatement* statement) {
+    // A material block run by an object of the frame being played must not free the frame.
+    if (animationDraws > 0) {
+        DebugLog::print("LOADANIM: not while RENDERANIMFRAME draws\n");
+        return;
+    }
     delete animation;
     animation = nullptr;
     const char* fileName = GetParamText(statement, 0);
@@ -192,7 +198,9 @@ void CBackEndOGL::RenderAnimFrame(CStatement* statement) {
     if (!animation || frame < 0 || uint32_t(frame) >= animation->FrameCount())
         return;
     const CAnimationOGL::Camera camera = animation->FrameCamera(uint32_t(frame));
-    (void)camera;
+    SetPerspective(camera.horizontalFov, camera.verticalFov, camera.nearDistance,
+                   camera.farDistance);
+    // Each light sits at the origin of its transform; its colours and switch stay the script's.
     static const GLfloat kOrigin[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     for (uint32_t light = 0; light < animation->LightCount(); ++light) {
         gl.glLoadMatrixf(animation->LightTransform(uint32_t(frame), light).m);
@@ -201,8 +209,19 @@ void CBackEndOGL::RenderAnimFrame(CStatement* statement) {
     for (uint32_t i = 0; i < animation->ObjectCount(); ++i) {
         const CAnimationOGL::Placement placement = animation->ObjectPlacement(uint32_t(frame), i);
         gl.glLoadMatrixf(placement.transform.m);
+        // The visibility test reads the placement.
         gl.glGetFloatv(GL_MODELVIEW_MATRIX, modelview.m);
         CObjectOGL* object = FindObject(animation->ObjectName(placement.objectIndex));
-        (void)object;
+        if (!object)
+            continue;
+        ++animationDraws;
+        if (placement.flags & 1)
+            object->RenderSorted(nullptr);
+        else
+            object->Render(nullptr);
+        --animationDraws;
+        // A material block of the object may have closed the window.
+        if (!context)
+            return;
     }
 }

@@ -144,6 +144,9 @@ void CBackEndOGL::OpenWindow(CStatement* statement, int windowed) {
     generateNeutralPrograms();
     for (CTextureOGL*& slot : boundTextures) slot = nullptr;
     buildResources();
+    // In the window's context, so the text works whatever DRAWBUFFER selects later.
+    if (context && !font)
+        font = new CFontOGL();
     if (!windowed)
         system->ShowCursor(false);
 }
@@ -194,6 +197,7 @@ void CBackEndOGL::buildResources() {
 
 void CBackEndOGL::ReleaseGLObjects() {
     system->ShowCursor(true);
+    returnToWindowContext();
     releaseAll(objects, objectCount);
     releaseAll(textures, textureCount);
     releaseAll(pixelPrograms, pixelProgramCount);
