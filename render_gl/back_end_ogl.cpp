@@ -8,8 +8,10 @@
 #include "glbinding/gl_extensions.h"
 #include "glbinding/gl_function_table.h"
 #include "glbinding/gl_loader.h"
+#include "render_gl/programs_ogl.h"
 #include "render_gl/render_target_ogl.h"
 #include "render_gl/resources_ogl.h"
+#include "render_gl/textures_ogl.h"
 #include "render_gl/window_system_ogl.h"
 #include "runner/interpreter.h"
 #include "script/commands.h"
@@ -18,13 +20,6 @@
 #include "script/records.h"
 
 namespace {
-
-// glGetError keeps one flag per error kind: a handful of reads empties it, and a bound keeps a
-// driver that always answers an error from holding us here.
-void clearGlErrors() {
-    for (int i = 0; i < 16 && gl.glGetError() != GL_NO_ERROR; ++i) {
-    }
-}
 
 // Appends at the list's own count, which may lie below the array's (ReleaseGLObjects empties
 // the lists without deleting their objects).
@@ -64,6 +59,11 @@ T* findByName(const GrowArray<T*>& list, int count, const char* name) {
 }
 
 }  // namespace
+
+void ClearGlErrors() {
+    for (int i = 0; i < 16 && gl.glGetError() != GL_NO_ERROR; ++i) {
+    }
+}
 
 CBackEndOGL::CBackEndOGL(OglWindowSystem* windowSystem)
     : system(windowSystem ? windowSystem : &oglWindowSystem()) {
@@ -175,6 +175,7 @@ void CBackEndOGL::generateNeutralPrograms() {
         gl.glGenProgramsARB(1, &nvFragmentProgram);
     if (glExtensions.has_GL_ARB_fragment_program)
         gl.glGenProgramsARB(1, &arbFragmentProgram);
+    LoadNeutralPrograms();
 }
 
 template <typename T>
@@ -367,12 +368,12 @@ Picture* CBackEndOGL::CaptureImage() {
         delete picture;
         return nullptr;
     }
-    clearGlErrors();
+    ClearGlErrors();
     gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
     gl.glReadBuffer(pair.buffer);
     gl.glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, picture->pixels);
     if (gl.glGetError() != GL_NO_ERROR) {
-        clearGlErrors();
+        ClearGlErrors();
         delete picture;
         return nullptr;
     }
@@ -385,6 +386,14 @@ CObjectOGL* CBackEndOGL::FindObject(const char* name) const {
 
 CTextureOGL* CBackEndOGL::FindTexture(const char* name) const {
     return findByName(textures, textureCount, name);
+}
+
+CPixelProgramOGL* CBackEndOGL::FindPixelProgram(const char* name) const {
+    return findByName(pixelPrograms, pixelProgramCount, name);
+}
+
+CVertexProgramOGL* CBackEndOGL::FindVertexProgram(const char* name) const {
+    return findByName(vertexPrograms, vertexProgramCount, name);
 }
 
 int CBackEndOGL::FindRenderTarget(const char* name) const {

@@ -1,15 +1,13 @@
 // The resources of the OpenGL renderer as far as the back end needs them: each keeps its
 // renderer, its definition statement (whose block builds it when the window opens) and the name
-// the lookups find it by. The geometry, texture and program objects are command targets built
-// on the shared bases; their GL buffers, texture objects and programs are still to come, so
-// ReleaseGL has nothing to release yet. A light keeps its LIGHT statement; reading the block's
-// settings is still to come.
+// the lookups find it by. Textures and programs have files of their own (textures_ogl.h,
+// programs_ogl.h); the geometry object's GL buffers are still to come, so its ReleaseGL has
+// nothing to release yet. A light keeps its LIGHT statement; reading the block's settings is
+// still to come.
 #pragma once
 
 #include "targets/object.h"
-#include "targets/program.h"
 #include "targets/resource_name.h"
-#include "targets/texture.h"
 
 class CBackEndOGL;
 
@@ -25,30 +23,6 @@ struct ResourceOriginOGL {
 class CObjectOGL : public CObject {
 public:
     CObjectOGL(CBackEndOGL* backEnd, CStatement* definition) : origin(backEnd, definition) {}
-    void ReleaseGL() {}
-
-    ResourceOriginOGL origin;
-};
-
-class CTextureOGL : public CTexture {
-public:
-    CTextureOGL(CBackEndOGL* backEnd, CStatement* definition) : origin(backEnd, definition) {}
-    void ReleaseGL() {}
-
-    ResourceOriginOGL origin;
-};
-
-class CPixelProgramOGL : public CProgram {
-public:
-    CPixelProgramOGL(CBackEndOGL* backEnd, CStatement* definition) : origin(backEnd, definition) {}
-    void ReleaseGL() {}
-
-    ResourceOriginOGL origin;
-};
-
-class CVertexProgramOGL : public CProgram {
-public:
-    CVertexProgramOGL(CBackEndOGL* backEnd, CStatement* definition) : origin(backEnd, definition) {}
     void ReleaseGL() {}
 
     ResourceOriginOGL origin;
