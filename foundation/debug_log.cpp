@@ -11,6 +11,9 @@
 namespace {
 FILE* g_logFile = nullptr;
 bool g_closeRegistered = false;
+// Set once a write to the log failed (a full disk, say): said once on the debugger output, so
+// a run whose log is cut does not look complete.
+bool g_writeFailed = false;
 char g_buffer[DebugLog::kMaxMessageLength + 1];
 
 void atExitClose() {
@@ -20,8 +23,11 @@ void atExitClose() {
 void writeToFile(const char* text) {
     if (!g_logFile)
         return;
-    fputs(text, g_logFile);
-    fflush(g_logFile);
+    const bool written = fputs(text, g_logFile) >= 0;
+    if ((fflush(g_logFile) != 0 || !written) && !g_writeFailed) {
+        g_writeFailed = true;
+        platform::debugOutput("the log file cannot be written: what follows is missing from it\n");
+    }
 }
 }  // namespace
 
@@ -38,7 +44,10 @@ void DebugLog::open(const char* name) {
 void DebugLog::close() {
     if (!g_logFile)
         return;
-    fclose(g_logFile);
+    if (fclose(g_logFile) != 0 && !g_writeFailed) {
+        g_writeFailed = true;
+        platform::debugOutput("the log file cannot be written: its end is missing\n");
+    }
     g_logFile = nullptr;
 }
 

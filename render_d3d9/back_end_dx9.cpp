@@ -9,6 +9,7 @@
 #include "foundation/platform.h"
 #include "foundation/string_helpers.h"
 #include "render_d3d9/back_end_rules_dx9.h"
+#include "render_d3d9/font_dx9.h"
 #include "render_d3d9/lights_dx9.h"
 #include "render_d3d9/objects_dx9.h"
 #include "render_d3d9/programs_dx9.h"
@@ -81,10 +82,7 @@ CBackEndDX9::CBackEndDX9(const char* deviceTypeOption, const char* vertexProcess
 
 CBackEndDX9::~CBackEndDX9() {
     deleteResources();
-    Close();
-    for (int i = 0; i < renderTargetCount && unsigned(i) < renderTargets.count; ++i)
-        delete renderTargets.data[i];
-    renderTargetCount = 0;
+    Close();  // lets the render targets and the font go too
 }
 
 void CBackEndDX9::deleteResources() {
@@ -166,6 +164,7 @@ void CBackEndDX9::OpenWindow(CStatement* statement, int windowed) {
     if (FAILED(D3DXCreateMatrixStack(0, &matrixStack)))
         matrixStack = nullptr;
     setInitialState();
+    createFont();
     buildResources();
     device->BeginScene();
 }
@@ -294,9 +293,19 @@ void CBackEndDX9::buildResources() {
 void CBackEndDX9::Close() {
     deleteResources();  // their buffers and textures live in d3d9.dll, which is unloaded below
     release(matrixStack);
+    releaseRenderTargets();
+    releaseFont();
     release(defaultColorSurface);
     release(defaultDepthSurface);
-    release(device);
+    if (device != nullptr) {
+        // Every texture, buffer, surface, shader and state block holds the device: what is left
+        // after this release was never let go.
+        deviceReferencesLeft = device->Release();
+        device = nullptr;
+        if (deviceReferencesLeft != 0)
+            DebugLog::print("CLOSE: %lu Direct3D 9 device objects were not released\n",
+                            deviceReferencesLeft);
+    }
     release(direct3D);
     if (window != nullptr) {
         HWND closing = window;
@@ -362,9 +371,9 @@ void CBackEndDX9::Clear(CStatement* statement) {
     DWORD flags = 0;
     if (GetParamInt(statement, 0) != 0)
         flags |= D3DCLEAR_TARGET;
-    if (GetParamInt(statement, 1) != 0 && zBufferDepth != 0)
+    if (GetParamInt(statement, 1) != 0 && DrawDepthBits() != 0)
         flags |= D3DCLEAR_ZBUFFER;
-    if (GetParamInt(statement, 2) != 0 && stencilDepth != 0)
+    if (GetParamInt(statement, 2) != 0 && DrawStencilBits() != 0)
         flags |= D3DCLEAR_STENCIL;
     device->Clear(0, nullptr, flags, clearColor, clearDepth, clearStencil);
 }

@@ -16,6 +16,7 @@
 #include "foundation/grow_array.h"
 #include "targets/back_end.h"
 
+class CFontDX9;
 class CLightDX9;
 class CObjectDX9;
 class CPixelProgramDX9;
@@ -50,11 +51,12 @@ public:
     void* GetWindowHandle() override { return window; }
     // The window's back buffer, read before the frame is presented; null when it cannot be read.
     Picture* CaptureImage() override;
-    // Drawing geometry objects and binding textures (back_end_resources_dx9.cpp).
+    // Drawing geometry objects (objects_dx9.cpp).
     void RenderObject(CStatement* statement) override;
     void RenderSortedObject(CStatement* statement) override;
     void RenderObjectImmediate(CStatement* statement) override;
     void Tesselate(CStatement* statement) override;
+    // Binding textures (textures_dx9.cpp).
     void BindTexture(CStatement* statement) override;
     void UnbindTexture(CStatement* statement) override;
 
@@ -123,7 +125,29 @@ public:
     CPixelProgramDX9* currentPixelProgram = nullptr;
     int keyPresses = 0;
 
+    // ---- Render targets and text (render_target_dx9.cpp, font_dx9.cpp) ----
+    void CreateRenderTarget(CStatement* statement) override;
+    void DrawBuffer(CStatement* statement) override;
+    void PrintXY(CStatement* statement) override;
+    // The depth and stencil bits of the depth-stencil surface that drawing uses now: the
+    // window's, or the selected render target's (0 when it has none). CLEAR clears only those.
+    int DrawDepthBits() const;
+    int DrawStencilBits() const;
+    CFontDX9* font = nullptr;
+    // The render target of slot 0, null while slot 0 draws into the back buffer.
+    CRenderTargetDX9* drawTarget = nullptr;
+    // What the device's last release at CLOSE left of its count: 0 when every device object of
+    // the renderer was let go before it.
+    ULONG deviceReferencesLeft = 0;
+
 private:
+    // ---- Render targets and text ----
+    void createFont();
+    // Both run before the device is released.
+    void releaseFont();
+    void releaseRenderTargets();
+    void stopSamplingDrawTargets(CRenderTargetDX9* const* selected);
+
     // Steps of OpenWindow.
     void createWindow(bool windowed);
     bool loadDirect3D();

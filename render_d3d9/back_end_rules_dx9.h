@@ -60,6 +60,9 @@ struct PresentChoiceDX9 {
 // size and a 16- or 32-bit back buffer by the colour depth. Depth 0 asks for no depth buffer.
 PresentChoiceDX9 choosePresentParametersDX9(bool windowed, int width, int height, int colorDepth,
                                             int zBufferDepth, int stencilDepth);
+// The depth-stencil format of the requested depths, for the window and for render targets alike:
+// D16 for 16 bits, D24S8 for 24 with a stencil, D24X8 for any other depth, 0 (none) for 0.
+uint32_t depthStencilFormatDX9(int zBufferDepth, int stencilDepth);
 
 // A8R8G8B8 from the four channels scaled by 255, each truncated and cut to its low 8 bits
 // (1.5 gives 126: the script's values are not clamped).

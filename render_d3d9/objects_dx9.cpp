@@ -3,6 +3,8 @@
 #include "foundation/string_helpers.h"
 #include "render_d3d9/back_end_dx9.h"
 #include "runner/interpreter.h"
+#include "script/commands.h"
+#include "script/expression.h"
 #include "script/parser.h"
 
 CObjectDX9::CObjectDX9(CBackEndDX9* backEnd, CStatement* definition)
@@ -158,4 +160,41 @@ void CObjectDX9::RenderGroups(const char* materialFilter) {
                                      0, 0, UINT(vertexCount), UINT(group.first), triangles);
     }
     Unbind(nullptr);
+}
+
+namespace {
+
+// RENDEROBJECT and RENDEROBJECTMATERIAL reach the same operation; the command tells them apart.
+void renderNamedObject(CBackEndDX9& backEnd, CStatement* statement, int materialCommand) {
+    CObjectDX9* object = backEnd.FindObject(GetParamText(statement, 0));
+    if (object == nullptr)
+        return;
+    object->RenderGroups(statement->id == materialCommand ? GetParamText(statement, 1) : nullptr);
+}
+
+}  // namespace
+
+void CBackEndDX9::RenderObject(CStatement* statement) {
+    renderNamedObject(*this, statement, CMD_RENDEROBJECTMATERIAL);
+}
+
+void CBackEndDX9::RenderSortedObject(CStatement* statement) {
+    // Nothing is sorted: the groups are drawn in their recorded order.
+    renderNamedObject(*this, statement, CMD_RENDERSORTEDOBJECTMATERIAL);
+}
+
+void CBackEndDX9::RenderObjectImmediate(CStatement* statement) {
+    // Only the visibility test would run, and it always passes: nothing is drawn or counted.
+}
+
+void CBackEndDX9::Tesselate(CStatement* statement) {
+    CObjectDX9* source = FindObject(GetParamText(statement, 0));
+    // The copy splits the frozen triangles: a source still recording has none to give.
+    if (source == nullptr || !source->IsFrozen())
+        return;
+    CObjectDX9** place = objects.At(objectCount);
+    if (place == nullptr)
+        return;
+    *place = new CObjectDX9(source, GetParamText(statement, 1));
+    ++objectCount;
 }

@@ -240,3 +240,18 @@ void CTextureDX9::Bind(CStatement* statement) {
     d3d->SetSamplerState(unit, D3DSAMP_ADDRESSV, addressV);
     d3d->SetSamplerState(unit, D3DSAMP_ADDRESSW, addressW);
 }
+
+void CBackEndDX9::BindTexture(CStatement* statement) {
+    if (device == nullptr)
+        return;
+    CTextureDX9* texture = FindTexture(GetParamText(statement, 1));
+    if (texture != nullptr)
+        texture->Bind(statement);
+    else
+        device->SetTexture(DWORD(GetParamInt(statement, 0)), nullptr);
+}
+
+void CBackEndDX9::UnbindTexture(CStatement* statement) {
+    if (device != nullptr)
+        device->SetTexture(DWORD(GetParamInt(statement, 0)), nullptr);
+}

@@ -23,7 +23,9 @@
 #include "foundation/vector_math.h"
 #include "glbinding/gl_headers.h"
 #include "targets/back_end.h"
+#include "targets/resource_name.h"
 
+class CBackEndOGL;
 class CFontOGL;
 class CLightOGL;
 class CObjectOGL;
@@ -56,6 +58,15 @@ enum class MissingExtension {
     VertexTrackMatrix,
     Texture3D,
     Count
+};
+
+// What every OpenGL resource keeps of where it came from.
+struct ResourceOriginOGL {
+    ResourceOriginOGL(CBackEndOGL* backEnd, CStatement* definition);
+
+    ResourceName name;
+    CBackEndOGL* backEnd = nullptr;
+    CStatement* definition = nullptr;
 };
 
 // Reads and drops every pending GL error (a bounded number of reads: glGetError keeps one flag
@@ -224,7 +235,8 @@ private:
     // Present, Blit and Swap: the limiter, the frame counts, the swap.
     void presentFrame();
     void setPredefinedVariables();
-    void generateNeutralPrograms();
+    void generateNeutralPrograms();  // programs_ogl.cpp
+    void releaseRenderTargets();     // render_target_ogl.cpp
     void buildResources();
     template <typename T>
     void buildAll(GrowArray<T*>& list, const int& count);

@@ -1,3 +1,5 @@
+// The programs of the OpenGL renderer and the back end's program commands: binding, constants,
+// the neutral programs and the rows of tracked matrices.
 #include "render_gl/programs_ogl.h"
 
 #include <cmath>
@@ -372,6 +374,18 @@ void CVertexProgramOGL::Release() {
             break;
     }
     id = 0;
+}
+
+void CBackEndOGL::generateNeutralPrograms() {
+    if (glExtensions.has_GL_NV_vertex_program)
+        gl.glGenProgramsNV(1, &nvVertexProgram);
+    if (glExtensions.has_GL_ARB_vertex_program)
+        gl.glGenProgramsARB(1, &arbVertexProgram);
+    if (glExtensions.has_GL_NV_fragment_program)
+        gl.glGenProgramsARB(1, &nvFragmentProgram);
+    if (glExtensions.has_GL_ARB_fragment_program)
+        gl.glGenProgramsARB(1, &arbFragmentProgram);
+    LoadNeutralPrograms();
 }
 
 void CBackEndOGL::LoadNeutralPrograms() {

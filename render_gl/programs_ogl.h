@@ -7,7 +7,7 @@
 #pragma once
 
 #include "glbinding/gl_headers.h"
-#include "render_gl/resources_ogl.h"
+#include "render_gl/back_end_ogl.h"
 #include "targets/program.h"
 
 // Program and shader targets that the platform headers do not name (or name by another maker).

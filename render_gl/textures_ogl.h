@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "glbinding/gl_headers.h"
-#include "render_gl/resources_ogl.h"
+#include "render_gl/back_end_ogl.h"
 #include "targets/texture.h"
 
 class FloatImage;

@@ -15,13 +15,6 @@ namespace e2e {
 
 namespace {
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 // Starts tools/wine-run with the program and its arguments; standard output and error go to
 // the given files (or /dev/null).
 int spawn(const std::string& exe, const std::vector<std::string>& arguments,
@@ -62,6 +55,13 @@ int waitFor(int pid) {
 }
 
 }  // namespace
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
 
 std::string vantorExe() {
     return std::string(VANTOR_WINDOWS_BUILD_DIR) + "/runner/vantor.exe";
