@@ -77,6 +77,10 @@ CBackEndDX9::CBackEndDX9(const char* deviceTypeOption, const char* vertexProcess
     D3DXMatrixIdentity(&projection);
     const D3DXVECTOR3 eye(0.0f, 0.0f, 0.0f), at(0.0f, 0.0f, -1.0f), up(0.0f, 1.0f, 0.0f);
     D3DXMatrixLookAtRH(&view, &eye, &at, &up);
+    for (int i = 0; i < 8; ++i) {
+        D3DXMatrixIdentity(&genericMatrices[i]);
+        D3DXMatrixIdentity(&textureMatrices[i]);
+    }
     lastPresent = GetTickCount();
 }
 
@@ -267,7 +271,9 @@ void CBackEndDX9::setInitialState() {
     device->SetRenderState(D3DRS_LIGHTING, FALSE);
     device->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
-    device->SetTransform(D3DTS_VIEW, &view);
+    // Matrix commands before WINDOW kept their matrices for the device made now.
+    applyKeptTransforms();
+    applyLightingDefaults();
 }
 
 void CBackEndDX9::buildFromBlock(CCommandTarget* resource, CStatement* definition) {
@@ -347,6 +353,7 @@ void CBackEndDX9::Present(CStatement* statement) {
     if (device)
         device->Present(nullptr, nullptr, nullptr, nullptr);
     lastPresent = GetTickCount();
+    FreeTrackedMatrices();
     if (device)
         device->BeginScene();
 }
@@ -375,7 +382,9 @@ void CBackEndDX9::Clear(CStatement* statement) {
         flags |= D3DCLEAR_ZBUFFER;
     if (GetParamInt(statement, 2) != 0 && DrawStencilBits() != 0)
         flags |= D3DCLEAR_STENCIL;
-    device->Clear(0, nullptr, flags, clearColor, clearDepth, clearStencil);
+    HRESULT result = device->Clear(0, nullptr, flags, clearColor, clearDepth, clearStencil);
+    if (FAILED(result))
+        DebugLog::print("CLEAR failed: %s\n", DXGetErrorDescription9A(result));
 }
 
 void CBackEndDX9::ClearColor(CStatement* statement) {

@@ -55,12 +55,13 @@ PresentChoiceDX9 choosePresentParametersDX9(bool windowed, int width, int height
 }
 
 uint32_t depthStencilFormatDX9(int zBufferDepth, int stencilDepth) {
+    // Only D24S8 has stencil bits: a stencil asked for gets it whatever depth came with it.
+    if (stencilDepth != 0)
+        return kFormatD24S8;
     if (zBufferDepth == 0)
         return kFormatUnknown;
     if (zBufferDepth == 16)
         return kFormatD16;
-    if (zBufferDepth == 24 && stencilDepth != 0)
-        return kFormatD24S8;
     return kFormatD24X8;
 }
 

@@ -7,9 +7,12 @@
 #include "glbinding/gl_extensions.h"
 #include "glbinding/gl_function_table.h"
 #include "glbinding/gl_loader.h"
+#include "render_gl/animation_ogl.h"
+#include "render_gl/font_ogl.h"
 #include "render_gl/lights_ogl.h"
 #include "render_gl/objects_ogl.h"
 #include "render_gl/programs_ogl.h"
+#include "render_gl/render_target_ogl.h"
 #include "render_gl/textures_ogl.h"
 #include "render_gl/window_system_ogl.h"
 #include "runner/interpreter.h"
@@ -84,6 +87,10 @@ CBackEndOGL::~CBackEndOGL() {
     deleteAll(lights, lightCount);
     deleteAll(pixelPrograms, pixelProgramCount);
     deleteAll(vertexPrograms, vertexProgramCount);
+    delete font;
+    delete animation;
+    // Records made without a window (their creation failed) are still listed.
+    releaseRenderTargets();
     dglUnload();
 }
 

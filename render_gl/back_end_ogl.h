@@ -25,6 +25,7 @@
 #include "targets/back_end.h"
 #include "targets/resource_name.h"
 
+class CAnimationOGL;
 class CBackEndOGL;
 class CFontOGL;
 class CLightOGL;
@@ -109,6 +110,25 @@ public:
     // 0 (the window) for a null or empty name, the smallest matching index from 1, else -1.
     int FindRenderTarget(const char* name) const;
 
+    // Render targets, pixel operations, animation and text (render_target_ogl.cpp,
+    // animation_ogl.cpp, font_ogl.cpp).
+    void CreateRenderTarget(CStatement* statement) override;
+    void DrawBuffer(CStatement* statement) override;
+    void ReadPixelsTest(CStatement* statement) override;
+    void DrawImage(CStatement* statement) override;
+    void CopyPixels(CStatement* statement) override;
+    void Custom(CStatement* statement) override;
+    void LoadAnim(CStatement* statement) override;
+    void RenderAnimFrame(CStatement* statement) override;
+    void PrintXY(CStatement* statement) override;
+    // The record of render target index, null for the window and outside the list.
+    CRenderTargetOGL* RenderTarget(int index) const;
+    // A texture that stands for the render target of that name shows its colour buffer
+    // (wglBuffer: WGL_BACK_LEFT_ARB and so on) while bound to bindTarget: false when there is
+    // no such target or it cannot be bound (said once per target).
+    bool BindRenderTargetImage(const char* name, GLenum bindTarget, int wglBuffer);
+    void ReleaseRenderTargetImage(const char* name, GLenum bindTarget, int wglBuffer);
+
     // What the window procedure passes on, between two statements.
     void KeyPressed() { ++keyPresses; }
     void MouseButtonDown(int x, int y);
@@ -172,7 +192,7 @@ public:
     int renderTargetCount = 1;  // entry 0 stands for the window and has no record
     GrowArray<CRenderTargetOGL*> renderTargets;
 
-    void* animation = nullptr;
+    CAnimationOGL* animation = nullptr;
     CTextureOGL* boundTextures[kTextureSlots] = {};
     uint32_t lastSwap = 0;
     int maxFps = 0;  // 0 or less: no limit
@@ -243,6 +263,13 @@ private:
     // Releases the context and the device context and destroys the window; detach first keeps
     // the window procedure away from this renderer.
     void takeDownWindow(bool detach);
+    // The size of what draw-buffer pair 0 draws into: the window's, or its render target's.
+    void currentTargetSize(int* width, int* height) const;
+    // glOrtho in pixels of the current target, identity modelview: DRAWIMAGE and COPYPIXELS.
+    void setPixelProjection();
+    // Makes the context of the new pair 0 current where it differs from the old one's.
+    void switchContext(int oldTarget, int newTarget);
+    bool isPbufferTarget(int index) const;
 
     OglWindowSystem* system;
 };

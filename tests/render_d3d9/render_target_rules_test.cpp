@@ -93,11 +93,14 @@ TEST_F(RenderTargetRequestTest, SizeAndTheTextureOptionAreRead) {
 }
 
 TEST(DepthStencilFormatDX9, TheWindowAndTheTargetsShareOneTable) {
-    EXPECT_EQ(depthStencilFormatDX9(0, 8), kFormatUnknown);
-    EXPECT_EQ(depthStencilFormatDX9(16, 8), kFormatD16);
+    // A stencil asked for gets the one format that has it, whatever the depth.
+    EXPECT_EQ(depthStencilFormatDX9(0, 8), kFormatD24S8);
+    EXPECT_EQ(depthStencilFormatDX9(16, 8), kFormatD24S8);
     EXPECT_EQ(depthStencilFormatDX9(24, 8), kFormatD24S8);
+    EXPECT_EQ(depthStencilFormatDX9(32, 8), kFormatD24S8);
+    EXPECT_EQ(depthStencilFormatDX9(0, 0), kFormatUnknown);
+    EXPECT_EQ(depthStencilFormatDX9(16, 0), kFormatD16);
     EXPECT_EQ(depthStencilFormatDX9(24, 0), kFormatD24X8);
-    EXPECT_EQ(depthStencilFormatDX9(32, 8), kFormatD24X8);
 }
 
 // Targets "a" (index 0), "b" (1) and "broken" (2, no surface); lookups ignore case.
