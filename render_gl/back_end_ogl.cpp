@@ -198,6 +198,7 @@ void CBackEndOGL::buildResources() {
 
 void CBackEndOGL::ReleaseGLObjects() {
     system->ShowCursor(true);
+    returnToWindowContext();
     releaseAll(objects, objectCount);
     releaseAll(textures, textureCount);
     releaseAll(pixelPrograms, pixelProgramCount);
