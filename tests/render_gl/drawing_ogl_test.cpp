@@ -19,31 +19,10 @@
 #include "runner/interpreter.h"
 #include "script/parser.h"
 #include "script/records.h"
+#include "tests/render_gl/ogl_call_recorder.h"
 #include "tests/shadercomp/gl_call_recorder.h"
 
 namespace {
-
-// A window and a context that exist only as addresses.
-class HeadlessWindows : public OglWindowSystem {
-public:
-    void* CreateRendererWindow(CBackEndOGL*, int, int, int, int) override { return &window_; }
-    HDC GetDeviceContext(void*) override { return reinterpret_cast<HDC>(&dc_); }
-    void ReleaseDeviceContext(void*, HDC) override {}
-    void DetachWindow(void*) override {}
-    void DestroyRendererWindow(void*) override {}
-    void SetTitle(void*, const char*) override {}
-    void ShowCursor(bool) override {}
-    void RestoreDisplayMode() override {}
-    HGLRC CreateContext(HDC, int, int, int) override { return reinterpret_cast<HGLRC>(&context_); }
-    void DeleteContext(HGLRC) override {}
-    uint32_t TickCount() override { return 0; }
-    void Sleep(uint32_t) override {}
-
-private:
-    int window_ = 0;
-    int dc_ = 0;
-    int context_ = 0;
-};
 
 class DrawingOglTest : public GlCallRecorderTest {
 protected:
@@ -96,7 +75,7 @@ protected:
 
     CObjectOGL* object(const char* name) { return backEnd->FindObject(name); }
 
-    HeadlessWindows windows;
+    RecordingWindowSystem windows;
     CParser* parser = nullptr;
     std::unique_ptr<CInterpreter> interpreter;
     CBackEndOGL* backEnd = nullptr;
