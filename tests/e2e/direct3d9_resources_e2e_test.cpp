@@ -129,8 +129,9 @@ TEST(Direct3D9ResourcesE2E, ObjectGroupsDrawFlatColouredAreasAndReachTheCounter)
     DumpedFrame frame(folder, "frame.tga");
     const Rgb wanted[4] = {{255, 0, 0}, {0, 255, 0}, {255, 0, 0}, {0, 255, 0}};
     expectQuadrants(frame, wanted, "two halves");
-    // 10 vertices, each of the 3 groups adds all of them; 2 + 2 + 0 triangles.
-    EXPECT_NE(run.log.find("Frames: 1 Triangles: 4 Vertices: 30 Time: "), std::string::npos)
+    // 10 vertices, each of the 2 groups that draw adds all of them; 2 + 2 triangles. The strip
+    // of two vertices draws nothing and counts nothing.
+    EXPECT_NE(run.log.find("Frames: 1 Triangles: 4 Vertices: 20 Time: "), std::string::npos)
         << run.log;
 }
 
@@ -183,9 +184,7 @@ TEST(Direct3D9ResourcesE2E, TextureFromATgaFileShowsItsTexelsOnAQuad) {
 
 enum TexelKind {
     kColour,
-    kGrey,  // a luminance format
-    // A luminance format held as R16F or R32F, which the device reads as (r, 1, 1).
-    kRedOnly,
+    kGrey,  // a luminance format, integer or float: grey, never (r, 1, 1)
 };
 
 // Texels set one by one in each script format, shown through the surface format the device
@@ -199,7 +198,7 @@ TEST(Direct3D9ResourcesE2E, TexelsOfEveryFormatShowTheirColours) {
         {"RGBFFF", kColour},   {"RGBAHHHH", kColour}, {"RGBA16161616", kColour},
         {"RGB565", kColour},   {"RGB555", kColour},   {"RGBA4444", kColour},
         {"RGB888", kColour},   {"LUM8", kGrey},       {"LUM16", kGrey},
-        {"LUMH", kRedOnly},    {"LUMF", kRedOnly},
+        {"LUMH", kGrey},       {"LUMF", kGrey},
     };
     TempFolder folder;
     std::string script = kTexturedQuad;
@@ -230,11 +229,10 @@ TEST(Direct3D9ResourcesE2E, TexelsOfEveryFormatShowTheirColours) {
     EXPECT_EQ(e2e::logLines(run.log), "");
     const Rgb colours[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
     const Rgb greys[4] = {{255, 255, 255}, {0, 0, 0}, {0, 0, 0}, {255, 255, 255}};
-    const Rgb reds[4] = {{255, 255, 255}, {0, 255, 255}, {0, 255, 255}, {255, 255, 255}};
     index = 0;
     for (const auto& f : formats) {
         const std::string name = "t" + std::to_string(index++);
-        const Rgb* wanted = f.kind == kColour ? colours : f.kind == kGrey ? greys : reds;
+        const Rgb* wanted = f.kind == kColour ? colours : greys;
         expectQuadrants(DumpedFrame(folder, name + ".tga"), wanted, f.format);
     }
 }
