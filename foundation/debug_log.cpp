@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "foundation/file_helpers.h"
 #include "foundation/platform.h"
 
 namespace {
@@ -34,7 +33,9 @@ void writeToFile(const char* text) {
 void DebugLog::open(const char* name) {
     if (g_logFile)
         return;
-    g_logFile = openFile(name, "w+t");
+    // Not openFile: the log's name is the program's own, never a script's, and tools and tests
+    // may send it to a device on purpose (/dev/null).
+    g_logFile = fopen(name, "w+t");
     if (g_logFile && !g_closeRegistered) {
         g_closeRegistered = true;
         atexit(atExitClose);

@@ -15,7 +15,7 @@
 #include "render_d3d9/programs_dx9.h"
 #include "render_d3d9/render_target_dx9.h"
 #include "render_d3d9/textures_dx9.h"
-#include "runner/interpreter.h"
+#include "targets/target_owner.h"
 #include "script/commands.h"
 #include "script/expression.h"
 #include "script/parser.h"
@@ -419,7 +419,7 @@ LRESULT CALLBACK CBackEndDX9::WindowProc(HWND window, UINT message, WPARAM wPara
     CBackEndDX9* backEnd = reinterpret_cast<CBackEndDX9*>(GetWindowLongPtrA(window, GWLP_USERDATA));
     if (backEnd == nullptr)
         return DefWindowProcA(window, message, wParam, lParam);
-    CInterpreter* interpreter = backEnd->owner;
+    CTargetOwner* interpreter = backEnd->owner;
     const int x = LOWORD(lParam), y = HIWORD(lParam);
     switch (message) {
         case WM_MOUSEMOVE:

@@ -2,7 +2,7 @@
 
 #include "foundation/debug_log.h"
 #include "render_d3d9/back_end_dx9.h"
-#include "runner/interpreter.h"
+#include "targets/target_owner.h"
 #include "script/expression.h"
 #include "script/records.h"
 

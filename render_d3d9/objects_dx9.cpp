@@ -3,7 +3,7 @@
 #include "foundation/debug_log.h"
 #include "foundation/string_helpers.h"
 #include "render_d3d9/back_end_dx9.h"
-#include "runner/interpreter.h"
+#include "targets/target_owner.h"
 #include "script/commands.h"
 #include "script/expression.h"
 #include "script/parser.h"

@@ -15,7 +15,7 @@
 #include "render_gl/render_target_ogl.h"
 #include "render_gl/textures_ogl.h"
 #include "render_gl/window_system_ogl.h"
-#include "runner/interpreter.h"
+#include "targets/target_owner.h"
 #include "script/commands.h"
 #include "script/expression.h"
 #include "script/parser.h"
@@ -193,6 +193,7 @@ void CBackEndOGL::buildResources() {
 
 void CBackEndOGL::ReleaseGLObjects() {
     system->ShowCursor(true);
+    returnToWindowContext();
     releaseAll(objects, objectCount);
     releaseAll(textures, textureCount);
     releaseAll(pixelPrograms, pixelProgramCount);

@@ -162,6 +162,7 @@ public:
     GrowArray<CRenderTargetOGL*> renderTargets;
 
     CAnimationOGL* animation = nullptr;
+    int32_t animationDraws = 0;  // RENDERANIMFRAME draws in progress (a material may nest one)
     CTextureOGL* boundTextures[kTextureSlots] = {};
     uint32_t lastSwap = 0;
     int maxFps = 0;  // 0 or less: no limit
@@ -185,6 +186,9 @@ private:
     // Makes the context of the new pair 0 current where it differs from the old one's.
     void switchContext(int oldTarget, int newTarget);
     bool isPbufferTarget(int index) const;
+    // Draws into the window again, in its own context: the objects of the window are released
+    // there.
+    void returnToWindowContext();
 
     OglWindowSystem* system;
 };

@@ -71,7 +71,9 @@ public:
             const int helperExit = helper->wait();
             if (helperExit != 0 && known.empty())
                 failures.push_back("the helper " + expectations.helper[0] + " exited with " +
-                                   std::to_string(helperExit) + ", wanted 0");
+                                   std::to_string(helperExit) +
+                                   ", wanted 0; its standard error:\n" +
+                                   tail(helper->standardError()));
         }
         for (const std::string& failure : failures) ADD_FAILURE() << failure;
         if (!failures.empty()) {

@@ -133,6 +133,14 @@ void readLine(const std::string& line, int lineNumber, CaseExpectations& into) {
         into.checks.push_back(check);
         return;
     }
+    if (directive == "nofile") {
+        check.kind = Check::NoFile;
+        if (words.size() != 1)
+            return fail("wanted: nofile <file>");
+        check.file = words[0];
+        into.checks.push_back(check);
+        return;
+    }
     if (directive == "size") {
         check.kind = Check::Size;
         if (words.size() != 3 || !readInt(words[1], &check.x) || !readInt(words[2], &check.y))
@@ -163,6 +171,8 @@ std::string where(const Check& check) {
 std::string checkPicture(const Check& check, const RunResult& run,
                          const std::vector<std::string>& lines) {
     const std::string path = (fs::path(run.folder) / check.file).string();
+    if (check.kind == Check::NoFile)
+        return fs::exists(path) ? where(check) + "a file " + check.file + " was written" : "";
     if (!fs::exists(path))
         return where(check) + "no file " + check.file + " was written";
     if (check.kind == Check::LogCrc) {
@@ -294,7 +304,7 @@ std::vector<std::string> checkRun(const CaseExpectations& expectations, const Ru
     const bool needsLog = [&] {
         for (const Check& check : expectations.checks)
             if (check.kind != Check::NoLog && check.kind != Check::Probe &&
-                check.kind != Check::Size)
+                check.kind != Check::Size && check.kind != Check::NoFile)
                 return true;
         return false;
     }();
@@ -351,6 +361,7 @@ std::vector<std::string> checkRun(const CaseExpectations& expectations, const Ru
             case Check::LogCrc:
             case Check::Probe:
             case Check::Size:
+            case Check::NoFile:
                 failure = checkPicture(check, run, lines);
                 break;
         }

@@ -23,6 +23,7 @@ struct Check {
         LogCrc,     // a line equals text, a blank and the CRC-32 of file's pixels (signed)
         Probe,      // the pixel at (x, y) of file is (r, g, b) within tolerance
         Size,       // file is a TGA of width x height
+        NoFile,     // no file of that name was written
     };
     Kind kind = Log;
     int line = 0;      // in the .expect file, for messages

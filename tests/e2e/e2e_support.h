@@ -40,8 +40,12 @@ public:
                       int timeoutSeconds);
     ~BackgroundProgram();
     int wait();
+    // What it wrote to its standard error, once wait() has collected it.
+    const std::string& standardError() const { return standardError_; }
 
 private:
+    std::string errorPath_;
+    std::string standardError_;
     int pid_ = -1;
     int exitCode_ = -1;
 };

@@ -1,21 +1,16 @@
-// vantor's OpenGL renderer under Wine on Mesa, where it differs from Direct3D 9: the alpha of a
-// 32-bit frame, the frame limiter, CLOSE inside a loop and the README's demo. What both renderers
-// share is in the corpus (tests/e2e/corpus). Every script ends by itself (CLOSE).
+// vantor's OpenGL renderer under Wine on Mesa where the corpus (tests/e2e/corpus) cannot go: the
+// alpha of a 32-bit frame and the README's demo. Every script ends by itself (CLOSE).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "foundation/picture.h"
-#include "tests/e2e/cleared_frame.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/e2e/uniform_picture.h"
 
 namespace {
-
-const char* const kRendererEnd = "CBackEndOGL::~CBackEndOGL()\n";
 
 // Mesa offers no 16-bit colour: COLORDEPTH(32) is what gives a frame with alpha, so a cleared
 // alpha of one half reads back as such instead of as opaque.
@@ -38,61 +33,6 @@ TEST(OpenGLE2E, ColourDepth32GivesEightAlphaBits) {
     e2e::VantorRun run = e2e::runVantor(folder, "alpha.vnt", {});
     EXPECT_EQ(run.exitCode, 0) << run.standardError;
     expectUniformPicture(folder, 32, 16, {0xFF, 0x00, 0x33, 0x80});
-}
-
-// Frame rates vary a lot from run to run: the bound only tells a limited loop from a free one.
-TEST(OpenGLE2E, MaxFpsLimitsTheFrameRateOfAPresentLoop) {
-    TempFolder folder;
-    folder.write("fps.vnt",
-                 "INT i;\n"
-                 "INT frames;\n"
-                 "FUNCTION(\"main\") {\n"
-                 "    WINDOW(64, 64);\n"
-                 "    STARTCOUNTER(\"kinds\");\n"
-                 "    PRESENT(); SWAP(); FLIP(); BLIT();\n"
-                 "    STOPCOUNTER(\"kinds\");\n"
-                 "    GETCOUNTERFRAMES(\"kinds\", frames);\n"
-                 "    LOG(\"kinds \" + str(frames) + \"\\n\");\n"
-                 "    MAXFPS(20);\n"
-                 "    PRESENT();\n"
-                 "    STARTCOUNTER(\"limited\");\n"
-                 "    FOR(i = 0; i < 20; i = i + 1) {\n"
-                 "        CLEARCOLOR(i / 20.0, 0.0, 0.0, 1.0);\n"
-                 "        CLEAR(1, 0, 0);\n"
-                 "        PRESENT();\n"
-                 "    }\n"
-                 "    STOPCOUNTER(\"limited\");\n"
-                 "    LOGCOUNTER(\"limited\");\n"
-                 "    CLOSE();\n"
-                 "}\n");
-    e2e::VantorRun run = e2e::runVantor(folder, "fps.vnt", {});
-    EXPECT_EQ(run.exitCode, 0) << run.standardError;
-    const std::string lines = e2e::logLines(run.log);
-    EXPECT_EQ(lines.rfind("kinds 4\ncounter limited\nFrames: 20 ", 0), 0u) << lines;
-    const size_t fps = lines.find("FPS: ");
-    ASSERT_NE(fps, std::string::npos) << lines;
-    const double rate = atof(lines.c_str() + fps + 5);
-    EXPECT_GT(rate, 5.0) << lines;
-    EXPECT_LT(rate, 30.0) << lines;
-}
-
-TEST(OpenGLE2E, CloseInsideALoopEndsMainAndExitsZero) {
-    TempFolder folder;
-    folder.write("close.vnt",
-                 "INT i;\n"
-                 "FUNCTION(\"main\") {\n"
-                 "    WINDOW(64, 64);\n"
-                 "    WHILE(1) {\n"
-                 "        CLEAR(1, 1, 0);\n"
-                 "        PRESENT();\n"
-                 "        i = i + 1;\n"
-                 "        IF(i == 3) { CLOSE(); LOG(\"after close\\n\"); }\n"
-                 "    }\n"
-                 "    LOG(\"after the loop\\n\");\n"
-                 "}\n");
-    e2e::VantorRun run = e2e::runVantor(folder, "close.vnt", {}, 60);
-    EXPECT_EQ(run.exitCode, 0) << run.standardError;
-    EXPECT_EQ(e2e::logLines(run.log), kRendererEnd);
 }
 
 // The README's demo: it ends by itself, logs its counter and leaves its last frame, which the
