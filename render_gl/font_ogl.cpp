@@ -356,7 +356,7 @@ void CFontOGL::DrawGlyph(int x, int y, unsigned char c) {
 void CBackEndOGL::PrintXY(CStatement* statement) {
     if (!context)
         return;
-    if (!font)
+    if (!font)  // made when the window opens, unless the context came another way
         font = new CFontOGL();
     const int x = GetParamInt(statement, 0);
     const int y = GetParamInt(statement, 1);
