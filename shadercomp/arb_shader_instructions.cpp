@@ -319,7 +319,8 @@ int ArbShaderTranslator::translateInstruction(unsigned index) {
                    emitInstruction(
                        &instruction, kMul,
                        {{-1, destination(kTemp, s, 0x8)}, {-1, source(kTemp, s)}, {2, 0}}) ||
-                   emitInstruction(&instruction, kExp, {{0, 0}, {-1, source(kTemp, s)}});
+                   emitInstruction(&instruction, kExp,
+                                   {{0, 0}, {-1, source(kTemp, s, replicate(3))}});
         case kArbOpSIN:
         case kArbOpCOS:
             return expandSinCos(instruction);

@@ -3,8 +3,11 @@
 // Each instruction is written by arb_shader_instructions.cpp.
 #include "shadercomp/arb_shader_translator.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
+#include "shadercomp/ps20_rules.h"
 #include "shadercomp/ps20_tokens.h"
 
 using namespace ps20;
@@ -17,6 +20,15 @@ const float kSinCosConstant1[4] = {-1.5500992e-006f, -2.1701389e-005f, 0.0026041
                                    0.00026041668f};
 const float kSinCosConstant2[4] = {-0.020833334f, -0.125f, 1.0f, 0.5f};
 const uint32_t kRangeConstantBits[4] = {0x40490FD0, 0x3F000000, 0x40C90FD0, 0x3E22F98C};
+
+// The opcode's name as a program writes it, for messages.
+const char* opcodeName(unsigned opcode) {
+    for (int id = kArbFirstOpcodeKeyword; ArbKeywordTable[id].name != nullptr; ++id) {
+        if (ArbKeywordTable[id].opcode == opcode)
+            return ArbKeywordTable[id].name;
+    }
+    return "?";
+}
 
 bool isTextureOpcode(unsigned opcode) {
     return opcode == kArbOpTEX || opcode == kArbOpTXB || opcode == kArbOpTXP;
@@ -33,6 +45,7 @@ ArbShaderTranslator::ArbShaderTranslator(const ArbProgramParser* programParser)
       sinCosRegisters{0, 0, 0},
       parser(programParser),
       failed(false) {
+    message_[0] = '\0';
     tokens.policy = kGrowDouble;
     // Every table starts at its full size with every entry zeroed.
     samplers.Grow(limits[kSamplerLimit]);
@@ -46,6 +59,17 @@ ArbShaderTranslator::ArbShaderTranslator(const ArbProgramParser* programParser)
     for (unsigned i = 0; i < constantSlots.count; ++i)
         constantSlots.data[i] = ConstantSlot{0, 0, 0};
     for (unsigned i = 0; i < envMap.count; ++i) envMap.data[i] = EnvEntry{0, 0};
+}
+
+// Keeps the first reason only: later failures are consequences of it.
+int ArbShaderTranslator::refuse(const char* format, ...) {
+    if (message_[0] != '\0')
+        return 1;
+    va_list arguments;
+    va_start(arguments, format);
+    vsnprintf(message_, sizeof message_, format, arguments);
+    va_end(arguments);
+    return 1;
 }
 
 int ArbShaderTranslator::append(uint32_t token) {
@@ -121,7 +145,7 @@ const uint32_t* ArbShaderTranslator::translate() {
         colorInputsUsed.count < limits[kColorInputLimit] ||
         texCoordsUsed.count < limits[kTexCoordLimit] ||
         constantSlots.count < limits[kConstantSlotLimit] || envMap.count < kEnvEntries)
-        return nullptr;  // the tables could not be allocated
+        return refuse("out of memory"), nullptr;  // the tables could not be allocated
     append(kVersion);
 
     for (unsigned i = 0; i < parser->symbols.count; ++i) {
@@ -139,14 +163,29 @@ const uint32_t* ArbShaderTranslator::translate() {
     if (declareRegisters() != 0 || placeConstants() != 0)
         return nullptr;
     for (unsigned i = 0; i < parser->instructions.count; ++i) {
-        if (translateInstruction(i) != 0)
+        if (translateInstruction(i) != 0) {
+            unsigned opcode = parser->instructions.data[i].opcode;
+            refuse("instruction %u (%s) cannot be translated", i + 1, opcodeName(opcode));
             return nullptr;
+        }
     }
     append(instruction(kMov, 2));
     append(destination(kColorOut, 0));
     append(source(kTemp, resultTemporary));
     append(kEnd);
-    return failed ? nullptr : tokens.data;
+    if (failed)
+        return refuse("out of memory"), nullptr;
+    // Nothing is handed out that a driver would refuse: a program too large for the profile is
+    // refused by name of the limit, and any other broken rule is a fault of the translation.
+    Ps20Check check;
+    if (checkPs20Tokens(tokens.data, tokens.count, &check) != 0) {
+        if (isPs20LimitRule(check.rule))
+            refuse("too large for ps_2_0: %s", check.message);
+        else
+            refuse("translation broke a ps_2_0 rule: %s", check.message);
+        return nullptr;
+    }
+    return tokens.data;
 }
 
 // Samplers, then texture coordinates, then colours: what the instructions use, declared in

@@ -65,6 +65,8 @@ public:
     // translator; their number is tokenCount(). Called once.
     const uint32_t* translate();
     unsigned tokenCount() const { return tokens.count; }
+    // Why the translation was refused; empty after a success.
+    const char* message() const { return message_; }
 
     unsigned limits[5];
     GrowArray<SamplerEntry> samplers;
@@ -116,5 +118,8 @@ private:
                       uint32_t registerType);
     unsigned scratch() const { return scratchTemporaries[scratchCounter % kScratchTemporaries]; }
 
+    int refuse(const char* format, ...) VANTOR_PRINTF_FORMAT(2, 3);
+
     bool failed;  // an append could not grow the token array
+    char message_[256];
 };

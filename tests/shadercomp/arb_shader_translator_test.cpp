@@ -36,6 +36,23 @@ Translation translateText(const std::string& body) {
     return result;
 }
 
+// A parse and a translation kept for a test to look at the translator's message.
+struct ArbShaderTranslatorRun {
+    explicit ArbShaderTranslatorRun(const std::string& body)
+        : text("!!ARBfp1.0\n" + body + "\nEND\n"),
+          parser(text.data(), unsigned(text.size())),
+          parsed(parser.parse() == 0),
+          translator(&parser),
+          tokens(parsed ? translator.translate() : nullptr) {
+        EXPECT_TRUE(parsed) << parser.message << "\n" << text;
+    }
+    std::string text;
+    ArbProgramParser parser;
+    bool parsed;
+    ArbShaderTranslator translator;
+    const uint32_t* tokens;
+};
+
 // Translates a program that must translate and obey the profile's rules.
 Tokens translateGood(const std::string& body) {
     Translation result = translateText(body);
@@ -91,16 +108,16 @@ TEST(ArbShaderTranslator, SamplerDeclaredBeforeTexCoord) {
 
 TEST(ArbShaderTranslator, SamplerTypesFollowTheTarget) {
     Tokens tokens = translateGood(
-        "TEMP r0; TEX r0, r0, texture[0], 2D; TXP r0, r0, texture[1], 3D;"
-        "TXB r0, r0, texture[2], RECT; TEX r0, r0, texture[4], 1D; TEX r0, r0, texture[4], CUBE;");
+        "TEMP r0; TEX r0, r0, texture[0], 2D; TXP r0, fragment.texcoord[0], texture[1], 3D;"
+        "TXB r0, r0, texture[2], CUBE; TEX r0, r0, texture[4], 1D;");
     Tokens declarations(tokens.begin() + 1, tokens.begin() + 13);
     EXPECT_EQ(hexTokens(declarations),
               hexTokens({0x0200001F, 0x90000000, 0xA00F0800, 0x0200001F, 0xA0000000, 0xA00F0801,
-                         0x0200001F, 0x90000000, 0xA00F0802, 0x0200001F, 0x98000000, 0xA00F0804}));
-    Tokens texld(tokens.begin() + 13, tokens.begin() + 21);
+                         0x0200001F, 0x98000000, 0xA00F0802, 0x0200001F, 0x90000000, 0xA00F0804}));
+    Tokens texld(tokens.begin() + 16, tokens.begin() + 24);
     EXPECT_EQ(hexTokens(texld), hexTokens({0x03000042, 0x800F0000, 0x80E40000, 0xA0E40800,
-                                           0x03010042, 0x800F0000, 0x80E40000, 0xA0E40801}));
-    EXPECT_EQ(tokens[21], 0x03020042u);  // TXB: biased
+                                           0x03010042, 0x800F0000, 0xB0E40000, 0xA0E40801}));
+    EXPECT_EQ(tokens[24], 0x03020042u);  // TXB: biased
 }
 
 TEST(ArbShaderTranslator, TexCoordsAreDeclaredBeforeColours) {
@@ -241,13 +258,13 @@ TEST(ArbShaderTranslator, Expansions) {
          {0x03000002, 0x80080003, 0x80E40003, 0x81E40003,  // add r3.w, r3, -r3
           0x03000021, 0x80070003, 0x80E40001, 0x80E40000,  // crs r3.xyz, r1, r0
           0x02000001, 0x80170000, 0x80E40003}},            // mov_sat r0.xyz, r3
-        {"FLR_SAT r0, -r1.yxzw;",
-         {0x02000013, 0x800F0003, 0x81E10001,                // frc r3, -r1.yxzw
-          0x03000003, 0x801F0000, 0x81E10001, 0x80E40003}},  // sub_sat r0, -r1.yxzw, r3
+        {"FLR_SAT r0, -r1.yzxw;",
+         {0x02000013, 0x800F0003, 0x81C90001,                // frc r3, -r1.yzxw
+          0x03000003, 0x801F0000, 0x81C90001, 0x80E40003}},  // sub_sat r0, -r1.yzxw, r3
         {"POW_SAT r0.x, r1.x, r0.y;",
          {0x0200000F, 0x80080003, 0x80000001,              // log r3.w, r1.x
           0x03000005, 0x80080003, 0x80E40003, 0x80550000,  // mul r3.w, r3, r0.y
-          0x0200000E, 0x80110000, 0x80E40003}},            // exp_sat r0.x, r3
+          0x0200000E, 0x80110000, 0x80FF0003}},            // exp_sat r0.x, r3.w
     };
     for (const Case& c : cases) {
         std::string body = std::string("TEMP r0, r1; ") + c.body;
@@ -378,13 +395,11 @@ TEST(ArbShaderTranslator, LiteralsBeyondTheSlotsFailOnlyWhenRead) {
     EXPECT_FALSE(translateText(declarations + " MOV r0, k32;").translated);
 }
 
-TEST(ArbShaderTranslator, UnitsBeyondTheProfileAreReferencedButNotDeclared) {
-    Translation result = translateText("TEMP r0; TEX r0, fragment.texcoord[9], texture[16], 2D;");
-    ASSERT_TRUE(result.translated);
-    EXPECT_EQ(hexTokens(result.tokens),
-              hexTokens(join(
-                  {{kVersion}, {0x03000042, 0x800F0000, 0xB0E40009, 0xA0E40810}, closing(1)})));
-    EXPECT_NE(checkPs20Rules(result.tokens.data(), unsigned(result.tokens.size())), "");
+TEST(ArbShaderTranslator, UnitsBeyondTheProfileAreRefusedByName) {
+    ArbShaderTranslatorRun run("TEMP r0; TEX r0, fragment.texcoord[9], texture[15], 2D;");
+    EXPECT_EQ(run.tokens, nullptr);
+    EXPECT_NE(std::string(run.translator.message()).find("t9: ps_2_0 has 8"), std::string::npos)
+        << run.translator.message();
 }
 
 TEST(ArbShaderTranslator, RegisterNumbersThatDoNotFitTheTokenFail) {
