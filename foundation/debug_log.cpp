@@ -5,12 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "foundation/file_helpers.h"
 #include "foundation/platform.h"
 
 namespace {
 FILE* g_logFile = nullptr;
 bool g_closeRegistered = false;
+// Set once a write to the log failed (a full disk, say): said once on the debugger output, so
+// a run whose log is cut does not look complete.
+bool g_writeFailed = false;
 char g_buffer[DebugLog::kMaxMessageLength + 1];
 
 void atExitClose() {
@@ -20,15 +22,20 @@ void atExitClose() {
 void writeToFile(const char* text) {
     if (!g_logFile)
         return;
-    fputs(text, g_logFile);
-    fflush(g_logFile);
+    const bool written = fputs(text, g_logFile) >= 0;
+    if ((fflush(g_logFile) != 0 || !written) && !g_writeFailed) {
+        g_writeFailed = true;
+        platform::debugOutput("the log file cannot be written: what follows is missing from it\n");
+    }
 }
 }  // namespace
 
 void DebugLog::open(const char* name) {
     if (g_logFile)
         return;
-    g_logFile = openFile(name, "w+t");
+    // Not openFile: the log's name is the program's own, never a script's, and tools and tests
+    // may send it to a device on purpose (/dev/null).
+    g_logFile = fopen(name, "w+t");
     if (g_logFile && !g_closeRegistered) {
         g_closeRegistered = true;
         atexit(atExitClose);
@@ -38,7 +45,10 @@ void DebugLog::open(const char* name) {
 void DebugLog::close() {
     if (!g_logFile)
         return;
-    fclose(g_logFile);
+    if (fclose(g_logFile) != 0 && !g_writeFailed) {
+        g_writeFailed = true;
+        platform::debugOutput("the log file cannot be written: its end is missing\n");
+    }
     g_logFile = nullptr;
 }
 

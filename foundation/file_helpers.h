@@ -5,8 +5,15 @@
 
 #include <cstdio>
 
-// fopen with the given mode.
+// fopen with the given mode, for files on disk only: a device name is refused before it is
+// opened (opening a serial or printer port can block for ever) and anything else that is not a
+// disk file is closed again. Null when refused or when fopen fails.
 FILE* openFile(const char* name, const char* mode);
+
+// True when the last component of a path is a reserved device name (CON, PRN, AUX, NUL,
+// COM0-COM9, LPT0-LPT9, CONIN$, CONOUT$, CLOCK$, in any case, with or without an extension),
+// or the path lies in the device namespace ("\\.\" or "\\?\").
+bool namesDevice(const char* path);
 
 // The whole file as a NUL-terminated heap block (free it with free); the bytes as they stand.
 // A file that cannot be opened gives an empty text, never null.

@@ -34,11 +34,15 @@ bool writeTga(const Picture& picture, const char* fileName, unsigned char descri
     writeLittle16(header + 14, picture.height);
     header[16] = 32;
     header[17] = descriptor;
-    fwrite(header, 1, sizeof(header), file);
-    if (picture.pixels)
-        fwrite(picture.pixels, 1, picture.byteCount(), file);
-    fclose(file);
-    return true;
+    // A full disk shows as a short write or, for what was buffered, as a failing close.
+    bool written = fwrite(header, 1, sizeof(header), file) == sizeof(header);
+    if (written && picture.pixels)
+        written = fwrite(picture.pixels, 1, picture.byteCount(), file) == picture.byteCount();
+    const bool closed = fclose(file) == 0;
+    // A cut picture would read back as a whole one with black rows: none is left behind.
+    if (!(written && closed))
+        remove(fileName);
+    return written && closed;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // code includes windows.h.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 namespace platform {
@@ -25,6 +26,9 @@ void* instance();
 std::string moduleFileName(void* instance);
 
 bool setCurrentDirectory(const char* path);
+
+// True when an open file is a file on disk, not a device, a pipe or a folder.
+bool isDiskFile(FILE* file);
 std::string currentDirectory();
 
 // What an open-file dialog shows and what it gives back.

@@ -1,6 +1,7 @@
 // The platform seam of the native build, which has no debugger output and no dialogs.
 #include "foundation/platform.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <mutex>
@@ -32,6 +33,11 @@ std::string moduleFileName(void*) {
 
 bool setCurrentDirectory(const char* path) {
     return chdir(path) == 0;
+}
+
+bool isDiskFile(FILE* file) {
+    struct stat status;
+    return fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 std::string currentDirectory() {

@@ -2,6 +2,8 @@
 #include "foundation/platform.h"
 
 #include <windows.h>
+
+#include <io.h>
 #include <commdlg.h>
 
 #include <vector>
@@ -53,6 +55,11 @@ std::string moduleFileName(void* instance) {
 
 bool setCurrentDirectory(const char* path) {
     return SetCurrentDirectoryA(path) != 0;
+}
+
+bool isDiskFile(FILE* file) {
+    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_DISK;
 }
 
 std::string currentDirectory() {

@@ -12,7 +12,7 @@
 void dglGetDesktopMode(int* width, int* height, int* bits);
 // 0 when the display now runs in that mode, 1 otherwise. 15 bits is looked for as 16.
 int dglSetFullscreenMode(int width, int height, int bits);
-// Back to the mode stored in the registry.
+// Back to the mode stored in the registry, when dglSetFullscreenMode changed it; else nothing.
 void dglRestoreDisplayMode();
 // A context made current on the device context, with the extensions detected; 0 on failure.
 // Colour 0 or less takes the desktop's depth, depth below 0 takes 16; only the low 8 bits of

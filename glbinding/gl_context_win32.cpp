@@ -61,7 +61,14 @@ void dglGetDesktopMode(int* width, int* height, int* bits) {
     ReleaseDC(desktop, dc);
 }
 
+namespace {
+// Set once this process has asked for a display mode: restoring costs a display-server round
+// trip of 70-290 ms, which a windowed run must not pay at exit.
+bool g_displayModeChanged = false;
+}  // namespace
+
 int dglSetFullscreenMode(int width, int height, int bits) {
+    g_displayModeChanged = true;
     int searched = bits == 15 ? 16 : bits;
 
     DEVMODEA mode = {};
@@ -94,7 +101,10 @@ int dglSetFullscreenMode(int width, int height, int bits) {
 }
 
 void dglRestoreDisplayMode() {
+    if (!g_displayModeChanged)
+        return;
     ChangeDisplaySettingsA(nullptr, 0);
+    g_displayModeChanged = false;
 }
 
 HGLRC dglCreateContext(HDC dc, int colourBits, int depthBits, int stencilBits) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "melund/ml_ir.h"
 #include "melund/ml_lower.h"
@@ -81,6 +82,9 @@ private:
     Program& program_;
     std::map<std::string, Value> variables_;
     std::map<std::string, const Param*> uniforms_;  // declared, not yet given a register
+    // Parameters whose defaults are being evaluated: a default that reads one of them again
+    // (itself, or through others) would recurse for ever.
+    std::set<std::string> defaultsInProgress_;
     bool failed_ = false;
     bool returned_ = false;
     Value result_;
@@ -268,7 +272,12 @@ private:
                 values[3] = 1;
             }
         } else if (param.init) {
+            if (!defaultsInProgress_.insert(name).second) {
+                fail(param.init->line, "the default of '" + name + "' depends on itself");
+                return true;
+            }
             Value init = expression(*param.init);
+            defaultsInProgress_.erase(name);
             if (failed_)
                 return true;
             if (!init.literal) {

@@ -9,12 +9,13 @@
 #include "foundation/platform.h"
 #include "foundation/string_helpers.h"
 #include "render_d3d9/back_end_rules_dx9.h"
+#include "render_d3d9/font_dx9.h"
 #include "render_d3d9/lights_dx9.h"
 #include "render_d3d9/objects_dx9.h"
 #include "render_d3d9/programs_dx9.h"
 #include "render_d3d9/render_target_dx9.h"
 #include "render_d3d9/textures_dx9.h"
-#include "runner/interpreter.h"
+#include "targets/target_owner.h"
 #include "script/commands.h"
 #include "script/expression.h"
 #include "script/parser.h"
@@ -76,15 +77,16 @@ CBackEndDX9::CBackEndDX9(const char* deviceTypeOption, const char* vertexProcess
     D3DXMatrixIdentity(&projection);
     const D3DXVECTOR3 eye(0.0f, 0.0f, 0.0f), at(0.0f, 0.0f, -1.0f), up(0.0f, 1.0f, 0.0f);
     D3DXMatrixLookAtRH(&view, &eye, &at, &up);
+    for (int i = 0; i < 8; ++i) {
+        D3DXMatrixIdentity(&genericMatrices[i]);
+        D3DXMatrixIdentity(&textureMatrices[i]);
+    }
     lastPresent = GetTickCount();
 }
 
 CBackEndDX9::~CBackEndDX9() {
     deleteResources();
-    Close();
-    for (int i = 0; i < renderTargetCount && unsigned(i) < renderTargets.count; ++i)
-        delete renderTargets.data[i];
-    renderTargetCount = 0;
+    Close();  // lets the render targets and the font go too
 }
 
 void CBackEndDX9::deleteResources() {
@@ -166,6 +168,7 @@ void CBackEndDX9::OpenWindow(CStatement* statement, int windowed) {
     if (FAILED(D3DXCreateMatrixStack(0, &matrixStack)))
         matrixStack = nullptr;
     setInitialState();
+    createFont();
     buildResources();
     device->BeginScene();
 }
@@ -268,7 +271,9 @@ void CBackEndDX9::setInitialState() {
     device->SetRenderState(D3DRS_LIGHTING, FALSE);
     device->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
-    device->SetTransform(D3DTS_VIEW, &view);
+    // Matrix commands before WINDOW kept their matrices for the device made now.
+    applyKeptTransforms();
+    applyLightingDefaults();
 }
 
 void CBackEndDX9::buildFromBlock(CCommandTarget* resource, CStatement* definition) {
@@ -294,9 +299,19 @@ void CBackEndDX9::buildResources() {
 void CBackEndDX9::Close() {
     deleteResources();  // their buffers and textures live in d3d9.dll, which is unloaded below
     release(matrixStack);
+    releaseRenderTargets();
+    releaseFont();
     release(defaultColorSurface);
     release(defaultDepthSurface);
-    release(device);
+    if (device != nullptr) {
+        // Every texture, buffer, surface, shader and state block holds the device: what is left
+        // after this release was never let go.
+        deviceReferencesLeft = device->Release();
+        device = nullptr;
+        if (deviceReferencesLeft != 0)
+            DebugLog::print("CLOSE: %lu Direct3D 9 device objects were not released\n",
+                            deviceReferencesLeft);
+    }
     release(direct3D);
     if (window != nullptr) {
         HWND closing = window;
@@ -338,6 +353,7 @@ void CBackEndDX9::Present(CStatement* statement) {
     if (device)
         device->Present(nullptr, nullptr, nullptr, nullptr);
     lastPresent = GetTickCount();
+    FreeTrackedMatrices();
     if (device)
         device->BeginScene();
 }
@@ -362,11 +378,13 @@ void CBackEndDX9::Clear(CStatement* statement) {
     DWORD flags = 0;
     if (GetParamInt(statement, 0) != 0)
         flags |= D3DCLEAR_TARGET;
-    if (GetParamInt(statement, 1) != 0 && zBufferDepth != 0)
+    if (GetParamInt(statement, 1) != 0 && DrawDepthBits() != 0)
         flags |= D3DCLEAR_ZBUFFER;
-    if (GetParamInt(statement, 2) != 0 && stencilDepth != 0)
+    if (GetParamInt(statement, 2) != 0 && DrawStencilBits() != 0)
         flags |= D3DCLEAR_STENCIL;
-    device->Clear(0, nullptr, flags, clearColor, clearDepth, clearStencil);
+    HRESULT result = device->Clear(0, nullptr, flags, clearColor, clearDepth, clearStencil);
+    if (FAILED(result))
+        DebugLog::print("CLEAR failed: %s\n", DXGetErrorDescription9A(result));
 }
 
 void CBackEndDX9::ClearColor(CStatement* statement) {
@@ -401,7 +419,7 @@ LRESULT CALLBACK CBackEndDX9::WindowProc(HWND window, UINT message, WPARAM wPara
     CBackEndDX9* backEnd = reinterpret_cast<CBackEndDX9*>(GetWindowLongPtrA(window, GWLP_USERDATA));
     if (backEnd == nullptr)
         return DefWindowProcA(window, message, wParam, lParam);
-    CInterpreter* interpreter = backEnd->owner;
+    CTargetOwner* interpreter = backEnd->owner;
     const int x = LOWORD(lParam), y = HIWORD(lParam);
     switch (message) {
         case WM_MOUSEMOVE:

@@ -14,8 +14,10 @@
 #include <d3dx9math.h>
 
 #include "foundation/grow_array.h"
+#include "render_d3d9/matrix_rules_dx9.h"
 #include "targets/back_end.h"
 
+class CFontDX9;
 class CLightDX9;
 class CObjectDX9;
 class CPixelProgramDX9;
@@ -41,6 +43,8 @@ public:
     void Blit(CStatement* statement) override;
     void Swap(CStatement* statement) override;
     void Sync(CStatement* statement) override;
+    // SYNC presents on this renderer.
+    bool SyncPresents() override { return true; }
     void MaxFps(CStatement* statement) override;
     void Clear(CStatement* statement) override;
     void ClearColor(CStatement* statement) override;
@@ -50,13 +54,81 @@ public:
     void* GetWindowHandle() override { return window; }
     // The window's back buffer, read before the frame is presented; null when it cannot be read.
     Picture* CaptureImage() override;
-    // Drawing geometry objects and binding textures (back_end_resources_dx9.cpp).
+    // Drawing geometry objects (objects_dx9.cpp).
     void RenderObject(CStatement* statement) override;
     void RenderSortedObject(CStatement* statement) override;
     void RenderObjectImmediate(CStatement* statement) override;
     void Tesselate(CStatement* statement) override;
+    // Binding textures (textures_dx9.cpp).
     void BindTexture(CStatement* statement) override;
     void UnbindTexture(CStatement* statement) override;
+
+    // ---- Matrices (matrices_dx9.cpp) ----
+    void Identity(CStatement* statement) override;
+    void MultMatrix(CStatement* statement) override;
+    void LoadMatrix(CStatement* statement) override;
+    void FrustumFov(CStatement* statement) override;
+    void Frustum(CStatement* statement) override;
+    void RasOnly(CStatement* statement) override;
+    void Ortho(CStatement* statement) override;
+    void Translate(CStatement* statement) override;
+    void Rotate(CStatement* statement) override;
+    void Scale(CStatement* statement) override;
+    void PushMatrix(CStatement* statement) override;
+    void PopMatrix(CStatement* statement) override;
+    void MatrixIdentity(CStatement* statement) override;
+    void MatrixFrustum(CStatement* statement) override;
+    void MatrixOrtho(CStatement* statement) override;
+    void MatrixTranslate(CStatement* statement) override;
+    void MatrixRotate(CStatement* statement) override;
+    void MatrixScale(CStatement* statement) override;
+    void MatrixMultiply(CStatement* statement) override;
+    void MatrixLoad(CStatement* statement) override;
+    void MatrixLookAt(CStatement* statement) override;
+    void VertexTrackMatrix(CStatement* statement) override;
+    // FRUSTUMFOV: angles in degrees; the aspect is the ratio of the two angles.
+    virtual void SetPerspective(float fovX, float fovY, float nearPlane, float farPlane);
+    // Tracked rows that a change re-uploads into the vertex shader constants.
+    void UploadModelviewConstants();
+    void UploadProjectionConstants();
+    void UploadGenericMatrixConstants(int index);
+    void UploadAllTrackConstants();
+    // Tracking lasts one frame: every present forgets it.
+    void FreeTrackedMatrices();
+    // Sets the device's transforms from the matrices kept before it existed.
+    void applyKeptTransforms();
+
+    // ---- Render states, programs and the text colour (states_dx9.cpp) ----
+    void Culling(CStatement* statement) override;
+    void ZMode(CStatement* statement) override;
+    void AlphaTest(CStatement* statement) override;
+    void Blend(CStatement* statement) override;
+    void Lighting(CStatement* statement) override;
+    void PixelMode(CStatement* statement) override;
+    void BindPixelProgram(CStatement* statement) override;
+    void UnbindPixelProgram(CStatement* statement) override;
+    void PixelConstant(CStatement* statement) override;
+    void VertexMode(CStatement* statement) override;
+    void BindVertexProgram(CStatement* statement) override;
+    void UnbindVertexProgram(CStatement* statement) override;
+    void VertexConstant(CStatement* statement) override;
+    void Color3f(CStatement* statement) override;
+    void Color4f(CStatement* statement) override;
+
+    // ---- Lights and materials (lights_dx9.cpp) ----
+    void BindLight(CStatement* statement) override;
+    void UnbindLight(CStatement* statement) override;
+    void SetLightDir(CStatement* statement) override;
+    void SetLightSpotDir(CStatement* statement) override;
+    void SetLightPos(CStatement* statement) override;
+    void MaterialAmbient(CStatement* statement) override;
+    void MaterialDiffuse(CStatement* statement) override;
+    void MaterialSpecular(CStatement* statement) override;
+    void MaterialEmission(CStatement* statement) override;
+    void MaterialShininess(CStatement* statement) override;
+    void UseMaterial(CStatement* statement) override;
+    // The material and ambient light of a new device: OpenGL's defaults.
+    void applyLightingDefaults();
 
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -123,7 +195,53 @@ public:
     CPixelProgramDX9* currentPixelProgram = nullptr;
     int keyPresses = 0;
 
+    // ---- Matrices (matrices_dx9.cpp) ----
+    D3DXMATRIX genericMatrices[8];
+    D3DXMATRIX textureMatrices[8];
+    MatrixTrackTableDX9 trackTable;
+    // PUSHMATRIX's saved world matrices; the count is the depth.
+    GrowArray<D3DXMATRIX> worldStack;
+
+    // ---- Lights and materials (lights_dx9.cpp) ----
+    D3DMATERIAL9 material = {};
+
+    // ---- Render targets and text (render_target_dx9.cpp, font_dx9.cpp) ----
+    void CreateRenderTarget(CStatement* statement) override;
+    void DrawBuffer(CStatement* statement) override;
+    void PrintXY(CStatement* statement) override;
+    // The depth and stencil bits of the depth-stencil surface that drawing uses now: the
+    // window's, or the selected render target's (0 when it has none). CLEAR clears only those.
+    int DrawDepthBits() const;
+    int DrawStencilBits() const;
+    CFontDX9* font = nullptr;
+    // The render target of slot 0, null while slot 0 draws into the back buffer.
+    CRenderTargetDX9* drawTarget = nullptr;
+    // What the device's last release at CLOSE left of its count: 0 when every device object of
+    // the renderer was let go before it.
+    ULONG deviceReferencesLeft = 0;
+
 private:
+    // ---- Matrices (matrices_dx9.cpp) ----
+    void uploadTrackedRows(int upload, int genericIndex);
+    void setTransform(uint32_t transform, const D3DXMATRIX& matrix);
+    void setWorld(const D3DXMATRIX& matrix);
+    void setProjection(const D3DXMATRIX& matrix);
+    void applyTextureMatrix(int unit);
+    D3DXMATRIX* matrixOf(const MatrixTargetDX9& target);
+    // A MATRIX* command: the target of parameter 0 becomes factor, or factor × target.
+    void changeMatrix(CStatement* statement, const D3DXMATRIX& factor, bool multiply);
+
+    // ---- Lights and materials (lights_dx9.cpp) ----
+    void changeLight(CStatement* statement, bool position);
+    void setMaterial();
+
+    // ---- Render targets and text ----
+    void createFont();
+    // Both run before the device is released.
+    void releaseFont();
+    void releaseRenderTargets();
+    void stopSamplingDrawTargets(CRenderTargetDX9* const* selected);
+
     // Steps of OpenWindow.
     void createWindow(bool windowed);
     bool loadDirect3D();

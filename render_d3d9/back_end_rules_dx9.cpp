@@ -49,16 +49,20 @@ PresentChoiceDX9 choosePresentParametersDX9(bool windowed, int width, int height
         choice.backBufferFormat = colorDepth == 16 ? kFormatR5G6B5 : kFormatA8R8G8B8;
         choice.backBufferCount = 1;
     }
-    if (zBufferDepth != 0) {
-        choice.enableAutoDepthStencil = true;
-        if (zBufferDepth == 16)
-            choice.autoDepthStencilFormat = kFormatD16;
-        else if (zBufferDepth == 24 && stencilDepth != 0)
-            choice.autoDepthStencilFormat = kFormatD24S8;
-        else
-            choice.autoDepthStencilFormat = kFormatD24X8;
-    }
+    choice.autoDepthStencilFormat = depthStencilFormatDX9(zBufferDepth, stencilDepth);
+    choice.enableAutoDepthStencil = choice.autoDepthStencilFormat != kFormatUnknown;
     return choice;
+}
+
+uint32_t depthStencilFormatDX9(int zBufferDepth, int stencilDepth) {
+    // Only D24S8 has stencil bits: a stencil asked for gets it whatever depth came with it.
+    if (stencilDepth != 0)
+        return kFormatD24S8;
+    if (zBufferDepth == 0)
+        return kFormatUnknown;
+    if (zBufferDepth == 16)
+        return kFormatD16;
+    return kFormatD24X8;
 }
 
 uint32_t packClearColorDX9(double red, double green, double blue, double alpha) {

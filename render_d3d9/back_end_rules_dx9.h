@@ -57,9 +57,14 @@ struct PresentChoiceDX9 {
     uint32_t autoDepthStencilFormat = kFormatUnknown;
 };
 // A window takes the client area's size and the desktop's format; a full screen has the window's
-// size and a 16- or 32-bit back buffer by the colour depth. Depth 0 asks for no depth buffer.
+// size and a 16- or 32-bit back buffer by the colour depth. A stencil asked for gets D24S8;
+// otherwise depth 0 asks for no depth buffer, 16 for D16 and any other depth for D24X8.
 PresentChoiceDX9 choosePresentParametersDX9(bool windowed, int width, int height, int colorDepth,
                                             int zBufferDepth, int stencilDepth);
+// The depth-stencil format of the requested depths, for the window and for render targets alike:
+// D24S8 whenever a stencil is asked for (the only format with stencil bits), else D16 for 16
+// bits, D24X8 for any other depth, 0 (none) for 0.
+uint32_t depthStencilFormatDX9(int zBufferDepth, int stencilDepth);
 
 // A8R8G8B8 from the four channels scaled by 255, each truncated and cut to its low 8 bits
 // (1.5 gives 126: the script's values are not clamped).

@@ -1,9 +1,12 @@
-// The light records of the Direct3D 9 renderer. A LIGHT block's commands change nothing here:
-// every light keeps the defaults it was made with (a white point light).
+// The light records of the Direct3D 9 renderer and the back end's light and material commands.
+// A light reads its LIGHT block when the window opens (type, colours, position, direction,
+// cut-off, exponent and attenuation) into the D3DLIGHT9 that BINDLIGHT puts into a device slot
+// and switches on.
 #pragma once
 
 #include <d3d9.h>
 
+#include "render_d3d9/light_rules_dx9.h"
 #include "targets/resource_name.h"
 
 class CBackEndDX9;
@@ -13,12 +16,18 @@ class CLightDX9 {
 public:
     CLightDX9(CBackEndDX9* backEnd, CStatement* definition);
 
+    // A white point light at the origin that reaches the whole scene.
     void SetDefaults();
-    // Run for every light when the window opens; the block is not run.
+    // Run for every light when the window opens: reads the block's settings.
     void Create();
 
     ResourceName name;
     CStatement* definition = nullptr;
     CBackEndDX9* backEnd = nullptr;
     D3DLIGHT9 light = {};
+    // False for a LIGHTTYPE that names no light: binding it switches the slot off.
+    bool isLight = true;
 };
+
+// The device's structure of a light record.
+D3DLIGHT9 toD3DLight(const LightRecordDX9& record);

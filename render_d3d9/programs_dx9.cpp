@@ -1,11 +1,194 @@
 #include "render_d3d9/programs_dx9.h"
 
+#include <d3dx9shader.h>
+#include <dxerr9.h>
+
+#include <cstring>
+
+#include "foundation/debug_log.h"
+#include "render_d3d9/back_end_dx9.h"
+#include "render_d3d9/program_rules_dx9.h"
+#include "shadercomp/arb_program_parser.h"
+#include "shadercomp/arb_shader_translator.h"
+
+namespace {
+
+template <typename Interface>
+void release(Interface*& object) {
+    if (object) {
+        object->Release();
+        object = nullptr;
+    }
+}
+
+// The assembler's own words on a failure; it may give none.
+const char* errorText(ID3DXBuffer* errors) {
+    const char* text = errors ? static_cast<const char*>(errors->GetBufferPointer()) : nullptr;
+    return text ? text : "";
+}
+
+// The assembled tokens of a Direct3D shader text, or null with the failure logged; kind is
+// "pixel" or "vertex".
+ID3DXBuffer* assemble(const char* text, const char* kind) {
+    ID3DXBuffer* code = nullptr;
+    ID3DXBuffer* errors = nullptr;
+    HRESULT result =
+        D3DXAssembleShader(text, UINT(strlen(text)), nullptr, nullptr, 0, &code, &errors);
+    if (FAILED(result) || code == nullptr) {
+        DebugLog::print("Could not assemble %s shader. Error - %s. %s\n", kind,
+                        DXGetErrorDescription9A(result), errorText(errors));
+        release(code);
+    }
+    release(errors);
+    return code;
+}
+
+// A block whose file could not be read has said so already; one without any text command has
+// not.
+void reportMissingText(const CProgram& program, const char* kind, const char* name) {
+    if (!program.textFileUnreadable)
+        DebugLog::print("%s %s has no program text\n", kind, name);
+}
+
+}  // namespace
+
+// ---- Pixel programs ----
+
 CPixelProgramDX9::CPixelProgramDX9(CBackEndDX9* backEnd, CStatement* definition)
     : backEnd(backEnd), definition(definition) {
     name.CopyFrom(definition);
 }
 
+CPixelProgramDX9::~CPixelProgramDX9() {
+    release(shader);
+}
+
+IDirect3DDevice9* CPixelProgramDX9::GetDevice() const {
+    return backEnd ? backEnd->device : nullptr;
+}
+
+void CPixelProgramDX9::Bind(CStatement* statement) {
+    if (IDirect3DDevice9* device = GetDevice())
+        device->SetPixelShader(shader);
+}
+
+void CPixelProgramDX9::Unbind(CStatement* statement) {
+    if (IDirect3DDevice9* device = GetDevice())
+        device->SetPixelShader(nullptr);
+}
+
+void CPixelProgramDX9::EndDefinition() {
+    IDirect3DDevice9* device = GetDevice();
+    if (device == nullptr)
+        return;
+    release(shader);  // a second build replaces the first shader
+    switch (programTextKindDX9(text)) {
+        case kProgramTextMissing:
+            reportMissingText(*this, "pixelprogram", name.text);
+            break;
+        case kProgramTextArbFragment:
+            translateArbProgram(device);
+            break;
+        default:
+            assembleProgram(device);
+            break;
+    }
+}
+
+void CPixelProgramDX9::translateArbProgram(IDirect3DDevice9* device) {
+    ArbProgramParser* parser = new ArbProgramParser(text, unsigned(strlen(text)));
+    if (parser->parse() != 0) {
+        DebugLog::print("Shader parsing error %s\n", parser->message);
+        delete parser;
+        return;
+    }
+    ArbShaderTranslator* translator = new ArbShaderTranslator(parser);
+    const uint32_t* tokens = translator->translate();
+    if (tokens == nullptr) {
+        DebugLog::print("Shader generation error\n");
+    } else if (const char* problem = ps20LimitProblemDX9(tokens, translator->tokenCount())) {
+        // The device would take such a shader without a word and draw something else.
+        DebugLog::print("pixelprogram %s is refused: %s\n", name.text, problem);
+    } else {
+        HRESULT result = device->CreatePixelShader(reinterpret_cast<const DWORD*>(tokens), &shader);
+        if (FAILED(result)) {
+            shader = nullptr;
+            DebugLog::print("Could not create translated pixel shader. Error - %s.\n",
+                            DXGetErrorDescription9A(result));
+        }
+    }
+    delete translator;
+    delete parser;
+}
+
+void CPixelProgramDX9::assembleProgram(IDirect3DDevice9* device) {
+    ID3DXBuffer* code = assemble(text, "pixel");
+    if (code == nullptr)
+        return;
+    HRESULT result =
+        device->CreatePixelShader(static_cast<const DWORD*>(code->GetBufferPointer()), &shader);
+    if (FAILED(result)) {
+        shader = nullptr;
+        DebugLog::print("Could not create pixel shader. Error - %s.\n",
+                        DXGetErrorDescription9A(result));
+    }
+    release(code);
+}
+
+// ---- Vertex programs ----
+
 CVertexProgramDX9::CVertexProgramDX9(CBackEndDX9* backEnd, CStatement* definition)
     : backEnd(backEnd), definition(definition) {
     name.CopyFrom(definition);
+}
+
+CVertexProgramDX9::~CVertexProgramDX9() {
+    release(shader);
+}
+
+IDirect3DDevice9* CVertexProgramDX9::GetDevice() const {
+    return backEnd ? backEnd->device : nullptr;
+}
+
+void CVertexProgramDX9::Bind(CStatement* statement) {
+    if (IDirect3DDevice9* device = GetDevice())
+        device->SetVertexShader(shader);
+}
+
+void CVertexProgramDX9::Unbind(CStatement* statement) {
+    if (IDirect3DDevice9* device = GetDevice())
+        device->SetVertexShader(nullptr);
+}
+
+void CVertexProgramDX9::EndDefinition() {
+    IDirect3DDevice9* device = GetDevice();
+    if (device == nullptr)
+        return;
+    release(shader);
+    switch (programTextKindDX9(text)) {
+        case kProgramTextMissing:
+            reportMissingText(*this, "vertexprogram", name.text);
+            return;
+        case kProgramTextArbVertex:
+            // Nothing translates ARB vertex programs for this renderer; the assembler would only
+            // call it a syntax error.
+            DebugLog::print(
+                "vertexprogram %s: ARB vertex programs do not run on Direct3D 9; write it in "
+                "vertex shader assembly\n",
+                name.text);
+            return;
+        default:
+            break;
+    }
+    ID3DXBuffer* code = assemble(text, "vertex");
+    if (code == nullptr)
+        return;
+    HRESULT result =
+        device->CreateVertexShader(static_cast<const DWORD*>(code->GetBufferPointer()), &shader);
+    if (FAILED(result)) {
+        shader = nullptr;
+        DebugLog::print("Could not create vertex shader. Error - %s.\n",
+                        DXGetErrorDescription9A(result));
+    }
+    release(code);
 }

@@ -1,14 +1,182 @@
 #include "render_d3d9/render_target_dx9.h"
 
+#include <dxerr9.h>
+
+#include "foundation/debug_log.h"
 #include "foundation/picture.h"
 #include "render_d3d9/back_end_dx9.h"
 #include "render_d3d9/back_end_rules_dx9.h"
+#include "script/commands.h"
+#include "script/expression.h"
+
+CRenderTargetDX9::CRenderTargetDX9(CBackEndDX9* backEnd, CStatement* definition)
+    : request(readRenderTargetRequestDX9(definition)), definition(definition), backEnd(backEnd) {
+    name.CopyFrom(definition);
+}
 
 CRenderTargetDX9::~CRenderTargetDX9() {
+    if (depthSurface)
+        depthSurface->Release();
     if (surface)
         surface->Release();
     if (texture)
         texture->Release();
+}
+
+void CRenderTargetDX9::Create(IDirect3DDevice9* device) {
+    if (!request.formatKnown)
+        DebugLog::print(
+            "CREATERENDERTARGET: %d colour bits name no render-target format; %s is made "
+            "A8R8G8B8\n",
+            request.bits, name.text);
+    HRESULT result = E_FAIL;
+    if (request.width > 0 && request.height > 0)
+        result = device->CreateTexture(UINT(request.width), UINT(request.height), 1,
+                                       D3DUSAGE_RENDERTARGET, D3DFORMAT(request.format),
+                                       D3DPOOL_DEFAULT, &texture, nullptr);
+    if (FAILED(result) || texture == nullptr) {
+        texture = nullptr;
+        DebugLog::print("CREATERENDERTARGET: cannot make render target %s of %d x %d: %s\n",
+                        name.text, request.width, request.height, DXGetErrorDescription9A(result));
+        return;
+    }
+    if (FAILED(texture->GetSurfaceLevel(0, &surface)))
+        surface = nullptr;
+    if (request.depthFormat == kFormatUnknown)
+        return;
+    // The window's depth buffer has the window's size: a larger target could not use it.
+    result = device->CreateDepthStencilSurface(UINT(request.width), UINT(request.height),
+                                               D3DFORMAT(request.depthFormat), D3DMULTISAMPLE_NONE,
+                                               0, FALSE, &depthSurface, nullptr);
+    if (FAILED(result)) {
+        depthSurface = nullptr;
+        DebugLog::print("CREATERENDERTARGET: render target %s gets no depth buffer: %s\n",
+                        name.text, DXGetErrorDescription9A(result));
+    }
+}
+
+void CRenderTargetDX9::SetAsRenderTarget(DWORD slot) {
+    if (backEnd && backEnd->device)
+        backEnd->device->SetRenderTarget(slot, surface);
+}
+
+void CBackEndDX9::CreateRenderTarget(CStatement* statement) {
+    if (device == nullptr) {
+        DebugLog::print("CREATERENDERTARGET: render target %s needs the window's device\n",
+                        GetParamText(statement, 0));
+        return;
+    }
+    CRenderTargetDX9* target = new CRenderTargetDX9(this, statement);
+    CRenderTargetDX9** place = renderTargets.At(renderTargetCount);
+    if (place == nullptr) {
+        delete target;
+        return;
+    }
+    *place = target;
+    ++renderTargetCount;
+    target->Create(device);
+}
+
+namespace {
+
+TargetLookupDX9 findTargetForSlot(const char* name, void* context) {
+    CBackEndDX9* backEnd = static_cast<CBackEndDX9*>(context);
+    CRenderTargetDX9* target = backEnd->FindRenderTarget(name);
+    TargetLookupDX9 found;
+    for (int i = 0; target && i < backEnd->renderTargetCount; ++i)
+        if (backEnd->renderTargets.data[i] == target) {
+            found.index = i;
+            found.drawable = target->surface != nullptr;
+        }
+    return found;
+}
+
+const char* drawBufferCommand(const CStatement* statement) {
+    return statement && statement->id == CMD_DRAWBUFFERS ? "DRAWBUFFERS" : "DRAWBUFFER";
+}
+
+}  // namespace
+
+void CBackEndDX9::DrawBuffer(CStatement* statement) {
+    if (device == nullptr)
+        return;
+    const DrawBufferPlanDX9 plan = planDrawBuffersDX9(statement, findTargetForSlot, this);
+    if (plan.slotZeroKeptOnBackBuffer)
+        DebugLog::print(
+            "%s: slot 0 cannot draw into nothing; it draws into the window's back "
+            "buffer\n",
+            drawBufferCommand(statement));
+    const int deviceSlots =
+        deviceCaps.NumSimultaneousRTs > 0 ? int(deviceCaps.NumSimultaneousRTs) : 1;
+    drawTarget = nullptr;
+    CRenderTargetDX9* selected[DrawBufferPlanDX9::kSlots] = {};
+    for (int slot = 0; slot < DrawBufferPlanDX9::kSlots; ++slot) {
+        const DrawSlotDX9& chosen = plan.slots[slot];
+        IDirect3DSurface9* surface = nullptr;
+        if (chosen.kind == kDrawIntoBackBuffer)
+            surface = defaultColorSurface;
+        else if (chosen.kind == kDrawIntoTarget) {
+            selected[slot] = renderTargets.data[chosen.target];
+            surface = selected[slot]->surface;
+        }
+        if (slot >= deviceSlots) {
+            if (surface != nullptr)
+                DebugLog::print(
+                    "%s: the device draws into %d render targets at once; slot %d "
+                    "draws into nothing\n",
+                    drawBufferCommand(statement), deviceSlots, slot);
+            continue;
+        }
+        device->SetRenderTarget(DWORD(slot), surface);
+    }
+    drawTarget = selected[0];
+    // The depth buffer follows slot 0: the target's own (none when it asked for no depth) or the
+    // window's.
+    device->SetDepthStencilSurface(drawTarget ? drawTarget->depthSurface : defaultDepthSurface);
+    stopSamplingDrawTargets(selected);
+}
+
+void CBackEndDX9::stopSamplingDrawTargets(CRenderTargetDX9* const* selected) {
+    // A texture read while it is drawn into gives no defined picture: the units that hold a
+    // selected target's texture are emptied.
+    constexpr DWORD kSamplers = 16;
+    for (DWORD unit = 0; unit < kSamplers; ++unit) {
+        IDirect3DBaseTexture9* bound = nullptr;
+        if (FAILED(device->GetTexture(unit, &bound)) || bound == nullptr)
+            continue;
+        for (int slot = 0; slot < DrawBufferPlanDX9::kSlots; ++slot)
+            if (selected[slot] && selected[slot]->texture &&
+                bound == static_cast<IDirect3DBaseTexture9*>(selected[slot]->texture)) {
+                device->SetTexture(unit, nullptr);
+                break;
+            }
+        bound->Release();
+    }
+}
+
+int CBackEndDX9::DrawDepthBits() const {
+    if (drawTarget == nullptr)
+        return zBufferDepth;
+    return drawTarget->depthSurface ? drawTarget->request.depthBits : 0;
+}
+
+int CBackEndDX9::DrawStencilBits() const {
+    // Only D24S8 carries a stencil: a D16 or D24X8 buffer refuses a stencil clear, and with it
+    // the whole CLEAR.
+    if (drawTarget == nullptr)
+        return depthStencilFormatDX9(zBufferDepth, stencilDepth) == kFormatD24S8 ? stencilDepth : 0;
+    return drawTarget->depthSurface && drawTarget->request.depthFormat == kFormatD24S8
+               ? drawTarget->request.stencilBits
+               : 0;
+}
+
+void CBackEndDX9::releaseRenderTargets() {
+    drawTarget = nullptr;
+    for (int i = 0; i < renderTargetCount && unsigned(i) < renderTargets.count; ++i) {
+        delete renderTargets.data[i];
+        renderTargets.data[i] = nullptr;
+    }
+    renderTargetCount = 0;
 }
 
 Picture* CBackEndDX9::CaptureImage() {

@@ -3,28 +3,25 @@
 #include <cstdio>
 
 #include "foundation/debug_log.h"
-#include "foundation/picture.h"
 #include "foundation/string_helpers.h"
 #include "glbinding/gl_extensions.h"
 #include "glbinding/gl_function_table.h"
 #include "glbinding/gl_loader.h"
+#include "render_gl/animation_ogl.h"
+#include "render_gl/font_ogl.h"
+#include "render_gl/lights_ogl.h"
+#include "render_gl/objects_ogl.h"
+#include "render_gl/programs_ogl.h"
 #include "render_gl/render_target_ogl.h"
-#include "render_gl/resources_ogl.h"
+#include "render_gl/textures_ogl.h"
 #include "render_gl/window_system_ogl.h"
-#include "runner/interpreter.h"
+#include "targets/target_owner.h"
 #include "script/commands.h"
 #include "script/expression.h"
 #include "script/parser.h"
 #include "script/records.h"
 
 namespace {
-
-// glGetError keeps one flag per error kind: a handful of reads empties it, and a bound keeps a
-// driver that always answers an error from holding us here.
-void clearGlErrors() {
-    for (int i = 0; i < 16 && gl.glGetError() != GL_NO_ERROR; ++i) {
-    }
-}
 
 // Appends at the list's own count, which may lie below the array's (ReleaseGLObjects empties
 // the lists without deleting their objects).
@@ -65,6 +62,16 @@ T* findByName(const GrowArray<T*>& list, int count, const char* name) {
 
 }  // namespace
 
+void ClearGlErrors() {
+    for (int i = 0; i < 16 && gl.glGetError() != GL_NO_ERROR; ++i) {
+    }
+}
+
+ResourceOriginOGL::ResourceOriginOGL(CBackEndOGL* backEnd, CStatement* definition)
+    : backEnd(backEnd), definition(definition) {
+    name.CopyFrom(definition);
+}
+
 CBackEndOGL::CBackEndOGL(OglWindowSystem* windowSystem)
     : system(windowSystem ? windowSystem : &oglWindowSystem()) {
     lastSwap = system->TickCount();
@@ -80,6 +87,10 @@ CBackEndOGL::~CBackEndOGL() {
     deleteAll(lights, lightCount);
     deleteAll(pixelPrograms, pixelProgramCount);
     deleteAll(vertexPrograms, vertexProgramCount);
+    delete font;
+    delete animation;
+    // Records made without a window (their creation failed) are still listed.
+    releaseRenderTargets();
     dglUnload();
 }
 
@@ -137,6 +148,9 @@ void CBackEndOGL::OpenWindow(CStatement* statement, int windowed) {
     generateNeutralPrograms();
     for (CTextureOGL*& slot : boundTextures) slot = nullptr;
     buildResources();
+    // In the window's context, so the text works whatever DRAWBUFFER selects later.
+    if (context && !font)
+        font = new CFontOGL();
     if (!windowed)
         system->ShowCursor(false);
 }
@@ -166,17 +180,6 @@ void CBackEndOGL::setPredefinedVariables() {
     setvar_int(parser, "vntNV_VERTEX_PROGRAM", nvVertex, 0);
 }
 
-void CBackEndOGL::generateNeutralPrograms() {
-    if (glExtensions.has_GL_NV_vertex_program)
-        gl.glGenProgramsNV(1, &nvVertexProgram);
-    if (glExtensions.has_GL_ARB_vertex_program)
-        gl.glGenProgramsARB(1, &arbVertexProgram);
-    if (glExtensions.has_GL_NV_fragment_program)
-        gl.glGenProgramsARB(1, &nvFragmentProgram);
-    if (glExtensions.has_GL_ARB_fragment_program)
-        gl.glGenProgramsARB(1, &arbFragmentProgram);
-}
-
 template <typename T>
 void CBackEndOGL::buildAll(GrowArray<T*>& list, const int& count) {
     // The count is read anew each time: a window closed while a block runs empties the lists.
@@ -198,30 +201,12 @@ void CBackEndOGL::buildResources() {
 
 void CBackEndOGL::ReleaseGLObjects() {
     system->ShowCursor(true);
+    returnToWindowContext();
     releaseAll(objects, objectCount);
     releaseAll(textures, textureCount);
     releaseAll(pixelPrograms, pixelProgramCount);
     releaseAll(vertexPrograms, vertexProgramCount);
-    for (int i = 1; i < renderTargetCount; ++i) {
-        CRenderTargetOGL* target = renderTargets.data[i];
-        if (!target)
-            continue;
-        if (target->pbufferContext) {
-            gl.wglDeleteContext(target->pbufferContext);
-            target->pbufferContext = nullptr;
-        }
-        if (target->pbufferDC) {
-            gl.wglReleasePbufferDCARB(target->pbuffer, target->pbufferDC);
-            target->pbufferDC = nullptr;
-        }
-        if (target->pbuffer) {
-            gl.wglDestroyPbufferARB(target->pbuffer);
-            target->pbuffer = nullptr;
-        }
-        delete target;
-        renderTargets.data[i] = nullptr;
-    }
-    renderTargetCount = 1;
+    releaseRenderTargets();
 }
 
 void CBackEndOGL::takeDownWindow(bool detach) {
@@ -345,40 +330,6 @@ int CBackEndOGL::Key() {
     return 1;
 }
 
-Picture* CBackEndOGL::CaptureImage() {
-    const DrawBufferPair& pair = drawBuffers[0];
-    if (pair.target < 0 || !context)
-        return nullptr;
-    int width = windowWidth;
-    int height = windowHeight;
-    if (pair.target > 0) {
-        const CRenderTargetOGL* target =
-            pair.target < renderTargetCount ? renderTargets.data[pair.target] : nullptr;
-        // A target whose creation failed has nothing to read.
-        if (!target || (!target->pbufferContext && !target->uberMemory))
-            return nullptr;
-        width = target->width;
-        height = target->height;
-    }
-    if (width <= 0 || height <= 0)
-        return nullptr;
-    Picture* picture = new Picture(width, height);
-    if (!picture->pixels) {
-        delete picture;
-        return nullptr;
-    }
-    clearGlErrors();
-    gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    gl.glReadBuffer(pair.buffer);
-    gl.glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, picture->pixels);
-    if (gl.glGetError() != GL_NO_ERROR) {
-        clearGlErrors();
-        delete picture;
-        return nullptr;
-    }
-    return picture;
-}
-
 CObjectOGL* CBackEndOGL::FindObject(const char* name) const {
     return findByName(objects, objectCount, name);
 }
@@ -387,13 +338,10 @@ CTextureOGL* CBackEndOGL::FindTexture(const char* name) const {
     return findByName(textures, textureCount, name);
 }
 
-int CBackEndOGL::FindRenderTarget(const char* name) const {
-    if (!name || !*name)
-        return 0;
-    for (int i = 1; i < renderTargetCount; ++i) {
-        const CRenderTargetOGL* target = renderTargets.data[i];
-        if (target && equalsIgnoringCase(target->name, name))
-            return i;
-    }
-    return -1;
+CPixelProgramOGL* CBackEndOGL::FindPixelProgram(const char* name) const {
+    return findByName(pixelPrograms, pixelProgramCount, name);
+}
+
+CVertexProgramOGL* CBackEndOGL::FindVertexProgram(const char* name) const {
+    return findByName(vertexPrograms, vertexProgramCount, name);
 }

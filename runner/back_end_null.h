@@ -1,6 +1,6 @@
-// The renderer that runs scripts until the OpenGL and Direct3D 9 renderers exist: it accepts
-// every command and draws nothing, has no window (so KEY goes on at once) and captures no
-// picture. CLOSE ends the run, as closing a real renderer's window does.
+// The renderer that draws nothing: the native build's Direct3D 9 runs (there is no Direct3D there)
+// and the interpreter's tests go against it. It accepts every command, has no window (so KEY
+// goes on at once) and captures no picture. CLOSE ends the run, as on the real renderers.
 #pragma once
 
 #include "targets/back_end.h"

@@ -14,6 +14,7 @@
 
 #include "foundation/grow_array.h"
 #include "foundation/vector_math.h"
+#include "targets/target_owner.h"
 
 class CCommandTarget;
 class CControl;
@@ -23,7 +24,7 @@ class CParser;
 class CStatement;
 class SystemCalls;
 
-class CInterpreter {
+class CInterpreter : public CTargetOwner {
 public:
     explicit CInterpreter(CParser* parser);
     // Deletes the renderer, and the Controls window with its rows (detached first, so its
@@ -40,8 +41,8 @@ public:
     // Runs one statement; gives the statement to run next, or null when the block stops.
     virtual CStatement* ExecuteStatement(CStatement* statement, int& code);
     virtual void RenderToObject(CStatement* statement);
-    virtual int ExecuteBlock(CStatement* first);
-    virtual int Call(CStatement* statement);
+    int ExecuteBlock(CStatement* first) override;
+    int Call(CStatement* statement) override;
     virtual int For(CStatement* statement);
     virtual int If(CStatement* statement);
     virtual int IfNot(CStatement* statement);
@@ -70,8 +71,8 @@ public:
     virtual void GetArcballRotation(CStatement* statement);
 
     // The renderers push each resource, run its block and pop it, which builds it.
-    void PushTarget(CCommandTarget* target);
-    void PopTarget();
+    void PushTarget(CCommandTarget* target) override;
+    void PopTarget() override;
     // Takes at most one window message; the quit message sets the quit flag.
     void PumpMessages();
     // Adds the renderer's frame counts to every running counter.
@@ -79,9 +80,9 @@ public:
 
     // The arcball: the renderers' window procedures call these on the left button's press, on
     // mouse moves and on its release, with client coordinates.
-    void ArcballBegin(int x, int y);
-    void ArcballDrag(int x, int y);
-    void ArcballEnd(int x, int y);
+    void ArcballBegin(int x, int y) override;
+    void ArcballDrag(int x, int y) override;
+    void ArcballEnd(int x, int y) override;
     const Quaternion& ArcballRotation() const { return rotation; }
 
     // The Controls window beside the renderer's, with its two fonts; and its removal.
@@ -110,10 +111,10 @@ public:
 
     // Sets the quit flag: every running block stops before its next statement. The message pump
     // calls it for the quit message; a window procedure may call it directly.
-    void Quit() { quit = 1; }
+    void Quit() override { quit = 1; }
     bool QuitRequested() const { return quit != 0; }
 
-    CParser* Parser() const { return parser; }
+    CParser* Parser() const override { return parser; }
     CCommandTarget* CurrentTarget() const { return current; }
     CCommandTarget* BaseTarget() const { return base; }
 

@@ -35,6 +35,18 @@ bool readField(const char*& p) {
     return true;
 }
 
+// The renderer's picture of the frame, or null. A renderer without a window gives none, silently;
+// one whose capture came back without pixels (a frame too large to hold, say) is said once, so
+// that no empty picture is saved or checksummed as if it were the frame.
+std::unique_ptr<Picture> captureFrame(CCommandTarget* renderer, const char* command) {
+    std::unique_ptr<Picture> picture(renderer->CaptureImage());
+    if (picture && (!picture->pixels || picture->width < 1 || picture->height < 1)) {
+        DebugLog::print("%s: the frame could not be captured\n", command);
+        picture.reset();
+    }
+    return picture;
+}
+
 }  // namespace
 
 // The script's format is never handed to printf: the name is assembled here from the plain
@@ -77,7 +89,7 @@ bool formatPictureName(const char* format, int number, std::string& name) {
 }
 
 void CInterpreter::DumpImage(CStatement* statement) {
-    std::unique_ptr<Picture> picture(base->CaptureImage());
+    std::unique_ptr<Picture> picture = captureFrame(base, "dumpimage");
     if (picture)
         savePictureTga(*picture, GetParamText(statement, 0));
 }
@@ -89,7 +101,7 @@ void CInterpreter::DumpImageI(CStatement* statement) {
         DebugLog::print("cannot name a picture with the format %s\n", format.c_str());
         return;
     }
-    std::unique_ptr<Picture> picture(base->CaptureImage());
+    std::unique_ptr<Picture> picture = captureFrame(base, "dumpimagei");
     if (picture)
         savePictureTga(*picture, name.c_str());
 }
@@ -98,7 +110,7 @@ void CInterpreter::ImageCrc32(CStatement* statement) {
     CParam* target = GetParam(statement, 0);
     if (!target)
         return;
-    std::unique_ptr<Picture> picture(base->CaptureImage());
+    std::unique_ptr<Picture> picture = captureFrame(base, "imagecrc32");
     if (!picture)
         return;
     const uint32_t crc = crc32(picture->pixels, picture->byteCount());

@@ -134,7 +134,14 @@ CParser* loadScript() {
 
     ScriptPathParts parts = splitScriptPath(state.scriptName);
     if (parts.hasFolder) {
-        platform::setCurrentDirectory(parts.folder.c_str());
+        // Going on from the caller's folder would run its script and write its log: stop.
+        if (!platform::setCurrentDirectory(parts.folder.c_str())) {
+            const std::string message =
+                "cannot enter the folder of the script " + state.scriptName + "\n";
+            platform::debugOutput(message.c_str());
+            state.exitCode = 1;
+            return nullptr;
+        }
         state.scriptName = parts.fileName;
     }
 

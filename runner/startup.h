@@ -20,6 +20,9 @@ struct StartupState {
     // The script as named on the command line or chosen in the dialog; after loadScript, only
     // its file name.
     std::string scriptName;
+    // What the program exits with when loadScript gives no parser: 0 when the dialog was
+    // cancelled, 1 when the script's folder cannot be entered.
+    int exitCode = 0;
     // Set when the Direct3D 9 renderer is chosen; clear means OpenGL.
     bool useDirect3D9 = false;
     // The Direct3D 9 options (-M, -V, -S): pointers into argumentText, or null when not given.
@@ -40,7 +43,7 @@ void parseOptions(CParser* parser, int count, char** list);
 
 // Chooses the script (the open-file dialog when none is named), makes its folder the current
 // directory, opens "vantor.log" there, reads and parses the script. Null when the dialog was
-// cancelled.
+// cancelled or the folder cannot be entered (exitCode says which).
 CParser* loadScript();
 
 // Folder part and file part of a script path as the start-up cuts it at the last backslash.

@@ -20,7 +20,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
 
     CParser* parser = loadScript();
     if (!parser)
-        return 0;
+        return state.exitCode;
 
     parseOptions(parser, state.argumentCount, state.argumentList.data());
     if (state.useDirect3D9)

@@ -176,6 +176,11 @@ int CParser::parseInclude(CStatement*& head, CStatement*& tail, const char*& pos
         }
     }
 
+    if (includedFiles >= kMaxIncludedFiles) {
+        parseerror(this, "parse", "too many include files");
+        return 1;
+    }
+
     char keptName[sizeof fileName];
     memcpy(keptName, fileName, sizeof fileName);
     const int keptLine = line;
@@ -184,6 +189,15 @@ int CParser::parseInclude(CStatement*& head, CStatement*& tail, const char*& pos
     char* text = includeReader != nullptr ? includeReader(name) : readfile(name);
     if (text == nullptr) {
         parseerror(this, "parse", "cannot open include file");
+        return 1;
+    }
+    ++includedFiles;
+    includedBytes += strlen(text);
+    if (includedBytes > kMaxIncludedBytes) {
+        free(text);
+        memcpy(fileName, keptName, sizeof fileName);
+        line = keptLine;
+        parseerror(this, "parse", "include files too large in all");
         return 1;
     }
 

@@ -72,6 +72,10 @@ public:
     // stack of the parser or of the evaluator.
     static constexpr int kMaxBlockDepth = 100;
     static constexpr int kMaxIncludeDepth = 32;
+    // Files and bytes that the includes of one parse may read in all: a chain of files that
+    // each include the next twice doubles the work at every level, which no depth limit stops.
+    static constexpr int kMaxIncludedFiles = 4096;
+    static constexpr size_t kMaxIncludedBytes = size_t(256) << 20;
     static constexpr int kMaxBracketDepth = 100;
     static constexpr int kMaxExpressionNodes = 4096;
     // Longest chain of operators an operand may wait behind (as in - - - - x).
@@ -91,6 +95,9 @@ private:
     // The include files being parsed, outermost first.
     const char* includeStack[kMaxIncludeDepth];
     int includeDepth;
+    // Include files read so far by this parse, and their bytes.
+    int includedFiles;
+    size_t includedBytes;
     // Brackets open and nodes made in the expression being read.
     int bracketDepth;
     int expressionNodes;

@@ -10,6 +10,8 @@ CParser::CParser()
       variableCount(0),
       line(1),
       includeDepth(0),
+      includedFiles(0),
+      includedBytes(0),
       bracketDepth(0),
       expressionNodes(0) {
     fileName[0] = '\0';

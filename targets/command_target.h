@@ -3,7 +3,8 @@
 //
 // How a command reaches its operation:
 //  1. The start-up creates one renderer; CInterpreter::SetBackEnd makes it the bottom of the
-//     interpreter's stack of targets and stores the interpreter in its owner field.
+//     interpreter's stack of targets and stores the interpreter in its owner field (as the
+//     CTargetOwner interface of targets/target_owner.h).
 //  2. Before "main" runs, the interpreter calls CreateResources on the renderer, which makes one
 //     unbuilt resource object per definition block.
 //  3. Each statement of the script calls the operation of its command's name on the current
@@ -18,7 +19,7 @@
 
 #include <cstdint>
 
-class CInterpreter;
+class CTargetOwner;
 class CStatement;
 class Picture;
 
@@ -82,6 +83,8 @@ public:
     virtual void Blit(CStatement* statement) { Unsupported(); }
     virtual void Swap(CStatement* statement) { Unsupported(); }
     virtual void Sync(CStatement* statement) { Unsupported(); }
+    // Whether Sync presents a frame here, so that the counters count SYNC as they count PRESENT.
+    virtual bool SyncPresents() { return false; }
     // Called once before "main" with the first top-level statement.
     virtual void CreateResources(CStatement* first) { Unsupported(); }
     virtual void Clear(CStatement* statement) { Unsupported(); }
@@ -210,5 +213,5 @@ public:
     virtual void* GetWindowHandle() { return nullptr; }
 
     // The interpreter that owns the renderer; null for resources.
-    CInterpreter* owner = nullptr;
+    CTargetOwner* owner = nullptr;
 };

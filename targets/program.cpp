@@ -32,6 +32,7 @@ void CProgram::textFromFile(CStatement* statement) {
     if (!fileText)
         DebugLog::print("cannot read program file %s\n", name);
     replaceText(fileText);
+    textFileUnreadable = fileText == nullptr;
 }
 
 void CProgram::textFromScript(CStatement* statement) {
@@ -39,6 +40,7 @@ void CProgram::textFromScript(CStatement* statement) {
     if (!copy)
         DebugLog::print("out of memory for a program text\n");
     replaceText(copy);
+    textFileUnreadable = false;
 }
 
 void CProgram::replaceText(char* newText) {

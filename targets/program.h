@@ -22,6 +22,9 @@ public:
     // The program text (malloc'd, NUL-terminated, owned); null until a text command has run,
     // and null again after one whose file could not be read.
     char* text = nullptr;
+    // Whether the last text command named a file that could not be read (and said so), so a
+    // renderer that finds no text need not say it again.
+    bool textFileUnreadable = false;
 
 private:
     void textFromFile(CStatement* statement);

@@ -17,8 +17,8 @@ flags="$flags -fno-omit-frame-pointer"
 targets=(
     "script_parser_fuzz   tests/script/script_parser_fuzz      tests/script/fuzz/script.dict  tests/script/fuzz/seeds"
     "arb_parser_fuzz      tests/shadercomp/arb_parser_fuzz     -                              -"
-    "shader_compiler_fuzz tests/shadercomp/shader_compiler_fuzz -                             -"
-    "viewer_readers_fuzz  tests/viewer/viewer_readers_fuzz     tests/viewer/fuzz/readers.dict -"
+    "shader_compiler_fuzz tests/shadercomp/shader_compiler_fuzz -                             tests/shadercomp/fuzz/compiler_seeds"
+    "viewer_readers_fuzz  tests/viewer/viewer_readers_fuzz     tests/viewer/fuzz/readers.dict tests/viewer/fuzz/seeds"
     "melund_fuzz          tests/melund/melund_fuzz             tests/melund/fuzz/melund.dict  tests/melund/fuzz/seeds"
 )
 wanted=("$@")

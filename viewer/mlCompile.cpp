@@ -3,6 +3,7 @@
 #include <fstream>
 #include <memory>
 
+#include "foundation/file_helpers.h"
 #include "viewer/mlMaterialWriter.h"
 #include "viewer/mlSceneWriters.h"
 
@@ -271,8 +272,11 @@ bool CompileProgram(const ProgramList& list, Scene& scene, const CompileChoices&
     // A program without a scene line has nothing to compile.
     if (sceneFile.empty())
         return false;
-    std::ifstream text(sceneFile);
-    if (!text) {
+    std::ifstream text;
+    // A device name (COM1, LPT1...) would block the compile for ever.
+    if (!namesDevice(sceneFile.c_str()))
+        text.open(sceneFile);
+    if (!text.is_open()) {
         messages << "Could not open scene file " << sceneFile << "\n";
         return false;
     }

@@ -1,12 +1,15 @@
 #include "viewer/mlScene.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+
+#include "foundation/file_helpers.h"
 
 void FormalRecord::Reset() {
     type = FORMAL_FLOAT;
@@ -116,6 +119,39 @@ namespace {
 // A chain of includes deeper than this is refused; together with the refusal of a file that is
 // already being read it keeps a scene file from including itself for ever.
 const int kMaxIncludeDepth = 32;
+// Files that one reading may include in all: a file that includes the next one twice doubles the
+// work at every level, which no depth limit stops.
+const int kMaxIncludedFiles = 1024;
+
+// The path as Windows would resolve it, for comparing includes: one kind of separator, no "."
+// segments, ".." taken back lexically, and one case. "scene.scn", ".\\scene.scn" and
+// "sub\\..\\Scene.scn" are one file.
+std::string normalisedPath(const std::string& path) {
+    std::vector<std::string> segments;
+    std::string segment;
+    bool rooted = !path.empty() && (path[0] == '/' || path[0] == '\\');
+    auto flush = [&] {
+        if (segment == "..") {
+            if (!segments.empty() && segments.back() != "..")
+                segments.pop_back();
+            else if (!rooted)
+                segments.push_back(segment);
+        } else if (!segment.empty() && segment != ".") {
+            segments.push_back(segment);
+        }
+        segment.clear();
+    };
+    for (char c : path) {
+        if (c == '/' || c == '\\')
+            flush();
+        else
+            segment += static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    }
+    flush();
+    std::string result = rooted ? "/" : "";
+    for (size_t i = 0; i < segments.size(); ++i) result += (i ? "/" : "") + segments[i];
+    return result;
+}
 
 // A decimal number that is the whole word and fits a float.
 bool parseFloatWord(const std::string& word, float& value) {
@@ -167,12 +203,13 @@ float normalizedAngle(float degrees) {
 class SceneReader {
 public:
     SceneReader(Scene& scene, std::istream& text, const std::string& folder, std::ostream& messages,
-                std::vector<std::string>& includeChain)
+                std::vector<std::string>& includeChain, int& includedFiles)
         : scene_(scene),
           text_(text),
           folder_(folder),
           messages_(messages),
-          includeChain_(includeChain) {}
+          includeChain_(includeChain),
+          includedFiles_(includedFiles) {}
 
     bool Read();
 
@@ -228,7 +265,10 @@ private:
     std::istream& text_;
     const std::string& folder_;
     std::ostream& messages_;
+    // The normalised paths of the files being read, outermost first, and the count of every
+    // file this reading has included.
     std::vector<std::string>& includeChain_;
+    int& includedFiles_;
 
     std::string currentMaterial_;
     int currentRecord_ = -1;
@@ -340,7 +380,8 @@ bool SceneReader::onInclude(const std::string& keyword) {
     if (!word(keyword, file))
         return false;
     std::string path = folder_ + file;
-    if (std::find(includeChain_.begin(), includeChain_.end(), path) != includeChain_.end()) {
+    const std::string key = normalisedPath(path);
+    if (std::find(includeChain_.begin(), includeChain_.end(), key) != includeChain_.end()) {
         messages_ << "Include of a file that is already being read skipped: " << path << "\n";
         return true;
     }
@@ -348,11 +389,22 @@ bool SceneReader::onInclude(const std::string& keyword) {
         messages_ << "Includes nested too deeply, skipped: " << path << "\n";
         return true;
     }
+    if (includedFiles_ >= kMaxIncludedFiles) {
+        messages_ << "Too many include files (at most " << kMaxIncludedFiles
+                  << "), skipped: " << path << "\n";
+        return true;
+    }
+    // A device name (COM1, LPT1...) would block the reading for ever.
+    if (namesDevice(path.c_str())) {
+        messages_ << "Include of a device skipped: " << path << "\n";
+        return true;
+    }
     std::ifstream included(path);
     if (!included)
         return true;
-    includeChain_.push_back(path);
-    SceneReader(scene_, included, folder_, messages_, includeChain_).Read();
+    ++includedFiles_;
+    includeChain_.push_back(key);
+    SceneReader(scene_, included, folder_, messages_, includeChain_, includedFiles_).Read();
     includeChain_.pop_back();
     return true;
 }
@@ -601,5 +653,6 @@ bool SceneReader::onMatrix(const std::string& keyword) {
 bool ReadScene(Scene& scene, std::istream& text, const std::string& folder,
                std::ostream& messages) {
     std::vector<std::string> includeChain;
-    return SceneReader(scene, text, folder, messages, includeChain).Read();
+    int includedFiles = 0;
+    return SceneReader(scene, text, folder, messages, includeChain, includedFiles).Read();
 }

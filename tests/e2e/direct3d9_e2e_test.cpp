@@ -1,6 +1,6 @@
-// vantor -R DX9 under Wine: a cleared window read back before PRESENT (DUMPIMAGE and
-// IMAGECRC32), the predefined variables, the build of the definition blocks when the window
-// opens, the reference device, a run without d3d9.dll and a window closed from outside.
+// vantor -R DX9 under Wine where the corpus (tests/e2e/corpus) cannot go: a cleared window
+// read back before PRESENT on the reference and software device types, checked pixel by pixel
+// against its logged CRC, and a run without d3d9.dll.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -21,48 +21,9 @@ TEST_P(Direct3D9DeviceE2E, ClearedWindowIsDumpedBeforePresentWithItsCrc) {
     expectClearedFrame(folder, run, 64, 64);
 }
 
-// Wine makes all three device types; SW and REF draw like HAL.
-INSTANTIATE_TEST_SUITE_P(DeviceTypes, Direct3D9DeviceE2E, ::testing::Values("HAL", "REF", "sw"));
-
-TEST(Direct3D9E2E, PredefinedVariablesNameTheBackEndAndTheDevice) {
-    TempFolder folder;
-    folder.write("vars.vnt",
-                 "FUNCTION(\"main\") {\n"
-                 "    LOG(\"before \" + str(vntBACKEND) + \"\\n\");\n"
-                 "    WINDOW(64, 64);\n"
-                 "    LOG(\"backend \" + str(vntBACKEND) + \"\\n\");\n"
-                 "    LOG(\"vs \" + str(vntVSVERSION) + \" ps \" + str(vntPSVERSION) + \"\\n\");\n"
-                 "    IF(vntRENDERER == \"\") { LOG(\"no renderer\\n\"); }\n"
-                 "    CLOSE();\n"
-                 "}\n");
-    e2e::VantorRun run = e2e::runVantor(folder, "vars.vnt", {"-R", "DX9", "-M", "HAL"});
-    EXPECT_EQ(run.exitCode, 0) << run.standardError;
-    // Wine's Direct3D 9 over Mesa offers shader model 3.0 for both stages.
-    EXPECT_EQ(e2e::logLines(run.log), "before 0\nbackend 109\nvs 30 ps 30\n");
-}
-
-TEST(Direct3D9E2E, DefinitionBlocksRunWhenTheWindowOpensKindByKind) {
-    TempFolder folder;
-    folder.write("blocks.vnt",
-                 "PIXELPROGRAM(\"p\") { LOG(\"pixel program p\\n\"); }\n"
-                 "TEXTURE(\"t\") { LOG(\"texture t\\n\"); }\n"
-                 "LIGHT(\"l\") { LOG(\"light blocks never run\\n\"); }\n"
-                 "OBJECT(\"o\") { LOG(\"object o\\n\"); }\n"
-                 "VERTEXPROGRAM(\"v\") { LOG(\"vertex program v\\n\"); }\n"
-                 "OBJECT(\"o2\") { LOG(\"object o2\\n\"); }\n"
-                 "FUNCTION(\"main\") {\n"
-                 "    LOG(\"before window\\n\");\n"
-                 "    WINDOW(64, 64);\n"
-                 "    LOG(\"after window\\n\");\n"
-                 "    CLOSE();\n"
-                 "    LOG(\"after close\\n\");\n"
-                 "}\n");
-    e2e::VantorRun run = e2e::runVantor(folder, "blocks.vnt", {"-R", "DX9"});
-    EXPECT_EQ(run.exitCode, 0) << run.standardError;
-    EXPECT_EQ(e2e::logLines(run.log),
-              "before window\nobject o\nobject o2\ntexture t\nTRACE CLightDX9::Create\n"
-              "pixel program p\nvertex program v\nafter window\n");
-}
+// Wine makes all three device types; SW and REF draw like HAL (the corpus's cleared_frame runs
+// on the default one).
+INSTANTIATE_TEST_SUITE_P(DeviceTypes, Direct3D9DeviceE2E, ::testing::Values("REF", "sw"));
 
 TEST(Direct3D9E2E, WithoutD3d9TheRunFailsWithExitCodeOne) {
     TempFolder folder;
@@ -83,24 +44,6 @@ TEST(Direct3D9E2E, WithoutD3d9TheRunFailsWithExitCodeOne) {
         unsetenv("WINEDLLOVERRIDES");
     EXPECT_EQ(run.exitCode, 1) << run.standardError;
     EXPECT_EQ(e2e::logLines(run.log), "Direct3D 9 is not available: cannot load d3d9.dll\n");
-}
-
-TEST(Direct3D9E2E, ClosingTheWindowFromOutsideEndsTheRun) {
-    TempFolder folder;
-    folder.write("endless.vnt",
-                 "FUNCTION(\"main\") {\n"
-                 "    WINDOW(64, 64);\n"
-                 "    CAPTION(\"endless\");\n"
-                 "    MAXFPS(100);\n"
-                 "    WHILE(1) { CLEAR(1, 1, 0); PRESENT(); }\n"
-                 "    LOG(\"never after the loop\\n\");\n"
-                 "}\n");
-    e2e::BackgroundProgram closer(e2e::helperExe("close_window"), {"Vantor DX9: endless", "30"},
-                                  40);
-    e2e::VantorRun run = e2e::runVantor(folder, "endless.vnt", {"-R", "DX9"}, 60);
-    EXPECT_EQ(closer.wait(), 0) << "the window never showed up with its caption";
-    EXPECT_EQ(run.exitCode, 0) << run.standardError;
-    EXPECT_EQ(e2e::logLines(run.log), "");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,13 +15,6 @@ namespace fs = std::filesystem;
 namespace e2e {
 
 namespace {
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 // Starts tools/wine-run with the program and its arguments; standard output and error go to
 // the given files (or /dev/null).
@@ -63,6 +57,13 @@ int waitFor(int pid) {
 
 }  // namespace
 
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
 std::string vantorExe() {
     return std::string(VANTOR_WINDOWS_BUILD_DIR) + "/runner/vantor.exe";
 }
@@ -98,7 +99,11 @@ ProgramRun runWindowsProgram(const std::string& exe, const std::vector<std::stri
 
 BackgroundProgram::BackgroundProgram(const std::string& exe,
                                      const std::vector<std::string>& arguments, int timeoutSeconds)
-    : pid_(spawn(exe, arguments, "", timeoutSeconds, "/dev/null", "/dev/null")) {}
+    : errorPath_((fs::temp_directory_path() / ("e2e-background-err-" + std::to_string(getpid()) +
+                                               "-" + std::to_string(uintptr_t(this))))
+                     .string()) {
+    pid_ = spawn(exe, arguments, "", timeoutSeconds, "/dev/null", errorPath_);
+}
 
 BackgroundProgram::~BackgroundProgram() {
     wait();
@@ -108,6 +113,8 @@ int BackgroundProgram::wait() {
     if (pid_ > 0) {
         exitCode_ = waitFor(pid_);
         pid_ = -1;
+        standardError_ = readFile(errorPath_);
+        fs::remove(errorPath_);
     }
     return exitCode_;
 }

@@ -17,6 +17,9 @@ std::string helperExe(const std::string& name);  // e.g. "close_window"
 // A source file of this tree (for scripts kept under tests/e2e/).
 std::string sourcePath(const std::string& relative);
 
+// The bytes of a file ("" when it cannot be read).
+std::string readFile(const std::string& path);
+
 // A path on this machine as Wine names it (drive Z: is the root).
 std::string windowsPath(const std::string& unixPath);
 
@@ -37,8 +40,12 @@ public:
                       int timeoutSeconds);
     ~BackgroundProgram();
     int wait();
+    // What it wrote to its standard error, once wait() has collected it.
+    const std::string& standardError() const { return standardError_; }
 
 private:
+    std::string errorPath_;
+    std::string standardError_;
     int pid_ = -1;
     int exitCode_ = -1;
 };

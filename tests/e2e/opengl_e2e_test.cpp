@@ -1,32 +1,16 @@
-// vantor's OpenGL renderer under Wine on Mesa: the window, its cleared frame as a TGA and a CRC,
-// the predefined variables, the frame limiter, CLOSE and a window closed from outside. Every
-// script ends by itself (CLOSE) or is closed by the test.
+// vantor's OpenGL renderer under Wine on Mesa where the corpus (tests/e2e/corpus) cannot go: the
+// alpha of a 32-bit frame and the README's demo. Every script ends by itself (CLOSE).
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstdlib>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 
 #include "foundation/picture.h"
-#include "tests/e2e/cleared_frame.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/e2e/uniform_picture.h"
 
 namespace {
-
-const char* const kRendererEnd = "CBackEndOGL::~CBackEndOGL()\n";
-
-TEST(OpenGLE2E, WindowClearedBeforePresentIsDumpedWithItsSizeColourAndCrc) {
-    TempFolder folder;
-    folder.write("clear.vnt", clearAndDumpScript("WINDOW(64, 64);"));
-    e2e::VantorRun run = e2e::runVantor(folder, "clear.vnt", {});
-    EXPECT_EQ(run.exitCode, 0) << run.standardError;
-    expectUniformPicture(folder, 64, 64, {0x33, 0x66, 0x99, 0xFF});
-    EXPECT_EQ(e2e::logLines(run.log), "crc " + crcOfDump(folder) + "\n" + kRendererEnd);
-}
 
 // Mesa offers no 16-bit colour: COLORDEPTH(32) is what gives a frame with alpha, so a cleared
 // alpha of one half reads back as such instead of as opaque.
@@ -50,142 +34,6 @@ TEST(OpenGLE2E, ColourDepth32GivesEightAlphaBits) {
     EXPECT_EQ(run.exitCode, 0) << run.standardError;
     expectUniformPicture(folder, 32, 16, {0xFF, 0x00, 0x33, 0x80});
 }
-
-TEST(OpenGLE2E, PredefinedVariablesNameTheBackEndAndTheSoftwareRenderer) {
-    TempFolder folder;
-    folder.write("vars.vnt",
-                 "INT vntBACKEND;\n"
-                 "INT vntPSVERSION;\n"
-                 "INT vntARB_FRAGMENT_PROGRAM;\n"
-                 "INT vntARB_VERTEX_PROGRAM;\n"
-                 "INT vntNV_VERTEX_PROGRAM;\n"
-                 "INT vntZEX_FRAGMENT_SHADER;\n"
-                 "STRING vntRENDERER;\n"
-                 "FUNCTION(\"main\") {\n"
-                 "    LOG(\"before \" + str(vntBACKEND) + \" [\" + vntRENDERER + \"]\\n\");\n"
-                 "    WINDOW(64, 64);\n"
-                 "    LOG(\"backend \" + str(vntBACKEND) + \" ps \" + str(vntPSVERSION) +\n"
-                 "        \" arbfp \" + str(vntARB_FRAGMENT_PROGRAM) + \" arbvp \" +\n"
-                 "        str(vntARB_VERTEX_PROGRAM) + \" nvvp \" + str(vntNV_VERTEX_PROGRAM) +\n"
-                 "        \" zexfs \" + str(vntZEX_FRAGMENT_SHADER) + \"\\n\");\n"
-                 "    LOG(\"renderer \" + vntRENDERER + \"\\n\");\n"
-                 "    CLOSE();\n"
-                 "}\n");
-    e2e::VantorRun run = e2e::runVantor(folder, "vars.vnt", {});
-    EXPECT_EQ(run.exitCode, 0) << run.standardError;
-    const std::string lines = e2e::logLines(run.log);
-    EXPECT_EQ(lines.rfind("before 0 []\n"
-                          "backend 107 ps 0 arbfp 10 arbvp 10 nvvp 0 zexfs 0\n"
-                          "renderer llvmpipe",
-                          0),
-              0u)
-        << lines;
-}
-
-// Every resource block runs once, when the window opens, kind by kind: objects, textures,
-// pixel programs, vertex programs, each kind in definition order.
-TEST(OpenGLE2E, ResourceBlocksRunWhenTheWindowOpensKindByKind) {
-    TempFolder folder;
-    folder.write("build.vnt",
-                 "VERTEXPROGRAM(\"v\") { LOG(\"vertex program\\n\"); }\n"
-                 "TEXTURE(\"t1\") { LOG(\"texture 1\\n\"); }\n"
-                 "PIXELPROGRAM(\"p\") { LOG(\"pixel program\\n\"); }\n"
-                 "OBJECT(\"o\") { LOG(\"object\\n\"); }\n"
-                 "TEXTURE(\"t2\") { LOG(\"texture 2\\n\"); }\n"
-                 "FUNCTION(\"main\") {\n"
-                 "    LOG(\"before\\n\");\n"
-                 "    WINDOW(64, 64);\n"
-                 "    WINDOW(64, 64);\n"
-                 "    LOG(\"after\\n\");\n"
-                 "    CLOSE();\n"
-                 "}\n");
-    e2e::VantorRun run = e2e::runVantor(folder, "build.vnt", {});
-    EXPECT_EQ(run.exitCode, 0) << run.standardError;
-    EXPECT_EQ(e2e::logLines(run.log),
-              std::string("before\nobject\ntexture 1\ntexture 2\npixel program\n"
-                          "vertex program\nafter\n") +
-                  kRendererEnd);
-}
-
-// Frame rates vary a lot from run to run: the bound only tells a limited loop from a free one.
-TEST(OpenGLE2E, MaxFpsLimitsTheFrameRateOfAPresentLoop) {
-    TempFolder folder;
-    folder.write("fps.vnt",
-                 "INT i;\n"
-                 "INT frames;\n"
-                 "FUNCTION(\"main\") {\n"
-                 "    WINDOW(64, 64);\n"
-                 "    STARTCOUNTER(\"kinds\");\n"
-                 "    PRESENT(); SWAP(); FLIP(); BLIT();\n"
-                 "    STOPCOUNTER(\"kinds\");\n"
-                 "    GETCOUNTERFRAMES(\"kinds\", frames);\n"
-                 "    LOG(\"kinds \" + str(frames) + \"\\n\");\n"
-                 "    MAXFPS(20);\n"
-                 "    PRESENT();\n"
-                 "    STARTCOUNTER(\"limited\");\n"
-                 "    FOR(i = 0; i < 20; i = i + 1) {\n"
-                 "        CLEARCOLOR(i / 20.0, 0.0, 0.0, 1.0);\n"
-                 "        CLEAR(1, 0, 0);\n"
-                 "        PRESENT();\n"
-                 "    }\n"
-                 "    STOPCOUNTER(\"limited\");\n"
-                 "    LOGCOUNTER(\"limited\");\n"
-                 "    CLOSE();\n"
-                 "}\n");
-    e2e::VantorRun run = e2e::runVantor(folder, "fps.vnt", {});
-    EXPECT_EQ(run.exitCode, 0) << run.standardError;
-    const std::string lines = e2e::logLines(run.log);
-    EXPECT_EQ(lines.rfind("kinds 4\ncounter limited\nFrames: 20 ", 0), 0u) << lines;
-    const size_t fps = lines.find("FPS: ");
-    ASSERT_NE(fps, std::string::npos) << lines;
-    const double rate = atof(lines.c_str() + fps + 5);
-    EXPECT_GT(rate, 5.0) << lines;
-    EXPECT_LT(rate, 30.0) << lines;
-}
-
-TEST(OpenGLE2E, CloseInsideALoopEndsMainAndExitsZero) {
-    TempFolder folder;
-    folder.write("close.vnt",
-                 "INT i;\n"
-                 "FUNCTION(\"main\") {\n"
-                 "    WINDOW(64, 64);\n"
-                 "    WHILE(1) {\n"
-                 "        CLEAR(1, 1, 0);\n"
-                 "        PRESENT();\n"
-                 "        i = i + 1;\n"
-                 "        IF(i == 3) { CLOSE(); LOG(\"after close\\n\"); }\n"
-                 "    }\n"
-                 "    LOG(\"after the loop\\n\");\n"
-                 "}\n");
-    e2e::VantorRun run = e2e::runVantor(folder, "close.vnt", {}, 60);
-    EXPECT_EQ(run.exitCode, 0) << run.standardError;
-    EXPECT_EQ(e2e::logLines(run.log), kRendererEnd);
-}
-
-// The window closed from outside, as a user would: a loop that presents, and a KEY that waits.
-// The caption comes last before them: the close may arrive at the very next statement.
-class ClosedFromOutside : public ::testing::TestWithParam<const char*> {};
-
-TEST_P(ClosedFromOutside, EndsTheRunAndExitsZero) {
-    TempFolder folder;
-    folder.write("outside.vnt", std::string("FUNCTION(\"main\") {\n"
-                                            "    WINDOW(64, 64);\n"
-                                            "    LOG(\"open\\n\");\n"
-                                            "    CAPTION(\"outside\");\n") +
-                                    GetParam() +
-                                    "\n"
-                                    "    LOG(\"went on\\n\");\n"
-                                    "}\n");
-    e2e::BackgroundProgram closer(e2e::helperExe("close_window"), {"Vantor OpenGL: outside", "30"},
-                                  40);
-    e2e::VantorRun run = e2e::runVantor(folder, "outside.vnt", {}, 60);
-    EXPECT_EQ(closer.wait(), 0) << "no window with the caption showed";
-    EXPECT_EQ(run.exitCode, 0) << run.standardError;
-    EXPECT_EQ(e2e::logLines(run.log), std::string("open\n") + kRendererEnd);
-}
-
-INSTANTIATE_TEST_SUITE_P(LoopAndKey, ClosedFromOutside,
-                         ::testing::Values("WHILE(1) { CLEAR(1, 0, 0); PRESENT(); }", "KEY();"));
 
 // The README's demo: it ends by itself, logs its counter and leaves its last frame, which the
 // fade has brought to red with a quarter green.

@@ -37,6 +37,23 @@ TEST(StartupE2E, MissingScriptCreatesTheLogInItsFolderAndExitsZero) {
     EXPECT_FALSE(folder.exists("vantor.log"));
 }
 
+// A script whose folder is past the platform's path limit: the run stops with exit code 1 and
+// never falls back on the caller's folder, whose own main.vnt would run and log there.
+TEST(StartupE2E, AScriptFolderPastThePathLimitStopsTheRun) {
+    TempFolder folder;
+    folder.write("main.vnt", "FUNCTION(\"main\") { LOG(\"the caller's script ran\") }\n");
+    std::string deep = "deep";
+    for (int i = 0; i < 12; ++i) deep += "/" + std::string(30, char('a' + i));
+    fs::create_directories(folder.file(deep));
+    folder.write(deep + "/main.vnt", "FUNCTION(\"main\") { LOG(\"deep\") }\n");
+    ASSERT_GT(e2e::windowsPath(folder.file(deep)).size(), 300u);
+    e2e::ProgramRun run = e2e::runWindowsProgram(
+        e2e::vantorExe(), {e2e::windowsPath(folder.file(deep + "/main.vnt"))}, folder.path(), 60);
+    EXPECT_EQ(run.exitCode, 1) << run.standardError;
+    EXPECT_FALSE(folder.exists("vantor.log"));
+    EXPECT_FALSE(folder.exists(deep + "/vantor.log"));
+}
+
 TEST(StartupE2E, EmptyCommandLineAsksForTheScriptAndCancellingEndsWithoutALog) {
     TempFolder folder;
     e2e::BackgroundProgram closer(e2e::helperExe("close_window"), {"Select vantor script", "30"},

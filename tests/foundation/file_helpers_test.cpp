@@ -127,3 +127,45 @@ TEST_F(FileHelpersTest, ReadChosenFileTable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DeviceNames, ReservedNamesAreKnownInEveryForm) {
+    const struct {
+        const char* path;
+        bool device;
+    } cases[] = {
+        {"COM1", true},         {"com9", true},
+        {"LPT1.tga", true},     {"folder\\aux", true},
+        {"a/b/Prn.vnti", true}, {"C:nul", true},
+        {"nul  ", true},        {"CONIN$", true},
+        {"conout$.txt", true},  {"\\\\.\\COM1", true},
+        {"//./pipe/x", true},   {"\\\\?\\C:\\x.tga", true},
+        {"COM10", false},       {"COM", false},
+        {"console.vnt", false}, {"nul_texture.tga", false},
+        {"a/con/x.tga", false}, {"", false},
+        {"x.vnt", false},       {"LPTX", false},
+        {"auxiliary", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(namesDevice(c.path), c.device) << c.path;
+}
+
+TEST(DeviceNames, OnlyDiskFilesOpen) {
+    TempFolder folder;
+    // Each of these would block for ever or read a device instead of a file.
+    for (const char* name : {"COM1", "LPT1", "AUX", "PRN", "CONIN$", "NUL", "com1.tga"})
+        EXPECT_EQ(openFile(name, "rb"), nullptr) << name;
+    // A folder opens with fopen on some systems but is no file to read.
+    EXPECT_EQ(openFile(folder.path().c_str(), "rb"), nullptr);
+    FILE* real = openFile((folder.path() + "/x.txt").c_str(), "wb");
+    ASSERT_NE(real, nullptr);
+    fclose(real);
+#ifndef _WIN32
+    EXPECT_EQ(openFile("/dev/null", "rb"), nullptr);
+#endif
+    char* text = readTextFile("COM1");
+    EXPECT_STREQ(text, "");
+    free(text);
+}
+
+}  // namespace

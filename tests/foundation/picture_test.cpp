@@ -8,6 +8,11 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
 #include "foundation/debug_log.h"
 #include "tests/support/temp_folder.h"
 
@@ -274,6 +279,26 @@ TEST_F(PictureTest, SaveIntoMissingFolderLogsAndWritesNothing) {
     EXPECT_FALSE(savePictureTga(picture, "no-folder/x.tga"));
     EXPECT_EQ(log(), "error saving picture no-folder/x.tga from " + folder.path() + "\n");
 }
+
+#ifndef _WIN32
+// A disk that fills up mid-picture: the file-size limit makes the write stop short the way a
+// full disk does, without needing a file system of the test's own.
+TEST_F(PictureTest, ShortWriteOfAFullDiskIsLoggedAndLeavesNoCutPicture) {
+    Picture picture(64, 64);
+    struct rlimit kept;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &kept), 0);
+    void (*keptHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = kept;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = savePictureTga(picture, "full.tga");
+    setrlimit(RLIMIT_FSIZE, &kept);
+    signal(SIGXFSZ, keptHandler);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(log(), "error saving picture full.tga from " + folder.path() + "\n");
+    EXPECT_EQ(fopen("full.tga", "rb"), nullptr);
+}
+#endif
 
 TEST(Crc32Test, MatchesTheStandardCheckValues) {
     EXPECT_EQ(crc32("123456789", 9), 0xCBF43926u);

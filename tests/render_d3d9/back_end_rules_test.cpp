@@ -60,8 +60,10 @@ const PresentCase kPresentCases[] = {
     {true, 32, 24, 8, kFormatUnknown, true, kFormatD24S8},
     {true, 32, 24, 0, kFormatUnknown, true, kFormatD24X8},
     {true, 32, 32, 0, kFormatUnknown, true, kFormatD24X8},
-    {true, 32, 16, 8, kFormatUnknown, true, kFormatD16},
-    {true, 32, 0, 8, kFormatUnknown, false, kFormatUnknown},
+    // Only D24S8 has a stencil: asking for one gets it, whatever depth came with it.
+    {true, 32, 16, 8, kFormatUnknown, true, kFormatD24S8},
+    {true, 32, 32, 8, kFormatUnknown, true, kFormatD24S8},
+    {true, 32, 0, 8, kFormatUnknown, true, kFormatD24S8},
     {false, 16, 16, 0, kFormatR5G6B5, true, kFormatD16},
     {false, 32, 24, 8, kFormatA8R8G8B8, true, kFormatD24S8},
     {false, 24, 0, 0, kFormatA8R8G8B8, false, kFormatUnknown},

@@ -118,6 +118,22 @@ FUNCTION("main") { crc = 5; DUMPIMAGE("a.tga"); DUMPIMAGEI("b%d.tga", 1); IMAGEC
     EXPECT_EQ(readLog(), "");
 }
 
+// A capture too large to hold comes back without pixels: nothing may be saved or checksummed
+// as if it were the frame.
+TEST_F(ImagesTest, ACaptureWithoutPixelsWritesNoFileAndIsSaid) {
+    load(R"(INT crc;
+FUNCTION("main") { crc = 5; DUMPIMAGE("a.tga"); DUMPIMAGEI("b%d.tga", 1); IMAGECRC32(crc); })");
+    renderer->capture = [] { return new Picture(0, 0); };
+    interpreter->Run();
+    EXPECT_FALSE(folder.exists("a.tga"));
+    EXPECT_FALSE(folder.exists("b1.tga"));
+    EXPECT_EQ(variable("crc")->GetInt(0), 5);
+    EXPECT_EQ(readLog(),
+              "dumpimage: the frame could not be captured\n"
+              "dumpimagei: the frame could not be captured\n"
+              "imagecrc32: the frame could not be captured\n");
+}
+
 TEST_F(ImagesTest, ImageCrc32StoresTheChecksumsBitsByTheVariablesType) {
     loadCapturing(R"(INT i; FLOAT f; STRING s; INT a[2];
 FUNCTION("main") { IMAGECRC32(i); IMAGECRC32(f); IMAGECRC32(s); IMAGECRC32(a[1]); })");

@@ -171,3 +171,21 @@ TEST(LoadScript, MissingScriptWithoutFolderOpensTheLogInTheCurrentFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// A folder that cannot be entered (missing, or past the platform's path limit) must never leave
+// the run in the caller's folder, where another main.vnt and another log would be.
+TEST(LoadScript, AFolderThatCannotBeEnteredStopsWithExitCodeOne) {
+    TempFolder folder;
+    folder.write("x.vnt", "FUNCTION(\"main\") { }");
+    DebugLog::close();
+    startupState() = StartupState();
+    startupState().scriptName = "no-such-folder\\x.vnt";
+    EXPECT_EQ(loadScript(), nullptr);
+    EXPECT_EQ(startupState().exitCode, 1);
+    EXPECT_FALSE(DebugLog::isOpen());
+    EXPECT_FALSE(folder.exists("vantor.log"));
+}
+
+}  // namespace

@@ -277,6 +277,37 @@ TEST(Parser, IncludeCyclesAndDeepChainsStopWithAnError) {
     EXPECT_EQ(outcome.log, "line f31.vnti:1, parse: include files nested too deeply\n");
 }
 
+// Includes that fan out: every file includes the next one twice, so the work doubles at each
+// level while the depth stays far below its limit.
+TEST(Parser, IncludeFanOutIsBoundedInFilesAndBytes) {
+    struct Case {
+        const char* name;
+        int levels;
+        size_t padding;  // blank bytes in each file
+        const char* wanted;
+    };
+    const Case cases[] = {
+        {"31 doubling levels", 31, 0, "parse: too many include files\n"},
+        {"few files, many bytes", 3, size_t(40) << 20, "parse: include files too large in all\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture capture;
+        const std::string blank(c.padding, ' ');
+        for (int i = 0; i < c.levels; ++i) {
+            const std::string next = "f" + std::to_string(i + 1) + ".vnti";
+            capture.folder().write("f" + std::to_string(i) + ".vnti",
+                                   blank + "INCLUDE \"" + next + "\"\nINCLUDE \"" + next + "\"\n");
+        }
+        capture.folder().write("f" + std::to_string(c.levels) + ".vnti", blank + "KEY();\n");
+        ParseOutcome outcome = parseScript("INCLUDE \"f0.vnti\"", capture);
+        EXPECT_EQ(outcome.result, 1);
+        EXPECT_NE(outcome.log.find(c.wanted), std::string::npos) << outcome.log.substr(0, 400);
+        // One refusal, not one per remaining include.
+        EXPECT_EQ(outcome.log.find("\n"), outcome.log.size() - 1) << outcome.log.substr(0, 400);
+    }
+}
+
 TEST(Parser, DeeplyNestedBlocksAreRefusedNotOverflowed) {
     std::string script;
     for (int i = 0; i < 5000; ++i) script += "IF(1){";

@@ -6,6 +6,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/temp_folder.h"
 
@@ -390,6 +392,53 @@ TEST_F(SceneIncludeTest, AnIncludeCycleEnds) {
     EXPECT_EQ(reading.scene->m_nNumShaders, 3);
     EXPECT_EQ(reading.messages, "Include of a file that is already being read skipped: " +
                                     folder.path() + "/b.scn\n");
+}
+
+// Reading that would never end: one file under several spellings, and a chain in which every
+// file includes the next one twice (the work doubles at each level, the depth stays small).
+TEST_F(SceneIncludeTest, SpellingsOfOneFileAndFanOutsEnd) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;
+        const char* wanted;  // in the messages
+        int maxShaders;
+    };
+    std::vector<std::pair<std::string, std::string>> doubling;
+    for (int index = 0; index < 30; ++index) {
+        const std::string next = "d" + std::to_string(index + 1) + ".scn";
+        doubling.push_back(
+            {"d" + std::to_string(index) + ".scn", "include " + next + " include " + next});
+    }
+    doubling.push_back({"d30.scn", "light l.sl"});
+    const Case cases[] = {
+        {"spellings",
+         {{"scene.scn",
+           "light l.sl include scene.scn include ./scene.scn include ././scene.scn "
+           "include sub/../scene.scn include SCENE.scn"}},
+         // The text handed in is not an include: each spelling reads it once more, no deeper.
+         "Include of a file that is already being read skipped: ",
+         6},
+        {"doubling", doubling, "Too many include files (at most 1024), skipped: ", 1024},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& file : c.files) folder.write(file.first, file.second);
+        Reading reading = readFile(c.files.front().first);
+        EXPECT_TRUE(reading.result);
+        EXPECT_NE(reading.messages.find(c.wanted), std::string::npos)
+            << reading.messages.substr(0, 300);
+        EXPECT_LE(reading.scene->m_nNumShaders, c.maxShaders);
+    }
+}
+
+TEST_F(SceneIncludeTest, ADeviceNameIsNotOpened) {
+    folder.write("main.scn", "include COM1 include lpt1.scn light l.sl");
+    Reading reading = readFile("main.scn");
+    EXPECT_TRUE(reading.result);
+    EXPECT_EQ(reading.messages, "Include of a device skipped: " + folder.path() + "/COM1\n" +
+                                    "Include of a device skipped: " + folder.path() +
+                                    "/lpt1.scn\n");
+    EXPECT_EQ(reading.scene->m_nNumShaders, 1);
 }
 
 TEST_F(SceneIncludeTest, ADeepChainOfIncludesIsCutOff) {

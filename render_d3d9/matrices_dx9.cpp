@@ -1,0 +1,316 @@
+// The back end's matrix commands: world, view and projection with their device transforms, the
+// eight generic matrices MATRIX0 to MATRIX7 and the eight texture matrices, the world-matrix
+// stack of PUSHMATRIX and POPMATRIX, and the tracked rows of VERTEXTRACKMATRIX that every
+// change re-uploads into the vertex shader constants.
+//
+// Every command keeps its matrix whether or not the device exists yet; the device hears of it
+// only when there is one (the window's opening sets the three transforms from what was kept).
+#include <cmath>
+
+#include "foundation/debug_log.h"
+#include "render_d3d9/back_end_dx9.h"
+#include "script/expression.h"
+#include "script/records.h"
+
+namespace {
+
+// ROTATE's and MATRIXROTATE's factor, in double precision; FRUSTUMFOV's is the float one.
+constexpr double kRotateRadiansPerDegree = 0.017453293005625408;
+constexpr float kPerspectiveRadiansPerDegree = 0.017453292f;
+// PUSHMATRIX without POPMATRIX in a loop must not grow the stack for ever.
+constexpr unsigned kWorldStackLimit = 1024;
+
+D3DXMATRIX sixteenValues(CStatement* statement, int first) {
+    D3DXMATRIX matrix;
+    float* m = static_cast<float*>(matrix);
+    for (int i = 0; i < 16; ++i) m[i] = float(GetParamFloat(statement, first + i));
+    return matrix;
+}
+
+// FRUSTUM's and ORTHO's six values (left, right, bottom, top, near, far) from parameter first on,
+// made into a matrix by the D3DX function.
+using BoxMatrixFunction = D3DXMATRIX*(WINAPI*)(D3DXMATRIX*, FLOAT, FLOAT, FLOAT, FLOAT, FLOAT,
+                                               FLOAT);
+D3DXMATRIX boxMatrix(BoxMatrixFunction make, CStatement* statement, int first) {
+    float v[6];
+    for (int i = 0; i < 6; ++i) v[i] = float(GetParamFloat(statement, first + i));
+    D3DXMATRIX matrix;
+    make(&matrix, v[0], v[1], v[2], v[3], v[4], v[5]);
+    return matrix;
+}
+
+D3DXMATRIX identityMatrix() {
+    D3DXMATRIX matrix;
+    D3DXMatrixIdentity(&matrix);
+    return matrix;
+}
+
+void writeVertexConstant(unsigned constantRegister, const float vector[4], void* context) {
+    static_cast<IDirect3DDevice9*>(context)->SetVertexShaderConstantF(constantRegister, vector, 1);
+}
+
+}  // namespace
+
+void CBackEndDX9::uploadTrackedRows(int upload, int genericIndex) {
+    if (device == nullptr)
+        return;
+    TrackSourcesDX9 sources;
+    sources.world = world;
+    sources.view = view;
+    sources.projection = projection;
+    for (int i = 0; i < 8; ++i) sources.generic[i] = genericMatrices[i];
+    trackTable.Upload(TrackUploadDX9(upload), genericIndex, sources, writeVertexConstant, device);
+}
+
+void CBackEndDX9::UploadModelviewConstants() {
+    uploadTrackedRows(kUploadModelview, 0);
+}
+void CBackEndDX9::UploadProjectionConstants() {
+    uploadTrackedRows(kUploadProjection, 0);
+}
+void CBackEndDX9::UploadGenericMatrixConstants(int index) {
+    uploadTrackedRows(kUploadGeneric, index);
+}
+void CBackEndDX9::UploadAllTrackConstants() {
+    uploadTrackedRows(kUploadAll, 0);
+}
+
+void CBackEndDX9::FreeTrackedMatrices() {
+    trackTable.Clear();
+}
+
+void CBackEndDX9::setTransform(uint32_t transform, const D3DXMATRIX& matrix) {
+    if (device != nullptr && transform != kTransformNone)
+        device->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(transform), &matrix);
+}
+
+void CBackEndDX9::setWorld(const D3DXMATRIX& matrix) {
+    world = matrix;
+    setTransform(kTransformWorld, world);
+    UploadModelviewConstants();
+}
+
+void CBackEndDX9::setProjection(const D3DXMATRIX& matrix) {
+    projection = matrix;
+    setTransform(kTransformProjection, projection);
+    UploadProjectionConstants();
+}
+
+void CBackEndDX9::applyKeptTransforms() {
+    setTransform(kTransformWorld, world);
+    setTransform(kTransformView, view);
+    setTransform(kTransformProjection, projection);
+    for (int unit = 0; unit < 8; ++unit) applyTextureMatrix(unit);
+}
+
+void CBackEndDX9::applyTextureMatrix(int unit) {
+    if (device == nullptr)
+        return;
+    const D3DXMATRIX& matrix = textureMatrices[unit];
+    device->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(kTransformTexture0 + unit), &matrix);
+    // A texture matrix works only when the stage is told to transform its coordinates; an
+    // identity one stays switched off, so coordinates of any size pass as they are.
+    device->SetTextureStageState(DWORD(unit), D3DTSS_TEXTURETRANSFORMFLAGS,
+                                 isIdentityMatrixDX9(matrix) ? D3DTTFF_DISABLE : D3DTTFF_COUNT4);
+}
+
+void CBackEndDX9::Identity(CStatement* statement) {
+    setWorld(identityMatrix());
+}
+
+void CBackEndDX9::MultMatrix(CStatement* statement) {
+    const D3DXMATRIX factor = sixteenValues(statement, 0);
+    D3DXMATRIX product;
+    D3DXMatrixMultiply(&product, &factor, &world);
+    setWorld(product);
+}
+
+void CBackEndDX9::LoadMatrix(CStatement* statement) {
+    setWorld(sixteenValues(statement, 0));
+}
+
+void CBackEndDX9::Translate(CStatement* statement) {
+    D3DXMATRIX factor, product;
+    D3DXMatrixTranslation(&factor, float(GetParamFloat(statement, 0)),
+                          float(GetParamFloat(statement, 1)), float(GetParamFloat(statement, 2)));
+    D3DXMatrixMultiply(&product, &factor, &world);
+    setWorld(product);
+}
+
+void CBackEndDX9::Rotate(CStatement* statement) {
+    const D3DXVECTOR3 axis(float(GetParamFloat(statement, 1)), float(GetParamFloat(statement, 2)),
+                           float(GetParamFloat(statement, 3)));
+    D3DXMATRIX factor, product;
+    D3DXMatrixRotationAxis(&factor, &axis,
+                           float(GetParamFloat(statement, 0) * kRotateRadiansPerDegree));
+    D3DXMatrixMultiply(&product, &factor, &world);
+    setWorld(product);
+}
+
+void CBackEndDX9::Scale(CStatement* statement) {
+    D3DXMATRIX factor, product;
+    D3DXMatrixScaling(&factor, float(GetParamFloat(statement, 0)),
+                      float(GetParamFloat(statement, 1)), float(GetParamFloat(statement, 2)));
+    D3DXMatrixMultiply(&product, &factor, &world);
+    setWorld(product);
+}
+
+void CBackEndDX9::FrustumFov(CStatement* statement) {
+    SetPerspective(float(GetParamFloat(statement, 0)), float(GetParamFloat(statement, 1)),
+                   float(GetParamFloat(statement, 2)), float(GetParamFloat(statement, 3)));
+}
+
+void CBackEndDX9::SetPerspective(float fovX, float fovY, float nearPlane, float farPlane) {
+    // The aspect is the ratio of the two angles: a zero or non-finite one has no perspective.
+    if (!(std::isfinite(fovX) && std::isfinite(fovY)) || fovX == 0.0f || fovY == 0.0f) {
+        DebugLog::print("FRUSTUMFOV: the angles %g and %g give no perspective\n", fovX, fovY);
+        return;
+    }
+    D3DXMATRIX matrix;
+    D3DXMatrixPerspectiveFovRH(&matrix, fovY * kPerspectiveRadiansPerDegree, fovX / fovY, nearPlane,
+                               farPlane);
+    setProjection(matrix);
+}
+
+void CBackEndDX9::Frustum(CStatement* statement) {
+    setProjection(boxMatrix(D3DXMatrixPerspectiveOffCenterRH, statement, 0));
+}
+
+void CBackEndDX9::Ortho(CStatement* statement) {
+    setProjection(boxMatrix(D3DXMatrixOrthoOffCenterRH, statement, 0));
+}
+
+void CBackEndDX9::RasOnly(CStatement* statement) {
+    world = identityMatrix();
+    view = identityMatrix();
+    projection = identityMatrix();
+    // The fixed-function stage draws with these too, not only the tracked rows.
+    setTransform(kTransformWorld, world);
+    setTransform(kTransformView, view);
+    setTransform(kTransformProjection, projection);
+    UploadAllTrackConstants();
+}
+
+void CBackEndDX9::PushMatrix(CStatement* statement) {
+    if (worldStack.count >= kWorldStackLimit || worldStack.Append(world) != 0) {
+        DebugLog::print("PUSHMATRIX: the matrix stack is full (%u matrices)\n", worldStack.count);
+        return;
+    }
+}
+
+void CBackEndDX9::PopMatrix(CStatement* statement) {
+    if (worldStack.count == 0) {
+        DebugLog::print("POPMATRIX: the matrix stack is empty\n");
+        return;
+    }
+    --worldStack.count;
+    setWorld(worldStack.data[worldStack.count]);
+}
+
+// ---- The MATRIX* forms ----
+
+D3DXMATRIX* CBackEndDX9::matrixOf(const MatrixTargetDX9& target) {
+    switch (target.slot) {
+        case kMatrixSlotWorld:
+            return &world;
+        case kMatrixSlotProjection:
+            return &projection;
+        case kMatrixSlotTexture:
+            return &textureMatrices[target.index];
+        case kMatrixSlotGeneric:
+            return &genericMatrices[target.index];
+        default:
+            return nullptr;
+    }
+}
+
+void CBackEndDX9::changeMatrix(CStatement* statement, const D3DXMATRIX& factor, bool multiply) {
+    const MatrixTargetDX9 target = matrixTargetDX9(GetParamInt(statement, 0));
+    D3DXMATRIX* matrix = matrixOf(target);
+    if (matrix == nullptr)
+        return;
+    if (multiply) {
+        D3DXMATRIX product;
+        D3DXMatrixMultiply(&product, &factor, matrix);
+        *matrix = product;
+    } else {
+        *matrix = factor;
+    }
+    if (target.slot == kMatrixSlotTexture)
+        applyTextureMatrix(target.index);
+    else
+        setTransform(target.transform, *matrix);
+    uploadTrackedRows(target.upload, target.index);
+}
+
+void CBackEndDX9::MatrixIdentity(CStatement* statement) {
+    changeMatrix(statement, identityMatrix(), false);
+}
+
+void CBackEndDX9::MatrixFrustum(CStatement* statement) {
+    changeMatrix(statement, boxMatrix(D3DXMatrixPerspectiveOffCenterRH, statement, 1), false);
+}
+
+void CBackEndDX9::MatrixOrtho(CStatement* statement) {
+    changeMatrix(statement, boxMatrix(D3DXMatrixOrthoOffCenterRH, statement, 1), false);
+}
+
+void CBackEndDX9::MatrixLoad(CStatement* statement) {
+    changeMatrix(statement, sixteenValues(statement, 1), false);
+}
+
+void CBackEndDX9::MatrixTranslate(CStatement* statement) {
+    D3DXMATRIX matrix;
+    D3DXMatrixTranslation(&matrix, float(GetParamFloat(statement, 1)),
+                          float(GetParamFloat(statement, 2)), float(GetParamFloat(statement, 3)));
+    changeMatrix(statement, matrix, true);
+}
+
+void CBackEndDX9::MatrixRotate(CStatement* statement) {
+    const D3DXVECTOR3 axis(float(GetParamFloat(statement, 2)), float(GetParamFloat(statement, 3)),
+                           float(GetParamFloat(statement, 4)));
+    D3DXMATRIX matrix;
+    D3DXMatrixRotationAxis(&matrix, &axis,
+                           float(GetParamFloat(statement, 1) * kRotateRadiansPerDegree));
+    changeMatrix(statement, matrix, true);
+}
+
+void CBackEndDX9::MatrixScale(CStatement* statement) {
+    D3DXMATRIX matrix;
+    D3DXMatrixScaling(&matrix, float(GetParamFloat(statement, 1)),
+                      float(GetParamFloat(statement, 2)), float(GetParamFloat(statement, 3)));
+    changeMatrix(statement, matrix, true);
+}
+
+void CBackEndDX9::MatrixMultiply(CStatement* statement) {
+    changeMatrix(statement, sixteenValues(statement, 1), true);
+}
+
+void CBackEndDX9::MatrixLookAt(CStatement* statement) {
+    const D3DXVECTOR3 eye(float(GetParamFloat(statement, 1)), float(GetParamFloat(statement, 2)),
+                          float(GetParamFloat(statement, 3)));
+    const D3DXVECTOR3 centre(float(GetParamFloat(statement, 4)), float(GetParamFloat(statement, 5)),
+                             float(GetParamFloat(statement, 6)));
+    const D3DXVECTOR3 up(float(GetParamFloat(statement, 7)), float(GetParamFloat(statement, 8)),
+                         float(GetParamFloat(statement, 9)));
+    D3DXMATRIX matrix;
+    D3DXMatrixLookAtRH(&matrix, &eye, &centre, &up);
+    changeMatrix(statement, matrix, true);
+}
+
+void CBackEndDX9::VertexTrackMatrix(CStatement* statement) {
+    // The registers there are, and the rows tracked into them, belong to a device; tracking
+    // lasts one frame in any case.
+    if (device == nullptr) {
+        DebugLog::print("VERTEXTRACKMATRIX: there is no device to track matrices into\n");
+        return;
+    }
+    const char* refusal = trackTable.Track(
+        statement->paramCount, GetParamInt(statement, 0), GetParamInt(statement, 1),
+        GetParamInt(statement, 2), GetParamInt(statement, 3), deviceCaps.MaxVertexShaderConst);
+    if (refusal != nullptr) {
+        DebugLog::print("%s\n", refusal);
+        return;
+    }
+    UploadAllTrackConstants();
+}

@@ -1,0 +1,45 @@
+// The render-state decisions of the Direct3D 9 back end that need no device: the cull mode of
+// CULLING, the compare functions of ALPHATEST and ZMODE, the blend factors of BLEND, what
+// PIXELMODE and VERTEXMODE do with the current program.
+// Plain numbers of the Direct3D enumerations, so they build and are tested natively;
+// states_dx9.cpp hands them to the device.
+#pragma once
+
+#include <cstdint>
+
+// D3DCULL values; 0 means CULLING leaves the cull mode as it is.
+enum : uint32_t {
+    kCullUnchanged = 0,
+    kCullNone = 1,
+    kCullClockwise = 2,
+    kCullCounterClockwise = 3
+};
+// CULLING(0) culls nothing; CULLING(CW) culls what Direct3D calls counter-clockwise and
+// CULLING(CCW) what it calls clockwise; any other value changes nothing.
+uint32_t cullModeDX9(int scriptMode);
+
+// D3DCMPFUNC of NEVER to ALWAYS (1 to 8); 0 for any other value.
+uint32_t compareFunctionDX9(int scriptFunction);
+
+// ALPHATEST's reference as D3DRS_ALPHAREF takes it: 0 to 255, values outside clamped.
+uint32_t alphaReferenceDX9(int scriptReference);
+
+// D3DBLEND of a script factor; 0 for a value that has none.
+uint32_t blendFactorDX9(int scriptFactor);
+struct BlendChoiceDX9 {
+    bool enable = false;
+    uint32_t source = 2;       // D3DBLEND_ONE
+    uint32_t destination = 1;  // D3DBLEND_ZERO
+};
+// BLEND(ONE, ZERO) switches blending off; a factor without a value counts as ONE for the
+// source and ZERO for the destination.
+BlendChoiceDX9 blendChoiceDX9(int scriptSource, int scriptDestination);
+
+// What a mode change does with the current program.
+enum ProgramModeActionDX9 { kModeLeaveProgram = 0, kModeBindProgram, kModeUnbindProgram };
+// FIXED, COMBINER and PROGRAMNV unbind the pixel program; SHADER and PROGRAM bind it.
+ProgramModeActionDX9 pixelModeActionDX9(int scriptMode);
+// FIXED and PROGRAMNV unbind the vertex program; SHADER and PROGRAM bind it.
+ProgramModeActionDX9 vertexModeActionDX9(int scriptMode);
+// Whether a program bound by name in this mode goes to the device at once.
+bool modeBindsProgramDX9(int scriptMode);

@@ -1,0 +1,161 @@
+// The back end's render-state commands (CULLING, ZMODE, ALPHATEST, BLEND, LIGHTING), the
+// pixel and vertex modes with program binding and shader constants, and the text colour of
+// COLOR3F and COLOR4F. The maps from script constants to Direct3D values are in
+// state_rules_dx9.cpp.
+#include "foundation/debug_log.h"
+#include "render_d3d9/back_end_dx9.h"
+#include "render_d3d9/back_end_rules_dx9.h"
+#include "render_d3d9/programs_dx9.h"
+#include "render_d3d9/state_rules_dx9.h"
+#include "script/expression.h"
+
+void CBackEndDX9::Culling(CStatement* statement) {
+    const uint32_t mode = cullModeDX9(GetParamInt(statement, 0));
+    if (device != nullptr && mode != kCullUnchanged)
+        device->SetRenderState(D3DRS_CULLMODE, mode);
+}
+
+void CBackEndDX9::AlphaTest(CStatement* statement) {
+    if (device == nullptr)
+        return;
+    const int function = GetParamInt(statement, 0);
+    if (function == 0) {
+        device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+        return;
+    }
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    const uint32_t compare = compareFunctionDX9(function);
+    if (compare == 0)
+        return;
+    device->SetRenderState(D3DRS_ALPHAFUNC, compare);
+    // The reference counts from 0 to 255 on both renderers; NEVER and ALWAYS need none.
+    if (compare != D3DCMP_NEVER && compare != D3DCMP_ALWAYS)
+        device->SetRenderState(D3DRS_ALPHAREF, alphaReferenceDX9(GetParamInt(statement, 1)));
+}
+
+void CBackEndDX9::ZMode(CStatement* statement) {
+    if (device == nullptr)
+        return;
+    const int function = GetParamInt(statement, 0);
+    if (function == 0) {
+        device->SetRenderState(D3DRS_ZENABLE, FALSE);
+        return;
+    }
+    device->SetRenderState(D3DRS_ZENABLE, TRUE);
+    const uint32_t compare = compareFunctionDX9(function);
+    if (compare != 0)
+        device->SetRenderState(D3DRS_ZFUNC, compare);
+    device->SetRenderState(D3DRS_ZWRITEENABLE, GetParamInt(statement, 1) != 0 ? TRUE : FALSE);
+}
+
+void CBackEndDX9::Blend(CStatement* statement) {
+    if (device == nullptr)
+        return;
+    const BlendChoiceDX9 choice =
+        blendChoiceDX9(GetParamInt(statement, 0), GetParamInt(statement, 1));
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, choice.enable ? TRUE : FALSE);
+    if (!choice.enable)
+        return;
+    device->SetRenderState(D3DRS_SRCBLEND, choice.source);
+    device->SetRenderState(D3DRS_DESTBLEND, choice.destination);
+}
+
+void CBackEndDX9::Lighting(CStatement* statement) {
+    if (device != nullptr)
+        device->SetRenderState(D3DRS_LIGHTING, GetParamInt(statement, 0) != 0 ? TRUE : FALSE);
+}
+
+// ---- Programs and constants ----
+
+namespace {
+
+// What a mode change does with the program bound by name, when there is one.
+void applyModeAction(CCommandTarget* program, ProgramModeActionDX9 action, CStatement* statement) {
+    if (program == nullptr)
+        return;
+    if (action == kModeBindProgram)
+        program->Bind(statement);
+    else if (action == kModeUnbindProgram)
+        program->Unbind(statement);
+}
+
+}  // namespace
+
+void CBackEndDX9::PixelMode(CStatement* statement) {
+    pixelMode = GetParamInt(statement, 0);
+    applyModeAction(currentPixelProgram, pixelModeActionDX9(pixelMode), statement);
+}
+
+void CBackEndDX9::VertexMode(CStatement* statement) {
+    vertexMode = GetParamInt(statement, 0);
+    applyModeAction(currentVertexProgram, vertexModeActionDX9(vertexMode), statement);
+}
+
+void CBackEndDX9::BindPixelProgram(CStatement* statement) {
+    const char* name = GetParamText(statement, 0);
+    currentPixelProgram = FindPixelProgram(name);
+    if (currentPixelProgram == nullptr) {
+        DebugLog::print("pixelprogram %s not found\n", name);
+        return;
+    }
+    if (modeBindsProgramDX9(pixelMode))
+        currentPixelProgram->Bind(statement);
+}
+
+void CBackEndDX9::UnbindPixelProgram(CStatement* statement) {
+    if (device != nullptr)
+        device->SetPixelShader(nullptr);
+}
+
+void CBackEndDX9::BindVertexProgram(CStatement* statement) {
+    const char* name = GetParamText(statement, 0);
+    currentVertexProgram = FindVertexProgram(name);
+    if (currentVertexProgram == nullptr) {
+        DebugLog::print("vertexprogram %s not found\n", name);
+        return;
+    }
+    if (modeBindsProgramDX9(vertexMode))
+        currentVertexProgram->Bind(statement);
+}
+
+void CBackEndDX9::UnbindVertexProgram(CStatement* statement) {
+    if (device != nullptr)
+        device->SetVertexShader(nullptr);
+}
+
+namespace {
+
+void fourFloats(CStatement* statement, float values[4]) {
+    for (int i = 0; i < 4; ++i) values[i] = float(GetParamFloat(statement, 1 + i));
+}
+
+}  // namespace
+
+void CBackEndDX9::PixelConstant(CStatement* statement) {
+    if (device == nullptr)
+        return;
+    float values[4];
+    fourFloats(statement, values);
+    // A register the device lacks is refused by the device itself (an invalid call).
+    device->SetPixelShaderConstantF(UINT(GetParamInt(statement, 0)), values, 1);
+}
+
+void CBackEndDX9::VertexConstant(CStatement* statement) {
+    if (device == nullptr)
+        return;
+    float values[4];
+    fourFloats(statement, values);
+    device->SetVertexShaderConstantF(UINT(GetParamInt(statement, 0)), values, 1);
+}
+
+// ---- The text colour ----
+
+void CBackEndDX9::Color3f(CStatement* statement) {
+    textColor = packClearColorDX9(GetParamFloat(statement, 0), GetParamFloat(statement, 1),
+                                  GetParamFloat(statement, 2), 1.0);
+}
+
+void CBackEndDX9::Color4f(CStatement* statement) {
+    textColor = packClearColorDX9(GetParamFloat(statement, 0), GetParamFloat(statement, 1),
+                                  GetParamFloat(statement, 2), GetParamFloat(statement, 3));
+}

@@ -1,0 +1,404 @@
+// The font table and texture of PRINTXY and the back end's PRINTXY.
+#include "render_gl/font_ogl.h"
+
+#include <cstring>
+
+#include "glbinding/gl_extensions.h"
+#include "glbinding/gl_function_table.h"
+#include "render_gl/back_end_ogl.h"
+#include "render_gl/textures_ogl.h"
+#include "script/expression.h"
+
+namespace font_ogl {
+namespace {
+
+// GL_FRAGMENT_SHADER_ZEX: no platform header names the driver's own fragment shader target.
+constexpr GLenum kFragmentShaderZex = 0x8920;
+
+// The printable characters and a few symbols, drawn on a 5 x 8 grid ('#' set): seven rows above
+// the baseline and one for descenders. Each grid row becomes two pixel rows of the 8 x 16 cell,
+// the five columns sit in columns 1 to 5.
+struct GridGlyph {
+    unsigned char code;
+    const char* rows;  // eight groups of five, separated by spaces
+};
+
+// clang-format off
+const GridGlyph kGridGlyphs[] = {
+    {  1, ".###. #...# #.#.# #...# ##.## #.#.# .###. ....."},
+    {  2, ".###. ##### #.#.# ##### #.#.# ##.## .###. ....."},
+    {  3, "..... .#.#. ##### ##### .###. ..#.. ..... ....."},
+    {  4, "..#.. .###. ##### .###. ..#.. ..... ..... ....."},
+    {  5, "..#.. .###. ..#.. ##### ##### ..#.. .###. ....."},
+    {  6, "..#.. .###. ##### ##### ..#.. .###. ..... ....."},
+    {'!', "..#.. ..#.. ..#.. ..#.. ..#.. ..... ..#.. ....."},
+    {'"', ".#.#. .#.#. ..... ..... ..... ..... ..... ....."},
+    {'#', ".#.#. .#.#. ##### .#.#. ##### .#.#. .#.#. ....."},
+    {'$', "..#.. .#### #.#.. .###. ..#.# ####. ..#.. ....."},
+    {'%', "##... ##..# ...#. ..#.. .#... #..## ...## ....."},
+    {'&', ".##.. #..#. #.#.. .#... #.#.# #..#. .##.# ....."},
+    {'\'', "..#.. ..#.. .#... ..... ..... ..... ..... ....."},
+    {'(', "...#. ..#.. .#... .#... .#... ..#.. ...#. ....."},
+    {')', ".#... ..#.. ...#. ...#. ...#. ..#.. .#... ....."},
+    {'*', "..... ..#.. #.#.# .###. #.#.# ..#.. ..... ....."},
+    {'+', "..... ..#.. ..#.. ##### ..#.. ..#.. ..... ....."},
+    {',', "..... ..... ..... ..... ..... .##.. ..#.. .#..."},
+    {'-', "..... ..... ..... ##### ..... ..... ..... ....."},
+    {'.', "..... ..... ..... ..... ..... .##.. .##.. ....."},
+    {'/', "..... ....# ...#. ..#.. .#... #.... ..... ....."},
+    {'0', ".###. #...# #..## #.#.# ##..# #...# .###. ....."},
+    {'1', "..#.. .##.. ..#.. ..#.. ..#.. ..#.. .###. ....."},
+    {'2', ".###. #...# ....# ...#. ..#.. .#... ##### ....."},
+    {'3', "##### ...#. ..#.. ...#. ....# #...# .###. ....."},
+    {'4', "...#. ..##. .#.#. #..#. ##### ...#. ...#. ....."},
+    {'5', "##### #.... ####. ....# ....# #...# .###. ....."},
+    {'6', "..##. .#... #.... ####. #...# #...# .###. ....."},
+    {'7', "##### ....# ...#. ..#.. .#... .#... .#... ....."},
+    {'8', ".###. #...# #...# .###. #...# #...# .###. ....."},
+    {'9', ".###. #...# #...# .#### ....# ...#. .##.. ....."},
+    {':', "..... .##.. .##.. ..... .##.. .##.. ..... ....."},
+    {';', "..... .##.. .##.. ..... .##.. ..#.. .#... ....."},
+    {'<', "...#. ..#.. .#... #.... .#... ..#.. ...#. ....."},
+    {'=', "..... ..... ##### ..... ##### ..... ..... ....."},
+    {'>', ".#... ..#.. ...#. ....# ...#. ..#.. .#... ....."},
+    {'?', ".###. #...# ....# ...#. ..#.. ..... ..#.. ....."},
+    {'@', ".###. #...# ....# .##.# #.#.# #.#.# .###. ....."},
+    {'A', ".###. #...# #...# ##### #...# #...# #...# ....."},
+    {'B', "####. #...# #...# ####. #...# #...# ####. ....."},
+    {'C', ".###. #...# #.... #.... #.... #...# .###. ....."},
+    {'D', "###.. #..#. #...# #...# #...# #..#. ###.. ....."},
+    {'E', "##### #.... #.... ####. #.... #.... ##### ....."},
+    {'F', "##### #.... #.... ####. #.... #.... #.... ....."},
+    {'G', ".###. #...# #.... #.### #...# #...# .#### ....."},
+    {'H', "#...# #...# #...# ##### #...# #...# #...# ....."},
+    {'I', ".###. ..#.. ..#.. ..#.. ..#.. ..#.. .###. ....."},
+    {'J', "..### ...#. ...#. ...#. ...#. #..#. .##.. ....."},
+    {'K', "#...# #..#. #.#.. ##... #.#.. #..#. #...# ....."},
+    {'L', "#.... #.... #.... #.... #.... #.... ##### ....."},
+    {'M', "#...# ##.## #.#.# #.#.# #...# #...# #...# ....."},
+    {'N', "#...# #...# ##..# #.#.# #..## #...# #...# ....."},
+    {'O', ".###. #...# #...# #...# #...# #...# .###. ....."},
+    {'P', "####. #...# #...# ####. #.... #.... #.... ....."},
+    {'Q', ".###. #...# #...# #...# #.#.# #..#. .##.# ....."},
+    {'R', "####. #...# #...# ####. #.#.. #..#. #...# ....."},
+    {'S', ".#### #.... #.... .###. ....# ....# ####. ....."},
+    {'T', "##### ..#.. ..#.. ..#.. ..#.. ..#.. ..#.. ....."},
+    {'U', "#...# #...# #...# #...# #...# #...# .###. ....."},
+    {'V', "#...# #...# #...# #...# #...# .#.#. ..#.. ....."},
+    {'W', "#...# #...# #...# #.#.# #.#.# #.#.# .#.#. ....."},
+    {'X', "#...# #...# .#.#. ..#.. .#.#. #...# #...# ....."},
+    {'Y', "#...# #...# #...# .#.#. ..#.. ..#.. ..#.. ....."},
+    {'Z', "##### ....# ...#. ..#.. .#... #.... ##### ....."},
+    {'[', ".###. .#... .#... .#... .#... .#... .###. ....."},
+    {'\\', "..... #.... .#... ..#.. ...#. ....# ..... ....."},
+    {']', ".###. ...#. ...#. ...#. ...#. ...#. .###. ....."},
+    {'^', "..#.. .#.#. #...# ..... ..... ..... ..... ....."},
+    {'_', "..... ..... ..... ..... ..... ..... ..... #####"},
+    {'`', ".#... ..#.. ...#. ..... ..... ..... ..... ....."},
+    {'a', "..... ..... .###. ....# .#### #...# .#### ....."},
+    {'b', "#.... #.... #.##. ##..# #...# #...# ####. ....."},
+    {'c', "..... ..... .###. #.... #.... #...# .###. ....."},
+    {'d', "....# ....# .##.# #..## #...# #...# .#### ....."},
+    {'e', "..... ..... .###. #...# ##### #.... .###. ....."},
+    {'f', "..##. .#..# .#... ###.. .#... .#... .#... ....."},
+    {'g', "..... ..... .#### #...# #...# .#### ....# .###."},
+    {'h', "#.... #.... #.##. ##..# #...# #...# #...# ....."},
+    {'i', "..#.. ..... .##.. ..#.. ..#.. ..#.. .###. ....."},
+    {'j', "...#. ..... ..##. ...#. ...#. ...#. #..#. .##.."},
+    {'k', "#.... #.... #..#. #.#.. ##... #.#.. #..#. ....."},
+    {'l', ".##.. ..#.. ..#.. ..#.. ..#.. ..#.. .###. ....."},
+    {'m', "..... ..... ##.#. #.#.# #.#.# #...# #...# ....."},
+    {'n', "..... ..... #.##. ##..# #...# #...# #...# ....."},
+    {'o', "..... ..... .###. #...# #...# #...# .###. ....."},
+    {'p', "..... ..... ####. #...# #...# ####. #.... #...."},
+    {'q', "..... ..... .#### #...# #...# .#### ....# ....#"},
+    {'r', "..... ..... #.##. ##..# #.... #.... #.... ....."},
+    {'s', "..... ..... .###. #.... .###. ....# ####. ....."},
+    {'t', ".#... .#... ###.. .#... .#... .#..# ..##. ....."},
+    {'u', "..... ..... #...# #...# #...# #..## .##.# ....."},
+    {'v', "..... ..... #...# #...# #...# .#.#. ..#.. ....."},
+    {'w', "..... ..... #...# #...# #.#.# #.#.# .#.#. ....."},
+    {'x', "..... ..... #...# .#.#. ..#.. .#.#. #...# ....."},
+    {'y', "..... ..... #...# #...# #...# .#### ....# .###."},
+    {'z', "..... ..... ##### ...#. ..#.. .#... ##### ....."},
+    {'{', "...#. ..#.. ..#.. .#... ..#.. ..#.. ...#. ....."},
+    {'|', "..#.. ..#.. ..#.. ..#.. ..#.. ..#.. ..#.. ....."},
+    {'}', ".#... ..#.. ..#.. ...#. ..#.. ..#.. .#... ....."},
+    {'~', ".#... #.#.# ...#. ..... ..... ..... ..... ....."},
+    {241, "..#.. ..#.. ##### ..#.. ..#.. ..... ##### ....."},  // plus-minus
+    {246, "..... ..#.. ..... ##### ..... ..#.. ..... ....."},  // division
+    {248, ".##.. #..#. .##.. ..... ..... ..... ..... ....."},  // degree
+    {250, "..... ..... ..... ..#.. ..... ..... ..... ....."},  // middle dot
+    {253, ".##.. ...#. ..#.. .###. ..... ..... ..... ....."},  // superscript two
+};
+
+// Accented small letters: a base letter whose top two grid rows are empty, with an accent
+// there (the accents of ç and the dotless i's are handled by the base and the mark).
+struct AccentedGlyph {
+    unsigned char code;
+    char base;
+    const char* mark;  // two grid rows, or a cedilla below when null
+};
+
+const char* const kAcute = "...#. ..#..";
+const char* const kGrave = ".#... ..#..";
+const char* const kCircumflex = "..#.. .#.#.";
+const char* const kDiaeresis = ".#.#. .....";
+const char* const kRing = "..#.. .#.#.";
+const char* const kTilde = ".#.#. #.#..";
+
+const AccentedGlyph kAccentedGlyphs[] = {
+    {129, 'u', kDiaeresis}, {130, 'e', kAcute},      {131, 'a', kCircumflex}, {132, 'a', kDiaeresis},
+    {133, 'a', kGrave},     {134, 'a', kRing},       {135, 'c', nullptr},     {136, 'e', kCircumflex},
+    {137, 'e', kDiaeresis}, {138, 'e', kGrave},      {139, 'i', kDiaeresis},  {140, 'i', kCircumflex},
+    {141, 'i', kGrave},     {147, 'o', kCircumflex}, {148, 'o', kDiaeresis},  {149, 'o', kGrave},
+    {150, 'u', kCircumflex}, {151, 'u', kGrave},     {152, 'y', kDiaeresis},  {160, 'a', kAcute},
+    {161, 'i', kAcute},     {162, 'o', kAcute},      {163, 'u', kAcute},      {164, 'n', kTilde},
+};
+
+// Box drawing, 179 to 218: the arms each character has, 0 none, 1 a single line, 2 a double
+// one, in the order up, down, left, right.
+struct BoxGlyph {
+    unsigned char code;
+    unsigned char up, down, left, right;
+};
+
+const BoxGlyph kBoxGlyphs[] = {
+    {179, 1, 1, 0, 0}, {180, 1, 1, 1, 0}, {181, 1, 1, 2, 0}, {182, 2, 2, 1, 0}, {183, 0, 2, 1, 0},
+    {184, 0, 1, 2, 0}, {185, 2, 2, 2, 0}, {186, 2, 2, 0, 0}, {187, 0, 2, 2, 0}, {188, 2, 0, 2, 0},
+    {189, 2, 0, 1, 0}, {190, 1, 0, 2, 0}, {191, 0, 1, 1, 0}, {192, 1, 0, 0, 1}, {193, 1, 0, 1, 1},
+    {194, 0, 1, 1, 1}, {195, 1, 1, 0, 1}, {196, 0, 0, 1, 1}, {197, 1, 1, 1, 1}, {198, 1, 1, 0, 2},
+    {199, 2, 2, 0, 1}, {200, 2, 0, 0, 2}, {201, 0, 2, 0, 2}, {202, 2, 0, 2, 2}, {203, 0, 2, 2, 2},
+    {204, 2, 2, 0, 2}, {205, 0, 0, 2, 2}, {206, 2, 2, 2, 2}, {207, 1, 0, 2, 2}, {208, 2, 0, 1, 1},
+    {209, 0, 1, 2, 2}, {210, 0, 2, 1, 1}, {211, 2, 0, 0, 1}, {212, 1, 0, 0, 2}, {213, 0, 1, 0, 2},
+    {214, 0, 2, 0, 1}, {215, 2, 2, 1, 1}, {216, 1, 1, 2, 2}, {217, 1, 0, 1, 0}, {218, 0, 1, 0, 1},
+};
+// clang-format on
+
+using GlyphTable = unsigned char[256][kGlyphHeight];
+
+// Grid row text (five characters) as the byte of pixel columns 1 to 5.
+unsigned char gridRowBits(const char* row) {
+    unsigned char bits = 0;
+    for (int column = 0; column < 5; ++column)
+        if (row[column] == '#')
+            bits |= static_cast<unsigned char>(0x40 >> column);
+    return bits;
+}
+
+// The grid rows of a text as eight bytes; rows missing from a short text stay 0.
+void readGrid(const char* text, int rowCount, unsigned char* rows) {
+    for (int row = 0; row < rowCount && strlen(text) >= size_t(6 * row + 5); ++row)
+        rows[row] = gridRowBits(text + 6 * row);
+}
+
+void putGrid(const unsigned char grid[8], unsigned char* cell) {
+    for (int row = 0; row < 8; ++row) cell[2 * row] = cell[2 * row + 1] = grid[row];
+}
+
+void putBox(const BoxGlyph& box, unsigned char* cell) {
+    // Single lines run along column 3 and row 7, double ones along columns 2 and 4 and rows 6
+    // and 8; each arm reaches the far line of the arms across it, so the joints close.
+    const auto columnsOf = [](int kind) -> unsigned char {
+        return kind == 1 ? 0x10 : kind == 2 ? 0x28 : 0;
+    };
+    const int crossTop = (box.left == 2 || box.right == 2) ? 6 : (box.left || box.right) ? 7 : 8;
+    const int crossBottom = (box.left == 2 || box.right == 2) ? 8 : (box.left || box.right) ? 7 : 7;
+    for (int row = 0; row < kGlyphHeight; ++row) {
+        if (row <= crossBottom)
+            cell[row] |= columnsOf(box.up);
+        if (row >= crossTop)
+            cell[row] |= columnsOf(box.down);
+    }
+    const int leftmost = (box.up == 2 || box.down == 2) ? 2 : (box.up || box.down) ? 3 : 4;
+    const int rightmost = (box.up == 2 || box.down == 2) ? 4 : 3;
+    const unsigned char leftSpan = static_cast<unsigned char>(0xFF << (7 - rightmost));
+    const unsigned char rightSpan = static_cast<unsigned char>(0xFF >> leftmost);
+    const auto rowsOf = [](int kind, int row) {
+        return (kind == 1 && row == 7) || (kind == 2 && (row == 6 || row == 8));
+    };
+    for (int row = 0; row < kGlyphHeight; ++row) {
+        if (rowsOf(box.left, row))
+            cell[row] |= leftSpan;
+        if (rowsOf(box.right, row))
+            cell[row] |= rightSpan;
+    }
+}
+
+void buildGlyphs(GlyphTable& glyphs) {
+    memset(glyphs, 0, sizeof(GlyphTable));
+    for (const GridGlyph& glyph : kGridGlyphs) {
+        unsigned char grid[8] = {};
+        readGrid(glyph.rows, 8, grid);
+        putGrid(grid, glyphs[glyph.code]);
+    }
+    for (const AccentedGlyph& glyph : kAccentedGlyphs) {
+        unsigned char grid[8] = {};
+        for (const GridGlyph& base : kGridGlyphs)
+            if (base.code == static_cast<unsigned char>(glyph.base))
+                readGrid(base.rows, 8, grid);
+        if (glyph.mark) {
+            grid[0] = grid[1] = 0;  // also the dot of the i
+            readGrid(glyph.mark, 2, grid);
+        } else {
+            grid[7] = gridRowBits("..#..");
+        }
+        putGrid(grid, glyphs[glyph.code]);
+    }
+    for (const BoxGlyph& box : kBoxGlyphs) putBox(box, glyphs[box.code]);
+    for (int row = 0; row < kGlyphHeight; ++row) {
+        const bool even = row % 2 == 0;
+        glyphs[176][row] = even ? 0x22 : 0x88;                  // light shade
+        glyphs[177][row] = even ? 0x55 : 0xAA;                  // medium shade
+        glyphs[178][row] = even ? 0xDD : 0x77;                  // dark shade
+        glyphs[219][row] = 0xFF;                                // full block
+        glyphs[220][row] = row >= 8 ? 0xFF : 0;                 // lower half
+        glyphs[221][row] = 0xF0;                                // left half
+        glyphs[222][row] = 0x0F;                                // right half
+        glyphs[223][row] = row < 8 ? 0xFF : 0;                  // upper half
+        glyphs[254][row] = (row >= 5 && row <= 10) ? 0x7C : 0;  // small square
+    }
+}
+
+const GlyphTable& glyphTable() {
+    static GlyphTable glyphs;
+    static const bool built = (buildGlyphs(glyphs), true);
+    (void)built;
+    return glyphs;
+}
+
+}  // namespace
+
+const unsigned char* glyphRows(unsigned char c) {
+    return glyphTable()[c];
+}
+
+void buildTexels(unsigned char* texels) {
+    memset(texels, 0, kTexelBytes);
+    for (int c = 0; c < 256; ++c) {
+        const unsigned char* rows = glyphRows(static_cast<unsigned char>(c));
+        const int left = (c % kGlyphsPerRow) * kGlyphWidth;
+        const int top = (c / kGlyphsPerRow) * kGlyphHeight;
+        for (int row = 0; row < kGlyphHeight; ++row)
+            for (int column = 0; column < kGlyphWidth; ++column) {
+                if (!(rows[row] & (0x80 >> column)))
+                    continue;
+                unsigned char* texel = texels + 2 * ((top + row) * kTextureSize + left + column);
+                texel[0] = texel[1] = 255;
+            }
+    }
+}
+
+GlyphQuad glyphQuad(int x, int y, unsigned char c) {
+    const float size = float(kTextureSize);
+    const float left = float((c % kGlyphsPerRow) * kGlyphWidth);
+    const float top = float((c / kGlyphsPerRow) * kGlyphHeight);
+    GlyphQuad quad;
+    quad.x0 = float(x);
+    quad.y0 = float(y);
+    quad.x1 = float(x) + float(kGlyphWidth) - 0.1f;
+    quad.y1 = float(y) + float(kGlyphHeight) - 0.1f;
+    quad.s0 = (left + 0.5f) / size;
+    quad.s1 = (left + float(kGlyphWidth) - 0.5f) / size;
+    quad.t0 = (top + 0.5f) / size;
+    quad.t1 = (top + float(kGlyphHeight) - 0.5f) / size;
+    return quad;
+}
+
+}  // namespace font_ogl
+
+CFontOGL::CFontOGL() {
+    static unsigned char texels[font_ogl::kTexelBytes];
+    font_ogl::buildTexels(texels);
+    gl.glGenTextures(1, &texture);
+    gl.glBindTexture(GL_TEXTURE_2D, texture);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, 4, font_ogl::kTextureSize, font_ogl::kTextureSize, 0,
+                    GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, texels);
+}
+
+void CFontOGL::Begin(int width, int height) {
+    gl.glMatrixMode(GL_PROJECTION);
+    gl.glLoadIdentity();
+    gl.glOrtho(0, width, height, 0, -1, 1);
+    gl.glMatrixMode(GL_MODELVIEW);
+    gl.glLoadIdentity();
+    gl.glBindTexture(GL_TEXTURE_2D, texture);
+    gl.glEnable(GL_TEXTURE_2D);
+    gl.glEnable(GL_BLEND);
+    gl.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl.glDisable(GL_DEPTH_TEST);
+}
+
+void CFontOGL::Print(int x, int y, const char* text) {
+    // Straight from the text: nothing is formatted and nothing is copied.
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c) {
+        DrawGlyph(x, y, *c);
+        x += glyphWidth;
+    }
+}
+
+void CFontOGL::DrawGlyph(int x, int y, unsigned char c) {
+    const font_ogl::GlyphQuad quad = font_ogl::glyphQuad(x, y, c);
+    gl.glBegin(GL_QUADS);
+    gl.glTexCoord2f(quad.s0, quad.t0);
+    gl.glVertex2f(quad.x0, quad.y0);
+    gl.glTexCoord2f(quad.s0, quad.t1);
+    gl.glVertex2f(quad.x0, quad.y1);
+    gl.glTexCoord2f(quad.s1, quad.t1);
+    gl.glVertex2f(quad.x1, quad.y1);
+    gl.glTexCoord2f(quad.s1, quad.t0);
+    gl.glVertex2f(quad.x1, quad.y0);
+    gl.glEnd();
+}
+
+void CBackEndOGL::PrintXY(CStatement* statement) {
+    if (!context)
+        return;
+    if (!font)  // made when the window opens, unless the context came another way
+        font = new CFontOGL();
+    const int x = GetParamInt(statement, 0);
+    const int y = GetParamInt(statement, 1);
+    if (glExtensions.has_GL_ARB_vertex_program)
+        gl.glDisable(GL_VERTEX_PROGRAM_ARB);
+    if (glExtensions.has_GL_EXT_vertex_shader)
+        gl.glDisable(GL_VERTEX_SHADER_EXT);
+    if (glExtensions.has_GL_NV_vertex_program)
+        gl.glDisable(GL_VERTEX_PROGRAM_NV);
+    vertexMode = 2;  // FIXED
+    if (glExtensions.has_GL_ZEX_fragment_shader)
+        gl.glDisable(font_ogl::kFragmentShaderZex);
+    if (glExtensions.has_GL_ARB_fragment_program)
+        gl.glDisable(GL_FRAGMENT_PROGRAM_ARB);
+    if (glExtensions.has_GL_NV_fragment_program)
+        gl.glDisable(GL_FRAGMENT_PROGRAM_NV);
+    pixelMode = 2;  // FIXED
+    const auto unbindSlot = [this](int unit) {
+        if (boundTextures[unit])
+            boundTextures[unit]->Unbind(nullptr);
+        boundTextures[unit] = nullptr;
+    };
+    if (glExtensions.has_GL_ARB_multitexture) {
+        GLint units = 1;
+        gl.glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
+        if (units > kTextureSlots)
+            units = kTextureSlots;
+        for (int unit = 1; unit < units; ++unit) {
+            gl.glActiveTextureARB(GL_TEXTURE0_ARB + unit);
+            unbindSlot(unit);
+        }
+        gl.glActiveTextureARB(GL_TEXTURE0_ARB);
+    }
+    unbindSlot(0);
+    gl.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    gl.glDisable(GL_LIGHTING);
+    const bool depthTest = gl.glIsEnabled(GL_DEPTH_TEST) != GL_FALSE;
+    frustumValid = 0;
+    font->Begin(windowWidth, windowHeight);
+    font->Print(x, y, GetParamText(statement, 2));
+    gl.glDisable(GL_BLEND);
+    gl.glDisable(GL_TEXTURE_2D);
+    if (depthTest)
+        gl.glEnable(GL_DEPTH_TEST);
+}

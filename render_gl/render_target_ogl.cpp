@@ -1,0 +1,622 @@
+// The back end's render targets (CREATERENDERTARGET, DRAWBUFFER and DRAWBUFFERS with their
+// context switches, the binding of a target as a texture, their release), the frame capture and
+// the fixed pixel commands (READPIXELSTEST, DRAWIMAGE, COPYPIXELS, CUSTOM).
+#include "render_gl/render_target_ogl.h"
+
+#include <cinttypes>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "foundation/debug_log.h"
+#include "foundation/picture.h"
+#include "foundation/string_helpers.h"
+#include "glbinding/gl_extensions.h"
+#include "glbinding/gl_function_table.h"
+#include "script/commands.h"
+#include "script/expression.h"
+#include "script/records.h"
+#include "targets/statement_params.h"
+#include "render_gl/textures_ogl.h"
+
+namespace {
+
+// Constants of the driver's own extensions, which no platform header names.
+constexpr int kWglTypeRgbaFloatZex = 0x21A0;
+constexpr GLenum kRgbFloat16Zex = 0x881B;
+constexpr GLenum kRgbaFloat16Zex = 0x881A;
+constexpr GLenum kRgbFloat32Zex = 0x8815;
+constexpr GLenum kRgbaFloat32Zex = 0x8814;
+constexpr GLint kUberPropertyColourBuffer = 0x10000;
+constexpr GLint kUberPropertyMinFilter = 0xA0000;
+constexpr GLint kUberPropertyMagFilter = 0xB0000;
+
+constexpr int kMaxPixelFormats = 256;
+
+void dropGlErrors() {
+    for (int i = 0; i < 16 && gl.glGetError() != GL_NO_ERROR; ++i) {
+    }
+}
+
+// A zero-terminated list of (attribute, value) pairs.
+class AttributeList {
+public:
+    void add(int attribute, int value) {
+        if (count + 2 < kCapacity) {
+            values[count++] = attribute;
+            values[count++] = value;
+            values[count] = 0;
+        }
+    }
+    const int* data() const { return values; }
+
+private:
+    static constexpr int kCapacity = 40;
+    int values[kCapacity] = {};
+    int count = 0;
+};
+
+GLenum uberInternalFormat(int colourBits, bool floatComponents) {
+    switch (colourBits) {
+        case 15:
+        case 16:
+            return GL_RGB5;
+        case 24:
+            return GL_RGB8;
+        case 32:
+            return GL_RGBA8;
+        case 48:
+            return floatComponents ? kRgbFloat16Zex : GL_RGB16;
+        case 64:
+            return floatComponents ? kRgbaFloat16Zex : GL_RGBA16;
+        case 96:
+            return kRgbFloat32Zex;
+        case 128:
+            return kRgbaFloat32Zex;
+        default:
+            return GL_RGBA8;
+    }
+}
+
+const char* commandName(const CStatement* statement) {
+    return statement && statement->id == CMD_DRAWBUFFERS ? "DRAWBUFFERS" : "DRAWBUFFER";
+}
+
+}  // namespace
+
+namespace render_target_ogl {
+
+GLenum colourBuffer(int constant) {
+    switch (constant) {
+        case CONST_FRONT:
+            return GL_FRONT_LEFT;
+        case CONST_BUFFER0:
+        case CONST_BUFFER1:
+        case CONST_BUFFER2:
+        case CONST_BUFFER3:
+            return GL_AUX0 + GLenum(constant - CONST_BUFFER0);
+        default:
+            return GL_BACK_LEFT;
+    }
+}
+
+int readDrawBufferPairs(CStatement* statement, const CBackEndOGL& backEnd,
+                        CBackEndOGL::DrawBufferPair pairs[CBackEndOGL::kDrawBufferPairs]) {
+    for (int i = 0; i < CBackEndOGL::kDrawBufferPairs; ++i) pairs[i] = {-1, GL_BACK_LEFT};
+    const int count = paramCountOf(statement);
+    int filled = 0;
+    for (int index = 0; index < count && filled < CBackEndOGL::kDrawBufferPairs; ++index) {
+        CParam* parameter = GetParam(statement, index);
+        if (!parameter)
+            continue;
+        Evaluate(parameter);
+        const int type = parameter->EffectiveType();
+        if (type == kParamText) {
+            const int target = backEnd.FindRenderTarget(parameter->AsText());
+            const CRenderTargetOGL* record = backEnd.RenderTarget(target);
+            ++index;  // the buffer that follows is consumed whatever the target
+            GLenum buffer;
+            if (record && record->uberMemory)
+                buffer = GL_AUX0 + GLenum(filled);
+            else
+                buffer = colourBuffer(GetParamInt(statement, index));
+            pairs[filled++] = {target, buffer};
+        } else if (type == kParamInt) {
+            pairs[filled++] = {0, colourBuffer(parameter->AsInt())};
+        }
+    }
+    return filled;
+}
+
+}  // namespace render_target_ogl
+
+using render_target_ogl::colourBuffer;
+
+void CBackEndOGL::releaseRenderTargets() {
+    for (int i = 1; i < renderTargetCount; ++i) {
+        CRenderTargetOGL* target = renderTargets.data[i];
+        if (!target)
+            continue;
+        if (target->pbufferContext) {
+            gl.wglDeleteContext(target->pbufferContext);
+            target->pbufferContext = nullptr;
+        }
+        if (target->pbufferDC) {
+            gl.wglReleasePbufferDCARB(target->pbuffer, target->pbufferDC);
+            target->pbufferDC = nullptr;
+        }
+        if (target->pbuffer) {
+            gl.wglDestroyPbufferARB(target->pbuffer);
+            target->pbuffer = nullptr;
+        }
+        delete target;
+        renderTargets.data[i] = nullptr;
+    }
+    renderTargetCount = 1;
+}
+
+Picture* CBackEndOGL::CaptureImage() {
+    const DrawBufferPair& pair = drawBuffers[0];
+    if (pair.target < 0 || !context)
+        return nullptr;
+    int width = windowWidth;
+    int height = windowHeight;
+    if (pair.target > 0) {
+        const CRenderTargetOGL* target =
+            pair.target < renderTargetCount ? renderTargets.data[pair.target] : nullptr;
+        // A target whose creation failed has nothing to read.
+        if (!target || (!target->pbufferContext && !target->uberMemory))
+            return nullptr;
+        width = target->width;
+        height = target->height;
+    }
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    Picture* picture = new Picture(width, height);
+    if (!picture->pixels) {
+        delete picture;
+        return nullptr;
+    }
+    dropGlErrors();
+    gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.glReadBuffer(pair.buffer);
+    gl.glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, picture->pixels);
+    if (gl.glGetError() != GL_NO_ERROR) {
+        dropGlErrors();
+        delete picture;
+        return nullptr;
+    }
+    return picture;
+}
+
+int CBackEndOGL::FindRenderTarget(const char* name) const {
+    if (!name || !*name)
+        return 0;
+    for (int i = 1; i < renderTargetCount; ++i) {
+        const CRenderTargetOGL* target = renderTargets.data[i];
+        if (target && equalsIgnoringCase(target->name, name))
+            return i;
+    }
+    return -1;
+}
+
+CRenderTargetOGL* CBackEndOGL::RenderTarget(int index) const {
+    if (index < 1 || index >= renderTargetCount)
+        return nullptr;
+    return renderTargets.data[index];
+}
+
+bool CBackEndOGL::isPbufferTarget(int index) const {
+    const CRenderTargetOGL* record = RenderTarget(index);
+    return record && !record->uberMemory;
+}
+
+void CBackEndOGL::CreateRenderTarget(CStatement* statement) {
+    CRenderTargetOGL** slot = renderTargets.At(renderTargetCount);
+    if (!slot)
+        return;
+    CRenderTargetOGL* target = new CRenderTargetOGL();
+    *slot = target;
+    ++renderTargetCount;
+
+    strncpy(target->name, GetParamText(statement, 0), sizeof(target->name) - 1);
+    target->width = GetParamInt(statement, 1);
+    target->height = GetParamInt(statement, 2);
+    target->colorBits = GetParamInt(statement, 3);
+    target->depthBits = GetParamInt(statement, 4);
+    target->stencilBits = GetParamInt(statement, 5);
+    bool floatComponents = target->colorBits == 128;
+    bool mipmaps = false;
+    bool uberBuffer = false;
+    int requestedAuxBuffers = 0;
+    const int count = paramCountOf(statement);
+    for (int index = 6; index < count; ++index) {
+        switch (GetParamInt(statement, index)) {
+            case CONST_TEXTURE_2D:
+                target->textureFlag = 1;
+                break;
+            case CONST_MIPMAPS:
+                mipmaps = true;
+                break;
+            case CONST_FLOAT:
+                floatComponents = true;
+                break;
+            case CONST_INT:
+                floatComponents = false;
+                break;
+            case CONST_AUXBUFFERS:
+                requestedAuxBuffers = GetParamInt(statement, ++index);
+                target->auxBuffers = requestedAuxBuffers + 1;
+                break;
+            case CONST_UBERBUFFER:
+                uberBuffer = true;
+                break;
+            default:
+                break;
+        }
+    }
+
+    if (uberBuffer) {
+        if (!glExtensions.has_GL_ZEX_uber_buffers) {
+            DebugLog::print(
+                "createpbuffer: UBERBUFFER needs GL_ZEX_uber_buffers, which this driver "
+                "lacks\n");
+            return;
+        }
+        GLint properties[8];
+        int pairCount = 0;
+        const auto property = [&](GLint name, GLint value) {
+            properties[2 * pairCount] = name;
+            properties[2 * pairCount + 1] = value;
+            ++pairCount;
+        };
+        property(kUberPropertyColourBuffer, 1);
+        if (target->textureFlag)
+            property(GL_TEXTURE_2D, 1);
+        property(kUberPropertyMinFilter, GL_NEAREST);
+        property(kUberPropertyMagFilter, GL_NEAREST);
+        target->uberMemory =
+            gl.glAllocMem2DZEX(uberInternalFormat(target->colorBits, floatComponents),
+                               target->width, target->height, pairCount, properties);
+        return;
+    }
+
+    if (!context || !deviceContext) {
+        DebugLog::print("createpbuffer: no window yet\n");
+        return;
+    }
+    if (!glExtensions.has_WGL_ARB_pixel_format || !glExtensions.has_WGL_ARB_pbuffer) {
+        DebugLog::print("createpbuffer: needs WGL_ARB_pixel_format and WGL_ARB_pbuffer\n");
+        return;
+    }
+    const int channels =
+        (target->colorBits == 128 || target->colorBits == 64 || target->colorBits == 32) ? 4 : 3;
+    const bool rectangleMode = floatComponents && glExtensions.has_WGL_NV_float_buffer &&
+                               glExtensions.has_WGL_NV_render_texture_rectangle &&
+                               !glExtensions.has_WGL_ZEX_pixel_format_float;
+    if (floatComponents && !rectangleMode && !glExtensions.has_WGL_ZEX_pixel_format_float) {
+        DebugLog::print(
+            "createpbuffer: float components need WGL_ZEX_pixel_format_float or "
+            "WGL_NV_float_buffer, which this driver lacks\n");
+        return;
+    }
+
+    AttributeList formatAttributes;
+    formatAttributes.add(WGL_SUPPORT_OPENGL_ARB, 1);
+    formatAttributes.add(WGL_DRAW_TO_PBUFFER_ARB, 1);
+    formatAttributes.add(WGL_ACCELERATION_ARB, WGL_FULL_ACCELERATION_ARB);
+    // A single-buffered pbuffer with alpha kills the process on this platform when it is made
+    // current: ask for double-buffered formats only.
+    formatAttributes.add(WGL_DOUBLE_BUFFER_ARB, 1);
+    formatAttributes.add(WGL_PIXEL_TYPE_ARB, (floatComponents && !rectangleMode)
+                                                 ? kWglTypeRgbaFloatZex
+                                                 : WGL_TYPE_RGBA_ARB);
+    if (rectangleMode) {
+        formatAttributes.add(WGL_FLOAT_COMPONENTS_NV, 1);
+        formatAttributes.add(channels == 4 ? WGL_BIND_TO_TEXTURE_RECTANGLE_FLOAT_RGBA_NV
+                                           : WGL_BIND_TO_TEXTURE_RECTANGLE_FLOAT_RGB_NV,
+                             1);
+    } else if (target->textureFlag) {
+        formatAttributes.add(
+            channels == 4 ? WGL_BIND_TO_TEXTURE_RGBA_ARB : WGL_BIND_TO_TEXTURE_RGB_ARB, 1);
+    }
+    int colourAttribute = target->colorBits;
+    int alphaBits = 0;
+    if (target->colorBits == 32) {
+        colourAttribute = 24;
+        alphaBits = 8;
+    } else if (target->colorBits == 64) {
+        colourAttribute = 48;
+        alphaBits = 16;
+    } else if (target->colorBits == 128) {
+        colourAttribute = 96;
+        alphaBits = 32;
+    }
+    formatAttributes.add(WGL_COLOR_BITS_ARB, colourAttribute);
+    if (alphaBits)
+        formatAttributes.add(WGL_ALPHA_BITS_ARB, alphaBits);
+    formatAttributes.add(WGL_DEPTH_BITS_ARB, target->depthBits);
+    if (target->stencilBits)
+        formatAttributes.add(WGL_STENCIL_BITS_ARB, target->stencilBits);
+    if (requestedAuxBuffers > 0)
+        formatAttributes.add(WGL_AUX_BUFFERS_ARB, requestedAuxBuffers);
+
+    int formats[kMaxPixelFormats] = {};
+    UINT formatCount = 0;
+    const bool chose = gl.wglChoosePixelFormatARB(deviceContext, formatAttributes.data(), nullptr,
+                                                  kMaxPixelFormats, formats, &formatCount);
+    if (!chose || formatCount == 0) {
+        const char* what = chose ? "0 formats returned!" : "wglChoosePixelFormat failed!";
+        // Auxiliary buffers are what drivers most often lack: say so where they were asked for.
+        if (requestedAuxBuffers > 0)
+            DebugLog::print("createpbuffer: %s (no pbuffer format with %d auxiliary buffers)\n",
+                            what, requestedAuxBuffers);
+        else
+            DebugLog::print("createpbuffer: %s\n", what);
+        return;
+    }
+    if (formatCount > kMaxPixelFormats)
+        formatCount = kMaxPixelFormats;
+    int chosen = formats[0];
+    for (UINT i = 1; i < formatCount; ++i)
+        if (formats[i] < chosen)
+            chosen = formats[i];
+    target->pixelFormat = chosen;
+
+    AttributeList pbufferAttributes;
+    if (target->textureFlag) {
+        if (rectangleMode) {
+            pbufferAttributes.add(WGL_TEXTURE_FORMAT_ARB, channels == 4 ? WGL_TEXTURE_FLOAT_RGBA_NV
+                                                                        : WGL_TEXTURE_FLOAT_RGB_NV);
+            pbufferAttributes.add(WGL_TEXTURE_TARGET_ARB, WGL_TEXTURE_RECTANGLE_NV);
+        } else {
+            pbufferAttributes.add(WGL_TEXTURE_FORMAT_ARB,
+                                  channels == 4 ? WGL_TEXTURE_RGBA_ARB : WGL_TEXTURE_RGB_ARB);
+            pbufferAttributes.add(WGL_TEXTURE_TARGET_ARB, WGL_TEXTURE_2D_ARB);
+            pbufferAttributes.add(WGL_MIPMAP_TEXTURE_ARB, mipmaps ? 1 : 0);
+        }
+    }
+    target->pbuffer = gl.wglCreatePbufferARB(deviceContext, chosen, target->width, target->height,
+                                             pbufferAttributes.data());
+    if (!target->pbuffer) {
+        DebugLog::print("createpbuffer: wglCreatePBuffer failed!\n");
+        return;
+    }
+    target->pbufferDC = gl.wglGetPbufferDCARB(target->pbuffer);
+    target->pbufferContext = target->pbufferDC ? gl.wglCreateContext(target->pbufferDC) : nullptr;
+    if (!target->pbufferContext) {
+        DebugLog::print("createpbuffer: wglCreateContext failed!\n");
+        if (target->pbufferDC)
+            gl.wglReleasePbufferDCARB(target->pbuffer, target->pbufferDC);
+        gl.wglDestroyPbufferARB(target->pbuffer);
+        target->pbufferDC = nullptr;
+        target->pbuffer = nullptr;
+        return;
+    }
+    // Sharing works here only before the new context is first made current.
+    if (!gl.wglShareLists(context, target->pbufferContext))
+        DebugLog::print(
+            "createpbuffer: wglShareLists failed: the window's textures, programs "
+            "and buffers cannot be used while drawing into %s\n",
+            target->name);
+}
+
+void CBackEndOGL::switchContext(int oldTarget, int newTarget) {
+    const bool newIsPbuffer = isPbufferTarget(newTarget);
+    if (oldTarget <= 0) {
+        if (newIsPbuffer) {
+            const CRenderTargetOGL* record = RenderTarget(newTarget);
+            // A target whose creation failed has no context: none is current, nothing draws.
+            gl.wglMakeCurrent(record->pbufferDC, record->pbufferContext);
+        }
+        return;
+    }
+    if (!isPbufferTarget(oldTarget)) {
+        // From an uber-buffer target, which draws in the window's context.
+        if (newIsPbuffer) {
+            const CRenderTargetOGL* record = RenderTarget(newTarget);
+            gl.wglMakeCurrent(record->pbufferDC, record->pbufferContext);
+        }
+        return;
+    }
+    if (newTarget <= 0 || !newIsPbuffer) {
+        // Back to the window, or to an uber-buffer target, which draws in the window's context.
+        gl.wglMakeCurrent(deviceContext, context);
+    } else if (newTarget != oldTarget) {
+        const CRenderTargetOGL* record = RenderTarget(newTarget);
+        gl.wglMakeCurrent(record->pbufferDC, record->pbufferContext);
+    }
+}
+
+void CBackEndOGL::returnToWindowContext() {
+    if (isPbufferTarget(drawBuffers[0].target) && context)
+        gl.wglMakeCurrent(deviceContext, context);
+    drawBuffers[0] = {0, GL_BACK_LEFT};
+    for (int i = 1; i < kDrawBufferPairs; ++i) drawBuffers[i] = {-1, GL_BACK_LEFT};
+}
+
+void CBackEndOGL::DrawBuffer(CStatement* statement) {
+    // No texture that stands for a render target may stay bound while it is drawn into.
+    for (CTextureOGL*& slot : boundTextures) {
+        if (slot)
+            slot->Unbind(nullptr);
+        slot = nullptr;
+    }
+    DrawBufferPair old[kDrawBufferPairs];
+    memcpy(old, drawBuffers, sizeof(old));
+    if (glExtensions.has_GL_ZEX_uber_buffers)
+        for (const DrawBufferPair& pair : old)
+            if (const CRenderTargetOGL* record = RenderTarget(pair.target))
+                if (record->uberMemory)
+                    gl.glAttachMemZEX(pair.buffer, 0);
+    const int filled = render_target_ogl::readDrawBufferPairs(statement, *this, drawBuffers);
+    switchContext(old[0].target, drawBuffers[0].target);
+    if (glExtensions.has_GL_ZEX_uber_buffers)
+        for (int i = 0; i < filled; ++i)
+            if (const CRenderTargetOGL* record = RenderTarget(drawBuffers[i].target))
+                if (record->uberMemory)
+                    gl.glAttachMemZEX(drawBuffers[i].buffer, record->uberMemory);
+    dropGlErrors();
+    if (filled != 1 && glExtensions.has_GL_ZEX_draw_buffers) {
+        GLenum buffers[kDrawBufferPairs];
+        for (int i = 0; i < filled; ++i) buffers[i] = drawBuffers[i].buffer;
+        gl.glDrawBuffersZEX(filled, buffers);
+    } else {
+        gl.glDrawBuffer(drawBuffers[0].buffer);
+    }
+    // An auxiliary buffer the target lacks is said: GL refuses it and keeps the buffer it had.
+    const GLenum buffer = drawBuffers[0].buffer;
+    if (context && buffer >= GL_AUX0 && buffer <= GL_AUX3) {
+        GLint auxBuffers = 0;
+        gl.glGetIntegerv(GL_AUX_BUFFERS, &auxBuffers);
+        const int wanted = int(buffer - GL_AUX0);
+        if (wanted >= auxBuffers)
+            DebugLog::print("%s: BUFFER%d: the %s has %d auxiliary buffers\n",
+                            commandName(statement), wanted,
+                            drawBuffers[0].target > 0 ? "render target" : "window", auxBuffers);
+    }
+    dropGlErrors();
+}
+
+bool CBackEndOGL::BindRenderTargetImage(const char* name, GLenum bindTarget, int wglBuffer) {
+    CRenderTargetOGL* record = RenderTarget(FindRenderTarget(name));
+    if (!record)
+        return false;
+    dropGlErrors();
+    if (record->uberMemory && glExtensions.has_GL_ZEX_uber_buffers) {
+        gl.glAttachMemZEX(bindTarget, record->uberMemory);
+        dropGlErrors();
+        return true;
+    }
+    if (!glExtensions.has_WGL_ARB_render_texture)
+        return false;
+    const bool bound = record->pbuffer && gl.wglBindTexImageARB(record->pbuffer, wglBuffer);
+    dropGlErrors();
+    if (!bound && !record->textureBindFailureLogged) {
+        record->textureBindFailureLogged = true;
+        DebugLog::print(
+            "TEXBINDTORENDERTARGET: the render target %s cannot be bound as a "
+            "texture\n",
+            record->name);
+    }
+    return bound;
+}
+
+void CBackEndOGL::ReleaseRenderTargetImage(const char* name, GLenum bindTarget, int wglBuffer) {
+    CRenderTargetOGL* record = RenderTarget(FindRenderTarget(name));
+    if (!record)
+        return;
+    if (record->uberMemory && glExtensions.has_GL_ZEX_uber_buffers)
+        gl.glAttachMemZEX(bindTarget, 0);
+    else if (glExtensions.has_WGL_ARB_render_texture && record->pbuffer)
+        gl.wglReleaseTexImageARB(record->pbuffer, wglBuffer);
+    dropGlErrors();
+}
+
+void CBackEndOGL::currentTargetSize(int* width, int* height) const {
+    *width = windowWidth;
+    *height = windowHeight;
+    if (const CRenderTargetOGL* record = RenderTarget(drawBuffers[0].target)) {
+        *width = record->width;
+        *height = record->height;
+    }
+}
+
+void CBackEndOGL::ReadPixelsTest(CStatement* statement) {
+    struct ReadFormat {
+        int constant;
+        GLenum format;
+        GLenum type;
+        int bytes;
+    };
+    static const ReadFormat kFormats[] = {
+        {CONST_RGBA8888, GL_RGBA, GL_UNSIGNED_BYTE, 4},
+        {CONST_RGBA16161616, GL_RGBA, GL_UNSIGNED_SHORT, 8},
+        {CONST_RGBAFFFF, GL_RGBA, GL_FLOAT, 16},
+        {CONST_RGB888, GL_RGB, GL_UNSIGNED_BYTE, 3},
+        {CONST_RGB161616, GL_RGB, GL_UNSIGNED_SHORT, 6},
+        {CONST_RGBFFF, GL_RGB, GL_FLOAT, 12},
+        {CONST_BGRA8888, GL_BGRA, GL_UNSIGNED_BYTE, 4},
+        {CONST_BGRA16161616, GL_BGRA, GL_UNSIGNED_SHORT, 8},
+        {CONST_BGRAFFFF, GL_BGRA, GL_FLOAT, 16},
+        {CONST_BGR888, GL_BGR, GL_UNSIGNED_BYTE, 3},
+        {CONST_BGR161616, GL_BGR, GL_UNSIGNED_SHORT, 6},
+        {CONST_BGRFFF, GL_BGR, GL_FLOAT, 12},
+    };
+    const int constant = GetParamInt(statement, 0);
+    const int count = GetParamInt(statement, 1);
+    const ReadFormat* format = nullptr;
+    for (const ReadFormat& candidate : kFormats)
+        if (candidate.constant == constant)
+            format = &candidate;
+    if (!format)
+        return;
+    gl.glReadBuffer(GL_BACK_LEFT);
+    const int64_t bytes = int64_t(windowWidth) * int64_t(windowHeight) * format->bytes;
+    void* buffer = (windowWidth > 0 && windowHeight > 0 && uint64_t(bytes) <= SIZE_MAX)
+                       ? malloc(size_t(bytes))
+                       : nullptr;
+    if (!buffer) {
+        DebugLog::print("READPIXELSTEST: no buffer of %d x %d pixels of %d bytes\n", windowWidth,
+                        windowHeight, format->bytes);
+        return;
+    }
+    gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    for (int i = 0; i < count; ++i)
+        gl.glReadPixels(0, 0, windowWidth, windowHeight, format->format, format->type, buffer);
+    free(buffer);
+}
+
+void CBackEndOGL::setPixelProjection() {
+    int width;
+    int height;
+    currentTargetSize(&width, &height);
+    gl.glMatrixMode(GL_PROJECTION);
+    gl.glLoadIdentity();
+    gl.glOrtho(0, width, 0, height, 0, 1);
+    gl.glMatrixMode(GL_MODELVIEW);
+    gl.glLoadIdentity();
+}
+
+void CBackEndOGL::DrawImage(CStatement* statement) {
+    const int x = GetParamInt(statement, 0);
+    const int y = GetParamInt(statement, 1);
+    std::unique_ptr<TgaPicture> picture(new TgaPicture(GetParamText(statement, 2)));
+    if (!picture->pixels)
+        return;
+    // The picture's first row is its top; glDrawPixels starts at the bottom.
+    const size_t rowBytes = size_t(picture->width) * 4;
+    unsigned char* flipped = static_cast<unsigned char*>(malloc(picture->byteCount()));
+    if (!flipped) {
+        DebugLog::print("DRAWIMAGE: no memory for %d x %d pixels\n", picture->width,
+                        picture->height);
+        return;
+    }
+    for (int row = 0; row < picture->height; ++row)
+        memcpy(flipped + rowBytes * size_t(picture->height - 1 - row),
+               picture->pixels + rowBytes * size_t(row), rowBytes);
+    setPixelProjection();
+    gl.glRasterPos2i(x, y);
+    gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    gl.glDrawPixels(picture->width, picture->height, GL_RGBA, GL_UNSIGNED_BYTE, flipped);
+    free(flipped);
+}
+
+void CBackEndOGL::CopyPixels(CStatement* statement) {
+    gl.glReadBuffer(colourBuffer(GetParamInt(statement, 0)));
+    setPixelProjection();
+    gl.glRasterPos2i(GetParamInt(statement, 5), GetParamInt(statement, 6));
+    gl.glCopyPixels(GetParamInt(statement, 1), GetParamInt(statement, 2), GetParamInt(statement, 3),
+                    GetParamInt(statement, 4), GL_COLOR);
+}
+
+void CBackEndOGL::Custom(CStatement*) {
+    // Counts overdraw in the stencil buffer; every bit is written, so the count does not wrap
+    // at 2.
+    gl.glStencilFunc(GL_ALWAYS, 0, 0xFF);
+    gl.glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+    gl.glEnable(GL_STENCIL_TEST);
+    gl.glStencilMask(0xFF);
+}

@@ -1,0 +1,119 @@
+// The end-to-end corpus: every script of tests/e2e/corpus on both renderers, each run in a fresh
+// folder holding a copy of the corpus, bounded by a timeout, and checked against the script's
+// NAME.expect (exit code, log lines, probes of the TGA files it dumped). A script that
+// known_differences.txt lists for a renderer has only its exit code checked there and reports
+// as skipped with the list's reason. Tests are named Corpus.NAME_GL and Corpus.NAME_DX9; CTest
+// runs each as its own entry (tests/e2e/CMakeLists.txt).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/corpus_expectations.h"
+#include "tests/e2e/e2e_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string corpusFolder() {
+    return e2e::sourcePath("tests/e2e/corpus");
+}
+
+// The last lines of a text, for a failure message that stays readable.
+std::string tail(const std::string& text, size_t maxBytes = 2000) {
+    return text.size() <= maxBytes ? text : "..." + text.substr(text.size() - maxBytes);
+}
+
+class CorpusCase : public ::testing::Test {
+public:
+    CorpusCase(std::string name, corpus::Renderer renderer)
+        : name_(std::move(name)), renderer_(renderer) {}
+
+    void TestBody() override {
+        const std::string expectPath = corpusFolder() + "/" + name_ + ".expect";
+        ASSERT_TRUE(fs::exists(expectPath)) << "no " << name_ << ".expect beside the script";
+        const corpus::CaseExpectations expectations =
+            corpus::readExpectations(e2e::readFile(expectPath), renderer_);
+        const std::string known = corpus::knownDifference(
+            e2e::readFile(corpusFolder() + "/known_differences.txt"), name_, renderer_);
+
+        TempFolder folder;
+        fs::copy(corpusFolder(), folder.path(),
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        std::vector<std::string> arguments;
+        if (renderer_ == corpus::Renderer::Direct3D9)
+            arguments = {"-R", "DX9"};
+        arguments.insert(arguments.end(), expectations.arguments.begin(),
+                         expectations.arguments.end());
+
+        // A helper (e.g. one that closes the window from outside) runs beside vantor.
+        std::unique_ptr<e2e::BackgroundProgram> helper;
+        if (!expectations.helper.empty())
+            helper = std::make_unique<e2e::BackgroundProgram>(
+                e2e::helperExe(expectations.helper[0]),
+                std::vector<std::string>(expectations.helper.begin() + 1,
+                                         expectations.helper.end()),
+                expectations.timeoutSeconds);
+        const e2e::VantorRun run =
+            e2e::runVantor(folder, name_ + ".vnt", arguments, expectations.timeoutSeconds);
+        corpus::RunResult result;
+        result.exitCode = run.exitCode;
+        result.hasLog = run.hasLog;
+        result.log = run.log;
+        result.folder = folder.path();
+
+        std::vector<std::string> failures = corpus::checkRun(expectations, result, known.empty());
+        if (helper) {
+            const int helperExit = helper->wait();
+            if (helperExit != 0 && known.empty())
+                failures.push_back("the helper " + expectations.helper[0] + " exited with " +
+                                   std::to_string(helperExit) +
+                                   ", wanted 0; its standard error:\n" +
+                                   tail(helper->standardError()));
+        }
+        for (const std::string& failure : failures) ADD_FAILURE() << failure;
+        if (!failures.empty()) {
+            ADD_FAILURE() << name_ << ".vnt on " << corpus::rendererTag(renderer_) << ": "
+                          << (run.hasLog ? "vantor.log:\n" + e2e::logLines(tail(run.log))
+                                         : "no vantor.log")
+                          << "\nstandard error:\n"
+                          << tail(run.standardError);
+            return;
+        }
+        if (!known.empty())
+            GTEST_SKIP() << "known difference on " << corpus::rendererTag(renderer_) << ": "
+                         << known;
+    }
+
+private:
+    std::string name_;
+    corpus::Renderer renderer_;
+};
+
+// One test per script and renderer, in name order.
+void registerCorpus() {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(corpusFolder()))
+        if (entry.path().extension() == ".vnt")
+            names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names)
+        for (corpus::Renderer renderer : {corpus::Renderer::OpenGL, corpus::Renderer::Direct3D9}) {
+            const std::string testName = name + "_" + corpus::rendererTag(renderer);
+            ::testing::RegisterTest(
+                "Corpus", testName.c_str(), nullptr, nullptr, __FILE__, __LINE__,
+                [=]() -> ::testing::Test* { return new CorpusCase(name, renderer); });
+        }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    registerCorpus();
+    return RUN_ALL_TESTS();
+}

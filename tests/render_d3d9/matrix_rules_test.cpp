@@ -1,0 +1,238 @@
+// The Direct3D 9 back end's matrix rules: the target of each MATRIX* constant with its device
+// transform and upload, the track table of VERTEXTRACKMATRIX (refusals, shared kinds, rows per
+// upload), and the modifiers checked against the math library.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "foundation/vector_math.h"
+#include "render_d3d9/matrix_rules_dx9.h"
+#include "script/commands.h"
+
+namespace {
+
+struct TargetCase {
+    int constant;
+    MatrixSlotDX9 slot;
+    int index;
+    uint32_t transform;
+    TrackUploadDX9 upload;
+};
+
+const TargetCase kTargets[] = {
+    {CONST_MODELVIEW, kMatrixSlotWorld, 0, kTransformWorld, kUploadModelview},
+    {CONST_PROJECTION, kMatrixSlotProjection, 0, kTransformProjection, kUploadProjection},
+    {CONST_TEXTURE, kMatrixSlotTexture, 0, 16, kUploadNone},
+    {CONST_TEXTURE0, kMatrixSlotTexture, 0, 16, kUploadNone},
+    {CONST_TEXTURE0 + 3, kMatrixSlotTexture, 3, 19, kUploadNone},
+    {CONST_TEXTURE7, kMatrixSlotTexture, 7, 23, kUploadNone},
+    {CONST_MATRIX0, kMatrixSlotGeneric, 0, kTransformNone, kUploadGeneric},
+    {CONST_MATRIX7, kMatrixSlotGeneric, 7, kTransformNone, kUploadGeneric},
+    {CONST_MODELVIEW_PROJECTION, kMatrixSlotNone, 0, kTransformNone, kUploadNone},
+    {0, kMatrixSlotNone, 0, kTransformNone, kUploadNone},
+    {CONST_MATRIX7 + 1, kMatrixSlotNone, 0, kTransformNone, kUploadNone},
+};
+
+TEST(MatrixTargetDX9, EachConstantAddressesItsMatrixTransformAndUpload) {
+    for (const TargetCase& c : kTargets) {
+        SCOPED_TRACE(c.constant);
+        const MatrixTargetDX9 got = matrixTargetDX9(c.constant);
+        EXPECT_EQ(got.slot, c.slot);
+        if (c.slot == kMatrixSlotTexture || c.slot == kMatrixSlotGeneric) {
+            EXPECT_EQ(got.index, c.index);
+        }
+        EXPECT_EQ(got.transform, c.transform);
+        EXPECT_EQ(got.upload, c.upload);
+    }
+}
+
+Matrix4 identity() {
+    Matrix4 m;
+    m.SetIdentity();
+    return m;
+}
+
+// The registers an upload wrote, last write winning.
+using Registers = std::map<unsigned, std::vector<float>>;
+void record(unsigned reg, const float v[4], void* context) {
+    (*static_cast<Registers*>(context))[reg] = {v[0], v[1], v[2], v[3]};
+}
+
+struct Scene {
+    Matrix4 world = identity(), view = identity(), projection = identity();
+    Matrix4 generic[8];
+    Scene() {
+        for (Matrix4& m : generic) m.SetIdentity();
+    }
+    TrackSourcesDX9 sources() const {
+        TrackSourcesDX9 s;
+        s.world = world.m;
+        s.view = view.m;
+        s.projection = projection.m;
+        for (int i = 0; i < 8; ++i) s.generic[i] = generic[i].m;
+        return s;
+    }
+};
+
+Registers upload(const MatrixTrackTableDX9& table, TrackUploadDX9 kind, const Scene& scene,
+                 int generic = 0) {
+    Registers registers;
+    table.Upload(kind, generic, scene.sources(), record, &registers);
+    return registers;
+}
+
+TEST(MatrixTrackTableDX9, WholeIdentityMvpGoesIntoFourRegisters) {
+    MatrixTrackTableDX9 table;
+    ASSERT_EQ(table.Track(3, 0, CONST_MODELVIEW_PROJECTION, 0, 0, 256), nullptr);
+    Registers got = upload(table, kUploadAll, Scene());
+    ASSERT_EQ(got.size(), 4u);
+    for (unsigned r = 0; r < 4; ++r)
+        for (unsigned c = 0; c < 4; ++c) EXPECT_EQ(got[r][c], r == c ? 1.0f : 0.0f);
+}
+
+TEST(MatrixTrackTableDX9, TranslatedModelviewRowsAreColumnVectorRows) {
+    MatrixTrackTableDX9 table;
+    ASSERT_EQ(table.Track(3, 4, CONST_MODELVIEW, 0, 0, 256), nullptr);
+    Scene scene;
+    scene.world.SetTranslation(1, 2, 3);
+    Registers got = upload(table, kUploadModelview, scene);
+    EXPECT_EQ(got[4], (std::vector<float>{1, 0, 0, 1}));
+    EXPECT_EQ(got[6], (std::vector<float>{0, 0, 1, 3}));
+}
+
+TEST(MatrixTrackTableDX9, RefusalsAndIgnoredStatementsRecordNothing) {
+    MatrixTrackTableDX9 table;
+    // Three parameters and a register that is no multiple of 4: ignored without a reason.
+    EXPECT_EQ(table.Track(3, 2, CONST_MODELVIEW, 0, 0, 256), nullptr);
+    EXPECT_NE(table.Track(4, 0, CONST_MODELVIEW, 0, 4, 256), nullptr);
+    EXPECT_NE(table.Track(4, 0, CONST_MODELVIEW, 0, -1, 256), nullptr);
+    EXPECT_NE(table.Track(3, 252 + 4, CONST_MODELVIEW, 0, 0, 256), nullptr);
+    EXPECT_NE(table.Track(4, 256, CONST_MODELVIEW, 0, 0, 256), nullptr);
+    EXPECT_NE(table.Track(4, -4, CONST_MODELVIEW, 0, 0, 256), nullptr);
+    EXPECT_NE(table.Track(5, 0, CONST_MODELVIEW, 0, 0, 256), nullptr);
+    EXPECT_NE(table.Track(2, 0, CONST_MODELVIEW, 0, 0, 256), nullptr);
+    EXPECT_EQ(table.entries.count, 0u);
+    EXPECT_EQ(table.kinds.count, 0u);
+    // The last registers that fit.
+    EXPECT_EQ(table.Track(3, 252, CONST_MODELVIEW, 0, 0, 256), nullptr);
+    EXPECT_EQ(table.Track(4, 255, CONST_MODELVIEW, 0, 2, 256), nullptr);
+    EXPECT_EQ(table.entries.count, 5u);
+}
+
+TEST(MatrixTrackTableDX9, OneRowGoesWhereItIsAskedAndKindsAreShared) {
+    MatrixTrackTableDX9 table;
+    ASSERT_EQ(table.Track(4, 2, CONST_MODELVIEW, 0, 1, 256), nullptr);
+    ASSERT_EQ(table.Track(3, 8, CONST_MODELVIEW, 0, 0, 256), nullptr);
+    EXPECT_EQ(table.kinds.count, 1u);
+    Scene scene;
+    scene.world.SetTranslation(1, 2, 3);
+    Registers got = upload(table, kUploadModelview, scene);
+    EXPECT_EQ(got[2], (std::vector<float>{0, 1, 0, 2}));
+    // The same declaration in a loop stays one entry.
+    for (int i = 0; i < 100; ++i) table.Track(4, 2, CONST_MODELVIEW, 0, 1, 256);
+    EXPECT_EQ(table.entries.count, 5u);
+    table.Clear();
+    EXPECT_TRUE(upload(table, kUploadAll, scene).empty());
+}
+
+TEST(MatrixTrackTableDX9, EachUploadWritesOnlyTheMatricesItCovers) {
+    MatrixTrackTableDX9 table;
+    table.Track(4, 0, CONST_MODELVIEW, 0, 0, 256);
+    table.Track(4, 1, CONST_PROJECTION, 0, 0, 256);
+    table.Track(4, 2, CONST_MODELVIEW_PROJECTION, 0, 0, 256);
+    table.Track(4, 3, CONST_MATRIX0 + 3, 0, 0, 256);
+    table.Track(4, 4, CONST_MATRIX0 + 5, 0, 0, 256);
+    table.Track(4, 5, CONST_TEXTURE, 0, 0, 256);
+    const Scene scene;
+    auto keys = [](const Registers& r) {
+        std::vector<unsigned> k;
+        for (const auto& e : r) k.push_back(e.first);
+        return k;
+    };
+    EXPECT_EQ(keys(upload(table, kUploadModelview, scene)), (std::vector<unsigned>{0, 2}));
+    EXPECT_EQ(keys(upload(table, kUploadProjection, scene)), (std::vector<unsigned>{1, 2}));
+    EXPECT_EQ(keys(upload(table, kUploadGeneric, scene, 3)), (std::vector<unsigned>{3}));
+    EXPECT_EQ(keys(upload(table, kUploadAll, scene)), (std::vector<unsigned>{0, 1, 2, 3, 4}));
+    EXPECT_TRUE(upload(table, kUploadNone, scene).empty());
+}
+
+TEST(MatrixTrackTableDX9, MvpIsWorldThenViewThenProjection) {
+    MatrixTrackTableDX9 table;
+    table.Track(3, 0, CONST_MODELVIEW_PROJECTION, CONST_TRANSPOSE, 0, 256);
+    Scene scene;
+    scene.world.SetTranslation(1, 0, 0);
+    scene.view.SetScaling(2, 3, 4);
+    scene.projection.SetRotation(90, 0, 0, 1);
+    const Matrix4 mvp = scene.world * scene.view * scene.projection;
+    Registers got = upload(table, kUploadAll, scene);
+    // Transposed, the column of row r is the row-vector matrix's row r.
+    for (unsigned r = 0; r < 4; ++r)
+        for (unsigned c = 0; c < 4; ++c) EXPECT_NEAR(got[r][c], mvp.m[4 * r + c], 1e-6);
+}
+
+Matrix4 sample() {
+    Matrix4 rotation, scaling, translation;
+    rotation.SetRotation(30, 1, 2, 3);
+    scaling.SetScaling(2, 0.5f, 3);
+    translation.SetTranslation(4, -5, 6);
+    Matrix4 m = rotation * scaling * translation;
+    m.m[3] = 0.25f;  // not affine: the general inverse is needed
+    return m;
+}
+
+void expectIdentity(const Matrix4& m) {
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(m.m[i], i % 5 == 0 ? 1.0f : 0.0f, 1e-5) << i;
+}
+
+TEST(MatrixModifierDX9, ModifiersAgreeWithTheMathLibrary) {
+    const Matrix4 m = sample();
+    Matrix4 out;
+    ASSERT_TRUE(applyMatrixModifierDX9(m.m, CONST_TRANSPOSE, out.m));
+    const Matrix4 transposed = m.Transpose();
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(out.m[i], transposed.m[i]);
+
+    ASSERT_TRUE(applyMatrixModifierDX9(m.m, CONST_INVERSE, out.m));
+    expectIdentity(m * out);
+    expectIdentity(out * m);
+
+    ASSERT_TRUE(applyMatrixModifierDX9(m.m, CONST_INVERSE_TRANSPOSE, out.m));
+    expectIdentity(transposed * out);
+
+    Matrix4 affine;
+    affine.SetTranslation(1, 2, 3);
+    ASSERT_TRUE(applyMatrixModifierDX9(affine.m, CONST_INVERSE, out.m));
+    const Matrix4 library = affine.InverseAffine();
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(out.m[i], library.m[i], 1e-6);
+
+    ASSERT_TRUE(applyMatrixModifierDX9(m.m, 0, out.m));
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(out.m[i], m.m[i]);
+}
+
+TEST(MatrixModifierDX9, SingularMatrixHasNoInverseAndItsRowsAreNotWritten) {
+    Matrix4 singular;  // all zeros
+    Matrix4 out;
+    EXPECT_FALSE(applyMatrixModifierDX9(singular.m, CONST_INVERSE, out.m));
+    EXPECT_FALSE(applyMatrixModifierDX9(singular.m, CONST_INVERSE_TRANSPOSE, out.m));
+    MatrixTrackTableDX9 table;
+    table.Track(3, 0, CONST_MATRIX0, CONST_INVERSE, 0, 256);
+    table.Track(3, 4, CONST_MATRIX0, 0, 0, 256);
+    Scene scene;
+    scene.generic[0] = singular;
+    Registers got = upload(table, kUploadGeneric, scene, 0);
+    EXPECT_EQ(got.count(0), 0u);
+    EXPECT_EQ(got.count(4), 1u);
+}
+
+TEST(MatrixRulesDX9, ProductAppliesTheFirstFactorFirst) {
+    Matrix4 a, b, out;
+    a.SetTranslation(1, 0, 0);
+    b.SetScaling(2, 2, 2);
+    multiplyMatricesDX9(a.m, b.m, out.m);
+    const Matrix4 wanted = a * b;
+    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(out.m[i], wanted.m[i]);
+    EXPECT_TRUE(isIdentityMatrixDX9(identity().m));
+    EXPECT_FALSE(isIdentityMatrixDX9(a.m));
+}
+
+}  // namespace

@@ -1,0 +1,207 @@
+// The Direct3D 9 back end's render-state, light and program rules: the maps of CULLING,
+// ALPHATEST, ZMODE and BLEND, the mode switches, the light a LIGHT block makes, and the kinds
+// of program text with the pixel shader 2.0 limits.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "render_d3d9/light_rules_dx9.h"
+#include "render_d3d9/program_rules_dx9.h"
+#include "render_d3d9/state_rules_dx9.h"
+#include "script/commands.h"
+#include "script/parser.h"
+#include "script/records.h"
+#include "shadercomp/ps20_tokens.h"
+
+namespace {
+
+TEST(StateRulesDX9, CullingSwapsTheWindingAndIgnoresOtherValues) {
+    EXPECT_EQ(cullModeDX9(0), kCullNone);
+    EXPECT_EQ(cullModeDX9(CONST_CW), kCullCounterClockwise);
+    EXPECT_EQ(cullModeDX9(CONST_CCW), kCullClockwise);
+    EXPECT_EQ(cullModeDX9(CONST_CCW + 1), kCullUnchanged);  // BACK
+}
+
+TEST(StateRulesDX9, CompareFunctionsAndTheAlphaReference) {
+    const int script[] = {CONST_NEVER,   CONST_LESS,     CONST_EQUAL,  CONST_LEQUAL,
+                          CONST_GREATER, CONST_NOTEQUAL, CONST_GEQUAL, CONST_ALWAYS};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(compareFunctionDX9(script[i]), uint32_t(i + 1));
+    EXPECT_EQ(compareFunctionDX9(0), 0u);
+    EXPECT_EQ(compareFunctionDX9(CONST_ALWAYS + 1), 0u);
+    EXPECT_EQ(alphaReferenceDX9(128), 128u);
+    EXPECT_EQ(alphaReferenceDX9(-5), 0u);
+    EXPECT_EQ(alphaReferenceDX9(300), 255u);
+}
+
+TEST(StateRulesDX9, BlendFactorsAndTheSwitchOff) {
+    struct Case {
+        int source, destination;
+        bool enable;
+        uint32_t d3dSource, d3dDestination;
+    } cases[] = {
+        {CONST_ONE, CONST_ZERO, false, 2, 1},
+        {CONST_SRC_ALPHA, CONST_INV_SRC_ALPHA, true, 5, 6},
+        {CONST_ZERO, CONST_ONE, true, 1, 2},
+        {CONST_DST_COLOR, CONST_INV_DST_COLOR, true, 9, 10},
+        {CONST_SRC_COLOR, CONST_INV_SRC_COLOR, true, 3, 4},
+        {CONST_DST_ALPHA, CONST_INV_DST_ALPHA, true, 7, 8},
+        {12345, 6789, true, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.source) + ", " + std::to_string(c.destination));
+        const BlendChoiceDX9 got = blendChoiceDX9(c.source, c.destination);
+        EXPECT_EQ(got.enable, c.enable);
+        if (c.enable) {
+            EXPECT_EQ(got.source, c.d3dSource);
+            EXPECT_EQ(got.destination, c.d3dDestination);
+        }
+    }
+}
+
+TEST(StateRulesDX9, ModesBindOrUnbindTheCurrentProgram) {
+    EXPECT_EQ(pixelModeActionDX9(CONST_FIXED), kModeUnbindProgram);
+    EXPECT_EQ(pixelModeActionDX9(CONST_COMBINER), kModeUnbindProgram);
+    EXPECT_EQ(pixelModeActionDX9(CONST_PROGRAMNV), kModeUnbindProgram);
+    EXPECT_EQ(pixelModeActionDX9(CONST_SHADER), kModeBindProgram);
+    EXPECT_EQ(pixelModeActionDX9(CONST_PROGRAM), kModeBindProgram);
+    EXPECT_EQ(pixelModeActionDX9(99), kModeLeaveProgram);
+    EXPECT_EQ(vertexModeActionDX9(CONST_COMBINER), kModeLeaveProgram);
+    EXPECT_EQ(vertexModeActionDX9(CONST_FIXED), kModeUnbindProgram);
+    EXPECT_EQ(vertexModeActionDX9(CONST_PROGRAM), kModeBindProgram);
+    EXPECT_TRUE(modeBindsProgramDX9(CONST_SHADER));
+    EXPECT_FALSE(modeBindsProgramDX9(CONST_FIXED));
+}
+
+// The body of the first LIGHT block of a script.
+class LightBlock {
+public:
+    explicit LightBlock(const std::string& body) {
+        const std::string text = "LIGHT(\"l\") {\n" + body + "}\n";
+        vnt_parse(&parser_, text.c_str());
+    }
+    ~LightBlock() { delete parser_; }
+    LightBlock(const LightBlock&) = delete;
+    LightBlock& operator=(const LightBlock&) = delete;
+    CStatement* body() const {
+        return parser_ && parser_->firstStatement ? parser_->firstStatement->body : nullptr;
+    }
+
+private:
+    CParser* parser_ = nullptr;
+};
+
+TEST(LightRulesDX9, AnEmptyBlockIsAWhitePointLightThatReachesTheScene) {
+    LightRecordDX9 record;
+    ASSERT_TRUE(lightRecordDX9(readLightBlockDX9(nullptr), record));
+    EXPECT_EQ(record.type, kLightPoint);
+    EXPECT_EQ(record.diffuse[0], 1.0f);
+    EXPECT_EQ(record.specular[0], 0.0f);
+    EXPECT_EQ(record.attenuation0, 1.0f);
+    EXPECT_EQ(record.attenuation1, 0.0f);
+    EXPECT_GE(record.range, 1.0e6f);
+    EXPECT_LE(record.range, std::sqrt(3.4e38f));
+    const LightRecordDX9 defaults = defaultLightRecordDX9();
+    EXPECT_EQ(defaults.range, record.range);
+    EXPECT_EQ(defaults.attenuation0, 1.0f);
+}
+
+TEST(LightRulesDX9, BlockSettingsReachTheRecord) {
+    LightBlock block(
+        "LIGHTTYPE(SPOT); LIGHTDIFFUSE3F(1, 0, 0); LIGHTDIFFUSE4F(0, 1, 0, 0.5);\n"
+        "LIGHTSPECULAR3F(0.5, 0.5, 0.5); LIGHTAMBIENT4F(0.1, 0.2, 0.3, 0.4);\n"
+        "LIGHTPOSITION3F(1, 2, 3); LIGHTDIRECTION3F(0, -1, 0); LIGHTCUTOFF(30);\n"
+        "ATTCONSTANT(2); ATTLINEAR(0.5); ATTQUADRATIC(0.25);\n");
+    const LightSettingsDX9 settings = readLightBlockDX9(block.body());
+    LightRecordDX9 record;
+    ASSERT_TRUE(lightRecordDX9(settings, record));
+    EXPECT_EQ(record.type, kLightSpot);
+    EXPECT_EQ(std::vector<float>(record.diffuse, record.diffuse + 4),
+              (std::vector<float>{0, 1, 0, 0.5f}));
+    EXPECT_EQ(record.specular[3], 1.0f);
+    EXPECT_FLOAT_EQ(record.ambient[3], 0.4f);
+    EXPECT_EQ(std::vector<float>(record.position, record.position + 3),
+              (std::vector<float>{1, 2, 3}));
+    EXPECT_EQ(record.direction[1], -1.0f);  // a spot shines along its direction
+    EXPECT_NEAR(record.phi, 60.0 * 3.14159265 / 180.0, 1e-6);
+    EXPECT_EQ(record.theta, record.phi);  // no exponent: a hard edge
+    EXPECT_EQ(record.attenuation0, 2.0f);
+    EXPECT_EQ(record.attenuation1, 0.5f);
+    EXPECT_EQ(record.attenuation2, 0.25f);
+}
+
+TEST(LightRulesDX9, DirectionalLightsComeFromTheirDirection) {
+    LightBlock block("LIGHTTYPE(DIRECTIONAL); LIGHTDIRECTION3F(0, 0, 1);\n");
+    LightRecordDX9 record;
+    ASSERT_TRUE(lightRecordDX9(readLightBlockDX9(block.body()), record));
+    EXPECT_EQ(record.type, kLightDirectional);
+    EXPECT_EQ(record.direction[2], -1.0f);
+}
+
+TEST(LightRulesDX9, WideSpotsStopAtAHalfSpaceAndOtherTypesAreNoLight) {
+    LightBlock spot("LIGHTTYPE(SPOT); LIGHTCUTOFF(180); LIGHTEXPONENT(4);\n");
+    LightRecordDX9 record;
+    ASSERT_TRUE(lightRecordDX9(readLightBlockDX9(spot.body()), record));
+    EXPECT_NEAR(record.phi, 3.14159265, 1e-6);
+    EXPECT_EQ(record.theta, 0.0f);
+    EXPECT_EQ(record.falloff, 4.0f);
+    LightBlock other("LIGHTTYPE(12345);\n");
+    EXPECT_FALSE(lightRecordDX9(readLightBlockDX9(other.body()), record));
+}
+
+TEST(ProgramRulesDX9, TheHeaderChoosesThePath) {
+    EXPECT_EQ(programTextKindDX9(nullptr), kProgramTextMissing);
+    EXPECT_EQ(programTextKindDX9("!!ARBfp1.0\nEND"), kProgramTextArbFragment);
+    EXPECT_EQ(programTextKindDX9("\n!!ARBfp1.0\nEND"), kProgramTextAssembly);
+    EXPECT_EQ(programTextKindDX9("!!ARBvp1.0\nEND"), kProgramTextArbVertex);
+    EXPECT_EQ(programTextKindDX9("ps_2_0\nmov oC0, c0\n"), kProgramTextAssembly);
+    EXPECT_EQ(programTextKindDX9(""), kProgramTextAssembly);
+}
+
+using namespace ps20;
+
+std::vector<uint32_t> shader(std::vector<uint32_t> body) {
+    std::vector<uint32_t> tokens{kVersion};
+    tokens.insert(tokens.end(), body.begin(), body.end());
+    tokens.push_back(kEnd);
+    return tokens;
+}
+
+const char* problem(const std::vector<uint32_t>& tokens) {
+    return ps20LimitProblemDX9(tokens.data(), unsigned(tokens.size()));
+}
+
+TEST(ProgramRulesDX9, Ps20LimitsOfRegistersAndSlots) {
+    const uint32_t dclT0[] = {instruction(kDcl, 2), kParameterBit, destination(kTexture, 0)};
+    const uint32_t def[] = {instruction(kDef, 5), destination(kConst, 31), 0, 0, 0, 0};
+    std::vector<uint32_t> fine(dclT0, dclT0 + 3);
+    fine.insert(fine.end(), def, def + 6);
+    for (uint32_t t : {instruction(kMov, 2), destination(kColorOut, 0), source(kConst, 31)})
+        fine.push_back(t);
+    EXPECT_EQ(problem(shader(fine)), nullptr);
+
+    struct Case {
+        uint32_t type, number;
+    } over[] = {{kTemp, 12}, {kConst, 32},   {kTexture, 8},
+                {kInput, 2}, {kSampler, 16}, {kColorOut, 4}};
+    for (const Case& c : over) {
+        SCOPED_TRACE(std::to_string(c.type) + " " + std::to_string(c.number));
+        EXPECT_NE(problem(shader(
+                      {instruction(kMov, 2), destination(kTemp, 0), source(c.type, c.number)})),
+                  nullptr);
+    }
+
+    std::vector<uint32_t> many;
+    for (int i = 0; i < 65; ++i)
+        for (uint32_t t : {instruction(kMov, 2), destination(kTemp, 0), source(kConst, 0)})
+            many.push_back(t);
+    EXPECT_NE(problem(shader(many)), nullptr);
+    many.resize(many.size() - 3);
+    EXPECT_EQ(problem(shader(many)), nullptr);
+
+    EXPECT_NE(problem({kVersion, instruction(kMov, 2), destination(kTemp, 0)}), nullptr);
+    EXPECT_NE(problem({0xFFFE0101, kEnd}), nullptr);
+}
+
+}  // namespace

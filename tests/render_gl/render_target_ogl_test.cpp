@@ -1,0 +1,234 @@
+// DRAWBUFFER and DRAWBUFFERS natively: which (render target, buffer) pairs a statement's
+// parameters give, which GL draw-buffer call follows, which context each change of pair 0 makes
+// current, and the fixed stencil set-up of CUSTOM. The GL and WGL slots are fakes; render
+// targets are records put in the renderer's list by hand, with made-up handles.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/debug_log.h"
+#include "glbinding/gl_extensions.h"
+#include "glbinding/gl_function_table.h"
+#include "glbinding/gl_loader.h"
+#include "render_gl/back_end_ogl.h"
+#include "render_gl/render_target_ogl.h"
+#include "runner/interpreter.h"
+#include "script/parser.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+std::vector<std::string> g_calls;
+GLint g_auxBuffers = 0;
+
+std::string hex(unsigned value) {
+    char text[16];
+    snprintf(text, sizeof(text), "0x%X", value);
+    return text;
+}
+void APIENTRY fakeDrawBuffer(GLenum buffer) {
+    g_calls.push_back("DrawBuffer " + hex(buffer));
+}
+void APIENTRY fakeDrawBuffersZex(GLsizei count, const GLenum* buffers) {
+    std::string text = "DrawBuffersZEX " + std::to_string(count);
+    for (int i = 0; i < count; ++i) text += " " + hex(buffers[i]);
+    g_calls.push_back(text);
+}
+void APIENTRY fakeAttachMemZex(GLenum buffer, GLuint memory) {
+    g_calls.push_back("AttachMemZEX " + hex(buffer) + " " + std::to_string(memory));
+}
+GLenum APIENTRY fakeGetError() {
+    return GL_NO_ERROR;
+}
+void APIENTRY fakeGetIntegerv(GLenum name, GLint* value) {
+    *value = name == GL_AUX_BUFFERS ? g_auxBuffers : 0;
+}
+// Handles are small made-up numbers: dc 10 + n and context 20 + n for target n, 1 and 2 for
+// the window's.
+BOOL WINAPI fakeMakeCurrent(HDC dc, HGLRC context) {
+    g_calls.push_back("MakeCurrent " + std::to_string(reinterpret_cast<intptr_t>(dc)) + " " +
+                      std::to_string(reinterpret_cast<intptr_t>(context)));
+    return 1;
+}
+void APIENTRY fakeStencilFunc(GLenum function, GLint reference, GLuint mask) {
+    g_calls.push_back("StencilFunc " + hex(function) + " " + std::to_string(reference) + " " +
+                      hex(mask));
+}
+void APIENTRY fakeStencilOp(GLenum fail, GLenum depthFail, GLenum pass) {
+    g_calls.push_back("StencilOp " + hex(fail) + " " + hex(depthFail) + " " + hex(pass));
+}
+void APIENTRY fakeEnable(GLenum capability) {
+    g_calls.push_back("Enable " + hex(capability));
+}
+void APIENTRY fakeStencilMask(GLuint mask) {
+    g_calls.push_back("StencilMask " + hex(mask));
+}
+
+template <typename T>
+T handle(intptr_t value) {
+    return reinterpret_cast<T>(value);
+}
+
+class DrawBufferTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DebugLog::close();
+        DebugLog::open("target.log");
+        dglResetAll();
+        glExtensions = {};
+        g_calls.clear();
+        g_auxBuffers = 0;
+    }
+    void TearDown() override {
+        interpreter.reset();
+        delete parser;
+        parser = nullptr;
+        backEnd = nullptr;
+        dglResetAll();
+        glExtensions = {};
+        DebugLog::close();
+    }
+
+    // Parses "main"'s body, makes the renderer with targets named by names ("u..." an uber
+    // buffer), and runs it.
+    void run(const std::string& body, const std::vector<std::string>& names = {"rt", "other"},
+             const std::string& declarations = "") {
+        const std::string script = declarations + "FUNCTION(\"main\") { " + body + " }\n";
+        ASSERT_EQ(vnt_parse(&parser, script.c_str()), 0) << script;
+        interpreter = std::make_unique<CInterpreter>(parser);
+        backEnd = new CBackEndOGL();
+        gl.glDrawBuffer = fakeDrawBuffer;
+        gl.glDrawBuffersZEX = fakeDrawBuffersZex;
+        gl.glAttachMemZEX = fakeAttachMemZex;
+        gl.glGetError = fakeGetError;
+        gl.glGetIntegerv = fakeGetIntegerv;
+        gl.wglMakeCurrent = fakeMakeCurrent;
+        gl.glStencilFunc = fakeStencilFunc;
+        gl.glStencilOp = fakeStencilOp;
+        gl.glEnable = fakeEnable;
+        gl.glStencilMask = fakeStencilMask;
+        for (const std::string& name : names) {
+            CRenderTargetOGL* target = new CRenderTargetOGL();
+            snprintf(target->name, sizeof(target->name), "%s", name.c_str());
+            const int index = backEnd->renderTargetCount;
+            if (name[0] == 'u') {
+                target->uberMemory = GLuint(100 + index);
+            } else {
+                target->pbufferDC = handle<HDC>(10 + index);
+                target->pbufferContext = handle<HGLRC>(20 + index);
+            }
+            *backEnd->renderTargets.At(index) = target;
+            ++backEnd->renderTargetCount;
+        }
+        interpreter->SetBackEnd(backEnd);
+        interpreter->Run();
+    }
+
+    std::string pairs() const {
+        std::string text;
+        for (const CBackEndOGL::DrawBufferPair& pair : backEnd->drawBuffers)
+            text += "(" + std::to_string(pair.target) + " " + hex(pair.buffer) + ")";
+        return text;
+    }
+
+    TempFolder folder;
+    CParser* parser = nullptr;
+    std::unique_ptr<CInterpreter> interpreter;
+    CBackEndOGL* backEnd = nullptr;
+};
+
+struct PairCase {
+    const char* body;
+    const char* pairs;
+    const char* drawCall;
+};
+
+TEST_F(DrawBufferTest, ParametersGiveTheirPairsAndOneDrawBufferCall) {
+    const PairCase cases[] = {
+        {"DRAWBUFFER(BUFFER1);", "(0 0x40A)(-1 0x402)(-1 0x402)(-1 0x402)", "DrawBuffer 0x40A"},
+        {"DRAWBUFFER(FRONT);", "(0 0x400)(-1 0x402)(-1 0x402)(-1 0x402)", "DrawBuffer 0x400"},
+        {"DRAWBUFFER(BACK);", "(0 0x402)(-1 0x402)(-1 0x402)(-1 0x402)", "DrawBuffer 0x402"},
+        // Values outside the map draw into the back buffer.
+        {"DRAWBUFFER(7);", "(0 0x402)(-1 0x402)(-1 0x402)(-1 0x402)", "DrawBuffer 0x402"},
+        {"DRAWBUFFER(\"\", BUFFER3);", "(0 0x40C)(-1 0x402)(-1 0x402)(-1 0x402)",
+         "DrawBuffer 0x40C"},
+        {"DRAWBUFFER(\"nosuch\", FRONT);", "(-1 0x400)(-1 0x402)(-1 0x402)(-1 0x402)",
+         "DrawBuffer 0x400"},
+        // A float is skipped; the name's buffer is consumed even when it is a float.
+        {"DRAWBUFFERS(2.5, \"OTHER\", BUFFER0, FRONT);", "(2 0x409)(0 0x400)(-1 0x402)(-1 0x402)",
+         "DrawBuffer 0x409"},
+        // Five buffers: the first four.
+        {"DRAWBUFFERS(FRONT, BUFFER0, BUFFER1, BUFFER2, BUFFER3);",
+         "(0 0x400)(0 0x409)(0 0x40A)(0 0x40B)", "DrawBuffer 0x400"},
+        // Only a float: nothing filled, pair 0 the back buffer of no target.
+        {"DRAWBUFFERS(1.5);", "(-1 0x402)(-1 0x402)(-1 0x402)(-1 0x402)", "DrawBuffer 0x402"},
+        {"STRING s; INT b; s = \"rt\"; b = FRONT; DRAWBUFFER(s, b);",
+         "(1 0x400)(-1 0x402)(-1 0x402)(-1 0x402)", "DrawBuffer 0x400"},
+    };
+    for (const PairCase& c : cases) {
+        g_calls.clear();
+        run(c.body);
+        EXPECT_EQ(pairs(), c.pairs) << c.body;
+        ASSERT_FALSE(g_calls.empty()) << c.body;
+        EXPECT_EQ(g_calls.back(), c.drawCall) << c.body;
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(DrawBufferTest, SeveralBuffersGoToTheDriversMultipleDrawBufferCallWhenItHasOne) {
+    glExtensions.has_GL_ZEX_draw_buffers = 1;
+    run("DRAWBUFFERS(BACK, BUFFER0);");
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"DrawBuffersZEX 2 0x402 0x409"}));
+}
+
+TEST_F(DrawBufferTest, AnUberBufferTargetDrawsIntoTheAuxiliaryBufferOfItsPair) {
+    glExtensions.has_GL_ZEX_uber_buffers = 1;
+    run("DRAWBUFFERS(BACK, \"uber\", FRONT); DRAWBUFFER(BACK);", {"uber"});
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"AttachMemZEX 0x40A 101", "DrawBuffer 0x402",
+                                                 "AttachMemZEX 0x40A 0", "DrawBuffer 0x402"}));
+}
+
+TEST_F(DrawBufferTest, PairZeroDecidesWhichContextIsCurrent) {
+    run("DRAWBUFFER(\"rt\", BACK); DRAWBUFFER(\"rt\", FRONT); DRAWBUFFER(\"other\", BACK);"
+        "DRAWBUFFER(BACK); DRAWBUFFERS(BACK, \"rt\", BACK); DRAWBUFFER(\"nosuch\", BACK);");
+    EXPECT_EQ(g_calls, (std::vector<std::string>{
+                           "MakeCurrent 11 21", "DrawBuffer 0x402",  // window to rt
+                           "DrawBuffer 0x400",                       // rt again: no switch
+                           "MakeCurrent 12 22", "DrawBuffer 0x402",  // rt to other
+                           "MakeCurrent 0 0", "DrawBuffer 0x402",    // back to the window
+                           "DrawBuffer 0x402",                       // pair 0 stays the window
+                           "DrawBuffer 0x402",                       // an unknown name: window
+                       }));
+}
+
+TEST_F(DrawBufferTest, AnAuxiliaryBufferTheWindowLacksIsSaid) {
+    g_auxBuffers = 1;
+    const std::string script = "FUNCTION(\"main\") { DRAWBUFFER(BUFFER0); DRAWBUFFER(BUFFER2); }";
+    ASSERT_EQ(vnt_parse(&parser, script.c_str()), 0);
+    interpreter = std::make_unique<CInterpreter>(parser);
+    backEnd = new CBackEndOGL();
+    gl.glDrawBuffer = fakeDrawBuffer;
+    gl.glGetError = fakeGetError;
+    gl.glGetIntegerv = fakeGetIntegerv;
+    backEnd->context = handle<HGLRC>(2);
+    interpreter->SetBackEnd(backEnd);
+    interpreter->Run();
+    backEnd->context = nullptr;
+    DebugLog::close();
+    std::string log = folder.read("target.log");
+    log.erase(std::remove(log.begin(), log.end(), '\r'), log.end());
+    EXPECT_EQ(log, "DRAWBUFFER: BUFFER2: the window has 1 auxiliary buffers\n");
+}
+
+TEST_F(DrawBufferTest, CustomCountsEveryDrawInAllStencilBits) {
+    run("CUSTOM();", {});
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"StencilFunc 0x207 0 0xFF",
+                                                 "StencilOp 0x1E00 0x1E00 0x1E02", "Enable 0xB90",
+                                                 "StencilMask 0xFF"}));
+}
+
+}  // namespace
