@@ -62,6 +62,11 @@ T* findByName(const GrowArray<T*>& list, int count, const char* name) {
 
 }  // namespace
 
+void ClearGlErrors() {
+    for (int i = 0; i < 16 && gl.glGetError() != GL_NO_ERROR; ++i) {
+    }
+}
+
 ResourceOriginOGL::ResourceOriginOGL(CBackEndOGL* backEnd, CStatement* definition)
     : backEnd(backEnd), definition(definition) {
     name.CopyFrom(definition);
@@ -331,4 +336,12 @@ CObjectOGL* CBackEndOGL::FindObject(const char* name) const {
 
 CTextureOGL* CBackEndOGL::FindTexture(const char* name) const {
     return findByName(textures, textureCount, name);
+}
+
+CPixelProgramOGL* CBackEndOGL::FindPixelProgram(const char* name) const {
+    return findByName(pixelPrograms, pixelProgramCount, name);
+}
+
+CVertexProgramOGL* CBackEndOGL::FindVertexProgram(const char* name) const {
+    return findByName(vertexPrograms, vertexProgramCount, name);
 }
