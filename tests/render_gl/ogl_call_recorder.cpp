@@ -8,6 +8,7 @@
 #include "glbinding/gl_extensions.h"
 #include "glbinding/gl_function_table.h"
 #include "glbinding/gl_loader.h"
+#include "render_gl/font_ogl.h"
 #include "runner/interpreter.h"
 #include "script/parser.h"
 
@@ -296,6 +297,9 @@ void OglRecorderTest::run(const std::string& script) {
     ASSERT_EQ(vnt_parse(&parser, script.c_str()), 0) << script;
     interpreter = std::make_unique<CInterpreter>(parser);
     backEnd = new CBackEndOGL(&system);
+    // The window's font is made now, before the fakes, so that its texture stays out of the
+    // record of the resources' calls.
+    backEnd->font = new CFontOGL();
     // After the constructor, whose load of the library (on Windows) binds the real ones.
     installFakes();
     interpreter->SetBackEnd(backEnd);  // the interpreter deletes it
