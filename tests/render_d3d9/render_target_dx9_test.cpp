@@ -162,6 +162,24 @@ TEST_F(RenderTargetDX9Test, DrawBuffersFillTheSlotsAndSlotZeroTakesTheDepthBuffe
     EXPECT_EQ(backEnd->DrawDepthBits(), 0);
 }
 
+TEST_F(RenderTargetDX9Test, ADeviceWithOneSlotDrawsIntoTheFirstTargetAndSaysSo) {
+    run("", "WINDOW(64, 48);\n"
+            "CREATERENDERTARGET(\"a\", 32, 32, 32, 0, 0);\n"
+            "CREATERENDERTARGET(\"b\", 32, 32, 32, 0, 0);\n");
+    backEnd->deviceCaps.NumSimultaneousRTs = 1;  // as a device without several targets says
+    CParser* parsed = nullptr;
+    ASSERT_EQ(vnt_parse(&parsed, "FUNCTION(\"main\") { DRAWBUFFERS(\"a\", 1, \"b\", 1); }"), 0);
+    std::unique_ptr<CParser> second(parsed);
+    backEnd->DrawBuffer(parsed->firstStatement->body);
+    EXPECT_EQ(slot(0), backEnd->FindRenderTarget("a")->surface);
+    EXPECT_EQ(slot(1), nullptr);
+    const std::string text = log();
+    EXPECT_NE(text.find("DRAWBUFFERS: the device draws into 1 render targets at once; slot 1 "
+                        "draws into nothing"),
+              std::string::npos)
+        << text;
+}
+
 TEST_F(RenderTargetDX9Test, SlotZeroIsNeverLeftEmpty) {
     run("", "WINDOW(64, 48);\n"
             "CREATERENDERTARGET(\"a\", 32, 32, 32, 16, 0);\n"
