@@ -67,11 +67,9 @@ GLint programErrorPosition() {
     return position;
 }
 
-// A new program name of an ARB target with the text loaded; a compile error is logged with
+// Loads the text into the program name bound to an ARB target; a compile error is logged with
 // `what` ("Fragment program", "!Vertex program") and the program keeps its name.
-GLuint loadArbProgram(GLenum target, const char* text, const char* what) {
-    GLuint id = 0;
-    gl.glGenProgramsARB(1, &id);
+void loadArbText(GLenum target, GLuint id, const char* text, const char* what) {
     gl.glBindProgramARB(target, id);
     // An error left by an earlier command would be taken for this program's.
     ClearGlErrors();
@@ -82,6 +80,13 @@ GLuint loadArbProgram(GLenum target, const char* text, const char* what) {
                         lineOfPosition(text, position), position, programErrorString().c_str());
         ClearGlErrors();
     }
+}
+
+// A new program name of an ARB target with the text loaded.
+GLuint loadArbProgram(GLenum target, const char* text, const char* what) {
+    GLuint id = 0;
+    gl.glGenProgramsARB(1, &id);
+    loadArbText(target, id, text, what);
     return id;
 }
 
@@ -389,24 +394,21 @@ void CBackEndOGL::generateNeutralPrograms() {
 }
 
 void CBackEndOGL::LoadNeutralPrograms() {
+    // A driver that refuses one says so as it would of a script's program; the name then holds
+    // nothing, as before.
     if (arbVertexProgram) {
-        gl.glBindProgramARB(GL_VERTEX_PROGRAM_ARB, arbVertexProgram);
-        gl.glProgramStringARB(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB,
-                              GLsizei(strlen(kNeutralArbVertexProgram)), kNeutralArbVertexProgram);
+        loadArbText(GL_VERTEX_PROGRAM_ARB, arbVertexProgram, kNeutralArbVertexProgram,
+                    "!Vertex program (the neutral one)");
         gl.glBindProgramARB(GL_VERTEX_PROGRAM_ARB, 0);
     }
     if (arbFragmentProgram) {
-        gl.glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, arbFragmentProgram);
-        gl.glProgramStringARB(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB,
-                              GLsizei(strlen(kNeutralArbFragmentProgram)),
-                              kNeutralArbFragmentProgram);
+        loadArbText(GL_FRAGMENT_PROGRAM_ARB, arbFragmentProgram, kNeutralArbFragmentProgram,
+                    "Fragment program (the neutral one)");
         gl.glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, 0);
     }
     if (nvFragmentProgram) {
-        gl.glBindProgramARB(kFragmentProgramNv, nvFragmentProgram);
-        gl.glProgramStringARB(kFragmentProgramNv, GL_PROGRAM_FORMAT_ASCII_ARB,
-                              GLsizei(strlen(kNeutralNvFragmentProgram)),
-                              kNeutralNvFragmentProgram);
+        loadArbText(kFragmentProgramNv, nvFragmentProgram, kNeutralNvFragmentProgram,
+                    "Fragment program (the neutral one)");
         gl.glBindProgramARB(kFragmentProgramNv, 0);
     }
     ClearGlErrors();

@@ -96,7 +96,11 @@ TEST_F(ProgramTest, ACompileErrorGivesItsLineAndCharacterAndNotAnEarlierError) {
     run(withPrograms(pixelProgram("p", "# first\\n!!ARBfp1.0\\nFOO;\\nEND") +
                          vertexProgram("v", "!!ARBvp1.0\\nEND"),
                      ""));
+    // This driver refuses every text, the neutral programs' too.
     EXPECT_EQ(logText(),
+              "!Vertex program (the neutral one) error line 2 (character 19) : unexpected token\n"
+              "Fragment program (the neutral one) error line 2 (character 19) : unexpected "
+              "token\n"
               "Fragment program error line 3 (character 19) : unexpected token\n"
               "!Vertex program error line 2 (character 19) : unexpected token\n");
 }
