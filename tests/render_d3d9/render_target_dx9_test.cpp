@@ -80,11 +80,12 @@ protected:
 };
 
 TEST_F(RenderTargetDX9Test, TargetsAreRenderTargetTexturesWithADepthBufferOfTheirOwnSize) {
-    run("", "WINDOW(64, 48);\n"
-            "CREATERENDERTARGET(\"big\", 1024, 512, 32, 24, 8);\n"
-            "CREATERENDERTARGET(\"half\", 32, 32, 64, 0, 0, FLOAT);\n"
-            "CREATERENDERTARGET(\"odd\", 16, 16, 8, 16, 0);\n"
-            "CREATERENDERTARGET(\"none\", 0, 16, 32, 0, 0);\n");
+    run("",
+        "WINDOW(64, 48);\n"
+        "CREATERENDERTARGET(\"big\", 1024, 512, 32, 24, 8);\n"
+        "CREATERENDERTARGET(\"half\", 32, 32, 64, 0, 0, FLOAT);\n"
+        "CREATERENDERTARGET(\"odd\", 16, 16, 8, 16, 0);\n"
+        "CREATERENDERTARGET(\"none\", 0, 16, 32, 0, 0);\n");
     ASSERT_EQ(backEnd->renderTargetCount, 4);
     struct Wanted {
         const char* name;
@@ -136,10 +137,11 @@ TEST_F(RenderTargetDX9Test, TargetsAreRenderTargetTexturesWithADepthBufferOfThei
 }
 
 TEST_F(RenderTargetDX9Test, DrawBuffersFillTheSlotsAndSlotZeroTakesTheDepthBuffer) {
-    run("", "WINDOW(64, 48);\n"
-            "CREATERENDERTARGET(\"a\", 32, 32, 32, 24, 8);\n"
-            "CREATERENDERTARGET(\"b\", 32, 32, 32, 0, 0);\n"
-            "DRAWBUFFERS(\"a\", 1, \"b\", 1);\n");
+    run("",
+        "WINDOW(64, 48);\n"
+        "CREATERENDERTARGET(\"a\", 32, 32, 32, 24, 8);\n"
+        "CREATERENDERTARGET(\"b\", 32, 32, 32, 0, 0);\n"
+        "DRAWBUFFERS(\"a\", 1, \"b\", 1);\n");
     CRenderTargetDX9* a = backEnd->FindRenderTarget("a");
     CRenderTargetDX9* b = backEnd->FindRenderTarget("b");
     ASSERT_TRUE(a && b);
@@ -154,18 +156,20 @@ TEST_F(RenderTargetDX9Test, DrawBuffersFillTheSlotsAndSlotZeroTakesTheDepthBuffe
 
     // A target without depth bits draws without a depth buffer, and CLEAR asks for none.
     finish();
-    run("", "WINDOW(64, 48);\n"
-            "CREATERENDERTARGET(\"b\", 32, 32, 32, 0, 0);\n"
-            "DRAWBUFFER(\"b\", 1);\n");
+    run("",
+        "WINDOW(64, 48);\n"
+        "CREATERENDERTARGET(\"b\", 32, 32, 32, 0, 0);\n"
+        "DRAWBUFFER(\"b\", 1);\n");
     EXPECT_EQ(slot(0), backEnd->FindRenderTarget("b")->surface);
     EXPECT_EQ(depth(), nullptr);
     EXPECT_EQ(backEnd->DrawDepthBits(), 0);
 }
 
 TEST_F(RenderTargetDX9Test, ADeviceWithOneSlotDrawsIntoTheFirstTargetAndSaysSo) {
-    run("", "WINDOW(64, 48);\n"
-            "CREATERENDERTARGET(\"a\", 32, 32, 32, 0, 0);\n"
-            "CREATERENDERTARGET(\"b\", 32, 32, 32, 0, 0);\n");
+    run("",
+        "WINDOW(64, 48);\n"
+        "CREATERENDERTARGET(\"a\", 32, 32, 32, 0, 0);\n"
+        "CREATERENDERTARGET(\"b\", 32, 32, 32, 0, 0);\n");
     backEnd->deviceCaps.NumSimultaneousRTs = 1;  // as a device without several targets says
     CParser* parsed = nullptr;
     ASSERT_EQ(vnt_parse(&parsed, "FUNCTION(\"main\") { DRAWBUFFERS(\"a\", 1, \"b\", 1); }"), 0);
@@ -181,10 +185,11 @@ TEST_F(RenderTargetDX9Test, ADeviceWithOneSlotDrawsIntoTheFirstTargetAndSaysSo) 
 }
 
 TEST_F(RenderTargetDX9Test, SlotZeroIsNeverLeftEmpty) {
-    run("", "WINDOW(64, 48);\n"
-            "CREATERENDERTARGET(\"a\", 32, 32, 32, 16, 0);\n"
-            "DRAWBUFFER(\"a\", 1);\n"
-            "DRAWBUFFER(\"a\", 0);\n");
+    run("",
+        "WINDOW(64, 48);\n"
+        "CREATERENDERTARGET(\"a\", 32, 32, 32, 16, 0);\n"
+        "DRAWBUFFER(\"a\", 1);\n"
+        "DRAWBUFFER(\"a\", 0);\n");
     EXPECT_EQ(slot(0), backEnd->defaultColorSurface);
     EXPECT_EQ(depth(), backEnd->defaultDepthSurface);
     EXPECT_EQ(backEnd->drawTarget, nullptr);
@@ -238,10 +243,9 @@ TEST_F(RenderTargetDX9Test, TextLeavesTheDeviceStateAsItWas) {
     device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
     device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
     device->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL);
-    const D3DRENDERSTATETYPE states[] = {D3DRS_ALPHABLENDENABLE, D3DRS_ALPHATESTENABLE,
-                                         D3DRS_CULLMODE,         D3DRS_ZENABLE,
-                                         D3DRS_FOGENABLE,        D3DRS_SRCBLEND,
-                                         D3DRS_ALPHAREF,         D3DRS_COLORWRITEENABLE};
+    const D3DRENDERSTATETYPE states[] = {
+        D3DRS_ALPHABLENDENABLE, D3DRS_ALPHATESTENABLE, D3DRS_CULLMODE, D3DRS_ZENABLE,
+        D3DRS_FOGENABLE,        D3DRS_SRCBLEND,        D3DRS_ALPHAREF, D3DRS_COLORWRITEENABLE};
     DWORD before[8], after[8];
     for (int i = 0; i < 8; ++i) device->GetRenderState(states[i], &before[i]);
     IDirect3DBaseTexture9* textureBefore = nullptr;
@@ -276,22 +280,22 @@ TEST_F(RenderTargetDX9Test, TextLeavesTheDeviceStateAsItWas) {
 
 TEST_F(RenderTargetDX9Test, ClearAsksOnlyForTheBuffersThatExist) {
     // The target has no depth buffer: asking for depth and stencil would refuse the whole clear.
-    run("", "ZBUFFERDEPTH(24);\nSTENCILDEPTH(8);\nWINDOW(16, 16);\n"
-            "CREATERENDERTARGET(\"rt\", 16, 16, 32, 0, 0);\nDRAWBUFFER(\"rt\", 1);\n"
-            "CLEARCOLOR(0, 1, 0, 1);\nCLEAR(1, 1, 1);\n");
+    run("",
+        "ZBUFFERDEPTH(24);\nSTENCILDEPTH(8);\nWINDOW(16, 16);\n"
+        "CREATERENDERTARGET(\"rt\", 16, 16, 32, 0, 0);\nDRAWBUFFER(\"rt\", 1);\n"
+        "CLEARCOLOR(0, 1, 0, 1);\nCLEAR(1, 1, 1);\n");
     EXPECT_EQ(backEnd->DrawDepthBits(), 0);
     EXPECT_EQ(backEnd->DrawStencilBits(), 0);
     IDirect3DDevice9* device = backEnd->device;
     IDirect3DSurface9* copy = nullptr;
-    ASSERT_EQ(device->CreateOffscreenPlainSurface(16, 16, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM,
-                                                  &copy, nullptr),
+    ASSERT_EQ(device->CreateOffscreenPlainSurface(16, 16, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &copy,
+                                                  nullptr),
               D3D_OK);
     ASSERT_EQ(device->GetRenderTargetData(backEnd->FindRenderTarget("rt")->surface, copy), D3D_OK);
     D3DLOCKED_RECT locked = {};
     ASSERT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-    const uint32_t pixel =
-        *reinterpret_cast<const uint32_t*>(static_cast<const unsigned char*>(locked.pBits) +
-                                           8 * locked.Pitch + 8 * 4);
+    const uint32_t pixel = *reinterpret_cast<const uint32_t*>(
+        static_cast<const unsigned char*>(locked.pBits) + 8 * locked.Pitch + 8 * 4);
     copy->UnlockRect();
     copy->Release();
     EXPECT_EQ(pixel, 0xFF00FF00u);
