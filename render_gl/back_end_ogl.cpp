@@ -148,9 +148,6 @@ void CBackEndOGL::OpenWindow(CStatement* statement, int windowed) {
     generateNeutralPrograms();
     for (CTextureOGL*& slot : boundTextures) slot = nullptr;
     buildResources();
-    // In the window's context, so the text works whatever DRAWBUFFER selects later.
-    if (context && !font)
-        font = new CFontOGL();
     if (!windowed)
         system->ShowCursor(false);
 }

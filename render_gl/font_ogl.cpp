@@ -356,7 +356,9 @@ void CFontOGL::DrawGlyph(int x, int y, unsigned char c) {
 void CBackEndOGL::PrintXY(CStatement* statement) {
     if (!context)
         return;
-    if (!font)  // made when the window opens, unless the context came another way
+    // Made at the first text, not when the window opens, so that a window that never prints
+    // makes no texture; a pbuffer context shares it (CREATERENDERTARGET says when it cannot).
+    if (!font)
         font = new CFontOGL();
     const int x = GetParamInt(statement, 0);
     const int y = GetParamInt(statement, 1);

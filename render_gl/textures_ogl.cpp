@@ -8,7 +8,6 @@
 #include "glbinding/gl_extensions.h"
 #include "glbinding/gl_function_table.h"
 #include "render_gl/back_end_ogl.h"
-#include "render_gl/render_target_ogl.h"
 #include "script/expression.h"
 #include "script/owned_text.h"
 #include "targets/statement_params.h"
@@ -330,43 +329,19 @@ bool CTextureOGL::uploadLevel(GLenum imageTarget, int level, const FloatImage& l
     return false;
 }
 
-CRenderTargetOGL* CTextureOGL::boundRenderTarget() const {
-    if (!renderTargetName)
-        return nullptr;
-    CBackEndOGL* backEnd = origin.backEnd;
-    const int index = backEnd->FindRenderTarget(renderTargetName);
-    if (index <= 0 || index >= backEnd->renderTargetCount)
-        return nullptr;
-    return backEnd->renderTargets.data[index];
-}
-
 void CTextureOGL::Bind(CStatement*) {
     gl.glEnable(bindTarget);
     gl.glBindTexture(bindTarget, glName);
     gl.glGetError();
-    CRenderTargetOGL* target = boundRenderTarget();
-    if (!target)
-        return;
-    if (target->uberMemory && glExtensions.has_GL_ZEX_uber_buffers) {
-        gl.glAttachMemZEX(bindTarget, target->uberMemory);
-        gl.glGetError();
-        return;
-    }
-    if (glExtensions.has_WGL_ARB_render_texture) {
-        gl.wglBindTexImageARB(target->pbuffer, renderTargetBuffer);
-        gl.glGetError();
-    }
+    // The target is looked up at each binding: it may be made after the texture.
+    if (renderTargetName)
+        origin.backEnd->BindRenderTargetImage(renderTargetName, bindTarget, renderTargetBuffer);
 }
 
 void CTextureOGL::Unbind(CStatement*) {
     gl.glDisable(bindTarget);
-    CRenderTargetOGL* target = boundRenderTarget();
-    if (!target)
-        return;
-    if (target->uberMemory && glExtensions.has_GL_ZEX_uber_buffers)
-        gl.glAttachMemZEX(bindTarget, 0);
-    else if (glExtensions.has_WGL_ARB_render_texture)
-        gl.wglReleaseTexImageARB(target->pbuffer, renderTargetBuffer);
+    if (renderTargetName)
+        origin.backEnd->ReleaseRenderTargetImage(renderTargetName, bindTarget, renderTargetBuffer);
 }
 
 // TEXBINDTORENDERTARGET(render target name, buffer)

@@ -62,8 +62,6 @@ private:
     bool uploadLevel(GLenum imageTarget, int level, const FloatImage& levelImage);
     // The image at `level` and every half below it until 1 x 1 x 1.
     void uploadChain(GLenum imageTarget, int level);
-    // The render target this texture stands for, or null.
-    struct CRenderTargetOGL* boundRenderTarget() const;
 
     bool refusalLogged = false;
 };
