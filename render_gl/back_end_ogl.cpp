@@ -75,6 +75,7 @@ ResourceOriginOGL::ResourceOriginOGL(CBackEndOGL* backEnd, CStatement* definitio
 CBackEndOGL::CBackEndOGL(OglWindowSystem* windowSystem)
     : system(windowSystem ? windowSystem : &oglWindowSystem()) {
     lastSwap = system->TickCount();
+    modelview.SetIdentity();
     dglLoad("opengl32.dll");
 }
 
@@ -333,6 +334,10 @@ CObjectOGL* CBackEndOGL::FindObject(const char* name) const {
 
 CTextureOGL* CBackEndOGL::FindTexture(const char* name) const {
     return findByName(textures, textureCount, name);
+}
+
+CLightOGL* CBackEndOGL::FindLight(const char* name) const {
+    return findByName(lights, lightCount, name);
 }
 
 CPixelProgramOGL* CBackEndOGL::FindPixelProgram(const char* name) const {
