@@ -111,9 +111,9 @@ int drawItself(int frames) {
     const DWORD style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     RECT rect = {0, 0, 640, 480};
     AdjustWindowRect(&rect, style, FALSE);
-    HWND window = CreateWindowExA(0, "GlObjectBench", "gl_object_bench", style, 0, 0,
-                                  rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr,
-                                  instance, nullptr);
+    HWND window =
+        CreateWindowExA(0, "GlObjectBench", "gl_object_bench", style, 0, 0, rect.right - rect.left,
+                        rect.bottom - rect.top, nullptr, nullptr, instance, nullptr);
     HDC dc = GetDC(window);
     // What vantor asks for by default: 16 bits of colour (the driver gives 24) and of depth.
     PIXELFORMATDESCRIPTOR request = {};
