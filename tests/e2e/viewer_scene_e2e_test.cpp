@@ -15,13 +15,6 @@
 
 namespace {
 
-std::string plasticSource() {
-    for (const ShaderCase& shader : validShaderCases())
-        if (std::string(shader.name) == "RenderManPlastic")
-            return shader.source;
-    return "";
-}
-
 // The square of the material's first pass, drawn with fixed function first and then with the
 // material (its programs and tracked matrices), under one ORTHO and TRANSLATE and SCALE.
 const char kTopLevel[] = R"(INT vntBACKEND;
@@ -79,7 +72,7 @@ bool isBackground(const Picture& picture, int x, int y) {
 
 TEST(ViewerSceneE2E, AnOpenGLSceneDrawsItsObjectWhereFixedFunctionPutsIt) {
     TempFolder folder;
-    folder.write("plastic.sl", plasticSource());
+    folder.write("plastic.sl", validShaderSource("RenderManPlastic"));
     folder.write("shiny.scn", "material shiny\nshader plastic.sl\nfloat Kd 0.5\n");
     ProgramList list;
     list.shaderPath = folder.path() + "/";
