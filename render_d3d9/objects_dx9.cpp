@@ -121,13 +121,14 @@ void CObjectDX9::Unbind(CStatement* statement) {
     device->SetVertexDeclaration(nullptr);
 }
 
-void CObjectDX9::applyMaterial(const char* material, const char* filter, const char*& current) {
+bool CObjectDX9::applyMaterial(const char* material, const char* filter, const char*& current) {
     CStatement* block = backEnd->FindMaterial(material);
     if (block == nullptr)
-        return;
+        return true;
     current = material;
-    if ((filter == nullptr || equalsIgnoringCase(filter, material)) && backEnd->owner != nullptr)
-        backEnd->owner->ExecuteBlock(block->body);
+    if (filter == nullptr || equalsIgnoringCase(filter, material))
+        return backEnd->RunBlock(block);
+    return true;
 }
 
 void CObjectDX9::RenderGroups(const char* materialFilter) {
@@ -141,7 +142,9 @@ void CObjectDX9::RenderGroups(const char* materialFilter) {
     for (int i = 0; i < groupCount; ++i) {
         const PrimitiveGroup& group = groups[i];
         if (group.material != nullptr) {
-            applyMaterial(group.material, materialFilter, currentMaterial);
+            // A block that ended the run or nested too deeply ends the draw too.
+            if (!applyMaterial(group.material, materialFilter, currentMaterial))
+                break;
             continue;
         }
         if (group.type == 0)
@@ -192,9 +195,5 @@ void CBackEndDX9::Tesselate(CStatement* statement) {
     // The copy splits the frozen triangles: a source still recording has none to give.
     if (source == nullptr || !source->IsFrozen())
         return;
-    CObjectDX9** place = objects.At(objectCount);
-    if (place == nullptr)
-        return;
-    *place = new CObjectDX9(source, GetParamText(statement, 1));
-    ++objectCount;
+    objects.Append(new CObjectDX9(source, GetParamText(statement, 1)));
 }
