@@ -27,13 +27,13 @@ struct GlExtensionInfo {
     size_t flagOffset;  // of its flag within GlExtensionFlags
 };
 
-constexpr int kGlExtensionCount = 76;
+constexpr int kGlExtensionCount = 77;
 extern const GlExtensionInfo kGlExtensions[kGlExtensionCount];
 
 // The flag of a known extension by its string, or null.
 int32_t* findGlExtensionFlag(const char* name);
 
-// OpenGL detection for the current context: the 68 flags of the OpenGL string, their entry
+// OpenGL detection for the current context: the 69 flags of the OpenGL string, their entry
 // points, and the wglGetExtensionsStringARB slot (the driver's, or dglEmptyExtensionsString).
 void dglDetectExtensions();
 // WGL detection for a device context: the 8 flags of the WGL string and their entry points.

@@ -40,6 +40,8 @@ public:
     void Blit(CStatement* statement) override;
     void Swap(CStatement* statement) override;
     void Sync(CStatement* statement) override;
+    // SYNC presents on this renderer.
+    bool SyncPresents() override { return true; }
     void Clear(CStatement* statement) override;
     void ClearColor(CStatement* statement) override;
     void ClearDepth(CStatement* statement) override;

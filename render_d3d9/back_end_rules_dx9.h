@@ -65,7 +65,6 @@ PresentChoiceDX9 choosePresentParametersDX9(bool windowed, int width, int height
 // bits, D24X8 for any other depth, 0 (none) for 0.
 uint32_t depthStencilFormatDX9(int zBufferDepth, int stencilDepth);
 
-
 // A8R8G8B8 from the four channels scaled by 255, each truncated and cut to its low 8 bits
 // (1.5 gives 126: the script's values are not clamped).
 uint32_t packClearColorDX9(double red, double green, double blue, double alpha);

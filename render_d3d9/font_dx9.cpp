@@ -112,10 +112,9 @@ HRESULT CFontDX9::CreateGlyphTexture(IDirect3DDevice9* target) {
                                  : GlyphTextureSizeDX9();
         BITMAPINFO info = {};
         void* bits = nullptr;
-        if (size.fits &&
-            SUCCEEDED(device->CreateTexture(UINT(size.width), UINT(size.height), 1, 0,
-                                            D3DFMT_A4R4G4B4, D3DPOOL_MANAGED, &glyphTexture,
-                                            nullptr))) {
+        if (size.fits && SUCCEEDED(device->CreateTexture(UINT(size.width), UINT(size.height), 1, 0,
+                                                         D3DFMT_A4R4G4B4, D3DPOOL_MANAGED,
+                                                         &glyphTexture, nullptr))) {
             textureWidth = size.width;
             textureHeight = size.height;
             textScale = size.scale;
@@ -199,9 +198,9 @@ void CFontDX9::setDrawStates(bool blending) {
 HRESULT CFontDX9::CreateDrawObjects() {
     if (device == nullptr)
         return E_FAIL;
-    HRESULT result = device->CreateVertexBuffer(kVertexBufferBytes,
-                                                D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, 0,
-                                                D3DPOOL_DEFAULT, &vertexBuffer, nullptr);
+    HRESULT result =
+        device->CreateVertexBuffer(kVertexBufferBytes, D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, 0,
+                                   D3DPOOL_DEFAULT, &vertexBuffer, nullptr);
     if (FAILED(result)) {
         vertexBuffer = nullptr;
         return result;

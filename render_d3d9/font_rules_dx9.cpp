@@ -51,7 +51,8 @@ GlyphTextureSizeDX9 chooseGlyphTextureSizeDX9(GlyphRasterDX9& raster, int maxTex
     constexpr int kLargestTried = 1 << 15;
     GlyphTextureSizeDX9 size;
     size.width = size.height = 128;
-    GlyphLayoutDX9 layout = layOutGlyphsDX9(raster, size.width, size.height, true, nullptr, nullptr);
+    GlyphLayoutDX9 layout =
+        layOutGlyphsDX9(raster, size.width, size.height, true, nullptr, nullptr);
     while (layout == kGlyphsNeedMoreRoom) {
         if (size.width >= kLargestTried)
             return size;

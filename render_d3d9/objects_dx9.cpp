@@ -1,5 +1,6 @@
 #include "render_d3d9/objects_dx9.h"
 
+#include "foundation/debug_log.h"
 #include "foundation/string_helpers.h"
 #include "render_d3d9/back_end_dx9.h"
 #include "targets/target_owner.h"
@@ -136,6 +137,7 @@ void CObjectDX9::RenderGroups(const char* materialFilter) {
     if (device == nullptr || !IsVisible() || groups == nullptr)
         return;
     Bind(nullptr);
+    ++drawing;
     const char* currentMaterial = nullptr;
     // Without buffers nothing reaches the frame, so nothing is counted either.
     const bool drawable = vertexBuffer && indexBuffer && declaration;
@@ -153,15 +155,15 @@ void CObjectDX9::RenderGroups(const char* materialFilter) {
             (currentMaterial == nullptr || !equalsIgnoringCase(currentMaterial, materialFilter)))
             continue;
         const uint32_t triangles = primitiveCountDX9(group.type, group.count);
-        if (!drawable)
+        // Lines, quads and points draw nothing on this renderer: only draws that happen count.
+        if (!drawable || triangles == 0)
             continue;
         backEnd->frameStats.vertices += uint32_t(vertexCount);
         backEnd->frameStats.triangles += triangles;
-        if (triangles == 0)
-            continue;
         device->DrawIndexedPrimitive(static_cast<D3DPRIMITIVETYPE>(primitiveTypeToD3D(group.type)),
                                      0, 0, UINT(vertexCount), UINT(group.first), triangles);
     }
+    --drawing;
     Unbind(nullptr);
 }
 
@@ -195,5 +197,21 @@ void CBackEndDX9::Tesselate(CStatement* statement) {
     // The copy splits the frozen triangles: a source still recording has none to give.
     if (source == nullptr || !source->IsFrozen())
         return;
-    objects.Append(new CObjectDX9(source, GetParamText(statement, 1)));
+    const char* newName = GetParamText(statement, 1);
+    // A name that exists is replaced, so a TESSELATE in a loop does not pile up copies; an
+    // object whose groups are being drawn (from one of its MATERIAL blocks) stays.
+    CObjectDX9* existing = FindObject(newName);
+    if (existing != nullptr && existing->drawing) {
+        DebugLog::print("TESSELATE: object %s is being drawn and is not replaced\n", newName);
+        return;
+    }
+    CObjectDX9* copy = new CObjectDX9(source, newName);
+    if (existing != nullptr) {
+        for (int i = 0; i < objects.count; ++i)
+            if (objects[i] == existing)
+                objects.entries.data[i] = copy;
+        delete existing;
+        return;
+    }
+    objects.Append(copy);
 }

@@ -42,6 +42,8 @@ public:
     D3DVERTEXELEMENT9 elements[65] = {};
     IDirect3DVertexDeclaration9* declaration = nullptr;
     VertexLayoutDX9 layout;
+    // How many RenderGroups of this object are running (a MATERIAL block may draw again).
+    int drawing = 0;
 
 private:
     void buildDeclaration();

@@ -37,8 +37,7 @@ void CRenderTargetDX9::Create(IDirect3DDevice9* device) {
     if (FAILED(result) || texture == nullptr) {
         texture = nullptr;
         DebugLog::print("CREATERENDERTARGET: cannot make render target %s of %d x %d: %s\n",
-                        name.text, request.width, request.height,
-                        DXGetErrorDescription9A(result));
+                        name.text, request.width, request.height, DXGetErrorDescription9A(result));
         return;
     }
     if (FAILED(texture->GetSurfaceLevel(0, &surface)))
@@ -47,9 +46,8 @@ void CRenderTargetDX9::Create(IDirect3DDevice9* device) {
         return;
     // The window's depth buffer has the window's size: a larger target could not use it.
     result = device->CreateDepthStencilSurface(UINT(request.width), UINT(request.height),
-                                               D3DFORMAT(request.depthFormat),
-                                               D3DMULTISAMPLE_NONE, 0, FALSE, &depthSurface,
-                                               nullptr);
+                                               D3DFORMAT(request.depthFormat), D3DMULTISAMPLE_NONE,
+                                               0, FALSE, &depthSurface, nullptr);
     if (FAILED(result)) {
         depthSurface = nullptr;
         DebugLog::print("CREATERENDERTARGET: render target %s gets no depth buffer: %s\n",
@@ -104,10 +102,12 @@ void CBackEndDX9::DrawBuffer(CStatement* statement) {
         return;
     const DrawBufferPlanDX9 plan = planDrawBuffersDX9(statement, findTargetForSlot, this);
     if (plan.slotZeroKeptOnBackBuffer)
-        DebugLog::print("%s: slot 0 cannot draw into nothing; it draws into the window's back "
-                        "buffer\n",
-                        drawBufferCommand(statement));
-    const int deviceSlots = deviceCaps.NumSimultaneousRTs > 0 ? int(deviceCaps.NumSimultaneousRTs) : 1;
+        DebugLog::print(
+            "%s: slot 0 cannot draw into nothing; it draws into the window's back "
+            "buffer\n",
+            drawBufferCommand(statement));
+    const int deviceSlots =
+        deviceCaps.NumSimultaneousRTs > 0 ? int(deviceCaps.NumSimultaneousRTs) : 1;
     drawTarget = nullptr;
     CRenderTargetDX9* selected[DrawBufferPlanDX9::kSlots] = {};
     for (int slot = 0; slot < DrawBufferPlanDX9::kSlots; ++slot) {
@@ -121,9 +121,10 @@ void CBackEndDX9::DrawBuffer(CStatement* statement) {
         }
         if (slot >= deviceSlots) {
             if (surface != nullptr)
-                DebugLog::print("%s: the device draws into %d render targets at once; slot %d "
-                                "draws into nothing\n",
-                                drawBufferCommand(statement), deviceSlots, slot);
+                DebugLog::print(
+                    "%s: the device draws into %d render targets at once; slot %d "
+                    "draws into nothing\n",
+                    drawBufferCommand(statement), deviceSlots, slot);
             continue;
         }
         device->SetRenderTarget(DWORD(slot), surface);

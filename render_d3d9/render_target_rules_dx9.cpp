@@ -73,8 +73,8 @@ DrawBufferPlanDX9 planDrawBuffersDX9(CStatement* statement, FindRenderTargetDX9 
         DrawSlotDX9& chosen = plan.slots[slot];
         const int type = parameter ? parameter->EffectiveType() : kParamInt;
         if (type == kParamText) {
-            const TargetLookupDX9 found = find ? find(GetParamText(statement, i), context)
-                                               : TargetLookupDX9();
+            const TargetLookupDX9 found =
+                find ? find(GetParamText(statement, i), context) : TargetLookupDX9();
             const bool flag = i + 1 < count ? GetParamInt(statement, i + 1) != 0 : true;
             ++i;  // the flag is taken even when it is missing
             if (!flag)

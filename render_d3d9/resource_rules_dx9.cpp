@@ -17,8 +17,10 @@ struct FormatCandidates {
 const FormatCandidates kCandidates[] = {
     {CONST_LUM8, {kTexelL8}},
     {CONST_LUM16, {kTexelL16, kTexelL8}},
-    {CONST_LUMH, {kTexelR16F, kTexelL16, kTexelL8}},
-    {CONST_LUMF, {kTexelR32F, kTexelR16F, kTexelL16, kTexelL8}},
+    // The one-channel float formats sample as (r, 1, 1): a float luminance goes into a
+    // four-channel float format with the grey in red, green and blue instead.
+    {CONST_LUMH, {kTexelA16B16G16R16F, kTexelL16, kTexelL8}},
+    {CONST_LUMF, {kTexelA32B32G32R32F, kTexelA16B16G16R16F, kTexelL16, kTexelL8}},
     {CONST_RGBA8888, {kTexelA8R8G8B8, kTexelA8B8G8R8}},
     {CONST_BGRA8888, {kTexelA8R8G8B8, kTexelA8B8G8R8}},
     {CONST_RGBA16161616, {kTexelA16B16G16R16}},
@@ -154,8 +156,12 @@ UploadTargetDX9 uploadTargetDX9(int scriptTarget) {
 VertexLayoutDX9 vertexLayoutDX9(int positionSize, int normalSize, int colorSize, int specularSize,
                                 const int texCoordSizes[8]) {
     VertexLayoutDX9 layout;
-    if (positionSize == 3 || positionSize == 4)
-        appendElement(layout, kAttributePosition, positionSize, kUsagePosition, 0);
+    // VERTEX2F positions go as three floats (their z is 0): a vertex without a position would
+    // not be drawn at all.
+    if (positionSize == 2 || positionSize == 3)
+        appendElement(layout, kAttributePosition, 3, kUsagePosition, 0);
+    else if (positionSize == 4)
+        appendElement(layout, kAttributePosition, 4, kUsagePosition, 0);
     if (normalSize == 3)
         appendElement(layout, kAttributeNormal, 3, kUsageNormal, 0);
     if (colorSize == 3 || colorSize == 4)

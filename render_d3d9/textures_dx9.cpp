@@ -10,6 +10,7 @@
 #include "render_d3d9/texel_convert_dx9.h"
 #include "script/commands.h"
 #include "script/expression.h"
+#include "script/records.h"
 
 namespace {
 
@@ -92,7 +93,10 @@ void CTextureDX9::CreateTexture() {
         return;
     if (surfaceFormat == D3DFMT_UNKNOWN)
         ChooseFormat();
-    const DWORD usage = mipmaps && !colorMipmaps ? D3DUSAGE_AUTOGENMIPMAP : 0;
+    // Automatic levels hide every level but the first: a texture whose block uploads levels of
+    // its own, or builds its chain (COLORMIPMAPS), gets a chain of real levels instead.
+    const DWORD usage =
+        mipmaps && !colorMipmaps && !uploadsOwnLevels() ? D3DUSAGE_AUTOGENMIPMAP : 0;
     HRESULT result = E_FAIL;
     switch (kind) {
         case kTextureVolume:
@@ -138,19 +142,35 @@ void CTextureDX9::TexUpload(CStatement* statement) {
         return;
     }
     kind = target.kind;
+    // An image too large to be made has said so; it gets no device texture either.
+    if (image != nullptr && image->texels == nullptr) {
+        FreeImage();
+        return;
+    }
     CreateTexture();
     if (image == nullptr || texture == nullptr || levelParam < 0) {
         FreeImage();
         return;
     }
     const unsigned level = unsigned(levelParam);
+    if (level >= texture->GetLevelCount()) {
+        DebugLog::print("TEXUPLOAD: texture %s has no level %u\n", name.text, level);
+        FreeImage();
+        return;
+    }
     uploadLevel(target.face, level, image);
-    if (kind == kTextureVolume && !colorMipmaps) {
+    // Volumes always get their smaller levels from the image, and so does every kind with
+    // COLORMIPMAPS; the other 2D and cube textures have the device make them.
+    if (kind == kTextureVolume || colorMipmaps) {
         const FloatImage* previous = image;
         FloatImage* half = nullptr;
         for (unsigned next = level + 1;
-             previous->width > 1 || previous->height > 1 || previous->depth > 1; ++next) {
+             next < texture->GetLevelCount() &&
+             (previous->width > 1 || previous->height > 1 || previous->depth > 1);
+             ++next) {
             FloatImage* smaller = previous->HalfSize();
+            if (smaller == nullptr)
+                break;
             delete half;
             half = smaller;
             uploadLevel(target.face, next, half);
@@ -159,6 +179,14 @@ void CTextureDX9::TexUpload(CStatement* statement) {
         delete half;
     }
     FreeImage();
+}
+
+bool CTextureDX9::uploadsOwnLevels() const {
+    for (CStatement* statement = definition ? definition->body : nullptr; statement;
+         statement = statement->next)
+        if (statement->id == CMD_TEXUPLOAD && GetParamInt(statement, 1) > 0)
+            return true;
+    return false;
 }
 
 void CTextureDX9::uploadLevel(uint32_t face, unsigned level, const FloatImage* source) {

@@ -59,6 +59,8 @@ public:
 
 private:
     IDirect3DDevice9* device() const;
+    // Whether the block has a TEXUPLOAD of a level above 0.
+    bool uploadsOwnLevels() const;
     // Converts the image into one level (of one face); the image keeps its own size and only what
     // lies inside the level is written.
     void uploadLevel(uint32_t face, unsigned level, const FloatImage* source);

@@ -178,6 +178,11 @@ CAnimationOGL::Placement CAnimationOGL::ObjectPlacement(uint32_t frame, uint32_t
 }
 
 void CBackEndOGL::LoadAnim(CStatement* statement) {
+    // A material block run by an object of the frame being played must not free the frame.
+    if (animationDraws > 0) {
+        DebugLog::print("LOADANIM: not while RENDERANIMFRAME draws\n");
+        return;
+    }
     delete animation;
     animation = nullptr;
     const char* fileName = GetParamText(statement, 0);
@@ -193,6 +198,7 @@ void CBackEndOGL::RenderAnimFrame(CStatement* statement) {
         return;
     const CAnimationOGL::Camera camera = animation->FrameCamera(uint32_t(frame));
     (void)camera;
+    // Each light sits at the origin of its transform; its colours and switch stay the script's.
     static const GLfloat kOrigin[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     for (uint32_t light = 0; light < animation->LightCount(); ++light) {
         gl.glLoadMatrixf(animation->LightTransform(uint32_t(frame), light).m);
@@ -201,8 +207,15 @@ void CBackEndOGL::RenderAnimFrame(CStatement* statement) {
     for (uint32_t i = 0; i < animation->ObjectCount(); ++i) {
         const CAnimationOGL::Placement placement = animation->ObjectPlacement(uint32_t(frame), i);
         gl.glLoadMatrixf(placement.transform.m);
+        // The visibility test reads the placement.
         gl.glGetFloatv(GL_MODELVIEW_MATRIX, modelview.m);
         CObjectOGL* object = FindObject(animation->ObjectName(placement.objectIndex));
-        (void)object;
+        if (!object)
+            continue;
+        ++animationDraws;
+        --animationDraws;
+        // A material block of the object may have closed the window.
+        if (!context)
+            return;
     }
 }

@@ -21,6 +21,11 @@
 #include "script/parser.h"
 #include "script/records.h"
 
+void ClearGlErrors() {
+    for (int i = 0; i < 16 && gl.glGetError() != GL_NO_ERROR; ++i) {
+    }
+}
+
 ResourceOriginOGL::ResourceOriginOGL(CBackEndOGL* backEnd, CStatement* definition)
     : backEnd(backEnd), definition(definition) {
     name.CopyFrom(definition);
@@ -121,6 +126,7 @@ void CBackEndOGL::buildResources() {
 
 void CBackEndOGL::ReleaseGLObjects() {
     system->ShowCursor(true);
+    returnToWindowContext();
     const auto release = [](auto& resource) { resource.ReleaseGL(); };
     objects.ReleaseAll(release);
     textures.ReleaseAll(release);
@@ -235,4 +241,12 @@ CObjectOGL* CBackEndOGL::FindObject(const char* name) const {
 
 CTextureOGL* CBackEndOGL::FindTexture(const char* name) const {
     return textures.Find(name);
+}
+
+CPixelProgramOGL* CBackEndOGL::FindPixelProgram(const char* name) const {
+    return pixelPrograms.Find(name);
+}
+
+CVertexProgramOGL* CBackEndOGL::FindVertexProgram(const char* name) const {
+    return vertexPrograms.Find(name);
 }

@@ -36,6 +36,31 @@ class CVertexProgramOGL;
 class OglWindowSystem;
 struct CRenderTargetOGL;
 
+// What a command needed and the driver lacks; each is logged once a run (LogMissingExtension).
+enum class MissingExtension {
+    PixelModeCombiner,
+    PixelModeShader,
+    PixelModeProgram,
+    PixelModeProgramNv,
+    VertexModeShader,
+    VertexModeProgram,
+    VertexModeProgramNv,
+    PixelProgramArb,
+    PixelProgramNv,
+    PixelProgramShader,
+    VertexProgramArb,
+    VertexProgramNv,
+    VertexProgramShader,
+    PixelConstantShader,
+    PixelConstantProgram,
+    PixelConstantProgramNv,
+    VertexConstantProgram,
+    VertexConstantProgramNv,
+    VertexTrackMatrix,
+    Texture3D,
+    Count
+};
+
 // What every OpenGL resource keeps of where it came from.
 struct ResourceOriginOGL {
     ResourceOriginOGL(CBackEndOGL* backEnd, CStatement* definition);
@@ -44,6 +69,10 @@ struct ResourceOriginOGL {
     CBackEndOGL* backEnd = nullptr;
     CStatement* definition = nullptr;
 };
+
+// Reads and drops every pending GL error (a bounded number of reads: glGetError keeps one flag
+// per kind, and a driver that always answers an error must not hold us here).
+void ClearGlErrors();
 
 class CBackEndOGL : public CBackEnd {
 public:
@@ -71,6 +100,8 @@ public:
     // Lookups by name, without regard to case; the first in definition order wins.
     CObjectOGL* FindObject(const char* name) const;
     CTextureOGL* FindTexture(const char* name) const;
+    CPixelProgramOGL* FindPixelProgram(const char* name) const;
+    CVertexProgramOGL* FindVertexProgram(const char* name) const;
     // 0 (the window) for a null or empty name, the smallest matching index from 1, else -1.
     int FindRenderTarget(const char* name) const;
 
@@ -141,6 +172,7 @@ public:
     GrowArray<CRenderTargetOGL*> renderTargets;
 
     CAnimationOGL* animation = nullptr;
+    int32_t animationDraws = 0;  // RENDERANIMFRAME draws in progress (a material may nest one)
     CTextureOGL* boundTextures[kTextureSlots] = {};
 
 protected:
@@ -153,7 +185,61 @@ protected:
     void CloseWindow() override;
     void SetWindowTitle(const char* title) override;
 
+    // --- Textures, render states and programs (textures_ogl.cpp, states_ogl.cpp,
+    // programs_ogl.cpp).
+    void BindTexture(CStatement* statement) override;
+    void UnbindTexture(CStatement* statement) override;
+    void Culling(CStatement* statement) override;
+    void ZMode(CStatement* statement) override;
+    void ColorMask(CStatement* statement) override;
+    void AlphaTest(CStatement* statement) override;
+    void StencilMode(CStatement* statement) override;
+    void StencilOp(CStatement* statement) override;
+    void Blend(CStatement* statement) override;
+    void TexEnv(CStatement* statement) override;
+    void Smoothing(CStatement* statement) override;
+    void LineWidth(CStatement* statement) override;
+    void PixelMode(CStatement* statement) override;
+    void VertexMode(CStatement* statement) override;
+    void BindPixelProgram(CStatement* statement) override;
+    void UnbindPixelProgram(CStatement* statement) override;
+    void BindVertexProgram(CStatement* statement) override;
+    void UnbindVertexProgram(CStatement* statement) override;
+    void PixelConstant(CStatement* statement) override;
+    void VertexConstant(CStatement* statement) override;
+    void VertexTrackMatrix(CStatement* statement) override;
+
+    // Every draw calls this before it starts (before glBegin, glDrawArrays or glDrawElements):
+    // in PROGRAM vertex mode it writes the rows that VERTEXTRACKMATRIX asked for, from GL's
+    // current matrices, into the bound ARB vertex program's local parameters (in PROGRAMNV mode
+    // the rows that glTrackMatrixNV cannot track into the NV program parameters).
+    void UploadTrackedMatrices();
+    // One log line naming the command and the extension it needed, the first time only.
+    void LogMissingExtension(MissingExtension kind, const char* command, const char* extension);
+    // Gives the neutral program names the pass-through programs that UNBIND* binds.
+    void LoadNeutralPrograms();
+
+    // One tracked register: row `row` of the matrix (script constant) with its modifier.
+    struct TrackedRow {
+        int reg;
+        int matrix;
+        int modifier;
+        int row;
+        bool trackedByNv;  // glTrackMatrixNV keeps it for NV programs
+    };
+    int trackedRowCount = 0;
+    GrowArray<TrackedRow> trackedRows;
+    uint32_t missingExtensionsLogged = 0;
+    int textureUnits = 0;  // GL_MAX_TEXTURE_UNITS, read on the first binding
+
 private:
+    // Selects the unit for BINDTEXTURE and UNBINDTEXTURE; false, with a log line, for a unit
+    // outside the slots and the driver's units.
+    bool selectTextureUnit(const char* command, int unit);
+    // Unbinds the texture the selected unit has, if any.
+    void releaseTextureUnit(int unit, CStatement* statement);
+    void trackRow(const TrackedRow& row);
+
     // Present, Blit and Swap: the limiter, the frame counts, the swap.
     void presentFrame();
     void setPredefinedVariables();
@@ -170,6 +256,9 @@ private:
     // Makes the context of the new pair 0 current where it differs from the old one's.
     void switchContext(int oldTarget, int newTarget);
     bool isPbufferTarget(int index) const;
+    // Draws into the window again, in its own context: the objects of the window are released
+    // there.
+    void returnToWindowContext();
 
     OglWindowSystem* system;
 };

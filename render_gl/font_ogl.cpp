@@ -356,6 +356,8 @@ void CFontOGL::DrawGlyph(int x, int y, unsigned char c) {
 void CBackEndOGL::PrintXY(CStatement* statement) {
     if (!context)
         return;
+    // Made at the first text, not when the window opens, so that a window that never prints
+    // makes no texture; a pbuffer context shares it (CREATERENDERTARGET says when it cannot).
     if (!font)
         font = new CFontOGL();
     const int x = GetParamInt(statement, 0);

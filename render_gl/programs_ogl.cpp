@@ -1,8 +1,385 @@
-// The programs of the OpenGL renderer and the back end's program commands.
+// The programs of the OpenGL renderer and the back end's program commands: binding, constants,
+// the neutral programs and the rows of tracked matrices.
 #include "render_gl/programs_ogl.h"
 
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "foundation/debug_log.h"
+#include "foundation/vector_math.h"
 #include "glbinding/gl_extensions.h"
 #include "glbinding/gl_function_table.h"
+#include "render_gl/back_end_ogl.h"
+#include "script/commands.h"
+#include "script/expression.h"
+#include "shadercomp/fragment_shader_text_assembler.h"
+#include "shadercomp/vertex_shader_compiler.h"
+#include "targets/statement_params.h"
+
+namespace {
+
+constexpr GLenum kModelviewProjectionNv = 0x8629;
+constexpr GLenum kIdentityNv = 0x862A;
+constexpr GLenum kInverseNv = 0x862B;
+constexpr GLenum kTransposeNv = 0x862C;
+constexpr GLenum kInverseTransposeNv = 0x862D;
+constexpr GLenum kConstant0Zex = 0x8941;
+
+// The highest register VERTEXTRACKMATRIX accepts: above every driver's parameter count, and a
+// bound on the list a script can make.
+constexpr int kMaxTrackedRegister = 1023;
+
+// What the neutral names hold: the position as fixed function computes it, the colours and four
+// texture coordinate sets passed on; the fragment colour as it comes.
+const char kNeutralArbVertexProgram[] =
+    "!!ARBvp1.0\n"
+    "OPTION ARB_position_invariant;\n"
+    "MOV result.color, vertex.color;\n"
+    "MOV result.color.secondary, vertex.color.secondary;\n"
+    "MOV result.texcoord[0], vertex.texcoord[0];\n"
+    "MOV result.texcoord[1], vertex.texcoord[1];\n"
+    "MOV result.texcoord[2], vertex.texcoord[2];\n"
+    "MOV result.texcoord[3], vertex.texcoord[3];\n"
+    "END\n";
+const char kNeutralArbFragmentProgram[] =
+    "!!ARBfp1.0\n"
+    "MOV result.color, fragment.color;\n"
+    "END\n";
+const char kNeutralNvFragmentProgram[] =
+    "!!FP1.0\n"
+    "MOV o[COLR], f[COL0];\n"
+    "END\n";
+
+// GL's message for the last program error without the line break some drivers end it with;
+// empty when the driver gives none.
+std::string programErrorString() {
+    const GLubyte* message = gl.glGetString(GL_PROGRAM_ERROR_STRING_ARB);
+    std::string text = message ? reinterpret_cast<const char*>(message) : "";
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+}
+
+GLint programErrorPosition() {
+    GLint position = -1;
+    gl.glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &position);
+    return position;
+}
+
+// Loads the text into the program name bound to an ARB target; a compile error is logged with
+// `what` ("Fragment program", "!Vertex program") and the program keeps its name.
+void loadArbText(GLenum target, GLuint id, const char* text, const char* what) {
+    gl.glBindProgramARB(target, id);
+    // An error left by an earlier command would be taken for this program's.
+    ClearGlErrors();
+    gl.glProgramStringARB(target, GL_PROGRAM_FORMAT_ASCII_ARB, GLsizei(strlen(text)), text);
+    if (gl.glGetError() != GL_NO_ERROR) {
+        const GLint position = programErrorPosition();
+        DebugLog::print("%s error line %d (character %d) : %s\n", what,
+                        lineOfPosition(text, position), position, programErrorString().c_str());
+        ClearGlErrors();
+    }
+}
+
+// A new program name of an ARB target with the text loaded.
+GLuint loadArbProgram(GLenum target, const char* text, const char* what) {
+    GLuint id = 0;
+    gl.glGenProgramsARB(1, &id);
+    loadArbText(target, id, text, what);
+    return id;
+}
+
+void logProgramOfAbsentKind(CBackEndOGL* backEnd, MissingExtension kind, const char* command,
+                            const char* name, const char* extension) {
+    char what[320];
+    snprintf(what, sizeof what, "%s %s", command, name);
+    backEnd->LogMissingExtension(kind, what, extension);
+}
+
+bool invert(const double in[4][4], double out[4][4]) {
+    double work[4][8];
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+            work[r][c] = in[r][c];
+            work[r][c + 4] = r == c ? 1.0 : 0.0;
+        }
+    for (int column = 0; column < 4; ++column) {
+        int pivot = column;
+        for (int r = column + 1; r < 4; ++r)
+            if (std::fabs(work[r][column]) > std::fabs(work[pivot][column]))
+                pivot = r;
+        if (std::fabs(work[pivot][column]) < 1e-12)
+            return false;
+        if (pivot != column)
+            for (int c = 0; c < 8; ++c) std::swap(work[pivot][c], work[column][c]);
+        const double scale = 1.0 / work[column][column];
+        for (int c = 0; c < 8; ++c) work[column][c] *= scale;
+        for (int r = 0; r < 4; ++r) {
+            if (r == column || work[r][column] == 0.0)
+                continue;
+            const double factor = work[r][column];
+            for (int c = 0; c < 8; ++c) work[r][c] -= factor * work[column][c];
+        }
+    }
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) out[r][c] = work[r][c + 4];
+    return true;
+}
+
+bool isTrackedMatrix(int matrix) {
+    return matrix == CONST_MODELVIEW || matrix == CONST_PROJECTION ||
+           matrix == CONST_MODELVIEW_PROJECTION;
+}
+
+// The GL matrix that a tracked script matrix reads, or false for one that is not tracked here.
+bool sourceMatrix(int matrix, const Matrix4& modelview, const Matrix4& projection, Matrix4& out) {
+    switch (matrix) {
+        case CONST_MODELVIEW:
+            out = modelview;
+            return true;
+        case CONST_PROJECTION:
+            out = projection;
+            return true;
+        case CONST_MODELVIEW_PROJECTION:
+            // GL's arrays read as row-vector matrices: the modelview applies first.
+            out = modelview * projection;
+            return true;
+        default:
+            return false;
+    }
+}
+
+GLenum nvMatrixOf(int matrix) {
+    switch (matrix) {
+        case CONST_MODELVIEW:
+            return GL_MODELVIEW;
+        case CONST_PROJECTION:
+            return GL_PROJECTION;
+        case CONST_MODELVIEW_PROJECTION:
+            return kModelviewProjectionNv;
+        default:
+            return GL_NONE;
+    }
+}
+
+GLenum nvTransformOf(int modifier) {
+    switch (modifier) {
+        case CONST_TRANSPOSE:
+            return kTransposeNv;
+        case CONST_INVERSE:
+            return kInverseNv;
+        case CONST_INVERSE_TRANSPOSE:
+            return kInverseTransposeNv;
+        default:
+            return kIdentityNv;
+    }
+}
+
+}  // namespace
+
+ProgramKindOGL pixelProgramKind(const char* text) {
+    if (strstr(text, "!!ARBfp1.0"))
+        return ProgramKindOGL::Arb;
+    if (strstr(text, "!!FP1.0") || strstr(text, "!!FCP1.0"))
+        return ProgramKindOGL::Nv;
+    return ProgramKindOGL::Extension;
+}
+
+ProgramKindOGL vertexProgramKind(const char* text) {
+    if (strstr(text, "!!ARBvp1.0"))
+        return ProgramKindOGL::Arb;
+    if (strstr(text, "!!VP1.0") || strstr(text, "!!VP1.1") || strstr(text, "!!VP2.0"))
+        return ProgramKindOGL::Nv;
+    return ProgramKindOGL::Extension;
+}
+
+int lineOfPosition(const char* text, int position) {
+    if (position < 0)
+        return 0;
+    int line = 1;
+    for (int i = 0; i < position && text[i]; ++i)
+        if (text[i] == '\n')
+            ++line;
+    return line;
+}
+
+bool trackedMatrixRow(const float matrix[16], int modifier, int row, float out[4]) {
+    // m[r][c] of the transform for column vectors; GL stores it column after column.
+    double m[4][4];
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) m[r][c] = matrix[4 * c + r];
+    const bool inverse = modifier == CONST_INVERSE || modifier == CONST_INVERSE_TRANSPOSE;
+    const bool transpose = modifier == CONST_TRANSPOSE || modifier == CONST_INVERSE_TRANSPOSE;
+    double inverted[4][4];
+    if (inverse) {
+        if (!invert(m, inverted)) {
+            for (int i = 0; i < 4; ++i) out[i] = 0.0f;
+            return false;
+        }
+        memcpy(m, inverted, sizeof m);
+    }
+    for (int i = 0; i < 4; ++i) out[i] = float(transpose ? m[i][row] : m[row][i]);
+    return true;
+}
+
+void CPixelProgramOGL::EndDefinition() {
+    if (!text)
+        return;
+    CBackEndOGL* backEnd = origin.backEnd;
+    kind = pixelProgramKind(text);
+    switch (kind) {
+        case ProgramKindOGL::Arb:
+            if (glExtensions.has_GL_ARB_fragment_program)
+                id = loadArbProgram(GL_FRAGMENT_PROGRAM_ARB, text, "Fragment program");
+            else
+                logProgramOfAbsentKind(backEnd, MissingExtension::PixelProgramArb, "PIXELPROGRAM",
+                                       origin.name.text, "GL_ARB_fragment_program");
+            break;
+        case ProgramKindOGL::Nv:
+            if (glExtensions.has_GL_NV_fragment_program)
+                id = loadArbProgram(kFragmentProgramNv, text, "Fragment program");
+            else
+                logProgramOfAbsentKind(backEnd, MissingExtension::PixelProgramNv, "PIXELPROGRAM",
+                                       origin.name.text, "GL_NV_fragment_program");
+            break;
+        case ProgramKindOGL::Extension:
+            if (glExtensions.has_GL_ZEX_fragment_shader) {
+                id = gl.glGenFragmentShadersZEX(1);
+                gl.glBindFragmentShaderZEX(id);
+                gl.glBeginFragmentShaderZEX();
+                FragmentShaderTextAssembler(text);
+                gl.glEndFragmentShaderZEX();
+            } else {
+                logProgramOfAbsentKind(backEnd, MissingExtension::PixelProgramShader,
+                                       "PIXELPROGRAM", origin.name.text, "GL_ZEX_fragment_shader");
+            }
+            break;
+    }
+}
+
+void CPixelProgramOGL::Bind(CStatement*) {
+    switch (kind) {
+        case ProgramKindOGL::Arb:
+            if (glExtensions.has_GL_ARB_fragment_program)
+                gl.glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, id);
+            break;
+        case ProgramKindOGL::Nv:
+            if (glExtensions.has_GL_NV_fragment_program)
+                gl.glBindProgramARB(kFragmentProgramNv, id);
+            break;
+        case ProgramKindOGL::Extension:
+            if (glExtensions.has_GL_ZEX_fragment_shader)
+                gl.glBindFragmentShaderZEX(id);
+            break;
+    }
+}
+
+void CPixelProgramOGL::Release() {
+    if (!id)
+        return;
+    switch (kind) {
+        case ProgramKindOGL::Arb:
+            if (glExtensions.has_GL_ARB_fragment_program)
+                gl.glDeleteProgramsARB(1, &id);
+            break;
+        case ProgramKindOGL::Nv:
+            if (glExtensions.has_GL_NV_fragment_program)
+                gl.glDeleteProgramsARB(1, &id);
+            break;
+        case ProgramKindOGL::Extension:
+            if (glExtensions.has_GL_ZEX_fragment_shader)
+                gl.glDeleteFragmentShaderZEX(id);
+            break;
+    }
+    id = 0;
+}
+
+void CVertexProgramOGL::EndDefinition() {
+    if (!text)
+        return;
+    CBackEndOGL* backEnd = origin.backEnd;
+    kind = vertexProgramKind(text);
+    switch (kind) {
+        case ProgramKindOGL::Arb:
+            if (glExtensions.has_GL_ARB_vertex_program)
+                id = loadArbProgram(GL_VERTEX_PROGRAM_ARB, text, "!Vertex program");
+            else
+                logProgramOfAbsentKind(backEnd, MissingExtension::VertexProgramArb, "VERTEXPROGRAM",
+                                       origin.name.text, "GL_ARB_vertex_program");
+            break;
+        case ProgramKindOGL::Nv:
+            if (glExtensions.has_GL_NV_vertex_program) {
+                gl.glGenProgramsNV(1, &id);
+                gl.glBindProgramNV(GL_VERTEX_PROGRAM_NV, id);
+                ClearGlErrors();
+                gl.glLoadProgramNV(GL_VERTEX_PROGRAM_NV, id, GLsizei(strlen(text)),
+                                   reinterpret_cast<const GLubyte*>(text));
+                if (gl.glGetError() != GL_NO_ERROR) {
+                    const GLint position = programErrorPosition();
+                    DebugLog::print("!Vertex program error line %d (character %d)\n",
+                                    lineOfPosition(text, position), position);
+                    ClearGlErrors();
+                }
+            } else {
+                logProgramOfAbsentKind(backEnd, MissingExtension::VertexProgramNv, "VERTEXPROGRAM",
+                                       origin.name.text, "GL_NV_vertex_program");
+            }
+            break;
+        case ProgramKindOGL::Extension:
+            if (glExtensions.has_GL_EXT_vertex_shader) {
+                id = gl.glGenVertexShadersEXT(1);
+                gl.glBindVertexShaderEXT(id);
+                CompileVertexShader(text);
+            } else {
+                logProgramOfAbsentKind(backEnd, MissingExtension::VertexProgramShader,
+                                       "VERTEXPROGRAM", origin.name.text, "GL_EXT_vertex_shader");
+            }
+            break;
+    }
+}
+
+void CVertexProgramOGL::Bind(CStatement*) {
+    switch (kind) {
+        case ProgramKindOGL::Arb:
+            if (glExtensions.has_GL_ARB_vertex_program)
+                gl.glBindProgramARB(GL_VERTEX_PROGRAM_ARB, id);
+            break;
+        case ProgramKindOGL::Nv:
+            if (glExtensions.has_GL_NV_vertex_program) {
+                gl.glBindProgramNV(GL_VERTEX_PROGRAM_NV, id);
+                // UNBINDVERTEXPROGRAM switched the target off (an NV program cannot pass the
+                // position through without matrices of its own).
+                if (origin.backEnd->vertexMode == CONST_PROGRAMNV)
+                    gl.glEnable(kVertexProgramTarget);
+            }
+            break;
+        case ProgramKindOGL::Extension:
+            if (glExtensions.has_GL_EXT_vertex_shader)
+                gl.glBindVertexShaderEXT(id);
+            break;
+    }
+}
+
+void CVertexProgramOGL::Release() {
+    if (!id)
+        return;
+    switch (kind) {
+        case ProgramKindOGL::Nv:
+            if (glExtensions.has_GL_NV_vertex_program)
+                gl.glDeleteProgramsNV(1, &id);
+            break;
+        case ProgramKindOGL::Arb:
+            if (glExtensions.has_GL_ARB_vertex_program)
+                gl.glDeleteProgramsARB(1, &id);
+            break;
+        case ProgramKindOGL::Extension:
+            if (glExtensions.has_GL_EXT_vertex_shader)
+                gl.glDeleteVertexShaderEXT(id);
+            break;
+    }
+    id = 0;
+}
 
 void CBackEndOGL::generateNeutralPrograms() {
     if (glExtensions.has_GL_NV_vertex_program)
@@ -13,4 +390,241 @@ void CBackEndOGL::generateNeutralPrograms() {
         gl.glGenProgramsARB(1, &nvFragmentProgram);
     if (glExtensions.has_GL_ARB_fragment_program)
         gl.glGenProgramsARB(1, &arbFragmentProgram);
+    LoadNeutralPrograms();
+}
+
+void CBackEndOGL::LoadNeutralPrograms() {
+    // A driver that refuses one says so as it would of a script's program; the name then holds
+    // nothing, as before.
+    if (arbVertexProgram) {
+        loadArbText(GL_VERTEX_PROGRAM_ARB, arbVertexProgram, kNeutralArbVertexProgram,
+                    "!Vertex program (the neutral one)");
+        gl.glBindProgramARB(GL_VERTEX_PROGRAM_ARB, 0);
+    }
+    if (arbFragmentProgram) {
+        loadArbText(GL_FRAGMENT_PROGRAM_ARB, arbFragmentProgram, kNeutralArbFragmentProgram,
+                    "Fragment program (the neutral one)");
+        gl.glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, 0);
+    }
+    if (nvFragmentProgram) {
+        loadArbText(kFragmentProgramNv, nvFragmentProgram, kNeutralNvFragmentProgram,
+                    "Fragment program (the neutral one)");
+        gl.glBindProgramARB(kFragmentProgramNv, 0);
+    }
+    ClearGlErrors();
+}
+
+void CBackEndOGL::LogMissingExtension(MissingExtension kind, const char* command,
+                                      const char* extension) {
+    const uint32_t bit = 1u << unsigned(kind);
+    if (missingExtensionsLogged & bit)
+        return;
+    missingExtensionsLogged |= bit;
+    DebugLog::print("%s needs %s, which this OpenGL driver does not have\n", command, extension);
+}
+
+// BINDPIXELPROGRAM(name)
+void CBackEndOGL::BindPixelProgram(CStatement* statement) {
+    const char* name = GetParamText(statement, 0);
+    if (CPixelProgramOGL* program = FindPixelProgram(name))
+        program->Bind(statement);
+    else
+        DebugLog::print("pixelprogram %s not found\n", name);
+}
+
+// BINDVERTEXPROGRAM(name)
+void CBackEndOGL::BindVertexProgram(CStatement* statement) {
+    const char* name = GetParamText(statement, 0);
+    if (CVertexProgramOGL* program = FindVertexProgram(name)) {
+        program->Bind(statement);
+        // The rows belong to the program now bound.
+        UploadTrackedMatrices();
+    } else {
+        DebugLog::print("vertexprogram %s not found\n", name);
+    }
+}
+
+void CBackEndOGL::UnbindPixelProgram(CStatement*) {
+    if (glExtensions.has_GL_ZEX_fragment_shader && gl.glIsEnabled(kFragmentShaderZex))
+        gl.glBindFragmentShaderZEX(0);
+    if (glExtensions.has_GL_ARB_fragment_program && gl.glIsEnabled(GL_FRAGMENT_PROGRAM_ARB))
+        gl.glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, arbFragmentProgram);
+    if (glExtensions.has_GL_NV_fragment_program && gl.glIsEnabled(kFragmentProgramNv))
+        gl.glBindProgramARB(kFragmentProgramNv, nvFragmentProgram);
+}
+
+void CBackEndOGL::UnbindVertexProgram(CStatement*) {
+    if (glExtensions.has_GL_EXT_vertex_shader && gl.glIsEnabled(GL_VERTEX_SHADER_EXT))
+        gl.glBindVertexShaderEXT(0);
+    if (!gl.glIsEnabled(kVertexProgramTarget))
+        return;
+    if (glExtensions.has_GL_ARB_vertex_program)
+        gl.glBindProgramARB(GL_VERTEX_PROGRAM_ARB, arbVertexProgram);
+    if (glExtensions.has_GL_NV_vertex_program) {
+        gl.glBindProgramNV(GL_VERTEX_PROGRAM_NV, nvVertexProgram);
+        // Fixed function until the next NV program is bound.
+        if (vertexMode == CONST_PROGRAMNV)
+            gl.glDisable(kVertexProgramTarget);
+    }
+}
+
+// PIXELCONSTANT(index, x, y, z, w)
+void CBackEndOGL::PixelConstant(CStatement* statement) {
+    const GLuint index = GLuint(GetParamInt(statement, 0));
+    float values[4];
+    for (int i = 0; i < 4; ++i) values[i] = float(GetParamFloat(statement, 1 + i));
+    switch (pixelMode) {
+        case CONST_PROGRAMNV:
+        case CONST_PROGRAM: {
+            const bool nv = pixelMode == CONST_PROGRAMNV;
+            if (!(nv ? glExtensions.has_GL_NV_fragment_program
+                     : glExtensions.has_GL_ARB_fragment_program)) {
+                LogMissingExtension(
+                    nv ? MissingExtension::PixelConstantProgramNv
+                       : MissingExtension::PixelConstantProgram,
+                    nv ? "PIXELCONSTANT in PROGRAMNV mode" : "PIXELCONSTANT in PROGRAM mode",
+                    nv ? "GL_NV_fragment_program" : "GL_ARB_fragment_program");
+                return;
+            }
+            ClearGlErrors();
+            gl.glProgramLocalParameter4fARB(nv ? kFragmentProgramNv : GL_FRAGMENT_PROGRAM_ARB,
+                                            index, values[0], values[1], values[2], values[3]);
+            ClearGlErrors();
+            break;
+        }
+        case CONST_SHADER: {
+            if (!glExtensions.has_GL_ZEX_fragment_shader) {
+                LogMissingExtension(MissingExtension::PixelConstantShader,
+                                    "PIXELCONSTANT in SHADER mode", "GL_ZEX_fragment_shader");
+                return;
+            }
+            for (float& value : values) value = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+            gl.glSetFragmentShaderConstantZEX(kConstant0Zex + index, values);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+// VERTEXCONSTANT(index, x, y, z, w)
+void CBackEndOGL::VertexConstant(CStatement* statement) {
+    const GLuint index = GLuint(GetParamInt(statement, 0));
+    float values[4];
+    for (int i = 0; i < 4; ++i) values[i] = float(GetParamFloat(statement, 1 + i));
+    if (vertexMode == CONST_PROGRAMNV) {
+        if (!glExtensions.has_GL_NV_vertex_program) {
+            LogMissingExtension(MissingExtension::VertexConstantProgramNv,
+                                "VERTEXCONSTANT in PROGRAMNV mode", "GL_NV_vertex_program");
+            return;
+        }
+        ClearGlErrors();
+        gl.glProgramParameter4fNV(GL_VERTEX_PROGRAM_NV, index, values[0], values[1], values[2],
+                                  values[3]);
+        ClearGlErrors();
+    } else if (vertexMode == CONST_PROGRAM) {
+        if (!glExtensions.has_GL_ARB_vertex_program) {
+            LogMissingExtension(MissingExtension::VertexConstantProgram,
+                                "VERTEXCONSTANT in PROGRAM mode", "GL_ARB_vertex_program");
+            return;
+        }
+        ClearGlErrors();
+        gl.glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, index, values[0], values[1],
+                                        values[2], values[3]);
+        ClearGlErrors();
+    }
+}
+
+// VERTEXTRACKMATRIX(register, matrix, modifier [, row])
+void CBackEndOGL::VertexTrackMatrix(CStatement* statement) {
+    const int count = paramCountOf(statement);
+    const int reg = GetParamInt(statement, 0);
+    const int matrix = GetParamInt(statement, 1);
+    const int modifier = GetParamInt(statement, 2);
+    const bool oneRow = count >= 4;
+    const int row = oneRow ? GetParamInt(statement, 3) : 0;
+    if (!glExtensions.has_GL_NV_vertex_program && !glExtensions.has_GL_ARB_vertex_program) {
+        LogMissingExtension(MissingExtension::VertexTrackMatrix, "VERTEXTRACKMATRIX",
+                            "GL_ARB_vertex_program or GL_NV_vertex_program");
+        return;
+    }
+    if (reg < 0 || reg > kMaxTrackedRegister - (oneRow ? 0 : 3)) {
+        DebugLog::print("VERTEXTRACKMATRIX: register %d is outside 0 to %d\n", reg,
+                        kMaxTrackedRegister);
+        return;
+    }
+    if (oneRow && (row < 0 || row > 3)) {
+        DebugLog::print("VERTEXTRACKMATRIX: row %d is outside 0 to 3\n", row);
+        return;
+    }
+    if (!oneRow && reg % 4 != 0) {
+        DebugLog::print("VERTEXTRACKMATRIX: a whole matrix starts at a multiple of 4, not %d\n",
+                        reg);
+        return;
+    }
+    const bool byNv = glExtensions.has_GL_NV_vertex_program && !oneRow;
+    if (byNv)
+        gl.glTrackMatrixNV(GL_VERTEX_PROGRAM_NV, GLuint(reg), nvMatrixOf(matrix),
+                           nvTransformOf(modifier));
+    const bool tracked = isTrackedMatrix(matrix);
+    if (!tracked && matrix != CONST_NONE)
+        DebugLog::print(
+            "VERTEXTRACKMATRIX: matrix %d is not one OpenGL tracks (MODELVIEW, PROJECTION, "
+            "MODELVIEW_PROJECTION); the registers are no longer tracked\n",
+            matrix);
+    for (int i = 0; i < (oneRow ? 1 : 4); ++i)
+        trackRow({reg + i, tracked ? matrix : CONST_NONE, modifier, oneRow ? row : i, byNv});
+    UploadTrackedMatrices();
+}
+
+void CBackEndOGL::trackRow(const TrackedRow& entry) {
+    for (int i = 0; i < trackedRowCount; ++i) {
+        TrackedRow& existing = trackedRows.data[i];
+        if (existing.reg != entry.reg)
+            continue;
+        if (entry.matrix == CONST_NONE) {
+            // Untracked: the last entry takes its place.
+            existing = trackedRows.data[--trackedRowCount];
+        } else {
+            existing = entry;
+        }
+        return;
+    }
+    if (entry.matrix == CONST_NONE)
+        return;
+    if (TrackedRow* slot = trackedRows.At(unsigned(trackedRowCount))) {
+        *slot = entry;
+        ++trackedRowCount;
+    }
+}
+
+void CBackEndOGL::UploadTrackedMatrices() {
+    if (trackedRowCount == 0)
+        return;
+    const bool arb = vertexMode == CONST_PROGRAM && glExtensions.has_GL_ARB_vertex_program;
+    const bool nv = vertexMode == CONST_PROGRAMNV && glExtensions.has_GL_NV_vertex_program;
+    if (!arb && !nv)
+        return;
+    Matrix4 modelviewMatrix;
+    Matrix4 projectionMatrix;
+    gl.glGetFloatv(GL_MODELVIEW_MATRIX, modelviewMatrix.m);
+    gl.glGetFloatv(GL_PROJECTION_MATRIX, projectionMatrix.m);
+    ClearGlErrors();
+    for (int i = 0; i < trackedRowCount; ++i) {
+        const TrackedRow& entry = trackedRows.data[i];
+        if (nv && entry.trackedByNv)
+            continue;
+        Matrix4 source;
+        if (!sourceMatrix(entry.matrix, modelviewMatrix, projectionMatrix, source))
+            continue;
+        float values[4];
+        trackedMatrixRow(source.m, entry.modifier, entry.row, values);
+        if (arb)
+            gl.glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, GLuint(entry.reg), values[0],
+                                            values[1], values[2], values[3]);
+        else
+            gl.glProgramParameter4fNV(GL_VERTEX_PROGRAM_NV, GLuint(entry.reg), values[0], values[1],
+                                      values[2], values[3]);
+    }
+    ClearGlErrors();
 }

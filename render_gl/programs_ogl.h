@@ -1,23 +1,69 @@
-// The pixel and vertex programs of the OpenGL renderer: the program text of a PIXELPROGRAM or
-// VERTEXPROGRAM block, with the name the back end finds it by. Their GL programs are still to
-// come, so ReleaseGL has nothing to release yet.
+// The OpenGL programs of PIXELPROGRAM and VERTEXPROGRAM blocks. When the block ends, the text's
+// header decides how it compiles: an ARB program, an NV program, or (any other text) the
+// extension route, the fragment shader text assembler for GL_ZEX_fragment_shader or the vertex
+// shader language for GL_EXT_vertex_shader. The kind found is kept, whether or not its extension
+// is present, and decides how the program binds and is released; a kind whose extension is
+// missing compiles nothing and says so once.
 #pragma once
 
+#include "glbinding/gl_headers.h"
 #include "render_gl/back_end_ogl.h"
 #include "targets/program.h"
 
-class CPixelProgramOGL : public CProgram {
-public:
-    CPixelProgramOGL(CBackEndOGL* backEnd, CStatement* definition) : origin(backEnd, definition) {}
-    void ReleaseGL() {}
+// Program and shader targets that the platform headers do not name (or name by another maker).
+constexpr GLenum kFragmentShaderZex = 0x8920;
+constexpr GLenum kFragmentProgramNv = 0x8870;
+constexpr GLenum kVertexProgramTarget = 0x8620;  // GL_VERTEX_PROGRAM_ARB and _NV alike
 
-    ResourceOriginOGL origin;
+// What the header of a program text asks for.
+enum class ProgramKindOGL {
+    Extension = 0,  // the ZEX fragment shader or the EXT vertex shader
+    Arb = 1,
+    Nv = 2,
 };
 
-class CVertexProgramOGL : public CProgram {
+// The header tests: a search anywhere in the text, in the order the kinds are tried.
+ProgramKindOGL pixelProgramKind(const char* text);
+ProgramKindOGL vertexProgramKind(const char* text);
+
+// The line (counted from 1) of a character position of the text that GL reports; a position
+// past the end counts the whole text.
+int lineOfPosition(const char* text, int position);
+
+// Row `row` (0 to 3) of a matrix as vertex programs read it (the row of the transform written
+// for column vectors, which DP4 with a position needs), after the modifier (TRANSPOSE, INVERSE,
+// INVERSE_TRANSPOSE as script constants; any other value: none). `matrix` is in GL's element
+// order. False, with zeros written, when an inverse is asked of a singular matrix.
+bool trackedMatrixRow(const float matrix[16], int modifier, int row, float out[4]);
+
+// What both program classes keep: where they came from, the GL name of the program or shader (0
+// when none) and the kind its header gave.
+class CProgramOGL : public CProgram {
 public:
-    CVertexProgramOGL(CBackEndOGL* backEnd, CStatement* definition) : origin(backEnd, definition) {}
-    void ReleaseGL() {}
+    CProgramOGL(CBackEndOGL* backEnd, CStatement* definition) : origin(backEnd, definition) {}
+
+    virtual void Release() = 0;
+    void ReleaseGL() { Release(); }
 
     ResourceOriginOGL origin;
+    GLuint id = 0;
+    ProgramKindOGL kind = ProgramKindOGL::Extension;
+};
+
+class CPixelProgramOGL : public CProgramOGL {
+public:
+    using CProgramOGL::CProgramOGL;
+
+    void Bind(CStatement* statement) override;
+    void EndDefinition() override;
+    void Release() override;
+};
+
+class CVertexProgramOGL : public CProgramOGL {
+public:
+    using CProgramOGL::CProgramOGL;
+
+    void Bind(CStatement* statement) override;
+    void EndDefinition() override;
+    void Release() override;
 };

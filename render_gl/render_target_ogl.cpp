@@ -428,6 +428,13 @@ void CBackEndOGL::switchContext(int oldTarget, int newTarget) {
     }
 }
 
+void CBackEndOGL::returnToWindowContext() {
+    if (isPbufferTarget(drawBuffers[0].target) && context)
+        gl.wglMakeCurrent(deviceContext, context);
+    drawBuffers[0] = {0, GL_BACK_LEFT};
+    for (int i = 1; i < kDrawBufferPairs; ++i) drawBuffers[i] = {-1, GL_BACK_LEFT};
+}
+
 void CBackEndOGL::DrawBuffer(CStatement* statement) {
     // No texture that stands for a render target may stay bound while it is drawn into.
     for (CTextureOGL*& slot : boundTextures) {

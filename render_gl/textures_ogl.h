@@ -1,15 +1,67 @@
-// The textures of the OpenGL renderer: the shared texture settings and image of a TEXTURE block,
-// with the renderer, the definition statement and the name the lookups find it by. Its GL
-// texture object is still to come, so ReleaseGL has nothing to release yet.
+// The OpenGL texture of one TEXTURE block: the shared base fills the float image and keeps the
+// settings in the script's constants; TEXUPLOAD turns the image into a GL texture of one, two or
+// three dimensions or one cube face, with a mip-map chain made by the driver or by repeated
+// halving. A texture may instead stand for the colour buffer of a render target
+// (TEXBINDTORENDERTARGET), which binding it attaches.
 #pragma once
 
+#include <cstdint>
+
+#include "glbinding/gl_headers.h"
 #include "render_gl/back_end_ogl.h"
 #include "targets/texture.h"
 
+class FloatImage;
+
+// The GL internal format of a script format, on the driver whose flags are set now: the formats
+// GL has no word for (the BGR orders, the DXTn of a driver without S3TC) are given the internal
+// format of what they mean.
+GLenum internalFormatOfScriptFormat(int format);
+// GL_LUMINANCE, GL_LUMINANCE_ALPHA, GL_RGB or GL_RGBA for an image of that many channels.
+GLenum pixelFormatOfChannels(int channels);
+// The GL wrap mode of a script address mode; REPEAT for any value outside the map.
+GLenum wrapModeOfAddressMode(int mode);
+// The GL minification filter of the script's min and mip filters (mip 0: no mip-mapping), or 0
+// for a pair outside the map.
+GLenum minificationFilter(int minFilter, int mipFilter);
+
 class CTextureOGL : public CTexture {
 public:
-    CTextureOGL(CBackEndOGL* backEnd, CStatement* definition) : origin(backEnd, definition) {}
-    void ReleaseGL() {}
+    CTextureOGL(CBackEndOGL* backEnd, CStatement* definition);
+    ~CTextureOGL() override;
+
+    void Bind(CStatement* statement) override;
+    void Unbind(CStatement* statement) override;
+    void EndDefinition() override;
+    void Format(CStatement* statement) override;
+    void TexUpload(CStatement* statement) override;
+    void TexBindToRenderTarget(CStatement* statement) override;
+
+    // Filters, anisotropy and wrap modes of the texture bound to its target.
+    void SetParameters();
+    // Deletes the GL texture; the back end calls it when the context goes.
+    void ReleaseName();
+    void ReleaseGL() { ReleaseName(); }
 
     ResourceOriginOGL origin;
+    GLuint glName = 0;
+    GLenum bindTarget = GL_TEXTURE_2D;
+    GLenum internalFormat = GL_RGBA;
+    char* renderTargetName = nullptr;  // malloc'd copy, or null
+    int renderTargetBuffer = 0;        // the WGL buffer of TEXBINDTORENDERTARGET
+
+    // Whether levels below 0 exist (made by the driver, by our own halving or uploaded one by
+    // one): without them a mip-mapping minification filter would leave the texture incomplete,
+    // and GL would sample it as if none were bound.
+    bool hasMipLevels = false;
+    int highestLevel = 0;  // of the levels uploaded one by one
+
+private:
+    // One level of the image into the image target; false when GL refused it (logged once for
+    // the texture).
+    bool uploadLevel(GLenum imageTarget, int level, const FloatImage& levelImage);
+    // The image at `level` and every half below it until 1 x 1 x 1.
+    void uploadChain(GLenum imageTarget, int level);
+
+    bool refusalLogged = false;
 };

@@ -144,7 +144,6 @@ CStatement* CInterpreter::ExecuteStatement(CStatement* statement, int& code) {
         case CMD_CLEARCOLOR: current->ClearColor(statement); break;
         case CMD_CLEARDEPTH: current->ClearDepth(statement); break;
         case CMD_CLEARSTENCIL: current->ClearStencil(statement); break;
-        case CMD_SYNC: current->Sync(statement); break;
         case CMD_LIGHTING: current->Lighting(statement); break;
         case CMD_SETLIGHTDIR: current->SetLightDir(statement); break;
         case CMD_SETLIGHTSPOTDIR: current->SetLightSpotDir(statement); break;
@@ -275,6 +274,11 @@ CStatement* CInterpreter::ExecuteStatement(CStatement* statement, int& code) {
         case CMD_FLIP:
             UpdateCounters();
             current->Swap(statement);
+            break;
+        case CMD_SYNC:
+            if (base->SyncPresents())
+                UpdateCounters();
+            current->Sync(statement);
             break;
         case CMD_WINDOW: current->OpenWindow(statement, 1); break;
         case CMD_FULLSCREEN: current->OpenWindow(statement, 0); break;

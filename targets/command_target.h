@@ -83,6 +83,8 @@ public:
     virtual void Blit(CStatement* statement) { Unsupported(); }
     virtual void Swap(CStatement* statement) { Unsupported(); }
     virtual void Sync(CStatement* statement) { Unsupported(); }
+    // Whether Sync presents a frame here, so that the counters count SYNC as they count PRESENT.
+    virtual bool SyncPresents() { return false; }
     // Called once before "main" with the first top-level statement.
     virtual void CreateResources(CStatement* first) { Unsupported(); }
     virtual void Clear(CStatement* statement) { Unsupported(); }

@@ -166,9 +166,10 @@ TEST_F(TextQuadsTest, AGlyphIsTwoTrianglesAtItsPlaceWithItsRectangle) {
     const GlyphRectDX9* a = table.Find('A');
     // The padded quad starts one spacing left of x, half a pixel up and left.
     const float left = 100 - 5 - 0.5f, top = 50 - 0.5f, right = left + 18, bottom = top + 16;
-    const float wanted[6][4] = {{left, bottom, a->left, a->bottom},  {left, top, a->left, a->top},
-                                {right, bottom, a->right, a->bottom}, {right, top, a->right, a->top},
-                                {right, bottom, a->right, a->bottom}, {left, top, a->left, a->top}};
+    const float wanted[6][4] = {
+        {left, bottom, a->left, a->bottom},   {left, top, a->left, a->top},
+        {right, bottom, a->right, a->bottom}, {right, top, a->right, a->top},
+        {right, bottom, a->right, a->bottom}, {left, top, a->left, a->top}};
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
         EXPECT_FLOAT_EQ(v[i].x, wanted[i][0]);
@@ -187,12 +188,15 @@ TEST_F(TextQuadsTest, SpacesMoveThePenAndLineFeedsStartALineLower) {
     EXPECT_FLOAT_EQ(v[1].x, 94.5f);
     EXPECT_FLOAT_EQ(v[7].x, 94.5f + 16);  // a glyph and a space of 8 pixels each
     EXPECT_FLOAT_EQ(v[7].y, 49.5f);
-    EXPECT_FLOAT_EQ(v[13].x, 94.5f);  // back at x
+    EXPECT_FLOAT_EQ(v[13].x, 94.5f);       // back at x
     EXPECT_FLOAT_EQ(v[13].y, 49.5f + 16);  // one space glyph lower
 }
 
 TEST_F(TextQuadsTest, CharactersWithoutARectangleAreSkippedWithoutMovingThePen) {
-    const std::vector<TextVertexDX9> v = quads("\x01" "A\x7f\xc8\tA", 300);
+    const std::vector<TextVertexDX9> v = quads(
+        "\x01"
+        "A\x7f\xc8\tA",
+        300);
     ASSERT_EQ(v.size(), 12u);
     EXPECT_FLOAT_EQ(v[1].x, 94.5f);
     EXPECT_FLOAT_EQ(v[7].x, 94.5f + 8);

@@ -17,8 +17,7 @@ class StatementFixture : public ::testing::Test {
 protected:
     CStatement* parse(const std::string& declarations, const std::string& statement) {
         CParser* parsed = nullptr;
-        const std::string script =
-            declarations + "FUNCTION(\"main\") { " + statement + " }\n";
+        const std::string script = declarations + "FUNCTION(\"main\") { " + statement + " }\n";
         EXPECT_EQ(vnt_parse(&parsed, script.c_str()), 0) << script;
         parser.reset(parsed);
         if (parsed == nullptr || parsed->firstStatement == nullptr)
@@ -55,8 +54,7 @@ const FormatCase kFormatCases[] = {
      kFormatUnknown},
     {"CREATERENDERTARGET(\"rt\", 256, 256, 128, 0, 0, INT);", kFormatA32B32G32R32F, true,
      kFormatUnknown},
-    {"CREATERENDERTARGET(\"rt\", 256, 256, 96, 0, 0);", kFormatA32B32G32R32F, true,
-     kFormatUnknown},
+    {"CREATERENDERTARGET(\"rt\", 256, 256, 96, 0, 0);", kFormatA32B32G32R32F, true, kFormatUnknown},
     // The count after AUXBUFFERS is skipped: 137 there would otherwise read as FLOAT.
     {"CREATERENDERTARGET(\"rt\", 64, 64, 64, 0, 0, AUXBUFFERS, 137);", kFormatA16B16G16R16, true,
      kFormatUnknown},
@@ -81,7 +79,8 @@ TEST_F(RenderTargetRequestTest, BitsAndOptionsChooseTheColourAndDepthFormats) {
 }
 
 TEST_F(RenderTargetRequestTest, SizeAndTheTextureOptionAreRead) {
-    CStatement* statement = parse("", "CREATERENDERTARGET(\"rt\", 128, 64, 32, 24, 8, TEXTURE_2D);");
+    CStatement* statement =
+        parse("", "CREATERENDERTARGET(\"rt\", 128, 64, 32, 24, 8, TEXTURE_2D);");
     ASSERT_NE(statement, nullptr);
     const RenderTargetRequestDX9 got = readRenderTargetRequestDX9(statement);
     EXPECT_EQ(got.width, 128);

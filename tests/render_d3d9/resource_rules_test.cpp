@@ -39,10 +39,13 @@ struct FormatCase {
 };
 
 const std::vector<FormatCase> kFormatCases = {
-    {CONST_LUMF, kWineFormats, 0, kTexelR32F},
-    {CONST_LUMF, {kTexelR16F, kTexelA8R8G8B8}, 0, kTexelR16F},
-    {CONST_LUMF, {kTexelL16, kTexelA8R8G8B8}, 0, kTexelL16},
-    {CONST_LUMH, {kTexelL8}, 0, kTexelL8},
+    // Float luminance takes a four-channel float format, which samples the grey alike in
+    // red, green and blue; the one-channel float formats would read as (r, 1, 1).
+    {CONST_LUMF, kWineFormats, 0, kTexelA32B32G32R32F},
+    {CONST_LUMF, {kTexelR32F, kTexelA16B16G16R16F, kTexelA8R8G8B8}, 0, kTexelA16B16G16R16F},
+    {CONST_LUMF, {kTexelR32F, kTexelR16F, kTexelL16, kTexelA8R8G8B8}, 0, kTexelL16},
+    {CONST_LUMH, kWineFormats, 0, kTexelA16B16G16R16F},
+    {CONST_LUMH, {kTexelR16F, kTexelL8}, 0, kTexelL8},
     {CONST_LUM8, {kTexelA8B8G8R8}, 0, kTexelA8B8G8R8},  // no candidate: the default stays
     {CONST_RGBA4444, {}, 0, kTexelA4R4G4B4},            // taken without asking
     {CONST_RGBA8888, kWineFormats, 0, kTexelA8R8G8B8},
@@ -127,20 +130,21 @@ TEST(ObjectRulesDX9, LayoutPacksThePresentAttributesWithoutGaps) {
     EXPECT_EQ(layout.elements[3].usageIndex, 1u);
 
     const int gapped[8] = {3, 0, 4, 0, 0, 0, 0, 1};
-    layout = vertexLayoutDX9(2, 0, 4, 3, gapped);  // a 2-component position gets no element
-    ASSERT_EQ(layout.count, 5);
-    const uint32_t offsets[] = {0, 16, 28, 40, 56};
-    const uint32_t types[] = {kDeclFloat4, kDeclFloat3, kDeclFloat3, kDeclFloat4, kDeclFloat1};
-    const uint32_t usages[] = {kUsageColor, kUsageColor, kUsageTexCoord, kUsageTexCoord,
-                               kUsageTexCoord};
-    const uint32_t indices[] = {0, 1, 0, 2, 7};
-    for (int i = 0; i < 5; ++i) {
+    layout = vertexLayoutDX9(2, 0, 4, 3, gapped);  // a VERTEX2F position goes as three floats
+    ASSERT_EQ(layout.count, 6);
+    const uint32_t offsets[] = {0, 12, 28, 40, 52, 68};
+    const uint32_t types[] = {kDeclFloat3, kDeclFloat4, kDeclFloat3,
+                              kDeclFloat3, kDeclFloat4, kDeclFloat1};
+    const uint32_t usages[] = {kUsagePosition, kUsageColor,    kUsageColor,
+                               kUsageTexCoord, kUsageTexCoord, kUsageTexCoord};
+    const uint32_t indices[] = {0, 0, 1, 0, 2, 7};
+    for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(layout.elements[i].offset, offsets[i]) << "element " << i;
         EXPECT_EQ(layout.elements[i].type, types[i]) << "element " << i;
         EXPECT_EQ(layout.elements[i].usage, usages[i]) << "element " << i;
         EXPECT_EQ(layout.elements[i].usageIndex, indices[i]) << "element " << i;
     }
-    EXPECT_EQ(layout.stride, 60u);
+    EXPECT_EQ(layout.stride, 72u);
 
     const int all[8] = {4, 4, 4, 4, 4, 4, 4, 4};
     EXPECT_EQ(vertexLayoutDX9(4, 3, 4, 3, all).stride, 184u);  // the largest vertex

@@ -1,7 +1,9 @@
-// DRAWBUFFER and DRAWBUFFERS natively: which (render target, buffer) pairs a statement's
-// parameters give, which GL draw-buffer call follows, which context each change of pair 0 makes
-// current, and the fixed stencil set-up of CUSTOM. The GL and WGL slots are fakes; render
-// targets are records put in the renderer's list by hand, with made-up handles.
+// CREATERENDERTARGET, DRAWBUFFER and DRAWBUFFERS natively: the pixel format and pbuffer a target
+// asks for and the order of its context calls; which (render target, buffer) pairs a
+// statement's parameters give, which GL draw-buffer call follows, which context each change of
+// pair 0 makes current; and the fixed stencil set-up of CUSTOM. The GL and WGL slots are fakes;
+// the drawing tests put render-target records in the renderer's list by hand, with made-up
+// handles.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -229,6 +231,164 @@ TEST_F(DrawBufferTest, CustomCountsEveryDrawInAllStencilBits) {
     EXPECT_EQ(g_calls, (std::vector<std::string>{"StencilFunc 0x207 0 0xFF",
                                                  "StencilOp 0x1E00 0x1E00 0x1E02", "Enable 0xB90",
                                                  "StencilMask 0xFF"}));
+}
+
+}  // namespace
+
+namespace {
+
+// CREATERENDERTARGET's WGL calls: the attribute lists as text ("name value" pairs by number),
+// what the pbuffer is made with and the order of the context calls.
+std::string g_formatAttributes;
+std::string g_pbufferAttributes;
+BOOL g_shareResult = 1;
+
+std::string attributeText(const int* list) {
+    std::string text;
+    for (; list && list[0]; list += 2)
+        text += (text.empty() ? "" : " ") + hex(unsigned(list[0])) + "=" + std::to_string(list[1]);
+    return text;
+}
+BOOL WINAPI fakeChoosePixelFormat(HDC, const int* attributes, const FLOAT*, UINT maxFormats,
+                                  int* formats, UINT* count) {
+    g_formatAttributes = attributeText(attributes);
+    const int offered[] = {7, 3, 5};
+    *count = 3;
+    for (UINT i = 0; i < 3 && i < maxFormats; ++i) formats[i] = offered[i];
+    return 1;
+}
+HPBUFFERARB WINAPI fakeCreatePbuffer(HDC, int format, int width, int height,
+                                     const int* attributes) {
+    g_pbufferAttributes = attributeText(attributes);
+    g_calls.push_back("CreatePbuffer " + std::to_string(format) + " " + std::to_string(width) +
+                      "x" + std::to_string(height));
+    return handle<HPBUFFERARB>(40);
+}
+HDC WINAPI fakeGetPbufferDC(HPBUFFERARB) {
+    return handle<HDC>(50);
+}
+HGLRC WINAPI fakeCreateContext(HDC dc) {
+    g_calls.push_back("CreateContext " + std::to_string(reinterpret_cast<intptr_t>(dc)));
+    return handle<HGLRC>(60);
+}
+BOOL WINAPI fakeShareLists(HGLRC first, HGLRC second) {
+    g_calls.push_back("ShareLists " + std::to_string(reinterpret_cast<intptr_t>(first)) + " " +
+                      std::to_string(reinterpret_cast<intptr_t>(second)));
+    return g_shareResult;
+}
+
+class CreateRenderTargetTest : public DrawBufferTest {
+protected:
+    // Runs the statement with a window's context and every extension a pbuffer needs.
+    void create(const std::string& statement) {
+        const std::string script = "FUNCTION(\"main\") { " + statement + " }";
+        ASSERT_EQ(vnt_parse(&parser, script.c_str()), 0) << script;
+        interpreter = std::make_unique<CInterpreter>(parser);
+        backEnd = new CBackEndOGL();
+        glExtensions.has_WGL_ARB_pixel_format = 1;
+        glExtensions.has_WGL_ARB_pbuffer = 1;
+        gl.wglChoosePixelFormatARB = fakeChoosePixelFormat;
+        gl.wglCreatePbufferARB = fakeCreatePbuffer;
+        gl.wglGetPbufferDCARB = fakeGetPbufferDC;
+        gl.wglCreateContext = fakeCreateContext;
+        gl.wglShareLists = fakeShareLists;
+        gl.wglMakeCurrent = fakeMakeCurrent;
+        backEnd->context = handle<HGLRC>(2);
+        backEnd->deviceContext = handle<HDC>(1);
+        interpreter->SetBackEnd(backEnd);
+        interpreter->Run();
+        // The records' handles are made up: nothing may hand them to WGL at the end.
+        for (int i = 1; i < backEnd->renderTargetCount; ++i) {
+            CRenderTargetOGL* target = backEnd->RenderTarget(i);
+            target->pbuffer = nullptr;
+            target->pbufferDC = nullptr;
+            target->pbufferContext = nullptr;
+        }
+        backEnd->context = nullptr;
+        backEnd->deviceContext = nullptr;
+    }
+    std::string log() {
+        DebugLog::close();
+        std::string text = folder.read("target.log");
+        text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+        return text;
+    }
+};
+
+struct FormatCase {
+    const char* statement;
+    const char* formatAttributes;
+    const char* pbufferAttributes;
+};
+
+TEST_F(CreateRenderTargetTest, AsksForADoubleBufferedFormatOfTheSizesAndOptionsGiven) {
+    g_shareResult = 1;
+    const FormatCase cases[] = {
+        {"CREATERENDERTARGET(\"rt\", 256, 256, 32, 24, 0, TEXTURE_2D);",
+         "0x2010=1 0x202D=1 0x2003=8231 0x2011=1 0x2013=8235 0x2071=1 0x2014=24 0x201B=8 "
+         "0x2022=24",
+         "0x2072=8310 0x2073=8314 0x2074=0"},
+        {"CREATERENDERTARGET(\"rt\", 64, 32, 24, 16, 8);",
+         "0x2010=1 0x202D=1 0x2003=8231 0x2011=1 0x2013=8235 0x2014=24 0x2022=16 0x2023=8", ""},
+        {"CREATERENDERTARGET(\"rt\", 64, 64, 24, 0, 0, MIPMAPS, TEXTURE_2D);",
+         "0x2010=1 0x202D=1 0x2003=8231 0x2011=1 0x2013=8235 0x2070=1 0x2014=24 0x2022=0",
+         "0x2072=8309 0x2073=8314 0x2074=1"},
+        {"CREATERENDERTARGET(\"rt\", 64, 64, 32, 0, 0, AUXBUFFERS, 2, 77);",
+         "0x2010=1 0x202D=1 0x2003=8231 0x2011=1 0x2013=8235 0x2014=24 0x201B=8 0x2022=0 "
+         "0x2024=2",
+         ""},
+    };
+    for (const FormatCase& c : cases) {
+        g_calls.clear();
+        create(c.statement);
+        EXPECT_EQ(g_formatAttributes, c.formatAttributes) << c.statement;
+        EXPECT_EQ(g_pbufferAttributes, c.pbufferAttributes) << c.statement;
+        // The smallest format offered; shared before the new context is ever current.
+        EXPECT_EQ(g_calls.size(), 3u) << c.statement;
+        if (g_calls.size() == 3) {
+            EXPECT_EQ(g_calls[0].rfind("CreatePbuffer 3 ", 0), 0u) << g_calls[0];
+            EXPECT_EQ(g_calls[1], "CreateContext 50");
+            EXPECT_EQ(g_calls[2], "ShareLists 2 60");
+        }
+        EXPECT_EQ(log(), "") << c.statement;
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(CreateRenderTargetTest, TheRecordKeepsItsRequestAndAuxiliaryCountPlusOne) {
+    create("CREATERENDERTARGET(\"Target\", 128, 64, 32, 24, 8, AUXBUFFERS, 3, TEXTURE_2D);");
+    ASSERT_EQ(backEnd->renderTargetCount, 2);
+    const CRenderTargetOGL* target = backEnd->RenderTarget(1);
+    EXPECT_STREQ(target->name, "Target");
+    EXPECT_EQ(target->width, 128);
+    EXPECT_EQ(target->height, 64);
+    EXPECT_EQ(target->auxBuffers, 4);
+    EXPECT_EQ(target->textureFlag, 1);
+    EXPECT_EQ(target->pixelFormat, 3);
+    EXPECT_EQ(backEnd->FindRenderTarget("TARGET"), 1);
+}
+
+TEST_F(CreateRenderTargetTest, AFailedShareIsSaid) {
+    g_shareResult = 0;
+    create("CREATERENDERTARGET(\"rt\", 64, 64, 32, 0, 0);");
+    g_shareResult = 1;
+    EXPECT_EQ(log(),
+              "createpbuffer: wglShareLists failed: the window's textures, programs and buffers "
+              "cannot be used while drawing into rt\n");
+}
+
+TEST_F(CreateRenderTargetTest, FloatTargetsWithoutAFloatFormatExtensionAreSaidAndListed) {
+    create(
+        "CREATERENDERTARGET(\"f\", 64, 64, 128, 0, 0); CREATERENDERTARGET(\"i\", 64, 64, 128, "
+        "0, 0, INT);");
+    EXPECT_EQ(backEnd->renderTargetCount, 3);
+    EXPECT_EQ(log(),
+              "createpbuffer: float components need WGL_ZEX_pixel_format_float or "
+              "WGL_NV_float_buffer, which this driver lacks\n");
+    // INT after the size: an integer format of 96 colour and 32 alpha bits.
+    EXPECT_EQ(g_formatAttributes,
+              "0x2010=1 0x202D=1 0x2003=8231 0x2011=1 0x2013=8235 0x2014=96 0x201B=32 0x2022=0");
 }
 
 }  // namespace

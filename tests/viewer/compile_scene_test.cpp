@@ -3,6 +3,9 @@
 // runner reads and the text of the messages box checked.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -93,6 +96,30 @@ TEST_F(CompileSceneTest, OpenGLWritesBothProgramsTheFormalsAndEveryScript) {
     // The ranged formal gets its slider row with the range from the scene.
     EXPECT_NE(folder_.read("shiny_Sliders.vnti").find("Kd"), std::string::npos);
     EXPECT_EQ(messages_.str(), "");
+}
+
+// The runner writes the row of each VertexTrackMatrix(register, matrix, modifier, row) into the
+// ARB vertex program's local parameter of that register: the program reads its matrices from
+// exactly the registers the material's track function fills, and from nowhere else.
+TEST_F(CompileSceneTest, OpenGLVertexProgramsReadTheLocalsTheTrackFunctionFills) {
+    ASSERT_TRUE(compile("shiny", 0)) << log_ << messages_.str();
+    std::set<int> tracked;
+    std::istringstream sliders(folder_.read("shiny_Sliders.vnti"));
+    for (std::string line; std::getline(sliders, line);) {
+        int reg = -1, row = -1;
+        char matrix[64] = {}, modifier[64] = {};
+        if (sscanf(line.c_str(), " VertexTrackMatrix(%d, %63[^,], %63[^,], %d);", &reg, matrix,
+                   modifier, &row) == 4)
+            tracked.insert(reg);
+    }
+    std::set<int> read;
+    const std::string program = folder_.read("shiny_program_0.vp");
+    for (size_t at = program.find("program.local["); at != std::string::npos;
+         at = program.find("program.local[", at + 1))
+        read.insert(atoi(program.c_str() + at + 14));
+    EXPECT_FALSE(read.empty()) << program;
+    EXPECT_EQ(read, tracked) << program;
+    EXPECT_EQ(program.find("program.env["), std::string::npos);
 }
 
 TEST_F(CompileSceneTest, Direct3DWritesPixelShadersWithoutVertexStatistics) {

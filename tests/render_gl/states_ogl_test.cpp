@@ -1,0 +1,141 @@
+// The render states and the mode switches of the OpenGL renderer: each command's GL calls, as a
+// table, on the Mesa driver's extensions and on a driver that has every extension.
+#include <string>
+#include <vector>
+
+#include "glbinding/gl_extensions.h"
+#include "tests/render_gl/ogl_call_recorder.h"
+
+namespace {
+
+struct StateCase {
+    const char* command;
+    std::vector<std::string> calls;
+};
+
+std::ostream& operator<<(std::ostream& out, const StateCase& c) {
+    return out << c.command;
+}
+
+std::string mainWith(const std::string& body) {
+    return "FUNCTION(\"main\") { WINDOW(64, 64); SYNC(); " + body + " }";
+}
+
+class StateOnMesa : public OglRecorderTest, public ::testing::WithParamInterface<StateCase> {};
+
+TEST_P(StateOnMesa, MakesItsCalls) {
+    useMesaExtensions();
+    run(mainWith(GetParam().command));
+    expectCallList(callsAfterSync(), GetParam().calls);
+}
+
+const StateCase kStates[] = {
+    {"BLEND(ONE, ZERO);", {"Disable 0x0BE2"}},
+    {"BLEND(ZERO, ONE);", {"Enable 0x0BE2", "BlendFunc 0x0000 0x0001"}},
+    {"BLEND(SRC_ALPHA, INV_SRC_ALPHA);", {"Enable 0x0BE2", "BlendFunc 0x0302 0x0303"}},
+    {"BLEND(DST_COLOR, INV_DST_ALPHA);", {"Enable 0x0BE2", "BlendFunc 0x0306 0x0305"}},
+    {"BLEND(SRC_COLOR, INV_SRC_COLOR);", {"Enable 0x0BE2", "BlendFunc 0x0300 0x0301"}},
+    {"BLEND(DST_ALPHA, INV_DST_COLOR);", {"Enable 0x0BE2", "BlendFunc 0x0304 0x0307"}},
+    // A value without a factor leaves the function as it was.
+    {"BLEND(SRC_COLOR, 5);", {"Enable 0x0BE2"}},
+    {"CULLING(0);", {"Disable 0x0B44"}},
+    {"CULLING(CW);", {"Enable 0x0B44", "FrontFace 0x0900"}},
+    {"CULLING(CCW);", {"Enable 0x0B44", "FrontFace 0x0901"}},
+    {"CULLING(BACK);", {"Enable 0x0B44", "CullFace 0x0405"}},
+    {"CULLING(FRONT);", {"Enable 0x0B44", "CullFace 0x0404"}},
+    {"CULLING(99);", {"Enable 0x0B44"}},
+    {"ZMODE(0, 1);", {"Disable 0x0B71"}},
+    {"ZMODE(LESS, 1);", {"Enable 0x0B71", "DepthFunc 0x0201", "DepthMask 1"}},
+    {"ZMODE(GEQUAL, 0);", {"Enable 0x0B71", "DepthFunc 0x0206", "DepthMask 0"}},
+    {"ZMODE(NEVER, 1);", {"Enable 0x0B71", "DepthFunc 0x0200", "DepthMask 1"}},
+    {"ZMODE(EQUAL, 1);", {"Enable 0x0B71", "DepthFunc 0x0202", "DepthMask 1"}},
+    {"ZMODE(LEQUAL, 1);", {"Enable 0x0B71", "DepthFunc 0x0203", "DepthMask 1"}},
+    {"ZMODE(NOTEQUAL, 1);", {"Enable 0x0B71", "DepthFunc 0x0205", "DepthMask 1"}},
+    {"ZMODE(999, 1);", {"Enable 0x0B71", "DepthFunc 0x0207", "DepthMask 1"}},
+    // The reference counts 0 to 255, as on Direct3D 9.
+    {"ALPHATEST(GREATER, 128);", {"Enable 0x0BC0", "AlphaFunc 0x0204 0.501961"}},
+    {"ALPHATEST(LESS, 255);", {"Enable 0x0BC0", "AlphaFunc 0x0201 1"}},
+    {"ALPHATEST(0, 128);", {"Disable 0x0BC0"}},
+    // A write enables every stencil bit.
+    {"STENCILMODE(EQUAL, 3, 255, 1);",
+     {"Enable 0x0B90", "StencilFunc 0x0202 3 255", "StencilMask 255"}},
+    {"STENCILMODE(ALWAYS, 0, 1, 0);", {"Enable 0x0B90", "StencilFunc 0x0207 0 1", "StencilMask 0"}},
+    {"STENCILMODE(0, 1, 1, 1);", {"Disable 0x0B90"}},
+    {"STENCILOP(KEEP, INCREMENT, REPLACE);", {"StencilOp 0x1E00 0x1E02 0x1E01"}},
+    {"STENCILOP(ZERO, DECREMENT, INVERT);", {"StencilOp 0x0000 0x1E03 0x150A"}},
+    {"STENCILOP(5, 500, -1);", {"StencilOp 0x1E02 0x1E02 0x1E02"}},
+    {"COLORMASK(1, 0, 2, 0);", {"ColorMask 1 0 1 0"}},
+    {"TEXENV(1, ADD);",
+     {"ActiveTexture 0x84C1", "TexEnvi 0x2300 0x2200 0x0104", "ActiveTexture 0x84C0"}},
+    {"TEXENV(0, DECAL);",
+     {"ActiveTexture 0x84C0", "TexEnvi 0x2300 0x2200 0x2101", "ActiveTexture 0x84C0"}},
+    {"TEXENV(2, 5);", {"ActiveTexture 0x84C2", "ActiveTexture 0x84C0"}},
+    {"TEXENV(64, ADD);", {}},
+    {"SMOOTHING(1);", {"Enable 0x0B20", "Enable 0x0B41"}},
+    {"SMOOTHING(0);", {"Disable 0x0B20", "Disable 0x0B41"}},
+    {"LINEWIDTH(2.5);", {"LineWidth 2.5"}},
+    // Only the ARB targets exist here.
+    {"PIXELMODE(PROGRAM);", {"Enable 0x8804"}},
+    {"PIXELMODE(FIXED);", {"Disable 0x8804", "TexEnvi 0x2300 0x2200 0x2100"}},
+    {"PIXELMODE(SHADER);", {"Disable 0x8804"}},
+    {"PIXELMODE(PROGRAMNV);", {"Disable 0x8804"}},
+    {"PIXELMODE(77);", {}},
+    {"PIXELMODE(COMBINER);",
+     {"Disable 0x8804", "TexEnvi 0x2300 0x2200 0x8570", "TexEnvi 0x2300 0x8571 0x2100",
+      "TexEnvi 0x2300 0x8580 0x1702", "TexEnvi 0x2300 0x8581 0x8578",
+      "TexEnvi 0x2300 0x8590 0x0300", "TexEnvi 0x2300 0x8591 0x0300",
+      "TexEnvi 0x2300 0x8572 0x2100", "TexEnvi 0x2300 0x8588 0x1702",
+      "TexEnvi 0x2300 0x8589 0x8578", "TexEnvi 0x2300 0x8598 0x0302",
+      "TexEnvi 0x2300 0x8599 0x0302"}},
+    {"VERTEXMODE(PROGRAM);", {"Enable 0x8620"}},
+    {"VERTEXMODE(FIXED);", {"Disable 0x8620"}},
+    {"VERTEXMODE(SHADER);", {"Disable 0x8620"}},
+    {"VERTEXMODE(PROGRAMNV);", {"Disable 0x8620"}},
+    {"VERTEXMODE(77);", {}},
+};
+INSTANTIATE_TEST_SUITE_P(Table, StateOnMesa, ::testing::ValuesIn(kStates));
+
+class ModeWithEveryExtension : public OglRecorderTest,
+                               public ::testing::WithParamInterface<StateCase> {};
+
+TEST_P(ModeWithEveryExtension, SwitchesEachTarget) {
+    useMesaExtensions();
+    glExtensions.has_GL_NV_vertex_program = 1;
+    glExtensions.has_GL_NV_fragment_program = 1;
+    glExtensions.has_GL_EXT_vertex_shader = 1;
+    glExtensions.has_GL_ZEX_fragment_shader = 1;
+    run(mainWith(GetParam().command));
+    expectCallList(callsAfterSync(), GetParam().calls);
+}
+
+const StateCase kModes[] = {
+    {"PIXELMODE(SHADER);", {"Enable 0x8920", "Disable 0x8804", "Disable 0x8870"}},
+    {"PIXELMODE(PROGRAM);", {"Disable 0x8920", "Enable 0x8804", "Disable 0x8870"}},
+    {"PIXELMODE(PROGRAMNV);", {"Disable 0x8920", "Disable 0x8804", "Enable 0x8870"}},
+    {"PIXELMODE(FIXED);",
+     {"Disable 0x8920", "Disable 0x8804", "Disable 0x8870", "TexEnvi 0x2300 0x2200 0x2100"}},
+    {"VERTEXMODE(PROGRAMNV);", {"Disable 0x8620", "Disable 0x8780", "Enable 0x8620"}},
+    {"VERTEXMODE(PROGRAM);", {"Disable 0x8780", "Disable 0x8620", "Enable 0x8620"}},
+    {"VERTEXMODE(SHADER);", {"Enable 0x8780", "Disable 0x8620", "Disable 0x8620"}},
+    {"VERTEXMODE(FIXED);", {"Disable 0x8620", "Disable 0x8780", "Disable 0x8620"}},
+};
+INSTANTIATE_TEST_SUITE_P(Table, ModeWithEveryExtension, ::testing::ValuesIn(kModes));
+
+TEST_F(OglRecorderTest, AModeWhoseExtensionIsMissingSaysSoOnceARun) {
+    useMesaExtensions();
+    run(
+        mainWith("PIXELMODE(SHADER); PIXELMODE(SHADER); PIXELMODE(PROGRAMNV);"
+                 "VERTEXMODE(SHADER); VERTEXMODE(PROGRAMNV); VERTEXMODE(PROGRAMNV);"
+                 "PIXELMODE(PROGRAM); VERTEXMODE(PROGRAM);"));
+    EXPECT_EQ(logText(),
+              "PIXELMODE(SHADER) needs GL_ZEX_fragment_shader, which this OpenGL driver does not "
+              "have\n"
+              "PIXELMODE(PROGRAMNV) needs GL_NV_fragment_program, which this OpenGL driver does "
+              "not have\n"
+              "VERTEXMODE(SHADER) needs GL_EXT_vertex_shader, which this OpenGL driver does not "
+              "have\n"
+              "VERTEXMODE(PROGRAMNV) needs GL_NV_vertex_program, which this OpenGL driver does "
+              "not have\n");
+}
+
+}  // namespace
