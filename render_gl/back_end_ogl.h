@@ -175,16 +175,6 @@ public:
     int32_t animationDraws = 0;  // RENDERANIMFRAME draws in progress (a material may nest one)
     CTextureOGL* boundTextures[kTextureSlots] = {};
 
-protected:
-    void NewObject(CStatement* definition) override;
-    void NewTexture(CStatement* definition) override;
-    void NewLight(CStatement* definition) override;
-    void NewPixelProgram(CStatement* definition) override;
-    void NewVertexProgram(CStatement* definition) override;
-    void DeleteResources() override;
-    void CloseWindow() override;
-    void SetWindowTitle(const char* title) override;
-
     // --- Textures, render states and programs (textures_ogl.cpp, states_ogl.cpp,
     // programs_ogl.cpp).
     void BindTexture(CStatement* statement) override;
@@ -231,6 +221,16 @@ protected:
     GrowArray<TrackedRow> trackedRows;
     uint32_t missingExtensionsLogged = 0;
     int textureUnits = 0;  // GL_MAX_TEXTURE_UNITS, read on the first binding
+
+protected:
+    void NewObject(CStatement* definition) override;
+    void NewTexture(CStatement* definition) override;
+    void NewLight(CStatement* definition) override;
+    void NewPixelProgram(CStatement* definition) override;
+    void NewVertexProgram(CStatement* definition) override;
+    void DeleteResources() override;
+    void CloseWindow() override;
+    void SetWindowTitle(const char* title) override;
 
 private:
     // Selects the unit for BINDTEXTURE and UNBINDTEXTURE; false, with a log line, for a unit
