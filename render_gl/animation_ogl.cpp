@@ -10,6 +10,7 @@
 #include "foundation/file_helpers.h"
 #include "glbinding/gl_function_table.h"
 #include "render_gl/back_end_ogl.h"
+#include "render_gl/objects_ogl.h"
 #include "script/expression.h"
 
 namespace {
@@ -197,7 +198,8 @@ void CBackEndOGL::RenderAnimFrame(CStatement* statement) {
     if (!animation || frame < 0 || uint32_t(frame) >= animation->FrameCount())
         return;
     const CAnimationOGL::Camera camera = animation->FrameCamera(uint32_t(frame));
-    (void)camera;
+    SetPerspective(camera.horizontalFov, camera.verticalFov, camera.nearDistance,
+                   camera.farDistance);
     // Each light sits at the origin of its transform; its colours and switch stay the script's.
     static const GLfloat kOrigin[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     for (uint32_t light = 0; light < animation->LightCount(); ++light) {
@@ -213,6 +215,10 @@ void CBackEndOGL::RenderAnimFrame(CStatement* statement) {
         if (!object)
             continue;
         ++animationDraws;
+        if (placement.flags & 1)
+            object->RenderSorted(nullptr);
+        else
+            object->Render(nullptr);
         --animationDraws;
         // A material block of the object may have closed the window.
         if (!context)

@@ -33,7 +33,7 @@ ResourceOriginOGL::ResourceOriginOGL(CBackEndOGL* backEnd, CStatement* definitio
 
 CBackEndOGL::CBackEndOGL(OglWindowSystem* windowSystem)
     : system(windowSystem ? windowSystem : &oglWindowSystem()) {
-    captionPrefix = "Vantor OpenGL: ";
+    modelview.SetIdentity();
     dglLoad("opengl32.dll");
 }
 
@@ -241,6 +241,10 @@ CObjectOGL* CBackEndOGL::FindObject(const char* name) const {
 
 CTextureOGL* CBackEndOGL::FindTexture(const char* name) const {
     return textures.Find(name);
+}
+
+CLightOGL* CBackEndOGL::FindLight(const char* name) const {
+    return lights.Find(name);
 }
 
 CPixelProgramOGL* CBackEndOGL::FindPixelProgram(const char* name) const {

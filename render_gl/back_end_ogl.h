@@ -136,6 +136,78 @@ public:
     // render target.
     void ReleaseGLObjects();
 
+    // ---- Matrices, projections and immediate mode (matrices_ogl.cpp) ----
+    void Identity(CStatement* statement) override;
+    void MultMatrix(CStatement* statement) override;
+    void LoadMatrix(CStatement* statement) override;
+    void FrustumFov(CStatement* statement) override;
+    void Frustum(CStatement* statement) override;
+    void RasOnly(CStatement* statement) override;
+    void Ortho(CStatement* statement) override;
+    void Translate(CStatement* statement) override;
+    void Rotate(CStatement* statement) override;
+    void Scale(CStatement* statement) override;
+    void PushMatrix(CStatement* statement) override;
+    void PopMatrix(CStatement* statement) override;
+    void MatrixIdentity(CStatement* statement) override;
+    void MatrixFrustum(CStatement* statement) override;
+    void MatrixOrtho(CStatement* statement) override;
+    void MatrixTranslate(CStatement* statement) override;
+    void MatrixRotate(CStatement* statement) override;
+    void MatrixScale(CStatement* statement) override;
+    void MatrixMultiply(CStatement* statement) override;
+    void MatrixLoad(CStatement* statement) override;
+    void MatrixLookAt(CStatement* statement) override;
+    // The projection of FRUSTUMFOV (and of animation frames): full opening angles in degrees.
+    virtual void SetPerspective(float fovX, float fovY, float zNear, float zFar);
+    // BEGIN, END and the per-vertex commands go to GL, or to the object RENDERTOOBJECT records.
+    void Begin(CStatement* statement) override;
+    void End(CStatement* statement) override;
+    void Normal3f(CStatement* statement) override;
+    void TexCoord2f(CStatement* statement) override;
+    void TexCoord3f(CStatement* statement) override;
+    void TexCoord4f(CStatement* statement) override;
+    void Color3f(CStatement* statement) override;
+    void Color4f(CStatement* statement) override;
+    void Specular3f(CStatement* statement) override;
+    void Vertex2f(CStatement* statement) override;
+    void Vertex3f(CStatement* statement) override;
+    void Vertex4f(CStatement* statement) override;
+    void FogCoord(CStatement* statement) override;
+    void Triangle(CStatement* statement) override;
+    void TriangleFan(CStatement* statement) override;
+    void TriangleStrip(CStatement* statement) override;
+    void TriangleList(CStatement* statement) override;
+    // Reads GL's modelview matrix into the copy.
+    void RefreshModelview();
+
+    // ---- Geometry objects (objects_ogl.cpp) ----
+    void RenderObject(CStatement* statement) override;
+    void RenderObjectImmediate(CStatement* statement) override;
+    void RenderSortedObject(CStatement* statement) override;
+    void Tesselate(CStatement* statement) override;
+    void BeginRenderToObject(const char* objectName, int capture) override;
+    void EndRenderToObject() override;
+    // The object whose arrays are pointed to (a material block may draw another in between).
+    CObjectOGL* boundObject = nullptr;
+
+    // ---- Lights and materials (lights_ogl.cpp) ----
+    void Lighting(CStatement* statement) override;
+    void BindLight(CStatement* statement) override;
+    void UnbindLight(CStatement* statement) override;
+    void SetLightDir(CStatement* statement) override;
+    void SetLightSpotDir(CStatement* statement) override;
+    void SetLightPos(CStatement* statement) override;
+    void MaterialAmbient(CStatement* statement) override;
+    void MaterialDiffuse(CStatement* statement) override;
+    void MaterialSpecular(CStatement* statement) override;
+    void MaterialEmission(CStatement* statement) override;
+    void MaterialShininess(CStatement* statement) override;
+    void UseMaterial(CStatement* statement) override;
+    // The first light record of that name, without regard to case (defined with the other
+    // lookups).
+    CLightOGL* FindLight(const char* name) const;
+
     void* window = nullptr;
     HGLRC context = nullptr;
     HDC deviceContext = nullptr;
@@ -157,7 +229,7 @@ public:
     ResourceList<CVertexProgramOGL> vertexPrograms;
 
     CObjectOGL* recordingObject = nullptr;
-    Matrix4 modelview;
+    Matrix4 modelview;  // the identity from construction on, as GL's own
     FrustumParams frustum;
     int32_t frustumValid = 0;
 
@@ -261,4 +333,11 @@ private:
     void returnToWindowContext();
 
     OglWindowSystem* system;
+
+    // ---- Helpers of the drawing concerns (matrices_ogl.cpp) ----
+    // Runs operation(mode) on the matrix that parameter 0 of a MATRIX* command names.
+    template <typename Operation>
+    void onMatrix(CStatement* statement, Operation operation);
+    // A vertex sent inside BEGIN and END counts for the frame.
+    void countVertex();
 };

@@ -228,10 +228,29 @@ int ArbProgramParser::readInteger(unsigned* value) {
 }
 
 int ArbProgramParser::readFloat(double* value) {
-    // Past this many significant digits a further fraction digit cannot change the double, and
-    // accumulating it would only drive the mantissa to infinity and the scale to zero.
-    constexpr double kSignificantLimit = 1e17;
-    double result = 0.0;
+    // The number is gathered as its significant digits and a decimal exponent, then converted
+    // once, so the value is the correctly rounded one. Digits past the 800th cannot change a
+    // double except by being nonzero, which one last digit 1 keeps.
+    constexpr unsigned kKeptDigits = 800;
+    constexpr long long kExponentBound = 100000;  // far past any double, zero or infinity
+    char spelling[kKeptDigits + 40] = "0.";
+    unsigned kept = 0;
+    bool sticky = false;
+    long long exponent = 0;  // the value is 0.digits times ten to this
+    auto keep = [&](int c, bool integerPart) {
+        if (kept == 0 && c == '0') {
+            if (!integerPart)
+                --exponent;
+            return;
+        }
+        if (integerPart)
+            ++exponent;
+        if (kept < kKeptDigits)
+            spelling[2 + kept++] = static_cast<char>(c);
+        else
+            sticky |= c != '0';
+    };
+
     unsigned digits = 0;
     bool negative = false;
     int c = getChar();
@@ -246,24 +265,17 @@ int ArbProgramParser::readFloat(double* value) {
         error("Expected number");
         return 1;
     }
-    for (; isDigit(c); c = getChar(), ++digits) result = result * 10 + (c - '0');
+    for (; isDigit(c); c = getChar(), ++digits) keep(c, true);
     if (c == '.') {
-        double scale = 1.0;
-        for (c = getChar(); isDigit(c); c = getChar(), ++digits) {
-            if (result < kSignificantLimit) {
-                result = result * 10 + (c - '0');
-                scale *= 0.1;
-            }
-        }
-        ungetChar();
-        result *= scale;
-    } else {
-        ungetChar();
+        for (c = getChar(); isDigit(c); c = getChar(), ++digits) keep(c, false);
     }
+    ungetChar();
     if (digits == 0) {
         error("expected floating point number");
         return 1;
     }
+    if (exponent < -kExponentBound)
+        exponent = -kExponentBound;
 
     c = getChar();
     if (c == 'e' || c == 'E') {
@@ -273,17 +285,24 @@ int ArbProgramParser::readFloat(double* value) {
             negativeExponent = true;
         else
             ungetChar();
-        unsigned exponent;
-        if (readInteger(&exponent) != 0)
+        unsigned written;
+        if (readInteger(&written) != 0)
             return 1;
-        // The scale is settled once it reaches zero or infinity; stopping there keeps a huge
-        // exponent from running billions of multiplications.
-        double scale = 1.0;
-        double step = negativeExponent ? 0.1 : 10.0;
-        for (unsigned i = 0; i < exponent && scale != 0.0 && !std::isinf(scale); ++i) scale *= step;
-        result *= scale;
+        exponent += negativeExponent ? -static_cast<long long>(written) : written;
     } else {
         ungetChar();
+    }
+    double result = 0.0;
+    if (kept > 0) {
+        if (sticky)
+            spelling[2 + kept++] = '1';
+        if (exponent > kExponentBound)
+            exponent = kExponentBound;
+        if (exponent < -kExponentBound)
+            exponent = -kExponentBound;
+        snprintf(spelling + 2 + kept, sizeof spelling - 2 - kept, "e%lld", exponent);
+        // Out of range gives infinity or zero, which is what the number means anyway.
+        result = strtod(spelling, nullptr);
     }
     *value = negative ? -result : result;
     return 0;

@@ -405,13 +405,11 @@ int ArbProgramParser::parseParamValue(ArbSymbol* symbol, bool hasBrace) {
     return 0;
 }
 
-namespace {
-
 // What each operand of an instruction may be, by opcode and position.
-unsigned operandUse(unsigned opcode, unsigned position) {
-    constexpr unsigned kDestination = 0x204;
-    constexpr unsigned kSource = 0x501;
-    constexpr unsigned kScalarSource = 0x8401;
+unsigned ArbProgramParser::operandUse(unsigned opcode, unsigned position) {
+    constexpr unsigned kDestination = kUseWrite | kUseWriteMask;
+    constexpr unsigned kSource = kUseRead | kUseSwizzle | kUseNegate;
+    constexpr unsigned kScalarSource = kUseRead | kUseNegate | kUseOneComponent;
     switch (opcode) {
         case kArbOpJMP:
         case kArbOpJZ:
@@ -420,15 +418,16 @@ unsigned operandUse(unsigned opcode, unsigned position) {
         case kArbOpJGE:
         case kArbOpJLT:
         case kArbOpJLE:
-            return position == 0 ? 0x80 : 0x8001;
+            return position == 0 ? unsigned(kUseLabel) : unsigned(kUseRead | kUseOneComponent);
         case kArbOpTEX:
         case kArbOpTXB:
         case kArbOpTXP: {
-            static const unsigned uses[4] = {kDestination, kSource, 0x20, 0x40};
+            static const unsigned uses[4] = {kDestination, kSource, kUseTextureUnit,
+                                             kUseTextureTarget};
             return uses[position];
         }
         case kArbOpKIL:
-            return 0x1;
+            return kUseRead;
         case kArbOpSIN:
         case kArbOpCOS:
         case kArbOpSCS:
@@ -444,8 +443,6 @@ unsigned operandUse(unsigned opcode, unsigned position) {
             return position == 0 ? kDestination : kSource;
     }
 }
-
-}  // namespace
 
 int ArbProgramParser::parseInstruction(int keyword) {
     const ArbKeyword& row = ArbKeywordTable[keyword];

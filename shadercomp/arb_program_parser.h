@@ -211,6 +211,7 @@ private:
     GrowArray<int> nameIndex;
     unsigned nameIndexPlace(const char* name) const;
 
+    static unsigned operandUse(unsigned opcode, unsigned position);
     char* collect(int (*accepts)(int c, unsigned index), int* endChar);
     bool isVertexKind() const;
     bool isFragmentKind() const;

@@ -3,8 +3,11 @@
 // Each instruction is written by arb_shader_instructions.cpp.
 #include "shadercomp/arb_shader_translator.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
+#include "shadercomp/ps20_rules.h"
 #include "shadercomp/ps20_tokens.h"
 
 using namespace ps20;
@@ -17,9 +20,25 @@ const float kSinCosConstant1[4] = {-1.5500992e-006f, -2.1701389e-005f, 0.0026041
                                    0.00026041668f};
 const float kSinCosConstant2[4] = {-0.020833334f, -0.125f, 1.0f, 0.5f};
 const uint32_t kRangeConstantBits[4] = {0x40490FD0, 0x3F000000, 0x40C90FD0, 0x3E22F98C};
+// 0 and 1 for SGE, SLT and LIT, and the bounds of LIT's exponent.
+const float kHelperConstant[4] = {0.0f, 1.0f, 128.0f, -128.0f};
+
+// The opcode's name as a program writes it, for messages.
+const char* opcodeName(unsigned opcode) {
+    for (int id = kArbFirstOpcodeKeyword; ArbKeywordTable[id].name != nullptr; ++id) {
+        if (ArbKeywordTable[id].opcode == opcode)
+            return ArbKeywordTable[id].name;
+    }
+    return "?";
+}
 
 bool isTextureOpcode(unsigned opcode) {
     return opcode == kArbOpTEX || opcode == kArbOpTXB || opcode == kArbOpTXP;
+}
+
+// KIL reads the operand in its first place; every other instruction writes it.
+unsigned firstSourceOf(const ArbInstruction& instruction) {
+    return instruction.opcode == kArbOpKIL ? 0 : 1;
 }
 
 }  // namespace
@@ -28,11 +47,15 @@ ArbShaderTranslator::ArbShaderTranslator(const ArbProgramParser* programParser)
     : limits{12, 32, 16, 2, 8},
       resultTemporary(~0u),
       scratchCounter(0),
-      scratchTemporaries{~0u, ~0u, ~0u, ~0u},
       sourceOverrides{-1, -1, -1, -1},
       sinCosRegisters{0, 0, 0},
+      helperRegister(0),
+      colorTemporaries{~0u, ~0u, ~0u, ~0u},
       parser(programParser),
       failed(false) {
+    message_[0] = '\0';
+    for (unsigned& scratchTemporary : scratchTemporaries) scratchTemporary = ~0u;
+    for (bool& applied : overrideApplied_) applied = false;
     tokens.policy = kGrowDouble;
     // Every table starts at its full size with every entry zeroed.
     samplers.Grow(limits[kSamplerLimit]);
@@ -46,6 +69,17 @@ ArbShaderTranslator::ArbShaderTranslator(const ArbProgramParser* programParser)
     for (unsigned i = 0; i < constantSlots.count; ++i)
         constantSlots.data[i] = ConstantSlot{0, 0, 0};
     for (unsigned i = 0; i < envMap.count; ++i) envMap.data[i] = EnvEntry{0, 0};
+}
+
+// Keeps the first reason only: later failures are consequences of it.
+int ArbShaderTranslator::refuse(const char* format, ...) {
+    if (message_[0] != '\0')
+        return 1;
+    va_list arguments;
+    va_start(arguments, format);
+    vsnprintf(message_, sizeof message_, format, arguments);
+    va_end(arguments);
+    return 1;
 }
 
 int ArbShaderTranslator::append(uint32_t token) {
@@ -121,7 +155,7 @@ const uint32_t* ArbShaderTranslator::translate() {
         colorInputsUsed.count < limits[kColorInputLimit] ||
         texCoordsUsed.count < limits[kTexCoordLimit] ||
         constantSlots.count < limits[kConstantSlotLimit] || envMap.count < kEnvEntries)
-        return nullptr;  // the tables could not be allocated
+        return refuse("out of memory"), nullptr;  // the tables could not be allocated
     append(kVersion);
 
     for (unsigned i = 0; i < parser->symbols.count; ++i) {
@@ -133,26 +167,85 @@ const uint32_t* ArbShaderTranslator::translate() {
     if (temporaries.count + kScratchTemporaries > kMaxRegisterNumber)
         return nullptr;
     resultTemporary = temporaries.count;
-    for (unsigned k = 0; k < kScratchTemporaries; ++k)
-        scratchTemporaries[k] = resultTemporary + 1 + k;
+    if (assignColorOutputs() != 0)
+        return nullptr;
+    unsigned next = resultTemporary + 1;
+    for (unsigned n = 1; n < kColorOutputs; ++n) {
+        if (colorTemporaries[n] != ~0u)
+            next = colorTemporaries[n] + 1;
+    }
+    for (unsigned k = 0; k < kScratchTemporaries; ++k) scratchTemporaries[k] = next + k;
 
     if (declareRegisters() != 0 || placeConstants() != 0)
         return nullptr;
     for (unsigned i = 0; i < parser->instructions.count; ++i) {
-        if (translateInstruction(i) != 0)
+        if (translateInstruction(i) != 0) {
+            unsigned opcode = parser->instructions.data[i].opcode;
+            refuse("instruction %u (%s) cannot be translated", i + 1, opcodeName(opcode));
             return nullptr;
+        }
     }
     append(instruction(kMov, 2));
     append(destination(kColorOut, 0));
     append(source(kTemp, resultTemporary));
+    for (unsigned n = 1; n < kColorOutputs; ++n) {
+        if (colorTemporaries[n] == ~0u)
+            continue;
+        append(instruction(kMov, 2));
+        append(destination(kColorOut, n));
+        append(source(kTemp, colorTemporaries[n]));
+    }
     append(kEnd);
-    return failed ? nullptr : tokens.data;
+    if (failed)
+        return refuse("out of memory"), nullptr;
+    // Nothing is handed out that a driver would refuse: a program too large for the profile is
+    // refused by name of the limit, and any other broken rule is a fault of the translation.
+    Ps20Check check;
+    if (checkPs20Tokens(tokens.data, tokens.count, &check) != 0) {
+        if (isPs20LimitRule(check.rule))
+            refuse("too large for ps_2_0: %s", check.message);
+        else
+            refuse("translation broke a ps_2_0 rule: %s", check.message);
+        return nullptr;
+    }
+    return tokens.data;
+}
+
+// Colour outputs 1 to 3 are written directly when the program's one write of them is a plain
+// mov of all components (an output takes nothing else); otherwise a temporary above the result
+// temporary stands for each, moved to the output at the end.
+int ArbShaderTranslator::assignColorOutputs() {
+    unsigned writes[kColorOutputs] = {0, 0, 0, 0};
+    bool plain[kColorOutputs] = {true, true, true, true};
+    for (unsigned i = 0; i < parser->instructions.count; ++i) {
+        const ArbInstruction& instruction = parser->instructions.data[i];
+        if (instruction.opcode == kArbOpKIL || instruction.operandCount == 0)
+            continue;
+        int symbol;
+        const ArbOperand* value = resolve(instruction.operands[0], &symbol);
+        if (value == nullptr || value->kind != kArbOperandResult ||
+            value->binding != kArbBindingColor)
+            continue;
+        if (value->index >= kColorOutputs)
+            return refuse("result.color[%u]: ps_2_0 has 4 colour outputs", value->index);
+        ++writes[value->index];
+        plain[value->index] = plain[value->index] && instruction.opcode == kArbOpMOV &&
+                              !instruction.saturate &&
+                              instruction.operands[0].selectorKind != kArbSelectorWriteMask;
+    }
+    unsigned next = resultTemporary + 1;
+    for (unsigned n = 1; n < kColorOutputs; ++n) {
+        if (writes[n] > 1 || (writes[n] == 1 && !plain[n]))
+            colorTemporaries[n] = next++;
+    }
+    return 0;
 }
 
 // Samplers, then texture coordinates, then colours: what the instructions use, declared in
 // register order. Units, sets and colours beyond the profile's counts are not declared (an
 // instruction that names one still refers to it, and Direct3D refuses the shader).
 int ArbShaderTranslator::declareRegisters() {
+    unsigned targets[16];
     for (unsigned i = 0; i < parser->instructions.count; ++i) {
         const ArbInstruction& instruction = parser->instructions.data[i];
         if (!isTextureOpcode(instruction.opcode))
@@ -164,6 +257,9 @@ int ArbShaderTranslator::declareRegisters() {
             return 1;
         if (unit->kind != kArbOperandTextureUnit || unit->index >= limits[kSamplerLimit])
             continue;
+        if (samplers.data[unit->index].used && targets[unit->index] != target->textureTarget)
+            return refuse("texture unit %u is used with two targets", unit->index);
+        targets[unit->index] = target->textureTarget;
         unsigned type = kTexture2D;
         if (target->textureTarget == kArbTargetCube)
             type = kTextureCube;
@@ -181,7 +277,7 @@ int ArbShaderTranslator::declareRegisters() {
 
     for (unsigned i = 0; i < parser->instructions.count; ++i) {
         const ArbInstruction& instruction = parser->instructions.data[i];
-        for (unsigned k = 1; k < instruction.operandCount; ++k) {
+        for (unsigned k = firstSourceOf(instruction); k < instruction.operandCount; ++k) {
             int symbol;
             const ArbOperand* value = resolve(instruction.operands[k], &symbol);
             if (value == nullptr)
@@ -222,6 +318,14 @@ int ArbShaderTranslator::defineConstant(unsigned slot, const float value[4]) {
     return failed ? 1 : 0;
 }
 
+int ArbShaderTranslator::lowestFreeSlot() const {
+    for (unsigned slot = 0; slot < limits[kConstantSlotLimit]; ++slot) {
+        if (!constantSlots.data[slot].used)
+            return int(slot);
+    }
+    return -1;
+}
+
 // Locals keep their own index; env ranges take consecutive free slots, first fit; literals
 // take what is left, in declaration order; the sincos constants come last.
 int ArbShaderTranslator::placeConstants() {
@@ -229,7 +333,7 @@ int ArbShaderTranslator::placeConstants() {
     for (unsigned pass = 0; pass < 2; ++pass) {
         for (unsigned i = 0; i < parser->instructions.count; ++i) {
             const ArbInstruction& instruction = parser->instructions.data[i];
-            for (unsigned k = 1; k < instruction.operandCount; ++k) {
+            for (unsigned k = firstSourceOf(instruction); k < instruction.operandCount; ++k) {
                 int symbol;
                 const ArbOperand* value = resolve(instruction.operands[k], &symbol);
                 if (value == nullptr || value->kind != kArbOperandParameter)
@@ -242,7 +346,7 @@ int ArbShaderTranslator::placeConstants() {
                 } else if (pass == 1 && value->parameterKind == kArbParameterEnv) {
                     // An env index the map cannot hold would read some other register.
                     if (last >= kEnvEntries)
-                        return 1;
+                        return refuse("program.env[%u]: only 1024 env parameters", last);
                     for (unsigned entry = first; entry <= last; ++entry)
                         envMap.data[entry] = EnvEntry{last - first + 1, symbol};
                 }
@@ -264,7 +368,7 @@ int ArbShaderTranslator::placeConstants() {
                 start = int(slot);
         }
         if (start < 0)
-            return 1;
+            return refuse("program.env[%u] finds no %u free constant registers", entry, length);
         for (unsigned k = 0; k < length; ++k) {
             constantSlots.data[start + k] = ConstantSlot{1, kSlotEnv, -1};
             if (entry + k < kEnvEntries)
@@ -273,13 +377,6 @@ int ArbShaderTranslator::placeConstants() {
         entry += length;
     }
 
-    auto lowestFreeSlot = [&]() -> int {
-        for (unsigned slot = 0; slot < slotCount; ++slot) {
-            if (!constantSlots.data[slot].used)
-                return int(slot);
-        }
-        return -1;
-    };
     for (unsigned i = 0; i < parser->symbols.count; ++i) {
         if (parser->symbols.data[i].value.kind != kArbOperandLiteral)
             continue;
@@ -294,20 +391,32 @@ int ArbShaderTranslator::placeConstants() {
             return 1;
     }
 
-    bool needsSinCos = false;
+    bool needsSinCos = false, needsHelper = false;
     for (unsigned i = 0; i < parser->instructions.count; ++i) {
         unsigned opcode = parser->instructions.data[i].opcode;
         needsSinCos |= opcode == kArbOpSIN || opcode == kArbOpCOS || opcode == kArbOpSCS;
+        needsHelper |= opcode == kArbOpLIT || opcode == kArbOpSGE || opcode == kArbOpSLT;
     }
-    if (!needsSinCos)
+    if (needsSinCos && placeSinCosConstants() != 0)
+        return 1;
+    if (!needsHelper)
         return 0;
+    int slot = lowestFreeSlot();
+    if (slot < 0)
+        return refuse("no constant register left for the constants of LIT, SGE or SLT");
+    constantSlots.data[slot] = ConstantSlot{1, kSlotHelper, -1};
+    helperRegister = unsigned(slot);
+    return defineConstant(unsigned(slot), kHelperConstant);
+}
+
+int ArbShaderTranslator::placeSinCosConstants() {
     float range[4];
     memcpy(range, kRangeConstantBits, sizeof range);
     const float* values[3] = {kSinCosConstant1, kSinCosConstant2, range};
     for (unsigned k = 0; k < 3; ++k) {
         int slot = lowestFreeSlot();
         if (slot < 0)
-            return 1;  // SIN, COS and SCS cannot be written without their constants
+            return refuse("no constant registers left for the constants of SIN, COS or SCS");
         constantSlots.data[slot] = ConstantSlot{1, kSlotSinCos, -1};
         sinCosRegisters[k] = unsigned(slot);
         if (defineConstant(unsigned(slot), values[k]) != 0)

@@ -33,13 +33,17 @@ public:
         kTexCoordLimit = 4,
     };
     static constexpr unsigned kEnvEntries = 1024;
-    static constexpr unsigned kScratchTemporaries = 4;
+    // Legalising and expanding one instruction never needs more; the profile's 12 temporaries
+    // usually end it sooner.
+    static constexpr unsigned kScratchTemporaries = 8;
+    static constexpr unsigned kColorOutputs = 4;
 
     enum SlotKind : unsigned {
         kSlotEnv = 0,
         kSlotLocal = 1,
         kSlotLiteral = 2,
         kSlotSinCos = 3,
+        kSlotHelper = 4,  // 0, 1, 128, -128 for LIT, SGE and SLT
     };
 
     struct SamplerEntry {
@@ -65,6 +69,8 @@ public:
     // translator; their number is tokenCount(). Called once.
     const uint32_t* translate();
     unsigned tokenCount() const { return tokens.count; }
+    // Why the translation was refused; empty after a success.
+    const char* message() const { return message_; }
 
     unsigned limits[5];
     GrowArray<SamplerEntry> samplers;
@@ -78,6 +84,10 @@ public:
     unsigned scratchTemporaries[kScratchTemporaries];
     int sourceOverrides[4];
     unsigned sinCosRegisters[3];  // first and second sincos constant, range constant
+    unsigned helperRegister;      // the constant of LIT, SGE and SLT
+    // Per colour output 1 to 3: the temporary that stands for it, or ~0 when the program's one
+    // write of it is a plain mov that can write the output itself.
+    unsigned colorTemporaries[kColorOutputs];
     const ArbProgramParser* parser;
     GrowArray<uint32_t> tokens;
 
@@ -103,6 +113,27 @@ private:
 
     int emitInstruction(const ArbInstruction* instruction, uint32_t opcode,
                         std::initializer_list<Parameter> parameters);
+    int operandToken(const ArbInstruction* instruction, unsigned position,
+                     const ArbOperand* operand, uint32_t* token);
+    int sourceToken(const ArbInstruction& instruction, unsigned position, uint32_t* token);
+    int destinationToken(const ArbInstruction& instruction, uint32_t mask, uint32_t* token);
+    unsigned destinationMask(const ArbInstruction& instruction) const;
+    unsigned takeScratch();
+    int moveSwizzled(unsigned position, uint32_t sourceToken);
+    int legaliseSwizzles(const ArbInstruction& instruction, unsigned positions, bool identityOnly);
+    int translateGeneric(unsigned index);
+    int translateTexture(unsigned index);
+    int translateKill(const ArbInstruction& instruction);
+    int translateCross(const ArbInstruction& instruction);
+    int translateSinCos(const ArbInstruction& instruction);
+    int translateSetOnCompare(const ArbInstruction& instruction);
+    int translateLight(const ArbInstruction& instruction);
+    int translateHomogeneousDot(const ArbInstruction& instruction);
+    int finishThroughScratch(const ArbInstruction& instruction, uint32_t scratchRegister,
+                             uint32_t usableMask);
+    int assignColorOutputs();
+    int placeSinCosConstants();
+    int lowestFreeSlot() const;
     const ArbOperand* resolve(const ArbOperand& operand, int* symbolIndex) const;
     int temporaryNumberOf(int symbolIndex) const;
     int literalSlotOf(int symbolIndex) const;
@@ -115,6 +146,12 @@ private:
                       int (ArbShaderTranslator::*registerOf)(const ArbOperand&) const,
                       uint32_t registerType);
     unsigned scratch() const { return scratchTemporaries[scratchCounter % kScratchTemporaries]; }
+    // Per position, whether the override already holds the source with its swizzle and
+    // negation applied (read it plainly) or only its register (apply them when reading).
+    bool overrideApplied_[4];
+
+    int refuse(const char* format, ...) VANTOR_PRINTF_FORMAT(2, 3);
 
     bool failed;  // an append could not grow the token array
+    char message_[256];
 };

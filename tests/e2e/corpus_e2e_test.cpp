@@ -66,15 +66,18 @@ public:
         result.log = run.log;
         result.folder = folder.path();
 
-        std::vector<std::string> failures = corpus::checkRun(expectations, result, known.empty());
+        std::vector<std::string> everyFailure = corpus::checkRun(expectations, result);
         if (helper) {
             const int helperExit = helper->wait();
-            if (helperExit != 0 && known.empty())
-                failures.push_back("the helper " + expectations.helper[0] + " exited with " +
-                                   std::to_string(helperExit) +
-                                   ", wanted 0; its standard error:\n" +
-                                   tail(helper->standardError()));
+            if (helperExit != 0)
+                everyFailure.push_back("the helper " + expectations.helper[0] + " exited with " +
+                                       std::to_string(helperExit) +
+                                       ", wanted 0; its standard error:\n" +
+                                       tail(helper->standardError()));
         }
+        // A known difference still fails on a crash, a hang or a wrong exit code.
+        const std::vector<std::string> failures =
+            known.empty() ? everyFailure : corpus::checkRun(expectations, result, false);
         for (const std::string& failure : failures) ADD_FAILURE() << failure;
         if (!failures.empty()) {
             ADD_FAILURE() << name_ << ".vnt on " << corpus::rendererTag(renderer_) << ": "
@@ -86,7 +89,10 @@ public:
         }
         if (!known.empty())
             GTEST_SKIP() << "known difference on " << corpus::rendererTag(renderer_) << ": "
-                         << known;
+                         << known
+                         << (everyFailure.empty() ? " (yet every check passes now: remove the "
+                                                    "entry from known_differences.txt)"
+                                                  : "");
     }
 
 private:

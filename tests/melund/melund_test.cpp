@@ -52,7 +52,7 @@ std::string arbParse(const std::string& text, unsigned wantedKind, bool translat
         ArbShaderTranslator translator(&parser);
         const uint32_t* tokens = translator.translate();
         if (tokens == nullptr)
-            return "the pixel shader translator refused it";
+            return std::string("the pixel shader translator refused it: ") + translator.message();
         std::string rules = checkPs20Rules(tokens, translator.tokenCount());
         if (!rules.empty())
             return "translated tokens: " + rules;

@@ -34,6 +34,6 @@ std::string checkHostileText(const char* bytes, size_t size) {
     const uint32_t* tokens = translator.translate();
     if (tokens == nullptr)
         return "";
-    std::string broken = checkTokenStructure(tokens, translator.tokenCount());
+    std::string broken = checkPs20Rules(tokens, translator.tokenCount());
     return broken.empty() ? "" : "translation: " + broken;
 }

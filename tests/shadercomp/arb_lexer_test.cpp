@@ -277,6 +277,29 @@ TEST(ArbLexer, FloatingPointNumbers) {
     }
 }
 
+TEST(ArbLexer, FloatsAreCorrectlyRounded) {
+    struct Case {
+        const char* text;
+        double value;  // the double nearest the text
+        float stored;  // and the float a literal keeps
+    };
+    const Case cases[] = {
+        // Exactly halfway between two floats: ties to the even one, 58399997952.
+        {"0.584e11", 58400000000.0, 58399997952.0f},
+        {"0.1", 0.1, 0.1f},
+        {"123456789e-17", 1.23456789e-9, 1.23456789e-9f},
+        {"3.4028234e38", 3.4028234e38, 3.4028234e38f},
+        {"2.2250738585072014e-308", 2.2250738585072014e-308, 0.0f},
+        {"9007199254740993", 9007199254740992.0, 9007199254740992.0f},
+    };
+    for (const Case& c : cases) {
+        double value = 0;
+        ASSERT_EQ(parserFor(c.text)->readFloat(&value), 0) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+        EXPECT_EQ(static_cast<float>(value), c.stored) << c.text;
+    }
+}
+
 TEST(ArbLexer, FloatPushesBackTheCharacterAfterIt) {
     auto parser = parserFor("1.5,2e3}");
     double value;

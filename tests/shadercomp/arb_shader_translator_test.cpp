@@ -1,6 +1,8 @@
 // Fragment programs written as pixel shader 2.0 tokens: registers, declarations, constants,
 // each instruction and expansion, source legalisation, and the programs that cannot be written.
 // Expected tokens are the literal words of the published token format.
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "shadercomp/arb_shader_translator.h"
+#include "tests/shadercomp/fragment_interpreters.h"
 #include "tests/shadercomp/ps20_rules.h"
 
 namespace {
@@ -35,6 +38,23 @@ Translation translateText(const std::string& body) {
         result.tokens.assign(tokens, tokens + translator.tokenCount());
     return result;
 }
+
+// A parse and a translation kept for a test to look at the translator's message.
+struct ArbShaderTranslatorRun {
+    explicit ArbShaderTranslatorRun(const std::string& body)
+        : text("!!ARBfp1.0\n" + body + "\nEND\n"),
+          parser(text.data(), unsigned(text.size())),
+          parsed(parser.parse() == 0),
+          translator(&parser),
+          tokens(parsed ? translator.translate() : nullptr) {
+        EXPECT_TRUE(parsed) << parser.message << "\n" << text;
+    }
+    std::string text;
+    ArbProgramParser parser;
+    bool parsed;
+    ArbShaderTranslator translator;
+    const uint32_t* tokens;
+};
 
 // Translates a program that must translate and obey the profile's rules.
 Tokens translateGood(const std::string& body) {
@@ -91,16 +111,16 @@ TEST(ArbShaderTranslator, SamplerDeclaredBeforeTexCoord) {
 
 TEST(ArbShaderTranslator, SamplerTypesFollowTheTarget) {
     Tokens tokens = translateGood(
-        "TEMP r0; TEX r0, r0, texture[0], 2D; TXP r0, r0, texture[1], 3D;"
-        "TXB r0, r0, texture[2], RECT; TEX r0, r0, texture[4], 1D; TEX r0, r0, texture[4], CUBE;");
+        "TEMP r0; TEX r0, r0, texture[0], 2D; TXP r0, fragment.texcoord[0], texture[1], 3D;"
+        "TXB r0, r0, texture[2], CUBE; TEX r0, r0, texture[4], 1D;");
     Tokens declarations(tokens.begin() + 1, tokens.begin() + 13);
     EXPECT_EQ(hexTokens(declarations),
               hexTokens({0x0200001F, 0x90000000, 0xA00F0800, 0x0200001F, 0xA0000000, 0xA00F0801,
-                         0x0200001F, 0x90000000, 0xA00F0802, 0x0200001F, 0x98000000, 0xA00F0804}));
-    Tokens texld(tokens.begin() + 13, tokens.begin() + 21);
+                         0x0200001F, 0x98000000, 0xA00F0802, 0x0200001F, 0x90000000, 0xA00F0804}));
+    Tokens texld(tokens.begin() + 16, tokens.begin() + 24);
     EXPECT_EQ(hexTokens(texld), hexTokens({0x03000042, 0x800F0000, 0x80E40000, 0xA0E40800,
-                                           0x03010042, 0x800F0000, 0x80E40000, 0xA0E40801}));
-    EXPECT_EQ(tokens[21], 0x03020042u);  // TXB: biased
+                                           0x03010042, 0x800F0000, 0xB0E40000, 0xA0E40801}));
+    EXPECT_EQ(tokens[24], 0x03020042u);  // TXB: biased
 }
 
 TEST(ArbShaderTranslator, TexCoordsAreDeclaredBeforeColours) {
@@ -226,8 +246,165 @@ TEST(ArbShaderTranslator, ParameterTokensOfOperands) {
     }
 }
 
-TEST(ArbShaderTranslator, LitWritesNothing) {
-    expectTokens("TEMP r0, r1; LIT r0, r1;", join({{kVersion}, closing(2)}));
+// Runs a translated program on one fragment whose colour is rgba and returns result.color.
+std::vector<float> runOnColor(const std::string& body, const float rgba[4]) {
+    ArbShaderTranslatorRun run(body);
+    EXPECT_NE(run.tokens, nullptr) << run.translator.message();
+    if (run.tokens == nullptr)
+        return {};
+    FragmentInputs inputs = {};
+    memcpy(inputs.color[0], rgba, sizeof inputs.color[0]);
+    float constants[32][4];
+    applicationConstants(run.translator, run.parser, inputs, constants);
+    FragmentOutputs outputs;
+    EXPECT_EQ(interpretPs20(run.tokens, run.translator.tokenCount(), constants, inputs, &outputs),
+              0);
+    return std::vector<float>(outputs.color[0], outputs.color[0] + 4);
+}
+
+TEST(ArbShaderTranslator, LitComputesTheLightingCoefficients) {
+    struct Case {
+        float source[4];  // x = n.l, y = n.h, w = the specular exponent
+        float expected[4];
+    };
+    const Case cases[] = {
+        {{0.5f, 0.25f, 0, 2}, {1, 0.5f, 0.0625f, 1}},
+        {{0.8f, 0.5f, 0, 0.5f}, {1, 0.8f, 0.70710678f, 1}},
+        {{-0.5f, 0.25f, 0, 2}, {1, 0, 0, 1}},     // facing away: no diffuse, no specular
+        {{0.5f, -0.25f, 0, 2}, {1, 0.5f, 0, 1}},  // y below 0 counts as 0
+        {{0.5f, 0.5f, 0, 200}, {1, 0.5f, 2.9387359e-39f, 1}},  // the exponent stops at 128
+        {{1.0f, 0.9f, 0, -1}, {1, 1.0f, 1.1111111f, 1}},
+    };
+    for (const Case& c : cases) {
+        std::vector<float> result =
+            runOnColor("TEMP r0; LIT r0, fragment.color; MOV result.color, r0;", c.source);
+        ASSERT_EQ(result.size(), 4u);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(result[k], c.expected[k], 1e-5f + 1e-5f * std::fabs(c.expected[k]))
+                << "LIT of " << c.source[0] << " " << c.source[1] << " " << c.source[3]
+                << ", component " << k;
+    }
+    // Saturation and a write mask apply to the moved result only.
+    const float source[4] = {2, 3, 0, 1};
+    std::vector<float> masked = runOnColor(
+        "TEMP r0; MOV r0, fragment.color; LIT_SAT r0.yz, r0; MOV result.color, r0;", source);
+    ASSERT_EQ(masked.size(), 4u);
+    EXPECT_EQ(masked, (std::vector<float>{2, 1, 1, 1}));
+}
+
+TEST(ArbShaderTranslator, ComparisonsAndDotProductsComputeTheirResults) {
+    struct Case {
+        const char* body;
+        float color[4];
+        float expected[4];
+    };
+    const Case cases[] = {
+        {"SGE r0, fragment.color, fragment.color.primary.yyyy;",
+         {0.5f, 0.5f, 0.2f, 0.9f},
+         {1, 1, 0, 1}},
+        {"SLT r0, fragment.color, fragment.color.primary.yyyy;",
+         {0.5f, 0.5f, 0.2f, 0.9f},
+         {0, 0, 1, 0}},
+        {"DPH r0, fragment.color, fragment.color.primary.wzyx;", {1, 2, 3, 4}, {17, 17, 17, 17}},
+        {"SWZ r0, fragment.color.primary.wxyz;", {1, 2, 3, 4}, {4, 1, 2, 3}},
+        {"XPD r0.xyz, fragment.color, fragment.color.primary.yzxw;", {1, 2, 3, 0}, {-7, 5, -1, 0}},
+        {"POW r0, fragment.color.primary.x, fragment.color.primary.y;",
+         {4, 0.5f, 0, 0},
+         {2, 2, 2, 2}},
+        {"SCS r0.xyz, fragment.color.primary.x;",
+         {0.5f, 0, 9, 0},
+         {0.87758256f, 0.47942554f, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        std::string body = "PARAM zero = 0; TEMP r0; MOV r0, zero; " + std::string(c.body) +
+                           " MOV result.color, r0;";
+        std::vector<float> result = runOnColor(body, c.color);
+        ASSERT_EQ(result.size(), 4u) << c.body;
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(result[k], c.expected[k], 1e-5f) << c.body << ", component " << k;
+    }
+}
+
+TEST(ArbShaderTranslator, IllegalFormsAreLegalisedIntoScratchTemporaries) {
+    struct Case {
+        const char* what;
+        const char* body;
+        Tokens instructions;
+    };
+    // Two TEMPs: the result temporary is r2, the scratch temporaries r3 up.
+    const Case cases[] = {
+        {"a swizzle ps_2_0 lacks, copied lane by lane",
+         "MOV r0, -r1.yxzw;",
+         {0x02000001, 0x800C0003, 0x81E40001,    // mov r3.zw, -r1
+          0x02000001, 0x80020003, 0x81000001,    // mov r3.y, -r1.x
+          0x02000001, 0x80010003, 0x81550001,    // mov r3.x, -r1.y
+          0x02000001, 0x800F0000, 0x80E40003}},  // mov r0, r3
+        {"texld into a masked, saturated destination",
+         "TEX_SAT r0.xy, fragment.texcoord[0], texture[0], 2D;",
+         {0x03000042, 0x800F0003, 0xB0E40000, 0xA0E40800,  // texld r3, t0, s0
+          0x02000001, 0x80130000, 0x80E40003}},            // mov_sat r0.xy, r3
+        {"texld of a negated, swizzled coordinate",
+         "TEX r0, -r1.yzxw, texture[0], 2D;",
+         {0x02000001, 0x800F0003, 0x81C90001,  // mov r3, -r1.yzxw
+          0x03000042, 0x800F0000, 0x80E40003, 0xA0E40800}},
+        {"crs of a swizzled source",
+         "XPD r0, r1.wzyx, r0;",
+         {0x02000001, 0x800F0003, 0x801B0001,              // mov r3, r1.wzyx (allowed)
+          0x03000021, 0x80070004, 0x80E40003, 0x80E40000,  // crs r4.xyz, r3, r0
+          0x02000001, 0x80070000, 0x80E40004}},            // mov r0.xyz, r4
+        {"sincos into .xyz",
+         "SCS r0.xyz, r1.x;",
+         {0x04000025, 0x80030003, 0x80000001, 0xA0E40000, 0xA0E40001, 0x02000001, 0x80030000,
+          0x80E40003}},
+        {"a kill of a texture coordinate",
+         "KIL fragment.texcoord[0];",
+         {0x02000001, 0x800F0003, 0xB0E40000, 0x01000041, 0x800F0003}},
+    };
+    for (const Case& c : cases) {
+        std::string body = std::string("TEMP r0, r1; ") + c.body;
+        Tokens tokens = translateGood(body);
+        // Everything between the declarations and definitions and the closing move.
+        size_t first = 1;
+        while (first < tokens.size() &&
+               ((tokens[first] & 0xFFFF) == 0x1F || (tokens[first] & 0xFFFF) == 0x51))
+            first += 1 + ((tokens[first] >> 24) & 0xF);
+        ASSERT_GE(tokens.size(), first + 4) << c.what;
+        Tokens instructions(tokens.begin() + long(first), tokens.end() - 4);
+        EXPECT_EQ(hexTokens(instructions), hexTokens(c.instructions)) << c.what;
+    }
+    // Colour outputs written other than by one plain mov go through temporaries of their own.
+    expectTokens("TEMP r0; MOV result.color[2].xy, r0; ADD result.color[2].zw, r0, r0;",
+                 join({{kVersion},
+                       {0x02000001, 0x80030002, 0x80E40000},
+                       {0x03000002, 0x800C0002, 0x80E40000, 0x80E40000},
+                       {0x02000001, 0x800F0800, 0x80E40001},
+                       {0x02000001, 0x800F0802, 0x80E40002, kEnd}}));
+}
+
+TEST(ArbShaderTranslator, ProgramsOverALimitAreRefusedByTheLimit) {
+    std::string manyTemps = "TEMP";
+    for (int i = 0; i < 12; ++i) manyTemps += std::string(i ? "," : "") + " a" + std::to_string(i);
+    manyTemps += "; MOV a11, fragment.color;";
+    std::string manySlots = "TEMP r0; MOV r0, fragment.color;";
+    for (int i = 0; i < 64; ++i) manySlots += " ADD r0, r0, r0;";
+    std::string manyReads = "TEMP r0; MOV r0, fragment.texcoord[0];";
+    for (int i = 0; i < 5; ++i) manyReads += " TEX r0, r0, texture[0], 2D;";
+    struct Case {
+        std::string body;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {manyTemps, "temporary r12: ps_2_0 has 12 temporaries"},
+        {manySlots, "66 arithmetic instruction slots: ps_2_0 has 64"},
+        {manyReads, "dependent-read level 5: ps_2_0 allows 4"},
+    };
+    for (const Case& c : cases) {
+        ArbShaderTranslatorRun run(c.body);
+        EXPECT_EQ(run.tokens, nullptr);
+        EXPECT_NE(std::string(run.translator.message()).find(c.reason), std::string::npos)
+            << run.translator.message();
+        EXPECT_EQ(std::string(run.translator.message()).find("too large for ps_2_0"), 0u);
+    }
 }
 
 TEST(ArbShaderTranslator, Expansions) {
@@ -238,16 +415,15 @@ TEST(ArbShaderTranslator, Expansions) {
     // Two TEMPs: the result temporary is r2 and the scratch temporary r3.
     const Case cases[] = {
         {"XPD_SAT r0.xyz, r1, r0;",
-         {0x03000002, 0x80080003, 0x80E40003, 0x81E40003,  // add r3.w, r3, -r3
-          0x03000021, 0x80070003, 0x80E40001, 0x80E40000,  // crs r3.xyz, r1, r0
+         {0x03000021, 0x80070003, 0x80E40001, 0x80E40000,  // crs r3.xyz, r1, r0
           0x02000001, 0x80170000, 0x80E40003}},            // mov_sat r0.xyz, r3
-        {"FLR_SAT r0, -r1.yxzw;",
-         {0x02000013, 0x800F0003, 0x81E10001,                // frc r3, -r1.yxzw
-          0x03000003, 0x801F0000, 0x81E10001, 0x80E40003}},  // sub_sat r0, -r1.yxzw, r3
+        {"FLR_SAT r0, -r1.yzxw;",
+         {0x02000013, 0x800F0003, 0x81C90001,                // frc r3, -r1.yzxw
+          0x03000003, 0x801F0000, 0x81C90001, 0x80E40003}},  // sub_sat r0, -r1.yzxw, r3
         {"POW_SAT r0.x, r1.x, r0.y;",
          {0x0200000F, 0x80080003, 0x80000001,              // log r3.w, r1.x
           0x03000005, 0x80080003, 0x80E40003, 0x80550000,  // mul r3.w, r3, r0.y
-          0x0200000E, 0x80110000, 0x80E40003}},            // exp_sat r0.x, r3
+          0x0200000E, 0x80110000, 0x80FF0003}},            // exp_sat r0.x, r3.w
     };
     for (const Case& c : cases) {
         std::string body = std::string("TEMP r0, r1; ") + c.body;
@@ -345,29 +521,39 @@ TEST(ArbShaderTranslator, SinCosOfAConstantReadsItFromAScratchTemporary) {
                          0x04000025, 0x80030000, 0x80000002, 0xA0E40001, 0xA0E40002}));
 }
 
-TEST(ArbShaderTranslator, ProgramsThatCannotBeWritten) {
-    const char* bodies[] = {
-        "TEMP r0, r1, r2; DPH r0, r1, r2;",
-        // No instruction of pixel shader 2.0 does what these do.
-        "TEMP r0, r1, r2; SGE r0, r1, r2;",
-        "TEMP r0, r1, r2; SLT r0, r1, r2;",
-        "TEMP r0, r1; SWZ r0, r1;",
-        "TEMP r0; KIL fragment.texcoord[0];",
-        "PARAM c = 1; KIL c;",
-        "TEMP r0; MOV r0, fragment.fogcoord;",
-        "TEMP r0; TEX r0, r0, r0, 2D;",
-        "TEMP r0; TEX r0, r0, texture[1], r0;",
-        "TEMP r0; MOV r0, fragment.position;",
-        "TEMP r0; MOV result.depth, r0;",
-
+TEST(ArbShaderTranslator, ProgramsThatCannotBeWrittenAreRefusedWithTheirReason) {
+    struct Case {
+        const char* body;
+        const char* reason;
     };
-    for (const char* body : bodies) EXPECT_FALSE(translateText(body).translated) << body;
+    const Case cases[] = {
+        {"TEMP r0; MOV r0, fragment.fogcoord;", "fragment.fogcoord has no ps_2_0 input"},
+        {"TEMP r0; MOV r0, fragment.position;", "fragment.position has no ps_2_0 input"},
+        {"TEMP r0; MOV result.depth, r0;", "only result.color can be written"},
+        {"TEMP r0; TEX r0, r0, r0, 2D;", "without a texture unit and target"},
+        {"TEMP r0; TEX r0, r0, texture[1], r0;", "without a texture unit and target"},
+        {"TEMP r0; TEX r0, fragment.texcoord[0], texture[1], RECT;",
+         "RECT textures have no ps_2_0 sampler"},
+        {"TEMP r0; TEX r0, r0, texture[1], 2D; TEX r0, r0, texture[1], CUBE;",
+         "texture unit 1 is used with two targets"},
+        {"TEMP r0; TEX r0, r0, texture[1], 1D; TEX r0, r0, texture[1], 2D;",
+         "texture unit 1 is used with two targets"},
+        {"TEMP r0; MOV result.color[4], r0;", "result.color[4]: ps_2_0 has 4 colour outputs"},
+    };
+    for (const Case& c : cases) {
+        ArbShaderTranslatorRun run(c.body);
+        EXPECT_EQ(run.tokens, nullptr) << c.body;
+        EXPECT_NE(std::string(run.translator.message()).find(c.reason), std::string::npos)
+            << c.body << ": " << run.translator.message();
+    }
 
     std::string jump = "!!ARBfp1.X\nTEMP r0; L: MOV r0, r0; JMP L;\nEND";
     ArbProgramParser parser(jump.data(), unsigned(jump.size()));
     ASSERT_EQ(parser.parse(), 0);
     ArbShaderTranslator translator(&parser);
     EXPECT_EQ(translator.translate(), nullptr);
+    EXPECT_NE(std::string(translator.message()).find("ps_2_0 has no jumps"), std::string::npos)
+        << translator.message();
 }
 
 TEST(ArbShaderTranslator, LiteralsBeyondTheSlotsFailOnlyWhenRead) {
@@ -378,13 +564,11 @@ TEST(ArbShaderTranslator, LiteralsBeyondTheSlotsFailOnlyWhenRead) {
     EXPECT_FALSE(translateText(declarations + " MOV r0, k32;").translated);
 }
 
-TEST(ArbShaderTranslator, UnitsBeyondTheProfileAreReferencedButNotDeclared) {
-    Translation result = translateText("TEMP r0; TEX r0, fragment.texcoord[9], texture[16], 2D;");
-    ASSERT_TRUE(result.translated);
-    EXPECT_EQ(hexTokens(result.tokens),
-              hexTokens(join(
-                  {{kVersion}, {0x03000042, 0x800F0000, 0xB0E40009, 0xA0E40810}, closing(1)})));
-    EXPECT_NE(checkPs20Rules(result.tokens.data(), unsigned(result.tokens.size())), "");
+TEST(ArbShaderTranslator, UnitsBeyondTheProfileAreRefusedByName) {
+    ArbShaderTranslatorRun run("TEMP r0; TEX r0, fragment.texcoord[9], texture[15], 2D;");
+    EXPECT_EQ(run.tokens, nullptr);
+    EXPECT_NE(std::string(run.translator.message()).find("t9: ps_2_0 has 8"), std::string::npos)
+        << run.translator.message();
 }
 
 TEST(ArbShaderTranslator, RegisterNumbersThatDoNotFitTheTokenFail) {

@@ -289,6 +289,50 @@ std::string registerName(uint32_t value) {
     return hex(value);
 }
 
+// Core enumerants as the renderer's tests write them (a table apart from the extension names,
+// whose small values would collide with these).
+// clang-format off
+const Name kFixedFunctionNames[] = {
+    {GL_POINTS, "GL_POINTS"},           {GL_LINES, "GL_LINES"},
+    {GL_LINE_LOOP, "GL_LINE_LOOP"},     {GL_TRIANGLES, "GL_TRIANGLES"},
+    {GL_TRIANGLE_STRIP, "GL_TRIANGLE_STRIP"}, {GL_TRIANGLE_FAN, "GL_TRIANGLE_FAN"},
+    {GL_QUADS, "GL_QUADS"},
+    {GL_MODELVIEW, "GL_MODELVIEW"},     {GL_PROJECTION, "GL_PROJECTION"},
+    {GL_TEXTURE, "GL_TEXTURE"},         {GL_MODELVIEW_MATRIX, "GL_MODELVIEW_MATRIX"},
+    {GL_VERTEX_ARRAY, "GL_VERTEX_ARRAY"}, {GL_NORMAL_ARRAY, "GL_NORMAL_ARRAY"},
+    {GL_COLOR_ARRAY, "GL_COLOR_ARRAY"}, {GL_TEXTURE_COORD_ARRAY, "GL_TEXTURE_COORD_ARRAY"},
+    {GL_SECONDARY_COLOR_ARRAY_EXT, "GL_SECONDARY_COLOR_ARRAY_EXT"},
+    {GL_FOG_COORDINATE_ARRAY_EXT, "GL_FOG_COORDINATE_ARRAY_EXT"},
+    {GL_ARRAY_BUFFER_ARB, "GL_ARRAY_BUFFER_ARB"},
+    {GL_ELEMENT_ARRAY_BUFFER_ARB, "GL_ELEMENT_ARRAY_BUFFER_ARB"},
+    {GL_STATIC_DRAW_ARB, "GL_STATIC_DRAW_ARB"},
+    {GL_FLOAT, "GL_FLOAT"},             {GL_UNSIGNED_INT, "GL_UNSIGNED_INT"},
+    {GL_LIGHTING, "GL_LIGHTING"},
+    {GL_FRONT, "GL_FRONT"},
+    {GL_AMBIENT, "GL_AMBIENT"},         {GL_DIFFUSE, "GL_DIFFUSE"},
+    {GL_SPECULAR, "GL_SPECULAR"},       {GL_EMISSION, "GL_EMISSION"},
+    {GL_SHININESS, "GL_SHININESS"},     {GL_POSITION, "GL_POSITION"},
+    {GL_SPOT_DIRECTION, "GL_SPOT_DIRECTION"}, {GL_SPOT_EXPONENT, "GL_SPOT_EXPONENT"},
+    {GL_SPOT_CUTOFF, "GL_SPOT_CUTOFF"},
+    {GL_CONSTANT_ATTENUATION, "GL_CONSTANT_ATTENUATION"},
+    {GL_LINEAR_ATTENUATION, "GL_LINEAR_ATTENUATION"},
+    {GL_QUADRATIC_ATTENUATION, "GL_QUADRATIC_ATTENUATION"},
+};
+// clang-format on
+
+std::string fixedFunctionName(uint32_t value) {
+    for (const Name& row : kFixedFunctionNames)
+        if (row.value == value)
+            return row.name;
+    if (value >= GL_MATRIX0_ARB && value < GL_MATRIX0_ARB + 8)
+        return "GL_MATRIX" + std::to_string(value - GL_MATRIX0_ARB) + "_ARB";
+    if (value >= GL_TEXTURE0_ARB && value < GL_TEXTURE0_ARB + 32)
+        return "GL_TEXTURE" + std::to_string(value - GL_TEXTURE0_ARB);
+    if (value >= GL_LIGHT0 && value < GL_LIGHT0 + 8)
+        return "GL_LIGHT" + std::to_string(value - GL_LIGHT0);
+    return hex(value);
+}
+
 std::string floatText(float value) {
     char text[32];
     snprintf(text, sizeof text, "%g", value);
@@ -326,8 +370,200 @@ std::string argText(const RecordedArg& a, IdNamer namer, const void* context) {
             return lookUp(kReplicateNames, a.value);
         case ArgKind::TexSwizzle:
             return lookUp(kTexSwizzleNames, a.value);
+        case ArgKind::GlEnum:
+            return fixedFunctionName(a.value);
+        case ArgKind::Float:
+            return floatText(a.floats[0]);
+        case ArgKind::Double: {
+            double value = 0;
+            memcpy(&value, a.floats, sizeof value);
+            char text[32];
+            snprintf(text, sizeof text, "%.9g", value);
+            return text;
+        }
+        case ArgKind::Pointer:
+            return a.value < 0x10000 ? std::to_string(a.value) : "ptr";
     }
     return "?";
+}
+
+// The doubles: the fixed-function calls of the OpenGL renderer.
+constexpr ArgKind G = ArgKind::GlEnum;
+
+RecordedArg f(float value) {
+    RecordedArg a = {ArgKind::Float, 0, {value, 0, 0, 0}};
+    return a;
+}
+RecordedArg d(double value) {
+    RecordedArg a = {ArgKind::Double, 0, {}};
+    memcpy(a.floats, &value, sizeof value);
+    return a;
+}
+RecordedArg pointer(const void* p) {
+    const uintptr_t address = reinterpret_cast<uintptr_t>(p);
+    return arg(ArgKind::Pointer, address < 0x10000 ? uint32_t(address) : 0xFFFFFFFFu);
+}
+// A matrix as its four rows of four; a zero is written as 0 whatever its sign.
+std::vector<RecordedArg> rows(const GLfloat* m) {
+    GLfloat unsigned_zeros[16];
+    for (int i = 0; i < 16; ++i) unsigned_zeros[i] = m[i] + 0.0f;
+    return {floats(unsigned_zeros), floats(unsigned_zeros + 4), floats(unsigned_zeros + 8),
+            floats(unsigned_zeros + 12)};
+}
+
+float modelviewAnswer[16] = {};
+GLuint nextBuffer = 1;
+
+void APIENTRY ffMatrixMode(GLenum mode) {
+    record("MatrixMode", {arg(G, mode)});
+}
+void APIENTRY ffLoadIdentity() {
+    record("LoadIdentity", {});
+}
+void APIENTRY ffFrustum(GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GLdouble fa) {
+    record("Frustum", {d(l), d(r), d(b), d(t), d(n), d(fa)});
+}
+void APIENTRY ffOrtho(GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GLdouble fa) {
+    record("Ortho", {d(l), d(r), d(b), d(t), d(n), d(fa)});
+}
+void APIENTRY ffTranslatef(GLfloat x, GLfloat y, GLfloat z) {
+    record("Translatef", {f(x), f(y), f(z)});
+}
+void APIENTRY ffRotatef(GLfloat a, GLfloat x, GLfloat y, GLfloat z) {
+    record("Rotatef", {f(a), f(x), f(y), f(z)});
+}
+void APIENTRY ffScalef(GLfloat x, GLfloat y, GLfloat z) {
+    record("Scalef", {f(x), f(y), f(z)});
+}
+void APIENTRY ffPushMatrix() {
+    record("PushMatrix", {});
+}
+void APIENTRY ffPopMatrix() {
+    record("PopMatrix", {});
+}
+void APIENTRY ffMultMatrixf(const GLfloat* m) {
+    record("MultMatrixf", rows(m));
+}
+void APIENTRY ffLoadMatrixf(const GLfloat* m) {
+    record("LoadMatrixf", rows(m));
+}
+void APIENTRY ffGetFloatv(GLenum name, GLfloat* out) {
+    record("GetFloatv", {arg(G, name)});
+    if (name == GL_MODELVIEW_MATRIX)
+        memcpy(out, modelviewAnswer, sizeof modelviewAnswer);
+}
+void APIENTRY ffActiveTexture(GLenum unit) {
+    record("ActiveTexture", {arg(G, unit)});
+}
+void APIENTRY ffClientActiveTexture(GLenum unit) {
+    record("ClientActiveTexture", {arg(G, unit)});
+}
+void APIENTRY ffBegin(GLenum mode) {
+    record("Begin", {arg(G, mode)});
+}
+void APIENTRY ffEnd() {
+    record("End", {});
+}
+void APIENTRY ffVertex2f(GLfloat x, GLfloat y) {
+    record("Vertex2f", {f(x), f(y)});
+}
+void APIENTRY ffVertex3f(GLfloat x, GLfloat y, GLfloat z) {
+    record("Vertex3f", {f(x), f(y), f(z)});
+}
+void APIENTRY ffVertex4f(GLfloat x, GLfloat y, GLfloat z, GLfloat w) {
+    record("Vertex4f", {f(x), f(y), f(z), f(w)});
+}
+void APIENTRY ffNormal3f(GLfloat x, GLfloat y, GLfloat z) {
+    record("Normal3f", {f(x), f(y), f(z)});
+}
+void APIENTRY ffColor3f(GLfloat r, GLfloat g, GLfloat b) {
+    record("Color3f", {f(r), f(g), f(b)});
+}
+void APIENTRY ffColor4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
+    record("Color4f", {f(r), f(g), f(b), f(a)});
+}
+void APIENTRY ffColor3fv(const GLfloat* c) {
+    record("Color3fv", {f(c[0]), f(c[1]), f(c[2])});
+}
+void APIENTRY ffSecondaryColor3f(GLfloat r, GLfloat g, GLfloat b) {
+    record("SecondaryColor3f", {f(r), f(g), f(b)});
+}
+void APIENTRY ffFogCoordf(GLfloat c) {
+    record("FogCoordf", {f(c)});
+}
+void APIENTRY ffMultiTexCoord2f(GLenum unit, GLfloat s, GLfloat t) {
+    record("MultiTexCoord2f", {arg(G, unit), f(s), f(t)});
+}
+void APIENTRY ffMultiTexCoord3f(GLenum unit, GLfloat s, GLfloat t, GLfloat r) {
+    record("MultiTexCoord3f", {arg(G, unit), f(s), f(t), f(r)});
+}
+void APIENTRY ffMultiTexCoord4f(GLenum unit, GLfloat s, GLfloat t, GLfloat r, GLfloat q) {
+    record("MultiTexCoord4f", {arg(G, unit), f(s), f(t), f(r), f(q)});
+}
+void APIENTRY ffEnableClientState(GLenum array) {
+    record("EnableClientState", {arg(G, array)});
+}
+void APIENTRY ffDisableClientState(GLenum array) {
+    record("DisableClientState", {arg(G, array)});
+}
+void APIENTRY ffVertexPointer(GLint size, GLenum type, GLsizei stride, const void* p) {
+    record("VertexPointer",
+           {arg(N, uint32_t(size)), arg(G, type), arg(N, uint32_t(stride)), pointer(p)});
+}
+void APIENTRY ffNormalPointer(GLenum type, GLsizei stride, const void* p) {
+    record("NormalPointer", {arg(G, type), arg(N, uint32_t(stride)), pointer(p)});
+}
+void APIENTRY ffColorPointer(GLint size, GLenum type, GLsizei stride, const void* p) {
+    record("ColorPointer",
+           {arg(N, uint32_t(size)), arg(G, type), arg(N, uint32_t(stride)), pointer(p)});
+}
+void APIENTRY ffTexCoordPointer(GLint size, GLenum type, GLsizei stride, const void* p) {
+    record("TexCoordPointer",
+           {arg(N, uint32_t(size)), arg(G, type), arg(N, uint32_t(stride)), pointer(p)});
+}
+void APIENTRY ffDrawElements(GLenum mode, GLsizei count, GLenum type, const void* p) {
+    record("DrawElements", {arg(G, mode), arg(N, uint32_t(count)), arg(G, type), pointer(p)});
+}
+void APIENTRY ffArrayElement(GLint i) {
+    record("ArrayElement", {arg(N, uint32_t(i))});
+}
+void APIENTRY ffGenBuffers(GLsizei n, GLuint* names) {
+    for (GLsizei i = 0; i < n; ++i) names[i] = nextBuffer++;
+    record("GenBuffers", {arg(N, uint32_t(n))});
+}
+void APIENTRY ffBindBuffer(GLenum target, GLuint buffer) {
+    record("BindBuffer", {arg(G, target), arg(N, buffer)});
+}
+void APIENTRY ffBufferData(GLenum target, GLsizeiptrARB size, const void*, GLenum usage) {
+    record("BufferData", {arg(G, target), arg(N, uint32_t(size)), arg(G, usage)});
+}
+void APIENTRY ffDeleteBuffers(GLsizei n, const GLuint* names) {
+    record("DeleteBuffers", {arg(N, uint32_t(n)), arg(N, n > 0 ? names[0] : 0)});
+}
+GLenum APIENTRY ffGetError() {
+    return GL_NO_ERROR;
+}
+void APIENTRY ffEnable(GLenum capability) {
+    record("Enable", {arg(G, capability)});
+}
+void APIENTRY ffDisable(GLenum capability) {
+    record("Disable", {arg(G, capability)});
+}
+void APIENTRY ffLightf(GLenum light, GLenum name, GLfloat value) {
+    record("Lightf", {arg(G, light), arg(G, name), f(value)});
+}
+void APIENTRY ffLightfv(GLenum light, GLenum name, const GLfloat* values) {
+    // GL_SPOT_DIRECTION takes three values; the fourth is not the caller's to give.
+    GLfloat four[4] = {values[0], values[1], values[2], 0.0f};
+    if (name != GL_SPOT_DIRECTION)
+        four[3] = values[3];
+    record("Lightfv", {arg(G, light), arg(G, name), floats(four)});
+}
+void APIENTRY ffMaterialfv(GLenum face, GLenum name, const GLfloat* values) {
+    if (name == GL_SHININESS)
+        record("Materialfv", {arg(G, face), arg(G, name), f(values[0])});
+    else
+        record("Materialfv", {arg(G, face), arg(G, name), floats(values)});
 }
 
 }  // namespace
@@ -416,4 +652,59 @@ void expectCalls(const std::vector<std::string>& got, const std::vector<std::str
     for (const std::string& call : got) gotText += "  " + call + "\n";
     for (const std::string& call : wanted) wantedText += "  " + call + "\n";
     ADD_FAILURE() << "calls got:\n" << gotText << "calls wanted:\n" << wantedText;
+}
+
+float* recordedModelview() {
+    return modelviewAnswer;
+}
+
+void recordFixedFunctionCalls() {
+    nextBuffer = 1;
+    memset(modelviewAnswer, 0, sizeof modelviewAnswer);
+    gl.glMatrixMode = ffMatrixMode;
+    gl.glLoadIdentity = ffLoadIdentity;
+    gl.glFrustum = ffFrustum;
+    gl.glOrtho = ffOrtho;
+    gl.glTranslatef = ffTranslatef;
+    gl.glRotatef = ffRotatef;
+    gl.glScalef = ffScalef;
+    gl.glPushMatrix = ffPushMatrix;
+    gl.glPopMatrix = ffPopMatrix;
+    gl.glMultMatrixf = ffMultMatrixf;
+    gl.glLoadMatrixf = ffLoadMatrixf;
+    gl.glGetFloatv = ffGetFloatv;
+    gl.glActiveTextureARB = ffActiveTexture;
+    gl.glClientActiveTextureARB = ffClientActiveTexture;
+    gl.glBegin = ffBegin;
+    gl.glEnd = ffEnd;
+    gl.glVertex2f = ffVertex2f;
+    gl.glVertex3f = ffVertex3f;
+    gl.glVertex4f = ffVertex4f;
+    gl.glNormal3f = ffNormal3f;
+    gl.glColor3f = ffColor3f;
+    gl.glColor4f = ffColor4f;
+    gl.glColor3fv = ffColor3fv;
+    gl.glSecondaryColor3fEXT = ffSecondaryColor3f;
+    gl.glFogCoordfEXT = ffFogCoordf;
+    gl.glMultiTexCoord2fARB = ffMultiTexCoord2f;
+    gl.glMultiTexCoord3fARB = ffMultiTexCoord3f;
+    gl.glMultiTexCoord4fARB = ffMultiTexCoord4f;
+    gl.glEnableClientState = ffEnableClientState;
+    gl.glDisableClientState = ffDisableClientState;
+    gl.glVertexPointer = ffVertexPointer;
+    gl.glNormalPointer = ffNormalPointer;
+    gl.glColorPointer = ffColorPointer;
+    gl.glTexCoordPointer = ffTexCoordPointer;
+    gl.glDrawElements = ffDrawElements;
+    gl.glArrayElement = ffArrayElement;
+    gl.glGenBuffersARB = ffGenBuffers;
+    gl.glBindBufferARB = ffBindBuffer;
+    gl.glBufferDataARB = ffBufferData;
+    gl.glDeleteBuffersARB = ffDeleteBuffers;
+    gl.glGetError = ffGetError;
+    gl.glEnable = ffEnable;
+    gl.glDisable = ffDisable;
+    gl.glLightf = ffLightf;
+    gl.glLightfv = ffLightfv;
+    gl.glMaterialfv = ffMaterialfv;
 }

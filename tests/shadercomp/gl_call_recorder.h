@@ -28,6 +28,11 @@ enum class ArgKind {
     SourceModifiers,
     Replicate,
     TexSwizzle,  // a texture coordinate swizzle of the fragment shader
+    // The fixed-function doubles (recordFixedFunctionCalls):
+    GlEnum,   // a core enumerant, capability or primitive mode
+    Float,    // one float, in floats[0]
+    Double,   // one double, its bytes in floats[0] and floats[1]
+    Pointer,  // an offset into a buffer object when small, else "ptr"
 };
 
 struct RecordedArg {
@@ -69,6 +74,13 @@ private:
     GlFunctionTable saved_ = {};
     TempFolder folder_;
 };
+
+// Makes the fixed-function slots that the OpenGL renderer draws with record too: matrices and
+// projections, immediate mode, vertex arrays and buffer objects, lights and materials, enables.
+// Buffer names count from 1; glGetFloatv of GL_MODELVIEW_MATRIX answers recordedModelview().
+// Call it in a test's set-up after GlCallRecorderTest's (or after saving the table yourself).
+void recordFixedFunctionCalls();
+float* recordedModelview();
 
 // Prints the got and the wanted call lists one a line when they differ.
 void expectCalls(const std::vector<std::string>& got, const std::vector<std::string>& wanted);

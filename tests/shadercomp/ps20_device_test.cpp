@@ -157,10 +157,10 @@ const Equivalent kEquivalents[] = {
     {"TEMP r0, r1; CMP result.color, r0, r1, -r0.y;",
      "ps_2_0\ncmp r2, r0, -r0.y, r1\nmov oC0, r2\n"},
     {"TEMP r0, r1; XPD r0.xyz, r1, r0;",
-     "ps_2_0\nadd r3.w, r3, -r3\ncrs r3.xyz, r1, r0\nmov r0.xyz, r3\nmov oC0, r2\n"},
+     "ps_2_0\ncrs r3.xyz, r1, r0\nmov r0.xyz, r3\nmov oC0, r2\n"},
     {"TEMP r0, r1; FLR r0, r1; POW r1.x, r0.x, r1.y;",
      "ps_2_0\nfrc r3, r1\nsub r0, r1, r3\nlog r3.w, r0.x\nmul r3.w, r3, r1.y\n"
-     "exp r1.x, r3\nmov oC0, r2\n"},
+     "exp r1.x, r3.w\nmov oC0, r2\n"},
     {"TEMP r0; KIL r0; ABS r0, r0; RCP r0.x, r0.y; RSQ r0.y, r0.z; EX2 r0, r0.w;"
      "LG2 r0, r0.x; FRC r0, r0; MIN r0, r0, r0; MAX r0, r0, r0; SUB r0, r0, r0;"
      "DP3 r0, r0, r0; DP4 r0, r0, r0; LRP r0, r0, r0, r0; MOV result.color[1], r0;",

@@ -1,0 +1,659 @@
+// What the OpenGL renderer sends to GL when it draws: matrices and projections with the modelview
+// copy and the frustum, immediate mode with its counts, geometry objects through buffer objects
+// or client arrays with their material markers, culling and sorting, RENDERTOOBJECT's capture,
+// lights and materials. The GL slots record every call (tests/shadercomp/gl_call_recorder.h); a
+// window system that opens nothing real stands in for the window.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "glbinding/gl_extensions.h"
+#include "render_gl/back_end_ogl.h"
+#include "render_gl/lights_ogl.h"
+#include "render_gl/objects_ogl.h"
+#include "render_gl/window_system_ogl.h"
+#include "runner/interpreter.h"
+#include "script/parser.h"
+#include "script/records.h"
+#include "tests/render_gl/ogl_call_recorder.h"
+#include "tests/shadercomp/gl_call_recorder.h"
+
+namespace {
+
+class DrawingOglTest : public GlCallRecorderTest {
+protected:
+    void SetUp() override {
+        GlCallRecorderTest::SetUp();
+        glExtensions = {};
+        glExtensions.has_GL_ARB_multitexture = 1;
+    }
+    void TearDown() override {
+        interpreter.reset();
+        delete parser;
+        glExtensions = {};
+        GlCallRecorderTest::TearDown();
+    }
+
+    // Parses the script, whose "main" opens the window and so builds every resource, runs it,
+    // and forgets the calls made so far: what follows is what a step sends.
+    void open(const std::string& definitions) {
+        const std::string script = definitions + "\nFUNCTION(\"main\") { WINDOW(64, 64); }\n";
+        ASSERT_EQ(vnt_parse(&parser, script.c_str()), 0) << script;
+        interpreter = std::make_unique<CInterpreter>(parser);
+        backEnd = new CBackEndOGL(&windows);
+        recordFixedFunctionCalls();  // after the constructor, which loads the library
+        interpreter->SetBackEnd(backEnd);
+        interpreter->Run();
+        recordedCalls().clear();
+    }
+
+    // Runs statements as a block of the running script would; gives the GL calls they made.
+    std::vector<std::string> step(const std::string& statements) {
+        CParser* stepParser = nullptr;
+        const std::string text = "FUNCTION(\"step\") { " + statements + " }";
+        EXPECT_EQ(vnt_parse(&stepParser, text.c_str()), 0) << text;
+        steps.emplace_back(stepParser);
+        recordedCalls().clear();
+        backEnd->frameStats = FrameStats();
+        if (stepParser && stepParser->firstStatement)
+            interpreter->ExecuteBlock(stepParser->firstStatement->body);
+        return callTexts();
+    }
+
+    static std::vector<std::string> callsNamed(const std::vector<std::string>& calls,
+                                               const std::string& prefix) {
+        std::vector<std::string> kept;
+        for (const std::string& call : calls)
+            if (call.compare(0, prefix.size(), prefix) == 0)
+                kept.push_back(call);
+        return kept;
+    }
+
+    CObjectOGL* object(const char* name) { return backEnd->FindObject(name); }
+
+    RecordingWindowSystem windows;
+    CParser* parser = nullptr;
+    std::unique_ptr<CInterpreter> interpreter;
+    CBackEndOGL* backEnd = nullptr;
+    struct ParserDeleter {
+        void operator()(CParser* p) const { delete p; }
+    };
+    std::vector<std::unique_ptr<CParser, ParserDeleter>> steps;
+};
+
+// ---- Immediate mode ----
+
+struct ImmediateCase {
+    const char* statements;
+    uint32_t triangles;
+    uint32_t vertices;
+    std::vector<std::string> beginEnd;  // the Begin and End calls
+};
+
+class ImmediateCountTest : public DrawingOglTest,
+                           public ::testing::WithParamInterface<ImmediateCase> {};
+
+TEST_P(ImmediateCountTest, CountsTrianglesAndVerticesOfWhatItDraws) {
+    open("");
+    const ImmediateCase& c = GetParam();
+    const std::vector<std::string> calls = step(c.statements);
+    EXPECT_EQ(backEnd->frameStats.triangles, c.triangles) << c.statements;
+    EXPECT_EQ(backEnd->frameStats.vertices, c.vertices) << c.statements;
+    std::vector<std::string> beginEnd = callsNamed(calls, "Begin");
+    for (const std::string& end : callsNamed(calls, "End")) beginEnd.push_back(end);
+    EXPECT_EQ(beginEnd, c.beginEnd) << c.statements;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Primitives, ImmediateCountTest,
+    ::testing::Values(
+        ImmediateCase{"BEGIN(TRIANGLES); "
+                      "VERTEX3F(0,0,0); VERTEX3F(1,0,0); VERTEX3F(0,1,0);"
+                      "VERTEX3F(0,0,0); VERTEX3F(1,0,0); VERTEX3F(0,1,0); END();",
+                      2,
+                      6,
+                      {"Begin(GL_TRIANGLES)", "End()"}},
+        ImmediateCase{"BEGIN(QUADS); "
+                      "VERTEX2F(0,0); VERTEX2F(1,0); VERTEX2F(1,1); VERTEX2F(0,1);"
+                      "VERTEX2F(0,0); VERTEX2F(1,0); VERTEX2F(1,1); VERTEX2F(0,1); END();",
+                      4,
+                      8,
+                      {"Begin(GL_QUADS)", "End()"}},
+        ImmediateCase{"BEGIN(TRIANGLE_STRIP); VERTEX3F(0,0,0); VERTEX3F(1,0,0); VERTEX3F(0,1,0);"
+                      "VERTEX3F(1,1,0); VERTEX3F(2,1,0); END();",
+                      3,
+                      5,
+                      {"Begin(GL_TRIANGLE_STRIP)", "End()"}},
+        // Fewer than three vertices make no triangle, never a negative count.
+        ImmediateCase{"BEGIN(TRIANGLE_FAN); VERTEX3F(0,0,0); END();",
+                      0,
+                      1,
+                      {"Begin(GL_TRIANGLE_FAN)", "End()"}},
+        ImmediateCase{"BEGIN(TRIANGLE_STRIP); END();", 0, 0, {"Begin(GL_TRIANGLE_STRIP)", "End()"}},
+        ImmediateCase{"BEGIN(LINES); VERTEX3F(0,0,0); VERTEX3F(1,0,0); END();",
+                      0,
+                      2,
+                      {"Begin(GL_LINES)", "End()"}},
+        // A value outside the table opens nothing and its END closes nothing.
+        ImmediateCase{
+            "BEGIN(99); VERTEX3F(0,0,0); VERTEX3F(1,0,0); VERTEX3F(0,1,0); END();", 0, 0, {}},
+        ImmediateCase{"VERTEX3F(0,0,0); END();", 0, 0, {}}));
+
+TEST_F(DrawingOglTest, PerVertexCommandsReachGlInOrderWithTheirValues) {
+    open("");
+    glExtensions.has_GL_EXT_secondary_color = 1;
+    expectCalls(step("NORMAL3F(0, 0, 1); COLOR4F(1, 0.5, 0, 0.25); SPECULAR3F(0.1, 0.2, 0.3);"
+                     "TEXCOORD2F(3, 0.5, 1); VERTEX4F(1, 2, 3, 4);"),
+                {"Normal3f(0, 0, 1)", "Color4f(1, 0.5, 0, 0.25)", "SecondaryColor3f(0.1, 0.2, 0.3)",
+                 "MultiTexCoord2f(GL_TEXTURE3, 0.5, 1)", "Vertex4f(1, 2, 3, 4)"});
+    // Without its extension a command is skipped.
+    glExtensions.has_GL_EXT_secondary_color = 0;
+    expectCalls(step("SPECULAR3F(1, 1, 1); FOGCOORD(2);"), {});
+}
+
+// ---- Matrices and projections ----
+
+TEST_F(DrawingOglTest, FrustumFovGivesTheHalfWidthsOfItsAnglesAndKeepsTheFrustum) {
+    open("");
+    const double w = std::tan(45.0 * 3.14159 / 180.0);
+    char frustum[200];
+    snprintf(frustum, sizeof frustum, "Frustum(%.9g, %.9g, %.9g, %.9g, 1, 100)", -w, w, -w, w);
+    expectCalls(step("FRUSTUMFOV(90, 90, 1, 100);"), {"MatrixMode(GL_PROJECTION)", "LoadIdentity()",
+                                                      frustum, "MatrixMode(GL_MODELVIEW)"});
+    EXPECT_LT(w, 1.0);
+    EXPECT_EQ(backEnd->frustumValid, 1);
+    EXPECT_FLOAT_EQ(backEnd->frustum.right, float(w));
+    EXPECT_FLOAT_EQ(backEnd->frustum.bottom, float(-w));
+    EXPECT_FLOAT_EQ(backEnd->frustum.zFar, 100.0f);
+    step("ORTHO(-1, 1, -1, 1, -1, 1);");
+    EXPECT_EQ(backEnd->frustumValid, 0);
+    step("FRUSTUM(-1, 1, -2, 2, 1, 10);");
+    EXPECT_EQ(backEnd->frustumValid, 1);
+    EXPECT_FLOAT_EQ(backEnd->frustum.top, 2.0f);
+    step("RASONLY();");
+    EXPECT_EQ(backEnd->frustumValid, 1);  // RASONLY leaves the frustum
+}
+
+struct MatrixCase {
+    const char* statement;
+    std::vector<std::string> calls;
+    bool refreshesCopy;
+};
+
+class MatrixFormTest : public DrawingOglTest, public ::testing::WithParamInterface<MatrixCase> {};
+
+TEST_P(MatrixFormTest, SelectsItsMatrixAndGoesBackToTheModelview) {
+    open("");
+    const MatrixCase& c = GetParam();
+    float* answer = recordedModelview();
+    for (int i = 0; i < 16; ++i) answer[i] = float(i + 1);
+    expectCalls(step(c.statement), c.calls);
+    EXPECT_EQ(backEnd->modelview.m[5], c.refreshesCopy ? 6.0f : 1.0f) << c.statement;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, MatrixFormTest,
+    ::testing::Values(
+        MatrixCase{"MATRIXTRANSLATE(PROJECTION, 1, 0, 0);",
+                   {"MatrixMode(GL_PROJECTION)", "Translatef(1, 0, 0)", "MatrixMode(GL_MODELVIEW)"},
+                   false},
+        MatrixCase{"MATRIXTRANSLATE(MODELVIEW, 1, 0, 0);",
+                   {"MatrixMode(GL_MODELVIEW)", "Translatef(1, 0, 0)",
+                    "GetFloatv(GL_MODELVIEW_MATRIX)", "MatrixMode(GL_MODELVIEW)"},
+                   true},
+        MatrixCase{"MATRIXROTATE(TEXTURE3, 45, 0, 0, 1);",
+                   {"ActiveTexture(GL_TEXTURE3)", "MatrixMode(GL_TEXTURE)", "Rotatef(45, 0, 0, 1)",
+                    "MatrixMode(GL_MODELVIEW)", "ActiveTexture(GL_TEXTURE0)"},
+                   false},
+        MatrixCase{"MATRIXSCALE(TEXTURE, 2, 2, 2);",
+                   {"MatrixMode(GL_TEXTURE)", "Scalef(2, 2, 2)", "MatrixMode(GL_MODELVIEW)"},
+                   false},
+        MatrixCase{"MATRIXIDENTITY(MATRIX2);",
+                   {"MatrixMode(GL_MATRIX2_ARB)", "LoadIdentity()", "MatrixMode(GL_MODELVIEW)"},
+                   false},
+        // MODELVIEW_PROJECTION and unknown values fall to the modelview.
+        MatrixCase{"MATRIXIDENTITY(MODELVIEW_PROJECTION);",
+                   {"MatrixMode(GL_MODELVIEW)", "LoadIdentity()", "GetFloatv(GL_MODELVIEW_MATRIX)",
+                    "MatrixMode(GL_MODELVIEW)"},
+                   true},
+        MatrixCase{
+            "TRANSLATE(1, 2, 3);", {"Translatef(1, 2, 3)", "GetFloatv(GL_MODELVIEW_MATRIX)"}, true},
+        MatrixCase{"PUSHMATRIX();", {"PushMatrix()"}, false},
+        MatrixCase{"POPMATRIX();", {"PopMatrix()", "GetFloatv(GL_MODELVIEW_MATRIX)"}, true}));
+
+TEST_F(DrawingOglTest, MatrixLookAtMultipliesTheViewOntoTheSelectedMatrix) {
+    open("");
+    // From (0, 0, 5) towards the origin with y up: a translation by -5 along z.
+    expectCalls(
+        callsNamed(step("MATRIXLOOKAT(PROJECTION, 0, 0, 5, 0, 0, 0, 0, 1, 0);"), "MultMatrixf"),
+        {"MultMatrixf({1 0 0 0}, {0 1 0 0}, {0 0 1 0}, {0 0 -5 1})"});
+}
+
+TEST_F(DrawingOglTest, LoadMatrixAndIdentitySetTheCopyWithoutAskingGl) {
+    open("");
+    expectCalls(step("LOADMATRIX(1,0,0,0, 0,2,0,0, 0,0,3,0, 4,5,6,1);"),
+                {"LoadMatrixf({1 0 0 0}, {0 2 0 0}, {0 0 3 0}, {4 5 6 1})"});
+    EXPECT_EQ(backEnd->modelview.m[13], 5.0f);
+    expectCalls(step("IDENTITY();"), {"LoadIdentity()"});
+    EXPECT_EQ(backEnd->modelview.m[13], 0.0f);
+    EXPECT_EQ(backEnd->modelview.m[5], 1.0f);
+}
+
+// ---- Geometry objects ----
+
+const char* const kTriangleAt =  // a triangle at z = Z, in object "o"
+    "OBJECT(\"o\") { BEGIN(TRIANGLES); VERTEX3F(-1, -1, Z); VERTEX3F(1, -1, Z);"
+    " VERTEX3F(0, 1, Z); END(); }";
+
+std::string triangleAt(const char* z) {
+    std::string text = kTriangleAt;
+    for (size_t at; (at = text.find('Z')) != std::string::npos;) text.replace(at, 1, z);
+    return text;
+}
+
+struct GroupCase {
+    const char* block;
+    std::vector<std::string> draws;
+    uint32_t triangles;
+    uint32_t vertices;
+};
+
+class GroupDrawTest : public DrawingOglTest, public ::testing::WithParamInterface<GroupCase> {};
+
+TEST_P(GroupDrawTest, DrawsEachGroupWithItsModeAndCountsIt) {
+    const GroupCase& c = GetParam();
+    open(std::string("OBJECT(\"o\") { ") + c.block + " }");
+    const std::vector<std::string> calls = step("RENDEROBJECT(\"o\");");
+    EXPECT_EQ(callsNamed(calls, "DrawElements"), c.draws) << c.block;
+    EXPECT_EQ(backEnd->frameStats.triangles, c.triangles) << c.block;
+    EXPECT_EQ(backEnd->frameStats.vertices, c.vertices) << c.block;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Groups, GroupDrawTest,
+    ::testing::Values(
+        GroupCase{"BEGIN(TRIANGLES); VERTEX3F(0,0,0); VERTEX3F(1,0,0); VERTEX3F(0,1,0); END();"
+                  "BEGIN(TRIANGLES); VERTEX3F(0,0,1); VERTEX3F(1,0,1); VERTEX3F(0,1,1); END();",
+                  {"DrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, ptr)"},
+                  2,
+                  6},
+        // A fan of two vertices makes no triangle, never a negative count.
+        GroupCase{"VERTEX3F(0,0,0); VERTEX3F(1,0,0); VERTEX3F(0,1,0); VERTEX3F(1,1,0);"
+                  "VERTEX3F(2,1,0); TRIANGLESTRIP(0, 1, 2, 3, 4);"
+                  "BEGIN(TRIANGLE_FAN); VERTEX3F(0,0,2); VERTEX3F(1,0,2); END();",
+                  {"DrawElements(GL_TRIANGLE_STRIP, 5, GL_UNSIGNED_INT, ptr)",
+                   "DrawElements(GL_TRIANGLE_FAN, 2, GL_UNSIGNED_INT, ptr)"},
+                  3,
+                  14},
+        GroupCase{"BEGIN(QUADS); VERTEX3F(0,0,0); VERTEX3F(1,0,0); VERTEX3F(1,1,0);"
+                  "VERTEX3F(0,1,0); END();",
+                  {"DrawElements(GL_QUADS, 4, GL_UNSIGNED_INT, ptr)"},
+                  2,
+                  4},
+        GroupCase{"BEGIN(POINTS); VERTEX3F(0,0,0); VERTEX3F(1,0,0); END();"
+                  "BEGIN(77); VERTEX3F(0,1,0); END();",
+                  {"DrawElements(GL_POINTS, 2, GL_UNSIGNED_INT, ptr)",
+                   "DrawElements(GL_POINTS, 1, GL_UNSIGNED_INT, ptr)"},
+                  0,
+                  6}));
+
+TEST_F(DrawingOglTest, BufferObjectsHoldTheRecordsAndTheArraysPointIntoThem) {
+    glExtensions.has_GL_ARB_vertex_buffer_object = 1;
+    open(
+        "OBJECT(\"o\") { COLOR3F(1, 0, 0); TEXCOORD2F(1, 0, 0); VERTEX3F(0,0,0);"
+        " VERTEX3F(1,0,0); VERTEX3F(0,1,0); TRIANGLE(0, 1, 2); TRIANGLE(2, 1, 0); }");
+    CObjectOGL* o = object("o");
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->vertexBuffer, 1u);
+    EXPECT_EQ(o->indexBuffer, 2u);
+    const std::string stride = std::to_string(sizeof(ObjectVertex));
+    expectCalls(
+        step("RENDEROBJECT(\"o\");"),
+        {"BindBuffer(GL_ARRAY_BUFFER_ARB, 1)", "EnableClientState(GL_VERTEX_ARRAY)",
+         "VertexPointer(3, GL_FLOAT, " + stride + ", 0)", "DisableClientState(GL_NORMAL_ARRAY)",
+         "EnableClientState(GL_COLOR_ARRAY)", "ColorPointer(3, GL_FLOAT, " + stride + ", 28)",
+         "ClientActiveTexture(GL_TEXTURE1)", "EnableClientState(GL_TEXTURE_COORD_ARRAY)",
+         "TexCoordPointer(2, GL_FLOAT, " + stride + ", 76)", "ClientActiveTexture(GL_TEXTURE0)",
+         "BindBuffer(GL_ARRAY_BUFFER_ARB, 0)", "BindBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, 2)",
+         "DrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, 0)",
+         "BindBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, 0)", "DisableClientState(GL_VERTEX_ARRAY)",
+         "DisableClientState(GL_COLOR_ARRAY)", "ClientActiveTexture(GL_TEXTURE1)",
+         "DisableClientState(GL_TEXTURE_COORD_ARRAY)", "ClientActiveTexture(GL_TEXTURE0)"});
+    // The window going takes the buffers with it.
+    recordedCalls().clear();
+    backEnd->ReleaseGLObjects();
+    expectCalls(callTexts(), {"DeleteBuffers(1, 1)", "DeleteBuffers(1, 2)"});
+    EXPECT_EQ(o->vertexBuffer, 0u);
+}
+
+TEST_F(DrawingOglTest, ASecondGroupStartsAtItsOffsetInTheIndexBuffer) {
+    glExtensions.has_GL_ARB_vertex_buffer_object = 1;
+    open(
+        "OBJECT(\"o\") { VERTEX3F(0,0,0); VERTEX3F(1,0,0); VERTEX3F(0,1,0);"
+        " TRIANGLE(0, 1, 2); TRIANGLESTRIP(0, 1, 2); }");
+    EXPECT_EQ(
+        callsNamed(step("RENDEROBJECT(\"o\");"), "DrawElements"),
+        (std::vector<std::string>{"DrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, 0)",
+                                  "DrawElements(GL_TRIANGLE_STRIP, 3, GL_UNSIGNED_INT, 12)"}));
+}
+
+TEST_F(DrawingOglTest, ImmediateRenderSendsEveryVertexWithItsAttributes) {
+    open(
+        "OBJECT(\"o\") { COLOR3F(1, 0, 0); VERTEX2F(0, 0); COLOR3F(0, 1, 0); VERTEX2F(1, 0);"
+        " VERTEX2F(0, 1); TRIANGLE(0, 1, 2); }");
+    expectCalls(step("RENDEROBJECTIMMEDIATE(\"o\");"),
+                {"Begin(GL_TRIANGLES)", "Color3f(1, 0, 0)", "Vertex2f(0, 0)", "Color3f(0, 1, 0)",
+                 "Vertex2f(1, 0)", "Color3f(0, 1, 0)", "Vertex2f(0, 1)", "End()"});
+    EXPECT_EQ(backEnd->frameStats.triangles, 1u);
+    EXPECT_EQ(backEnd->frameStats.vertices, 3u);
+}
+
+struct CullCase {
+    const char* z;
+    bool drawn;
+};
+
+class FrustumCullTest : public DrawingOglTest, public ::testing::WithParamInterface<CullCase> {};
+
+// No modelview command runs: the copy is the identity, as GL's own matrix is.
+TEST_P(FrustumCullTest, AnObjectOutsideTheFrustumIsNeitherDrawnNorCounted) {
+    open(triangleAt(GetParam().z));
+    const std::vector<std::string> calls = step(
+        "FRUSTUM(-1, 1, -1, 1, 1, 100); RENDEROBJECT(\"o\"); RENDERSORTEDOBJECT(\"o\");"
+        " RENDEROBJECTIMMEDIATE(\"o\");");
+    const bool drawn = GetParam().drawn;
+    EXPECT_EQ(callsNamed(calls, "DrawElements").size(), drawn ? 1u : 0u);
+    EXPECT_EQ(callsNamed(calls, "Begin").size(), drawn ? 2u : 0u);
+    EXPECT_EQ(backEnd->frameStats.triangles, drawn ? 3u : 0u);
+    EXPECT_EQ(backEnd->frameStats.vertices, drawn ? 9u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, FrustumCullTest,
+                         ::testing::Values(CullCase{"-5", true}, CullCase{"5", false},
+                                           CullCase{"-200", false}));
+
+TEST_F(DrawingOglTest, OrthoTurnsCullingOff) {
+    open(triangleAt("5"));
+    step("FRUSTUM(-1, 1, -1, 1, 1, 100); ORTHO(-1, 1, -1, 1, -10, 10);");
+    EXPECT_EQ(callsNamed(step("RENDEROBJECT(\"o\");"), "DrawElements").size(), 1u);
+}
+
+const char* const kMarkedObject =
+    "MATERIAL(\"m\") { COLOR3F(1, 0, 0); }\n"
+    "OBJECT(\"o\") { VERTEX3F(0,0,0); VERTEX3F(1,0,0); VERTEX3F(0,1,0);\n"
+    "  USEMATERIAL(\"m\"); TRIANGLE(0, 1, 2); USEMATERIAL(\"n\"); TRIANGLESTRIP(0, 1, 2); }\n";
+
+struct MaterialCase {
+    const char* extraDefinitions;
+    const char* statement;
+    std::vector<std::string> calls;  // the Color3f and DrawElements calls
+};
+
+class MaterialWalkTest : public DrawingOglTest,
+                         public ::testing::WithParamInterface<MaterialCase> {};
+
+TEST_P(MaterialWalkTest, MarkersRunTheirBlocksAndTheFilterPicksTheGroups) {
+    const MaterialCase& c = GetParam();
+    open(std::string(kMarkedObject) + c.extraDefinitions);
+    std::vector<std::string> kept;
+    for (const std::string& call : step(c.statement))
+        if (call.rfind("Color3f", 0) == 0 || call.rfind("DrawElements", 0) == 0)
+            kept.push_back(call);
+    expectCalls(kept, c.calls);
+}
+
+const std::string kDrawTriangles = "DrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, ptr)";
+const std::string kDrawStrip = "DrawElements(GL_TRIANGLE_STRIP, 3, GL_UNSIGNED_INT, ptr)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Filters, MaterialWalkTest,
+    ::testing::Values(MaterialCase{"MATERIAL(\"n\") { COLOR3F(0, 1, 0); }",
+                                   "RENDEROBJECTMATERIAL(\"o\", \"m\");",
+                                   {"Color3f(1, 0, 0)", kDrawTriangles}},
+                      MaterialCase{"MATERIAL(\"n\") { COLOR3F(0, 1, 0); }",
+                                   "RENDEROBJECTMATERIAL(\"o\", \"N\");",
+                                   {"Color3f(0, 1, 0)", kDrawStrip}},
+                      MaterialCase{
+                          "MATERIAL(\"n\") { COLOR3F(0, 1, 0); }",
+                          "RENDEROBJECT(\"o\");",
+                          {"Color3f(1, 0, 0)", kDrawTriangles, "Color3f(0, 1, 0)", kDrawStrip}},
+                      // Without a block n, m stays the current material.
+                      MaterialCase{"",
+                                   "RENDEROBJECTMATERIAL(\"o\", \"m\");",
+                                   {"Color3f(1, 0, 0)", kDrawTriangles, kDrawStrip}},
+                      MaterialCase{"", "RENDEROBJECTMATERIAL(\"o\", \"other\");", {}}));
+
+TEST_F(DrawingOglTest, AnObjectWithoutMarkersDrawsNothingUnderAFilter) {
+    open(triangleAt("0"));
+    EXPECT_TRUE(callsNamed(step("RENDEROBJECTMATERIAL(\"o\", \"m\");"), "DrawElements").empty());
+    EXPECT_EQ(backEnd->frameStats.triangles, 0u);
+}
+
+TEST_F(DrawingOglTest, UnknownObjectsAreLoggedAndTessellateOfOneIsIgnored) {
+    open("");
+    step(
+        "RENDEROBJECT(\"gone\"); RENDERSORTEDOBJECT(\"gone\"); RENDEROBJECTIMMEDIATE(\"gone\");"
+        " TESSELATE(\"gone\", \"copy\");");
+    EXPECT_EQ(logText(),
+              "cannot find object gone\ncannot find object gone\ncannot find object gone\n");
+    EXPECT_EQ(backEnd->objectCount, 0);
+}
+
+TEST_F(DrawingOglTest, TessellateAppendsASplitCopyThatDraws) {
+    open(triangleAt("0"));
+    step("TESSELATE(\"o\", \"fine\");");
+    CObjectOGL* fine = object("fine");
+    ASSERT_NE(fine, nullptr);
+    EXPECT_EQ(fine->vertexCount, 6);
+    EXPECT_EQ(callsNamed(step("RENDEROBJECT(\"fine\");"), "DrawElements"),
+              (std::vector<std::string>{"DrawElements(GL_TRIANGLES, 12, GL_UNSIGNED_INT, ptr)"}));
+    EXPECT_EQ(backEnd->frameStats.triangles, 4u);
+    EXPECT_EQ(backEnd->frameStats.vertices, 6u);
+}
+
+// Two triangles of one group at eye depths -2 and -10, and a third whose depth is no number.
+const char* const kTwoDepths =
+    "OBJECT(\"o\") { VERTEX3F(0,0,-2); VERTEX3F(1,0,-2); VERTEX3F(0,1,-2);"
+    " VERTEX3F(0,0,-10); VERTEX3F(1,0,-10); VERTEX3F(0,1,-10);"
+    " VERTEX3F(0,0,-5); VERTEX3F(1,0,-5); VERTEX3F(0,1,-5);"
+    " TRIANGLELIST(6, 7, 8, 0, 1, 2, 3, 4, 5); TRIANGLESTRIP(0, 1, 2); }";
+
+TEST_F(DrawingOglTest, SortedRenderDrawsTheFarthestTriangleFirstAndNaNLast) {
+    open(kTwoDepths);
+    object("o")->vertices[7].position[2] = std::nanf("");
+    const std::vector<std::string> calls =
+        callsNamed(step("RENDERSORTEDOBJECT(\"o\");"), "ArrayElement");
+    expectCalls(calls, {"ArrayElement(3)", "ArrayElement(4)", "ArrayElement(5)", "ArrayElement(0)",
+                        "ArrayElement(1)", "ArrayElement(2)", "ArrayElement(6)", "ArrayElement(7)",
+                        "ArrayElement(8)"});
+    // Only the TRIANGLES group is drawn and counted.
+    EXPECT_EQ(backEnd->frameStats.triangles, 3u);
+    EXPECT_EQ(backEnd->frameStats.vertices, 9u);
+}
+
+TEST_F(DrawingOglTest, SortedRenderOfStripsOnlyDrawsAndCountsNothing) {
+    open(
+        "OBJECT(\"o\") { VERTEX3F(0,0,0); VERTEX3F(1,0,0); VERTEX3F(0,1,0);"
+        " TRIANGLESTRIP(0, 1, 2); }");
+    EXPECT_TRUE(callsNamed(step("RENDERSORTEDOBJECT(\"o\");"), "Begin").empty());
+    EXPECT_EQ(backEnd->frameStats.triangles, 0u);
+    EXPECT_EQ(backEnd->frameStats.vertices, 0u);
+}
+
+// ---- RENDERTOOBJECT ----
+
+TEST_F(DrawingOglTest, CaptureRecordsTheBlocksVerticesIntoTheObjectForLaterDraws) {
+    glExtensions.has_GL_ARB_vertex_buffer_object = 1;
+    open(triangleAt("0"));
+    const std::vector<std::string> calls = step(
+        "RENDERTOOBJECT(\"o\") { BEGIN(TRIANGLE_STRIP); COLOR3F(0, 0, 1);"
+        " VERTEX2F(0, 0); VERTEX2F(1, 0); VERTEX2F(0, 1); VERTEX2F(1, 1); END(); }");
+    // Nothing of the block reached GL; the old buffers went and new ones hold the capture.
+    EXPECT_TRUE(callsNamed(calls, "Begin").empty());
+    EXPECT_TRUE(callsNamed(calls, "Vertex").empty());
+    EXPECT_EQ(callsNamed(calls, "DeleteBuffers").size(), 2u);
+    EXPECT_EQ(callsNamed(calls, "BufferData").size(), 2u);
+    CObjectOGL* o = object("o");
+    EXPECT_TRUE(o->IsFrozen());
+    EXPECT_EQ(o->vertexCount, 4);
+    EXPECT_EQ(o->positionSize, 2);
+    EXPECT_EQ(backEnd->recordingObject, nullptr);
+    EXPECT_EQ(callsNamed(step("RENDEROBJECT(\"o\");"), "DrawElements"),
+              (std::vector<std::string>{"DrawElements(GL_TRIANGLE_STRIP, 4, GL_UNSIGNED_INT, 0)"}));
+    EXPECT_EQ(backEnd->frameStats.triangles, 2u);
+}
+
+TEST_F(DrawingOglTest, ACaptureWithoutVerticesEndsAndDrawsNothing) {
+    open(triangleAt("0"));
+    step("RENDERTOOBJECT(\"o\") { BEGIN(TRIANGLES); END(); }");
+    EXPECT_EQ(backEnd->recordingObject, nullptr);
+    EXPECT_TRUE(callsNamed(step("RENDEROBJECT(\"o\");"), "DrawElements").empty());
+    // Drawing works on the renderer again.
+    EXPECT_EQ(callsNamed(step("BEGIN(TRIANGLES); END();"), "Begin").size(), 1u);
+}
+
+// ---- What a MATERIAL block may do in the middle of a draw ----
+
+TEST_F(DrawingOglTest, CloseInAMaterialBlockStopsTheDraw) {
+    open(std::string(kMarkedObject) + "MATERIAL(\"n\") { CLOSE(); }");
+    const std::vector<std::string> calls = step("RENDEROBJECT(\"o\");");
+    EXPECT_EQ(callsNamed(calls, "DrawElements"), (std::vector<std::string>{kDrawTriangles}));
+    EXPECT_EQ(backEnd->context, nullptr);
+    EXPECT_TRUE(interpreter->QuitRequested());
+}
+
+TEST_F(DrawingOglTest, CapturingIntoTheObjectBeingDrawnStopsItsDraw) {
+    open(std::string(kMarkedObject) +
+         "MATERIAL(\"n\") { RENDERTOOBJECT(\"o\") { VERTEX3F(0, 0, 0); } }");
+    const std::vector<std::string> calls = step("RENDERSORTEDOBJECT(\"o\"); RENDEROBJECT(\"o\");");
+    EXPECT_EQ(object("o")->vertexCount, 1);
+    EXPECT_FALSE(interpreter->QuitRequested());
+}
+
+TEST_F(DrawingOglTest, ADrawInAMaterialBlockLeavesTheOuterObjectsArraysPointedAgain) {
+    open(std::string(kMarkedObject) + triangleAt("0").replace(8, 1, "p") +
+         "MATERIAL(\"n\") { RENDEROBJECT(\"p\"); }");
+    const std::vector<std::string> calls =
+        callsNamed(step("RENDEROBJECT(\"o\");"), "VertexPointer");
+    // o, then p inside n's block, then o again for its strip.
+    EXPECT_EQ(calls.size(), 3u);
+}
+
+// ---- Lights and materials ----
+
+struct LightCase {
+    const char* block;
+    std::vector<std::string> calls;
+};
+
+class LightBlockTest : public DrawingOglTest, public ::testing::WithParamInterface<LightCase> {};
+
+TEST_P(LightBlockTest, BindLightCopiesTheBlocksSettingsOrItsDefaults) {
+    open(std::string("LIGHT(\"l\") { ") + GetParam().block + " }");
+    expectCalls(step("BINDLIGHT(2, \"L\");"), GetParam().calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, LightBlockTest,
+    ::testing::Values(
+        LightCase{
+            "LIGHTTYPE(SPOT);",
+            {"Enable(GL_LIGHT2)", "Lightfv(GL_LIGHT2, GL_AMBIENT, {0 0 0 1})",
+             "Lightfv(GL_LIGHT2, GL_DIFFUSE, {1 1 1 1})",
+             "Lightfv(GL_LIGHT2, GL_SPECULAR, {0 0 0 1})",
+             "Lightfv(GL_LIGHT2, GL_POSITION, {0 0 0 1})",
+             "Lightfv(GL_LIGHT2, GL_SPOT_DIRECTION, {0 0 -1 0})",
+             "Lightf(GL_LIGHT2, GL_SPOT_EXPONENT, 0)", "Lightf(GL_LIGHT2, GL_SPOT_CUTOFF, 180)",
+             "Lightf(GL_LIGHT2, GL_CONSTANT_ATTENUATION, 1)",
+             "Lightf(GL_LIGHT2, GL_LINEAR_ATTENUATION, 0)",
+             "Lightf(GL_LIGHT2, GL_QUADRATIC_ATTENUATION, 0)"}},
+        LightCase{"LIGHTDIFFUSE3F(1, 0, 0); LIGHTDIFFUSE4F(0, 1, 0, 0.5); LIGHTPOSITION3F(1, 2, 3);"
+                  " ATTCONSTANT(0.5); ATTLINEAR(0.25); ATTQUADRATIC(2); LIGHTEXPONENT(8);"
+                  " LIGHTCUTOFF(30);",
+                  {"Enable(GL_LIGHT2)", "Lightfv(GL_LIGHT2, GL_AMBIENT, {0 0 0 1})",
+                   "Lightfv(GL_LIGHT2, GL_DIFFUSE, {0 1 0 0.5})",
+                   "Lightfv(GL_LIGHT2, GL_SPECULAR, {0 0 0 1})",
+                   "Lightfv(GL_LIGHT2, GL_POSITION, {1 2 3 1})",
+                   "Lightf(GL_LIGHT2, GL_SPOT_CUTOFF, 180)",  // an omni light is no spot
+                   "Lightf(GL_LIGHT2, GL_CONSTANT_ATTENUATION, 0.5)",
+                   "Lightf(GL_LIGHT2, GL_LINEAR_ATTENUATION, 0.25)",
+                   "Lightf(GL_LIGHT2, GL_QUADRATIC_ATTENUATION, 2)"}},
+        LightCase{
+            "LIGHTTYPE(SPOT); LIGHTEXPONENT(8); LIGHTCUTOFF(30); LIGHTDIRECTION3F(1, 0, 0);"
+            " LIGHTSPECULAR3F(0.5, 0.5, 0.5); LIGHTAMBIENT4F(0.1, 0.2, 0.3, 0.4);",
+            {"Enable(GL_LIGHT2)", "Lightfv(GL_LIGHT2, GL_AMBIENT, {0.1 0.2 0.3 0.4})",
+             "Lightfv(GL_LIGHT2, GL_DIFFUSE, {1 1 1 1})",
+             "Lightfv(GL_LIGHT2, GL_SPECULAR, {0.5 0.5 0.5 1})",
+             "Lightfv(GL_LIGHT2, GL_POSITION, {0 0 0 1})",
+             "Lightfv(GL_LIGHT2, GL_SPOT_DIRECTION, {1 0 0 0})",
+             "Lightf(GL_LIGHT2, GL_SPOT_EXPONENT, 8)", "Lightf(GL_LIGHT2, GL_SPOT_CUTOFF, 30)",
+             "Lightf(GL_LIGHT2, GL_CONSTANT_ATTENUATION, 1)",
+             "Lightf(GL_LIGHT2, GL_LINEAR_ATTENUATION, 0)",
+             "Lightf(GL_LIGHT2, GL_QUADRATIC_ATTENUATION, 0)"}},
+        LightCase{"LIGHTTYPE(DIRECTIONAL); LIGHTDIRECTION3F(0, 0, 1);",
+                  {"Enable(GL_LIGHT2)", "Lightfv(GL_LIGHT2, GL_AMBIENT, {0 0 0 1})",
+                   "Lightfv(GL_LIGHT2, GL_DIFFUSE, {1 1 1 1})",
+                   "Lightfv(GL_LIGHT2, GL_SPECULAR, {0 0 0 1})",
+                   "Lightfv(GL_LIGHT2, GL_POSITION, {0 0 1 0})"}},
+        LightCase{"LIGHTTYPE(5);",
+                  {"Enable(GL_LIGHT2)", "Lightfv(GL_LIGHT2, GL_AMBIENT, {0 0 0 1})",
+                   "Lightfv(GL_LIGHT2, GL_DIFFUSE, {1 1 1 1})",
+                   "Lightfv(GL_LIGHT2, GL_SPECULAR, {0 0 0 1})", "Disable(GL_LIGHT2)"}}));
+
+TEST_F(DrawingOglTest, LightBlockTakesItsVariablesWhenTheResourcesAreMade) {
+    ASSERT_EQ(vnt_parse(&parser,
+                        "FLOAT x;\n"
+                        "LIGHT(\"l\") { LIGHTPOSITION3F(x + 3, 0, 0); }\n"
+                        "FUNCTION(\"main\") { x = 7; WINDOW(64, 64); }\n"),
+              0);
+    interpreter = std::make_unique<CInterpreter>(parser);
+    backEnd = new CBackEndOGL(&windows);
+    recordFixedFunctionCalls();
+    interpreter->SetBackEnd(backEnd);
+    interpreter->Run();
+    ASSERT_NE(backEnd->FindLight("l"), nullptr);
+    EXPECT_EQ(backEnd->FindLight("l")->position.x, 3.0f);
+}
+
+TEST_F(DrawingOglTest, LightIndicesOutsideGlsEightAreRefusedWithOneLineEach) {
+    open("LIGHT(\"l\") { }");
+    expectCalls(step("BINDLIGHT(8, \"l\"); UNBINDLIGHT(-1); SETLIGHTPOS(100000, 1, 2, 3);"
+                     " SETLIGHTDIR(8, 0, 0, 1); SETLIGHTSPOTDIR(9, 0, 0, 1);"),
+                {});
+    EXPECT_EQ(logText(),
+              "BINDLIGHT: light 8 is not one of 0 to 7\n"
+              "UNBINDLIGHT: light -1 is not one of 0 to 7\n"
+              "SETLIGHTPOS: light 100000 is not one of 0 to 7\n"
+              "SETLIGHTDIR: light 8 is not one of 0 to 7\n"
+              "SETLIGHTSPOTDIR: light 9 is not one of 0 to 7\n");
+    expectCalls(
+        step("BINDLIGHT(0, \"none\"); UNBINDLIGHT(7); SETLIGHTPOS(1, 1, 2, 3);"
+             " SETLIGHTDIR(1, 0, 0, 1); SETLIGHTSPOTDIR(1, 0, 1, 0); LIGHTING(1);"),
+        {"Disable(GL_LIGHT0)", "Disable(GL_LIGHT7)", "Lightfv(GL_LIGHT1, GL_POSITION, {1 2 3 1})",
+         "Lightfv(GL_LIGHT1, GL_POSITION, {0 0 1 0})",
+         "Lightfv(GL_LIGHT1, GL_SPOT_DIRECTION, {0 1 0 0})", "Enable(GL_LIGHTING)"});
+}
+
+TEST_F(DrawingOglTest, MaterialCommandsSetTheFrontFaceAndDiffuseTheColour) {
+    open("");
+    expectCalls(
+        step("MATERIALDIFFUSE(1, 0, 0, 1); MATERIALAMBIENT(0, 0, 0, 1);"
+             " MATERIALSHININESS(20);"),
+        {"Materialfv(GL_FRONT, GL_DIFFUSE, {1 0 0 1})", "Color3fv(1, 0, 0)",
+         "Materialfv(GL_FRONT, GL_AMBIENT, {0 0 0 1})", "Materialfv(GL_FRONT, GL_SHININESS, 20)"});
+}
+
+TEST_F(DrawingOglTest, UseMaterialRunsAMaterialBlockOrElseTheFunctionOfThatName) {
+    open(
+        "MATERIAL(\"m\") { COLOR3F(1, 0, 0); }\n"
+        "FUNCTION(\"f\") { COLOR3F(0, 1, 0); }\n");
+    expectCalls(step("USEMATERIAL(\"M\"); USEMATERIAL(\"f\"); USEMATERIAL(\"neither\");"),
+                {"Color3f(1, 0, 0)", "Color3f(0, 1, 0)"});
+    EXPECT_EQ(logText(), "cannot find function neither\n");
+}
+
+}  // namespace
