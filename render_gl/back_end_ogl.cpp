@@ -33,6 +33,7 @@ ResourceOriginOGL::ResourceOriginOGL(CBackEndOGL* backEnd, CStatement* definitio
 
 CBackEndOGL::CBackEndOGL(OglWindowSystem* windowSystem)
     : system(windowSystem ? windowSystem : &oglWindowSystem()) {
+    captionPrefix = "Vantor OpenGL: ";
     modelview.SetIdentity();
     dglLoad("opengl32.dll");
 }

@@ -440,7 +440,7 @@ TEST_F(DrawingOglTest, UnknownObjectsAreLoggedAndTessellateOfOneIsIgnored) {
         " TESSELATE(\"gone\", \"copy\");");
     EXPECT_EQ(logText(),
               "cannot find object gone\ncannot find object gone\ncannot find object gone\n");
-    EXPECT_EQ(backEnd->objectCount, 0);
+    EXPECT_EQ(backEnd->objects.count, 0);
 }
 
 TEST_F(DrawingOglTest, TessellateAppendsASplitCopyThatDraws) {
@@ -518,11 +518,13 @@ TEST_F(DrawingOglTest, ACaptureWithoutVerticesEndsAndDrawsNothing) {
 
 // ---- What a MATERIAL block may do in the middle of a draw ----
 
+// The teardown waits for the destructor, so the object being drawn is not released under its
+// draw; the run ends at the next statement.
 TEST_F(DrawingOglTest, CloseInAMaterialBlockStopsTheDraw) {
     open(std::string(kMarkedObject) + "MATERIAL(\"n\") { CLOSE(); }");
     const std::vector<std::string> calls = step("RENDEROBJECT(\"o\");");
     EXPECT_EQ(callsNamed(calls, "DrawElements"), (std::vector<std::string>{kDrawTriangles}));
-    EXPECT_EQ(backEnd->context, nullptr);
+    EXPECT_NE(backEnd->context, nullptr);
     EXPECT_TRUE(interpreter->QuitRequested());
 }
 
