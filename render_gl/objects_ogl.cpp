@@ -381,6 +381,8 @@ void CObjectOGL::drawGroup(const PrimitiveGroup& group) {
     glPrimitiveMode(group.type, true, mode);
     const void* first = indexBuffer ? attributeAt(nullptr, size_t(group.first) * sizeof(uint32_t))
                                     : static_cast<const void*>(indices + group.first);
+    // A material marker may have moved a matrix or bound another program.
+    origin.backEnd->UploadTrackedMatrices();
     gl.glDrawElements(mode, group.count, GL_UNSIGNED_INT, first);
 }
 
@@ -420,6 +422,7 @@ void CObjectOGL::RenderImmediate() {
             continue;
         GLenum mode = GL_POINTS;
         glPrimitiveMode(group.type, true, mode);
+        origin.backEnd->UploadTrackedMatrices();
         gl.glBegin(mode);
         for (int i = 0; i < group.count; ++i) emitVertex(*this, vertices[indices[group.first + i]]);
         gl.glEnd();
@@ -447,6 +450,7 @@ void CObjectOGL::drawSortedTriangles(const PrimitiveGroup& group) {
         triangleOrder[finite++] = {key, p};
     }
     qsort(triangleOrder, size_t(finite), sizeof(SortedTriangle), compareKeys);
+    origin.backEnd->UploadTrackedMatrices();
     gl.glBegin(GL_TRIANGLES);
     for (int t = 0; t < triangles; ++t) {
         const int p = triangleOrder[t].first;

@@ -121,48 +121,62 @@ void ArbProgramParser::skipBlanks() {
     }
 }
 
-// Collects accepted characters; the first character that is not accepted is left read and
-// returned in endChar. Null when nothing was accepted.
-char* ArbProgramParser::collect(int (*accepts)(int c, unsigned index), int* endChar) {
-    GrowArray<char> buffer;
-    buffer.policy = kGrowDouble;  // words have no length limit; exact growth would be quadratic
+// Collects accepted characters into the pool; the first character that is not accepted is
+// left read and returned in endChar. Null when nothing was accepted.
+const char* ArbProgramParser::collect(int (*accepts)(int c, unsigned index), int* endChar) {
+    word_.count = 0;
     int c;
-    while ((c = getChar()) != kEndOfText && accepts(c, buffer.count)) {
-        if (buffer.Append(static_cast<char>(c)) != 0)
+    while ((c = getChar()) != kEndOfText && accepts(c, word_.count)) {
+        if (word_.Append(static_cast<char>(c)) != 0)
             break;
     }
     *endChar = c;
-    if (buffer.count == 0)
+    if (word_.count == 0)
         return nullptr;
-    char* result = static_cast<char*>(malloc(buffer.count + 1));
-    if (result == nullptr)
-        return nullptr;
-    memcpy(result, buffer.data, buffer.count);
-    result[buffer.count] = '\0';
-    return result;
+    return intern(word_.data, word_.count);
 }
 
-char* ArbProgramParser::readIdentifier() {
+const char* ArbProgramParser::readIdentifierName() {
     int endChar;
-    char* result = collect(acceptsIdentifier, &endChar);
+    const char* result = collect(acceptsIdentifier, &endChar);
     ungetChar();
     return result;
 }
 
-char* ArbProgramParser::readWord() {
+const char* ArbProgramParser::readWordName() {
     int endChar;
-    char* result = collect(acceptsWord, &endChar);
+    const char* result = collect(acceptsWord, &endChar);
     ungetChar();
     return result;
 }
 
-char* ArbProgramParser::readKeyword(int* labelFlag) {
+const char* ArbProgramParser::readKeywordName(int* labelFlag) {
     int endChar;
-    char* result = collect(acceptsKeyword, &endChar);
+    const char* result = collect(acceptsKeyword, &endChar);
     *labelFlag = endChar == ':';
     if (!*labelFlag)
         ungetChar();
     return result;
+}
+
+namespace {
+
+char* heapCopy(const char* name) {
+    return name == nullptr ? nullptr : strdup(name);
+}
+
+}  // namespace
+
+char* ArbProgramParser::readIdentifier() {
+    return heapCopy(readIdentifierName());
+}
+
+char* ArbProgramParser::readWord() {
+    return heapCopy(readWordName());
+}
+
+char* ArbProgramParser::readKeyword(int* labelFlag) {
+    return heapCopy(readKeywordName(labelFlag));
 }
 
 int ArbProgramParser::expectChar(int c) {
@@ -308,8 +322,39 @@ int ArbProgramParser::readFloat(double* value) {
     return 0;
 }
 
+namespace {
+
+// The keyword rows by the first letter of their name (upper case), in table order, so that a
+// lookup compares only the few rows that can match.
+struct KeywordIndex {
+    static constexpr unsigned kMaxRows = 24;
+    unsigned char count[128];
+    unsigned char rows[128][kMaxRows];
+
+    KeywordIndex() : count{}, rows{} {
+        for (int id = 0; ArbKeywordTable[id].name != nullptr; ++id) {
+            unsigned first = upper(ArbKeywordTable[id].name[0]);
+            if (first < 128 && count[first] < kMaxRows)
+                rows[first][count[first]++] = static_cast<unsigned char>(id);
+        }
+    }
+    static unsigned upper(char c) {
+        unsigned value = static_cast<unsigned char>(c);
+        return value >= 'a' && value <= 'z' ? value - 'a' + 'A' : value;
+    }
+};
+
+}  // namespace
+
 int ArbProgramParser::lookupKeyword(const char* word, unsigned mask) const {
-    for (int id = 0; ArbKeywordTable[id].name != nullptr; ++id) {
+    static const KeywordIndex index;
+    if (word == nullptr)
+        return -1;
+    unsigned first = KeywordIndex::upper(word[0]);
+    if (first >= 128)
+        return -1;
+    for (unsigned k = 0; k < index.count[first]; ++k) {
+        const int id = index.rows[first][k];
         const ArbKeyword& row = ArbKeywordTable[id];
         if (row.kindMask != 0 && (row.kindMask & mask) == 0)
             continue;

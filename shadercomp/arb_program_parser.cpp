@@ -17,22 +17,16 @@ bool same(const char* a, const char* b) {
     return a != nullptr && strcmp(a, b) == 0;
 }
 
-// Frees a text that a reader returned when the scope ends.
+// A name the parser's pool holds; null when the reader read nothing.
 class OwnedText {
 public:
-    explicit OwnedText(char* text) : text_(text) {}
-    ~OwnedText() { free(text_); }
-    OwnedText(const OwnedText&) = delete;
-    OwnedText& operator=(const OwnedText&) = delete;
+    explicit OwnedText(const char* text) : text_(text) {}
     const char* get() const { return text_; }
-    void reset(char* text) {
-        free(text_);
-        text_ = text;
-    }
+    void reset(const char* text) { text_ = text; }
     bool empty() const { return text_ == nullptr; }
 
 private:
-    char* text_;
+    const char* text_;
 };
 
 // Position of c in a four-letter component set, or -1.
@@ -55,24 +49,71 @@ ArbProgramParser::ArbProgramParser(const char* source, unsigned sourceLength)
       line(0),
       errorLine(0),
       errorPosition(0),
-      pendingEndReads(0) {
+      pendingEndReads(0),
+      pool_(nullptr),
+      poolLeft_(0) {
     message[0] = '\0';
-    // Exact growth would copy every record (and its texts) on each append.
+    // Exact growth would copy every record on each append.
     symbols.policy = kGrowDouble;
     instructions.policy = kGrowDouble;
     resolvedSymbols.policy = kGrowDouble;
-    if (nameIndex.Grow(kNameIndexSize) == 0) {
-        for (unsigned i = 0; i < nameIndex.count; ++i) nameIndex.data[i] = -1;
-    }
+    word_.policy = kGrowDouble;
     text = static_cast<char*>(malloc(sourceLength > 0 ? sourceLength : 1));
     if (text != nullptr && source != nullptr) {
         memcpy(text, source, sourceLength);
         length = sourceLength;
     }
+    // Every instruction and declaration ends with ';' and a list names one symbol per ',':
+    // the lists are reserved once for what the text can hold, so they never move.
+    unsigned statements = 0, separators = 0;
+    for (unsigned i = 0; i < length; ++i) {
+        statements += text[i] == ';';
+        separators += text[i] == ',' || text[i] == ':';
+    }
+    unsigned instructionRoom = statements < kMaxInstructions ? statements : kMaxInstructions;
+    unsigned symbolRoom =
+        statements + separators < kMaxSymbols ? statements + separators : kMaxSymbols;
+    if (instructionRoom > 0 && instructions.Grow(instructionRoom) == 0)
+        instructions.count = 0;
+    if (symbolRoom > 0 && symbols.Grow(symbolRoom) == 0)
+        symbols.count = 0;
+    if (symbolRoom > 0 && resolvedSymbols.Grow(symbolRoom) == 0)
+        resolvedSymbols.count = 0;
+    unsigned places = 16;
+    while (places < 2 * symbolRoom + 2) places *= 2;
+    if (nameIndex.Grow(places) == 0) {
+        for (unsigned i = 0; i < nameIndex.count; ++i) nameIndex.data[i] = -1;
+    }
 }
 
 ArbProgramParser::~ArbProgramParser() {
     free(text);
+    while (pool_ != nullptr) {
+        PoolBlock* next = pool_->next;
+        free(pool_);
+        pool_ = next;
+    }
+}
+
+// Names live in blocks that never move, each copied once: symbols and operands point at them.
+const char* ArbProgramParser::intern(const char* name, unsigned size) {
+    constexpr unsigned kBlockSize = 4096;
+    if (size + 1 > poolLeft_) {
+        unsigned room = size + 1 > kBlockSize ? size + 1 : kBlockSize;
+        PoolBlock* block = static_cast<PoolBlock*>(malloc(sizeof(PoolBlock) + room));
+        if (block == nullptr)
+            return nullptr;
+        block->next = pool_;
+        pool_ = block;
+        poolNext_ = reinterpret_cast<char*>(block + 1);
+        poolLeft_ = room;
+    }
+    char* copy = poolNext_;
+    memcpy(copy, name, size);
+    copy[size] = '\0';
+    poolNext_ += size + 1;
+    poolLeft_ -= size + 1;
+    return copy;
 }
 
 bool ArbProgramParser::isVertexKind() const {
@@ -89,14 +130,32 @@ unsigned ArbProgramParser::nameIndexPlace(const char* name) const {
     uint32_t hash = 2166136261u;  // FNV-1a
     for (const char* c = name; *c != '\0'; ++c)
         hash = (hash ^ static_cast<unsigned char>(*c)) * 16777619u;
-    unsigned place = hash & (kNameIndexSize - 1);
+    const unsigned mask = nameIndex.count - 1;
+    unsigned place = hash & mask;
     while (nameIndex.data[place] >= 0 && !same(symbols.data[nameIndex.data[place]].name, name))
-        place = (place + 1) & (kNameIndexSize - 1);
+        place = (place + 1) & mask;
     return place;
 }
 
+// Twice the places, every first symbol of a name listed again.
+int ArbProgramParser::growNameIndex() {
+    unsigned places = nameIndex.count * 2;
+    GrowArray<int> old;
+    if (old.Grow(nameIndex.count) != 0)
+        return 1;
+    for (unsigned i = 0; i < nameIndex.count; ++i) old.data[i] = nameIndex.data[i];
+    if (nameIndex.Grow(places - nameIndex.count) != 0)
+        return 1;
+    for (unsigned i = 0; i < nameIndex.count; ++i) nameIndex.data[i] = -1;
+    for (unsigned i = 0; i < old.count; ++i) {
+        if (old.data[i] >= 0)
+            nameIndex.data[nameIndexPlace(symbols.data[old.data[i]].name)] = old.data[i];
+    }
+    return 0;
+}
+
 int ArbProgramParser::findSymbol(const char* name) const {
-    if (name == nullptr || nameIndex.count < kNameIndexSize)
+    if (name == nullptr || nameIndex.count == 0)
         return -1;
     int symbol = nameIndex.data[nameIndexPlace(name)];
     return symbol < 0 ? -1 : resolvedSymbols.data[symbol];
@@ -129,16 +188,18 @@ int ArbProgramParser::addSymbol(const char* name, const ArbOperand& value, int r
         return 1;
     }
     ArbSymbol symbol;
-    symbol.name = strdup(name);
+    symbol.name = name;
     symbol.value = value;
     int index = static_cast<int>(symbols.count);
-    if (symbol.name == nullptr || symbols.Append(symbol) != 0) {
+    if (symbols.Append(symbol) != 0) {
         error("Out of memory");
         return 1;
     }
-    if (nameIndex.count < kNameIndexSize ||
-        resolvedSymbols.Append(resolvesTo == -2 ? index : resolvesTo) != 0) {
+    if (nameIndex.count == 0 ||
+        resolvedSymbols.Append(resolvesTo == -2 ? index : resolvesTo) != 0 ||
+        (2 * symbols.count > nameIndex.count && growNameIndex() != 0)) {
         symbols.count--;  // keep the two lists the same length
+        resolvedSymbols.count = symbols.count;
         error("Out of memory");
         return 1;
     }
@@ -153,7 +214,7 @@ int ArbProgramParser::parse() {
     for (;;) {
         skipBlanks();
         int labelFlag = 0;
-        OwnedText word(readKeyword(&labelFlag));
+        OwnedText word(readKeywordName(&labelFlag));
         if (word.empty()) {
             error("Expected keyword.");
             return 1;
@@ -236,16 +297,15 @@ int ArbProgramParser::parse() {
 }
 
 // The name of a declaration, which must not exist yet. The caller owns *name.
-int ArbProgramParser::readDeclaredName(char** name) {
+int ArbProgramParser::readDeclaredName(const char** name) {
     skipBlanks();
-    *name = readIdentifier();
+    *name = readIdentifierName();
     if (*name == nullptr) {
         error("Expected identifier");
         return 1;
     }
     if (findSymbol(*name) >= 0) {
         error("Already declared");
-        free(*name);
         *name = nullptr;
         return 1;
     }
@@ -253,7 +313,7 @@ int ArbProgramParser::readDeclaredName(char** name) {
 }
 
 int ArbProgramParser::parseAlias() {
-    char* rawName;
+    const char* rawName;
     if (readDeclaredName(&rawName) != 0)
         return 1;
     OwnedText name(rawName);
@@ -268,7 +328,7 @@ int ArbProgramParser::parseAlias() {
         return 1;
     }
     skipBlanks();
-    OwnedText target(readIdentifier());
+    OwnedText target(readIdentifierName());
     int resolved = findSymbol(target.get());
     if (resolved < 0) {
         error("Cannot find destination for alias");
@@ -281,7 +341,7 @@ int ArbProgramParser::parseAlias() {
 }
 
 int ArbProgramParser::parseBindingDeclaration(unsigned use) {
-    char* rawName;
+    const char* rawName;
     if (readDeclaredName(&rawName) != 0)
         return 1;
     OwnedText name(rawName);
@@ -301,7 +361,7 @@ int ArbProgramParser::parseBindingDeclaration(unsigned use) {
 
 int ArbProgramParser::parseNameList(unsigned operandKind) {
     for (;;) {
-        char* rawName;
+        const char* rawName;
         if (readDeclaredName(&rawName) != 0)
             return 1;
         OwnedText name(rawName);
@@ -323,7 +383,7 @@ int ArbProgramParser::parseNameList(unsigned operandKind) {
 }
 
 int ArbProgramParser::parseParam() {
-    char* rawName;
+    const char* rawName;
     if (readDeclaredName(&rawName) != 0)
         return 1;
     OwnedText name(rawName);
@@ -477,7 +537,7 @@ int ArbProgramParser::parseInstruction(int keyword) {
 int ArbProgramParser::parseOperand(ArbOperand* operand, unsigned use) {
     if ((use & kUseNegate) && expectChar('-') == 0)
         operand->negate = -1;
-    OwnedText word(readWord());
+    OwnedText word(readWordName());
     if (word.empty()) {
         error("Expecting identifier.");
         return 1;
@@ -486,6 +546,7 @@ int ArbProgramParser::parseOperand(ArbOperand* operand, unsigned use) {
     if (symbol >= 0) {
         operand->kind = kArbOperandReference;
         operand->setName(symbols.data[symbol].name);
+        operand->symbol = symbol;
         if (isVertexKind() && (use & kUseRead) &&
             symbols.data[symbol].value.kind == kArbOperandParameter && expectChar('[') == 0) {
             skipBlanks();
@@ -505,7 +566,7 @@ int ArbProgramParser::parseOperand(ArbOperand* operand, unsigned use) {
 
 // A binding declared with ATTRIB, OUTPUT or PARAM: its first word is still to be read.
 int ArbProgramParser::parseBindingWord(ArbOperand* operand, unsigned use) {
-    OwnedText word(readIdentifier());
+    OwnedText word(readIdentifierName());
     if (word.empty()) {
         error("Expected identifier");
         return 1;
@@ -611,7 +672,7 @@ int ArbProgramParser::parseNamedBinding(ArbOperand* operand, unsigned operandKin
     operand->kind = operandKind;
     if (expectDot() != 0)
         return 1;
-    OwnedText word(readIdentifier());
+    OwnedText word(readIdentifierName());
     if (same(word.get(), "color")) {
         operand->binding = kArbBindingColor;
         return parseColorSuffix(operand);
@@ -634,13 +695,13 @@ int ArbProgramParser::parseColorSuffix(ArbOperand* operand) {
         return parseIndex(operand, false);
     if (expectChar('.') != 0)
         return 0;
-    OwnedText word(readIdentifier());
+    OwnedText word(readIdentifierName());
     if (result && (same(word.get(), "front") || same(word.get(), "back"))) {
         if (same(word.get(), "back"))
             operand->binding = kArbBindingBackColor;
         if (expectChar('.') != 0)
             return 0;
-        word.reset(readIdentifier());
+        word.reset(readIdentifierName());
     }
     if (same(word.get(), "primary") || same(word.get(), "secondary")) {
         operand->index = same(word.get(), "secondary") ? 1 : 0;
@@ -654,7 +715,7 @@ int ArbProgramParser::parseProgramBinding(ArbOperand* operand) {
     operand->kind = kArbOperandParameter;
     if (expectDot() != 0)
         return 1;
-    OwnedText word(readIdentifier());
+    OwnedText word(readIdentifierName());
     if (same(word.get(), "local")) {
         operand->parameterKind = kArbParameterLocal;
     } else if (same(word.get(), "env")) {
@@ -691,7 +752,7 @@ int ArbProgramParser::parseIndex(ArbOperand* operand, bool rangeAllowed) {
 
 // A.x + n or A.x - n inside the brackets of a parameter array.
 int ArbProgramParser::parseRelativeAddress(ArbOperand* operand) {
-    OwnedText name(readIdentifier());
+    OwnedText name(readIdentifierName());
     if (name.empty()) {
         error("Expected identifier");
         return 1;

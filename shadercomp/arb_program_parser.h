@@ -77,8 +77,8 @@ enum ArbTextureTarget : unsigned {
     kArbTargetRect = 4,
 };
 
-// One operand of an instruction, or the value a symbol stands for. It owns its two texts;
-// copying it duplicates them, so the arrays that hold operands can move them when they grow.
+// One operand of an instruction, or the value a symbol stands for. Its names point into the
+// parser's pool of names (or at any text that outlives the operand), so copies are plain.
 struct ArbOperand {
     unsigned kind;
     int negate;  // 0, or -1 for a leading '-'
@@ -91,28 +91,25 @@ struct ArbOperand {
     unsigned index;
     unsigned indexEnd;
     int relativeOffset;
-    char* relativeRegister;
-    char* name;
+    const char* relativeRegister;
+    const char* name;
     float value[4];
+    // For a reference (kind 1): the symbol it resolves to, as findSymbol found it when the
+    // operand was read; -1 otherwise.
+    int symbol;
 
     ArbOperand();
-    ArbOperand(const ArbOperand& other);
-    ArbOperand& operator=(const ArbOperand& other);
-    ~ArbOperand();
 
-    void setName(const char* text);
-    void setRelativeRegister(const char* text);
+    void setName(const char* text) { name = text; }
+    void setRelativeRegister(const char* text) { relativeRegister = text; }
 };
 
 struct ArbSymbol {
-    char* name;
-    int arraySize;  // 0 no array, -1 empty brackets, n for [n]
+    const char* name;  // in the parser's pool
+    int arraySize;     // 0 no array, -1 empty brackets, n for [n]
     ArbOperand value;
 
-    ArbSymbol();
-    ArbSymbol(const ArbSymbol& other);
-    ArbSymbol& operator=(const ArbSymbol& other);
-    ~ArbSymbol();
+    ArbSymbol() : name(nullptr), arraySize(0) {}
 };
 
 struct ArbInstruction {
@@ -149,7 +146,8 @@ public:
     // 1 when the operand, or the symbol it references, is a texture-coordinate input.
     int isTexCoordOperand(const ArbOperand& operand) const;
 
-    // Character level (arb_lexer.cpp).
+    // Character level (arb_lexer.cpp). The three readers of names return a heap copy that the
+    // caller frees.
     int getChar();
     void ungetChar();
     int peekChar(int offset) const;
@@ -206,18 +204,34 @@ private:
     // ALIAS); lets findSymbol follow alias chains without searching again.
     GrowArray<int> resolvedSymbols;
     // Open-addressed index from a name to its first symbol (-1 for an empty place), so that
-    // looking names up stays cheap however many symbols a program declares.
-    static constexpr unsigned kNameIndexSize = 2 * kMaxSymbols;  // a power of two
+    // looking names up stays cheap however many symbols a program declares; a power of two
+    // places, at least twice as many as symbols.
     GrowArray<int> nameIndex;
     unsigned nameIndexPlace(const char* name) const;
+    int growNameIndex();
+
+    // The pool of names: blocks that never move.
+    struct PoolBlock {
+        PoolBlock* next;
+    };
+    PoolBlock* pool_;
+    char* poolNext_;
+    unsigned poolLeft_;
+    const char* intern(const char* name, unsigned size);
+    // The characters of the word being read, kept between words.
+    GrowArray<char> word_;
+    // The readers the grammar uses: the name in the pool, or null.
+    const char* readIdentifierName();
+    const char* readWordName();
+    const char* readKeywordName(int* labelFlag);
 
     static unsigned operandUse(unsigned opcode, unsigned position);
-    char* collect(int (*accepts)(int c, unsigned index), int* endChar);
+    const char* collect(int (*accepts)(int c, unsigned index), int* endChar);
     bool isVertexKind() const;
     bool isFragmentKind() const;
 
     int addSymbol(const char* name, const ArbOperand& value, int resolvesTo);
-    int readDeclaredName(char** name);
+    int readDeclaredName(const char** name);
     int parseAlias();
     int parseBindingDeclaration(unsigned use);
     int parseNameList(unsigned operandKind);

@@ -210,7 +210,7 @@ int ArbShaderTranslator::operandToken(const ArbInstruction* instruction, unsigne
 
 int ArbShaderTranslator::emitOperand(const ArbInstruction* instruction, unsigned position,
                                      const ArbOperand* operand) {
-    uint32_t token;
+    uint32_t token = 0;
     if (operandToken(instruction, position, operand, &token) != 0)
         return 1;
     return append(token);
@@ -326,7 +326,7 @@ int ArbShaderTranslator::legaliseSwizzles(const ArbInstruction& instruction, uns
     for (unsigned k = 1; k < instruction.operandCount && k < 4; ++k) {
         if (!(positions & (1u << k)))
             continue;
-        uint32_t token;
+        uint32_t token = 0;
         if (sourceToken(instruction, k, &token) != 0)
             return 1;
         uint32_t swizzle = swizzleOf(token);
@@ -398,7 +398,7 @@ int ArbShaderTranslator::finishThroughScratch(const ArbInstruction& instruction,
     uint32_t mask = destinationMask(instruction) & usableMask;
     if (mask == 0)
         return 0;  // only components the instruction leaves undefined were asked for
-    uint32_t token;
+    uint32_t token = 0;
     if (destinationToken(instruction, mask, &token) != 0)
         return 1;
     return emitInstruction(&instruction, kMov, {{-1, token}, {-1, source(kTemp, scratchRegister)}});
@@ -442,7 +442,7 @@ int ArbShaderTranslator::translateSinCos(const ArbInstruction& instruction) {
     int angleConstant = constantRegisterOf(instruction.operands[1]);
     if (angleConstant >= 0 && moveSourceToScratch(1, source(kConst, uint32_t(angleConstant))) != 0)
         return 1;
-    uint32_t target;
+    uint32_t target = 0;
     if (operandToken(&instruction, 0, nullptr, &target) != 0)
         return 1;
     const uint32_t mask = destinationMask(instruction);
@@ -499,7 +499,7 @@ int ArbShaderTranslator::translateHomogeneousDot(const ArbInstruction& instructi
     if (legaliseSwizzles(instruction, 0x6, false) != 0 || legaliseSources(instruction) != 0)
         return 1;
     const uint32_t s = takeScratch();
-    uint32_t second;
+    uint32_t second = 0;
     if (s == ~0u || sourceToken(instruction, 2, &second) != 0)
         return 1;
     return emitInstruction(&instruction, kDp3,
@@ -511,7 +511,7 @@ int ArbShaderTranslator::translateHomogeneousDot(const ArbInstruction& instructi
 // LIT: x = w = 1, y = max(x, 0), z = x > 0 ? max(y, 0) to the power of w clamped to
 // [-128, 128] : 0; the helper constant holds 0, 1, 128 and -128.
 int ArbShaderTranslator::translateLight(const ArbInstruction& instruction) {
-    uint32_t operand;
+    uint32_t operand = 0;
     if (legaliseSwizzles(instruction, 0x2, false) != 0 ||
         sourceToken(instruction, 1, &operand) != 0)
         return 1;
@@ -554,7 +554,7 @@ int ArbShaderTranslator::translateKill(const ArbInstruction& instruction) {
         append(ps20::instruction(kTexKill, 1));
         return emitOperand(&instruction, 0, nullptr);
     }
-    uint32_t token;
+    uint32_t token = 0;
     if (operandToken(nullptr, 1, &instruction.operands[0], &token) != 0)
         return 1;
     const uint32_t s = takeScratch();
@@ -580,7 +580,7 @@ int ArbShaderTranslator::translateTexture(unsigned index) {
         return refuse("a texture instruction without a texture unit and target");
     if (target->textureTarget == kArbTargetRect)
         return refuse("RECT textures have no ps_2_0 sampler (texture unit %u)", unit->index);
-    uint32_t coordinate;
+    uint32_t coordinate = 0;
     if (sourceToken(instruction, 1, &coordinate) != 0)
         return 1;
     const uint32_t coordinateType = typeOfToken(coordinate);
@@ -589,7 +589,7 @@ int ArbShaderTranslator::translateTexture(unsigned index) {
         if (moveSwizzled(1, coordinate) != 0)
             return 1;
     }
-    uint32_t target0;
+    uint32_t target0 = 0;
     if (operandToken(&instruction, 0, nullptr, &target0) != 0)
         return 1;
     const uint32_t controls = instruction.opcode == kArbOpTXB   ? kTexLdBias

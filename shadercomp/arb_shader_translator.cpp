@@ -94,7 +94,10 @@ const ArbOperand* ArbShaderTranslator::resolve(const ArbOperand& operand, int* s
     *symbolIndex = -1;
     if (operand.kind != kArbOperandReference)
         return &operand;
-    int symbol = parser->findSymbol(operand.name);
+    // The parser keeps the symbol it resolved the name to; records made elsewhere may not.
+    int symbol = operand.symbol >= 0 && unsigned(operand.symbol) < parser->symbols.count
+                     ? operand.symbol
+                     : parser->findSymbol(operand.name);
     if (symbol < 0)
         return nullptr;
     *symbolIndex = symbol;
@@ -330,6 +333,7 @@ int ArbShaderTranslator::lowestFreeSlot() const {
 // take what is left, in declaration order; the sincos constants come last.
 int ArbShaderTranslator::placeConstants() {
     const unsigned slotCount = limits[kConstantSlotLimit];
+    unsigned envFirst = kEnvEntries, envEnd = 0;  // the entries the program marks
     for (unsigned pass = 0; pass < 2; ++pass) {
         for (unsigned i = 0; i < parser->instructions.count; ++i) {
             const ArbInstruction& instruction = parser->instructions.data[i];
@@ -349,12 +353,14 @@ int ArbShaderTranslator::placeConstants() {
                         return refuse("program.env[%u]: only 1024 env parameters", last);
                     for (unsigned entry = first; entry <= last; ++entry)
                         envMap.data[entry] = EnvEntry{last - first + 1, symbol};
+                    envFirst = first < envFirst ? first : envFirst;
+                    envEnd = last + 1 > envEnd ? last + 1 : envEnd;
                 }
             }
         }
     }
 
-    for (unsigned entry = 0; entry < kEnvEntries;) {
+    for (unsigned entry = envFirst; entry < envEnd;) {
         unsigned length = envMap.data[entry].word;
         if (length == 0) {
             ++entry;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -121,5 +122,11 @@ void registerCorpus() {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     registerCorpus();
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // A filter that names no case (a script renamed or removed since CMake ran) must not pass.
+    if (::testing::UnitTest::GetInstance()->test_to_run_count() == 0) {
+        fprintf(stderr, "no corpus case matches the filter\n");
+        return 1;
+    }
+    return result;
 }
