@@ -206,10 +206,7 @@ void CBackEndDX9::Tesselate(CStatement* statement) {
         return;
     }
     CObjectDX9* copy = new CObjectDX9(source, newName);
-    if (existing != nullptr) {
-        for (int i = 0; i < objects.count; ++i)
-            if (objects[i] == existing)
-                objects.entries.data[i] = copy;
+    if (existing != nullptr && objects.Replace(existing, copy)) {
         delete existing;
         return;
     }

@@ -98,6 +98,13 @@ int compareKeys(const void* a, const void* b) {
     return ka < kb ? -1 : (ka > kb ? 1 : 0);
 }
 
+// Counts the draws of an object in progress (a MATERIAL block may start another).
+struct DrawingScope {
+    explicit DrawingScope(int& depth) : depth(depth) { ++depth; }
+    ~DrawingScope() { --depth; }
+    int& depth;
+};
+
 // A name the draw keeps while blocks run that may evaluate its statement again.
 struct NameCopy {
     explicit NameCopy(const char* text) { snprintf(buffer, sizeof buffer, "%s", text ? text : ""); }
@@ -389,6 +396,7 @@ void CObjectOGL::drawGroup(const PrimitiveGroup& group) {
 void CObjectOGL::Render(const char* materialFilter) {
     if (!origin.backEnd || !IsFrozen() || !groups || !IsVisible())
         return;
+    const DrawingScope scope(drawing);
     Bind(nullptr);
     const char* current = nullptr;
     for (int g = 0; g < groupCount; ++g) {
@@ -409,6 +417,7 @@ void CObjectOGL::Render(const char* materialFilter) {
 void CObjectOGL::RenderImmediate() {
     if (!origin.backEnd || !IsFrozen() || !groups || !IsVisible())
         return;
+    const DrawingScope scope(drawing);
     const char* current = nullptr;
     for (int g = 0; g < groupCount; ++g) {
         const PrimitiveGroup& group = groups[g];
@@ -464,6 +473,7 @@ void CObjectOGL::drawSortedTriangles(const PrimitiveGroup& group) {
 void CObjectOGL::RenderSorted(const char* materialFilter) {
     if (!origin.backEnd || !IsFrozen() || !groups || !makeSortArrays() || !IsVisible())
         return;
+    const DrawingScope scope(drawing);
     const float* m = origin.backEnd->modelview.m;
     for (int v = 0; v < vertexCount; ++v) {
         const float* p = vertices[v].position;
@@ -532,9 +542,21 @@ void CBackEndOGL::Tesselate(CStatement* statement) {
     if (!source)
         return;
     const NameCopy name(GetParamText(statement, 1));
+    // A name that exists is replaced, so a TESSELATE in a loop does not pile up copies (as on
+    // Direct3D 9); an object being drawn (from one of its MATERIAL blocks) or recorded stays.
+    CObjectOGL* existing = FindObject(name.buffer);
+    if (existing && (existing->drawing > 0 || existing == recordingObject)) {
+        DebugLog::print("TESSELATE: object %s is being drawn and is not replaced\n", name.buffer);
+        return;
+    }
     CObjectOGL* copy = new (std::nothrow) CObjectOGL(source, name.buffer);
     if (!copy)
         return;
+    if (existing && objects.Replace(existing, copy)) {
+        existing->ReleaseBuffers();
+        delete existing;
+        return;
+    }
     objects.Append(copy);
 }
 

@@ -81,6 +81,17 @@ public:
         return true;
     }
 
+    // Puts the replacement in the listed place of old and gives old back to the caller to
+    // delete; false (nothing changed) when old is not listed.
+    bool Replace(T* old, T* replacement) {
+        for (int i = 0; i < count; ++i)
+            if (entries.data[i] == old) {
+                entries.data[i] = replacement;
+                return true;
+            }
+        return false;
+    }
+
     // Calls release(resource) on every entry in use, then unlists them all.
     template <typename Release>
     void ReleaseAll(Release release) {
