@@ -342,8 +342,11 @@ private:
     void currentTargetSize(int* width, int* height) const;
     // glOrtho in pixels of the current target, identity modelview: DRAWIMAGE and COPYPIXELS.
     void setPixelProjection();
-    // Makes the context of the new pair 0 current where it differs from the old one's.
+    // Makes the context of the new pair 0 current where it differs from the old one's, with the
+    // clear values and matrices the script set.
     void switchContext(int oldTarget, int newTarget);
+    // The device context and context that drawing into a target uses.
+    void contextOf(int target, HDC* dc, HGLRC* drawingContext) const;
     bool isPbufferTarget(int index) const;
     // Draws into the window again, in its own context: the objects of the window are released
     // there.
