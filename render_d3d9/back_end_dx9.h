@@ -97,6 +97,9 @@ public:
     void FreeTrackedMatrices();
     // Sets the device's transforms from the matrices kept before it existed.
     void applyKeptTransforms();
+    // Before an object draws: each unit's texture matrix in the form for the size of the
+    // object's coordinate set of that number.
+    void MatchTextureMatrices(const int texCoordSizes[8]);
 
     // ---- Render states, programs and the text colour (states_dx9.cpp) ----
     void Culling(CStatement* statement) override;
@@ -198,6 +201,9 @@ public:
     // ---- Matrices (matrices_dx9.cpp) ----
     D3DXMATRIX genericMatrices[8];
     D3DXMATRIX textureMatrices[8];
+    // The coordinate size each unit's device texture transform was made for (2, or 4 for any
+    // other size).
+    int textureMatrixInput[8] = {2, 2, 2, 2, 2, 2, 2, 2};
     MatrixTrackTableDX9 trackTable;
     // PUSHMATRIX's saved world matrices; the count is the depth.
     GrowArray<D3DXMATRIX> worldStack;

@@ -136,6 +136,7 @@ void CObjectDX9::RenderGroups(const char* materialFilter) {
     if (device == nullptr || !IsVisible() || groups == nullptr)
         return;
     Bind(nullptr);
+    backEnd->MatchTextureMatrices(texCoordSizes);
     ++drawing;
     const char* currentMaterial = nullptr;
     // Without buffers nothing reaches the frame, so nothing is counted either.
