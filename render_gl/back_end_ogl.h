@@ -276,6 +276,8 @@ public:
     // programs_ogl.cpp).
     void BindTexture(CStatement* statement) override;
     void UnbindTexture(CStatement* statement) override;
+    // UNBINDTEXTURE of every unit that has a texture, each on its own unit.
+    void UnbindAllTextures();
     void Culling(CStatement* statement) override;
     void ZMode(CStatement* statement) override;
     void ColorMask(CStatement* statement) override;

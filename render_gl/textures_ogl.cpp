@@ -437,6 +437,19 @@ void CBackEndOGL::UnbindTexture(CStatement* statement) {
         gl.glActiveTextureARB(GL_TEXTURE0_ARB);
 }
 
+void CBackEndOGL::UnbindAllTextures() {
+    const bool multitexture = glExtensions.has_GL_ARB_multitexture != 0;
+    for (int unit = 0; unit < kTextureSlots; ++unit) {
+        if (!boundTextures[unit])
+            continue;
+        if (multitexture)
+            gl.glActiveTextureARB(GLenum(GL_TEXTURE0_ARB + unit));
+        releaseTextureUnit(unit, nullptr);
+    }
+    if (multitexture)
+        gl.glActiveTextureARB(GL_TEXTURE0_ARB);
+}
+
 void CBackEndOGL::releaseTextureUnit(int unit, CStatement* statement) {
     if (CTextureOGL* bound = boundTextures[unit]) {
         bound->Unbind(statement);

@@ -88,7 +88,8 @@ TEST_F(TextureTest, AnotherLevelIsUploadedAloneAndSampledAsFarAsGiven) {
 }
 
 TEST_F(TextureTest, ALevelPastTheChainOrOneGLRefusesLeavesTheLevelsGivenInUse) {
-    run(withTexture("TEXSIZE(8, 8); SETPIXEL2D(0, 0, 1); TEXUPLOAD(TEXTURE_2D, 0);"
+    run(
+        withTexture("TEXSIZE(8, 8); SETPIXEL2D(0, 0, 1); TEXUPLOAD(TEXTURE_2D, 0);"
                     "TEXSIZE(4, 4); SETPIXEL2D(0, 0, 1); TEXUPLOAD(TEXTURE_2D, 1);"
                     "TEXSIZE(1, 1); SETPIXEL2D(0, 0, 1); TEXUPLOAD(TEXTURE_2D, 4);"));
     expectCallList(uploads(), {"TexImage2D 0x0DE1 0 0x1908 8x8 0x1908",
@@ -99,7 +100,8 @@ TEST_F(TextureTest, ALevelPastTheChainOrOneGLRefusesLeavesTheLevelsGivenInUse) {
 }
 
 TEST_F(TextureTest, AnUploadOfAnotherKindIsRefusedAndTheFirstKindStays) {
-    run(withTexture("TEXSIZE(1, 1); SETPIXEL2D(0, 0, 1); TEXUPLOAD(TEXTURE_2D, 0);"
+    run(
+        withTexture("TEXSIZE(1, 1); SETPIXEL2D(0, 0, 1); TEXUPLOAD(TEXTURE_2D, 0);"
                     "SETPIXEL2D(0, 0, 1); TEXUPLOAD(TEXTURE_CUBE_XPOS, 0);"
                     "SETPIXEL2D(0, 0, 1); TEXUPLOAD(TEXTURE_2D, 0);"));
     expectCallList(uploads(), {"TexImage2D 0x0DE1 0 0x1908 1x1 0x1908",
@@ -270,6 +272,17 @@ TEST_F(TextureTest, BindingAgainUndoesTheFirstBinding) {
          "ActiveTexture 0x84C0", "Disable 0x0DE1", "Enable 0x0DE1", "BindTexture 0x0DE1 1",
          "ActiveTexture 0x84C0", "ActiveTexture 0x84C0", "Disable 0x0DE1", "ActiveTexture 0x84C0"});
     EXPECT_EQ(backEnd->boundTextures[0], nullptr);
+}
+
+TEST_F(TextureTest, ChoosingADrawBufferUnbindsEveryTextureOnItsOwnUnit) {
+    run(withTexture("TEXSIZE(2, 2); SETPIXEL2D(0, 0, 1); TEXUPLOAD(TEXTURE_2D, 0);",
+                    "BINDTEXTURE(3, \"t\"); SYNC(); DRAWBUFFER(\"\", BACK);"));
+    const std::vector<std::string> calls = callsAfterSync();
+    const std::vector<std::string> wanted = {"ActiveTexture 0x84C3", "Disable 0x0DE1",
+                                             "ActiveTexture 0x84C0"};
+    ASSERT_GE(calls.size(), wanted.size());
+    expectCallList(std::vector<std::string>(calls.begin(), calls.begin() + 3), wanted);
+    EXPECT_EQ(backEnd->boundTextures[3], nullptr);
 }
 
 TEST_F(TextureTest, AnEmptyNameEnablesTheUnitAndRecordsNothing) {
