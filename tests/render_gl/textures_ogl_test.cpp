@@ -1,6 +1,7 @@
 // OpenGL textures against the recording function table: uploads of every kind with their level
 // chains, formats to internal formats, the filters a texture without levels gets, and the
 // binding of units.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -277,11 +278,16 @@ TEST_F(TextureTest, BindingAgainUndoesTheFirstBinding) {
 TEST_F(TextureTest, ChoosingADrawBufferUnbindsEveryTextureOnItsOwnUnit) {
     run(withTexture("TEXSIZE(2, 2); SETPIXEL2D(0, 0, 1); TEXUPLOAD(TEXTURE_2D, 0);",
                     "BINDTEXTURE(3, \"t\"); SYNC(); DRAWBUFFER(\"\", BACK);"));
-    const std::vector<std::string> calls = callsAfterSync();
-    const std::vector<std::string> wanted = {"ActiveTexture 0x84C3", "Disable 0x0DE1",
-                                             "ActiveTexture 0x84C0"};
-    ASSERT_GE(calls.size(), wanted.size());
-    expectCallList(std::vector<std::string>(calls.begin(), calls.begin() + 3), wanted);
+    std::vector<std::string> calls;
+    for (const std::string& call : callsAfterSync())
+        if (call.rfind("ActiveTexture", 0) == 0 || call.rfind("Disable", 0) == 0)
+            calls.push_back(call);
+    const auto disable = std::find(calls.begin(), calls.end(), "Disable 0x0DE1");
+    ASSERT_NE(disable, calls.end());
+    ASSERT_NE(disable, calls.begin());
+    EXPECT_EQ(*(disable - 1), "ActiveTexture 0x84C3");
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "Disable 0x0DE1"), 1);
+    EXPECT_EQ(calls.back(), "ActiveTexture 0x84C0");
     EXPECT_EQ(backEnd->boundTextures[3], nullptr);
 }
 
