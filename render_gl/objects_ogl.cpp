@@ -356,15 +356,15 @@ bool CObjectOGL::runMarker(const PrimitiveGroup& marker, const char* filter, con
     current = marker.material;
     if (filter && !equalsIgnoringCase(filter, marker.material))
         return true;
-    CTargetOwner* interpreter = backEnd->owner;
-    if (!interpreter)
+    if (!backEnd->owner)
         return true;
     const uint32_t before = generation;
-    interpreter->ExecuteBlock(block->body);
-    // The block may have closed the back end (CLOSE, or the window closed from outside) or
-    // recorded into this object: what is left of the draw would reach buffers and groups that
-    // are gone.
-    if (!backEnd->context || generation != before)
+    // False when the block ended the run (CLOSE waits for the draw to return) or nested too
+    // deeply.
+    const bool ran = backEnd->RunBlock(block);
+    // The window may also have been closed from outside, or the block recorded into this
+    // object: what is left of the draw would reach buffers and groups that are gone.
+    if (!ran || !backEnd->context || generation != before)
         return false;
     if (backEnd->boundObject != this)
         Bind(nullptr);  // the block drew another object
@@ -500,15 +500,6 @@ void CObjectOGL::RenderSorted(const char* materialFilter) {
 
 // ---- The back end's commands ----
 
-CStatement* CBackEndOGL::FindMaterial(const char* name) const {
-    if (!name)
-        return nullptr;
-    for (int i = 0; i < materialCount; ++i)
-        if (equalsIgnoringCase(GetParamText(materials.data[i], 0), name))
-            return materials.data[i];
-    return nullptr;
-}
-
 namespace {
 
 // The object parameter 0 names, or null after the line that says so.
@@ -561,20 +552,12 @@ void CBackEndOGL::Tesselate(CStatement* statement) {
     CObjectOGL* copy = new (std::nothrow) CObjectOGL(source, name.buffer);
     if (!copy)
         return;
-    if (existing) {
-        for (int i = 0; i < objectCount; ++i)
-            if (objects.data[i] == existing)
-                objects.data[i] = copy;
+    if (existing && objects.Replace(existing, copy)) {
         existing->ReleaseBuffers();
         delete existing;
         return;
     }
-    if (CObjectOGL** slot = objects.At(objectCount)) {
-        *slot = copy;
-        ++objectCount;
-    } else {
-        delete copy;
-    }
+    objects.Append(copy);
 }
 
 void CBackEndOGL::BeginRenderToObject(const char* objectName, int capture) {
