@@ -25,37 +25,6 @@ namespace {
 
 const char kWindowClass[] = "VantorDX9BackendWindow";
 
-// The first entry of a list whose name matches; entries past the count are not looked at.
-template <typename Resource>
-Resource* findByName(GrowArray<Resource*>& list, int count, const char* name) {
-    if (name == nullptr)
-        return nullptr;
-    for (int i = 0; i < count && unsigned(i) < list.count; ++i)
-        if (list.data[i] && equalsIgnoringCase(list.data[i]->name.text, name))
-            return list.data[i];
-    return nullptr;
-}
-
-// Appends at the place of the count; false (nothing kept) when the list cannot grow.
-template <typename Entry>
-bool appendAt(GrowArray<Entry>& list, int& count, Entry entry) {
-    Entry* place = list.At(count);
-    if (place == nullptr)
-        return false;
-    *place = entry;
-    ++count;
-    return true;
-}
-
-template <typename Resource>
-void deleteAll(GrowArray<Resource*>& list, int& count) {
-    for (int i = 0; i < count && unsigned(i) < list.count; ++i) {
-        delete list.data[i];
-        list.data[i] = nullptr;
-    }
-    count = 0;
-}
-
 template <typename Interface>
 void release(Interface*& object) {
     if (object) {
@@ -81,71 +50,38 @@ CBackEndDX9::CBackEndDX9(const char* deviceTypeOption, const char* vertexProcess
         D3DXMatrixIdentity(&genericMatrices[i]);
         D3DXMatrixIdentity(&textureMatrices[i]);
     }
-    lastPresent = GetTickCount();
+    captionPrefix = "Vantor DX9: ";
 }
 
 CBackEndDX9::~CBackEndDX9() {
-    deleteResources();
-    Close();  // lets the render targets and the font go too
+    DeleteResources();
+    CloseWindow();  // lets the render targets and the font go too
 }
 
-void CBackEndDX9::deleteResources() {
-    deleteAll(objects, objectCount);
-    deleteAll(textures, textureCount);
-    deleteAll(lights, lightCount);
-    deleteAll(pixelPrograms, pixelProgramCount);
-    deleteAll(vertexPrograms, vertexProgramCount);
+void CBackEndDX9::DeleteResources() {
+    objects.DeleteAll();
+    textures.DeleteAll();
+    lights.DeleteAll();
+    pixelPrograms.DeleteAll();
+    vertexPrograms.DeleteAll();
     currentPixelProgram = nullptr;
     currentVertexProgram = nullptr;
 }
 
-void CBackEndDX9::CreateResources(CStatement* first) {
-    // A second call would leave the first set unreachable: it replaces it instead.
-    deleteResources();
-    functionCount = 0;
-    materialCount = 0;
-    for (CStatement* statement = first; statement; statement = statement->next) {
-        switch (statement->id) {
-            case CMD_FUNCTION:
-                appendAt(functions, functionCount, statement);
-                break;
-            case CMD_LIGHT: {
-                CLightDX9* light = new CLightDX9(this, statement);
-                if (!appendAt(lights, lightCount, light))
-                    delete light;
-                break;
-            }
-            case CMD_OBJECT: {
-                CObjectDX9* object = new CObjectDX9(this, statement);
-                if (!appendAt(objects, objectCount, object))
-                    delete object;
-                break;
-            }
-            case CMD_TEXTURE: {
-                CTextureDX9* texture = new CTextureDX9(this, statement);
-                if (!appendAt(textures, textureCount, texture))
-                    delete texture;
-                break;
-            }
-            case CMD_VERTEXPROGRAM: {
-                CVertexProgramDX9* program = new CVertexProgramDX9(this, statement);
-                if (!appendAt(vertexPrograms, vertexProgramCount, program))
-                    delete program;
-                break;
-            }
-            case CMD_MATERIAL:
-                appendAt(materials, materialCount, statement);
-                break;
-            case CMD_PIXELPROGRAM: {
-                CPixelProgramDX9* program = new CPixelProgramDX9(this, statement);
-                if (!appendAt(pixelPrograms, pixelProgramCount, program))
-                    delete program;
-                break;
-            }
-            default:
-                break;
-        }
-    }
+void CBackEndDX9::NewObject(CStatement* definition) {
+    objects.Append(new CObjectDX9(this, definition));
+}
+void CBackEndDX9::NewTexture(CStatement* definition) {
+    textures.Append(new CTextureDX9(this, definition));
+}
+void CBackEndDX9::NewLight(CStatement* definition) {
+    lights.Append(new CLightDX9(this, definition));
+}
+void CBackEndDX9::NewPixelProgram(CStatement* definition) {
+    pixelPrograms.Append(new CPixelProgramDX9(this, definition));
+}
+void CBackEndDX9::NewVertexProgram(CStatement* definition) {
+    vertexPrograms.Append(new CVertexProgramDX9(this, definition));
 }
 
 void CBackEndDX9::OpenWindow(CStatement* statement, int windowed) {
@@ -276,28 +212,16 @@ void CBackEndDX9::setInitialState() {
     applyLightingDefaults();
 }
 
-void CBackEndDX9::buildFromBlock(CCommandTarget* resource, CStatement* definition) {
-    if (owner == nullptr)
-        return;
-    owner->PushTarget(resource);
-    owner->ExecuteBlock(definition ? definition->body : nullptr);
-    owner->PopTarget();
-}
-
 void CBackEndDX9::buildResources() {
-    for (int i = 0; i < objectCount; ++i)
-        buildFromBlock(objects.data[i], objects.data[i]->definition);
-    for (int i = 0; i < textureCount; ++i)
-        buildFromBlock(textures.data[i], textures.data[i]->definition);
-    for (int i = 0; i < lightCount; ++i) lights.data[i]->Create();
-    for (int i = 0; i < pixelProgramCount; ++i)
-        buildFromBlock(pixelPrograms.data[i], pixelPrograms.data[i]->definition);
-    for (int i = 0; i < vertexProgramCount; ++i)
-        buildFromBlock(vertexPrograms.data[i], vertexPrograms.data[i]->definition);
+    BuildAll(objects);
+    BuildAll(textures);
+    for (int i = 0; i < lights.count; ++i) lights[i]->Create();
+    BuildAll(pixelPrograms);
+    BuildAll(vertexPrograms);
 }
 
-void CBackEndDX9::Close() {
-    deleteResources();  // their buffers and textures live in d3d9.dll, which is unloaded below
+void CBackEndDX9::CloseWindow() {
+    DeleteResources();  // their buffers and textures live in d3d9.dll, which is unloaded below
     release(matrixStack);
     releaseRenderTargets();
     releaseFont();
@@ -336,9 +260,7 @@ void CBackEndDX9::windowDestroyed() {
     deviceContext = nullptr;
 }
 
-void CBackEndDX9::Caption(CStatement* statement) {
-    char title[256];
-    snprintf(title, sizeof title, "Vantor DX9: %s", GetParamText(statement, 0));
+void CBackEndDX9::SetWindowTitle(const char* title) {
     if (window)
         SetWindowTextA(window, title);
 }
@@ -346,13 +268,11 @@ void CBackEndDX9::Caption(CStatement* statement) {
 void CBackEndDX9::Present(CStatement* statement) {
     if (device)
         device->EndScene();
-    uint32_t wait = frameLimiterWaitDX9(maxFps, GetTickCount() - lastPresent);
-    if (wait > 0)
-        Sleep(wait);
+    WaitForPresent();
     frameStats = FrameStats();
     if (device)
         device->Present(nullptr, nullptr, nullptr, nullptr);
-    lastPresent = GetTickCount();
+    Presented();
     FreeTrackedMatrices();
     if (device)
         device->BeginScene();
@@ -366,10 +286,6 @@ void CBackEndDX9::Swap(CStatement* statement) {
 }
 void CBackEndDX9::Sync(CStatement* statement) {
     Present(statement);
-}
-
-void CBackEndDX9::MaxFps(CStatement* statement) {
-    maxFps = GetParamInt(statement, 0);
 }
 
 void CBackEndDX9::Clear(CStatement* statement) {
@@ -400,13 +316,6 @@ void CBackEndDX9::ClearStencil(CStatement* statement) {
     clearStencil = static_cast<DWORD>(GetParamInt(statement, 0));
 }
 
-int CBackEndDX9::Key() {
-    if (keyPresses == 0)
-        return 0;
-    keyPresses = 0;
-    return 1;
-}
-
 LRESULT CALLBACK CBackEndDX9::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_CREATE) {
         const CREATESTRUCTA* creation = reinterpret_cast<const CREATESTRUCTA*>(lParam);
@@ -435,7 +344,7 @@ LRESULT CALLBACK CBackEndDX9::WindowProc(HWND window, UINT message, WPARAM wPara
                 interpreter->ArcballEnd(x, y);
             return 0;
         case WM_KEYDOWN:
-            ++backEnd->keyPresses;
+            backEnd->KeyPressed();
             return 0;
         case WM_DESTROY:
             PostQuitMessage(0);
@@ -461,29 +370,25 @@ bool CBackEndDX9::CheckTextureFormat(D3DFORMAT format) {
 }
 
 CObjectDX9* CBackEndDX9::FindObject(const char* name) {
-    return findByName(objects, objectCount, name);
+    return objects.Find(name);
 }
 CTextureDX9* CBackEndDX9::FindTexture(const char* name) {
-    return findByName(textures, textureCount, name);
+    return textures.Find(name);
 }
 CLightDX9* CBackEndDX9::FindLight(const char* name) {
-    return findByName(lights, lightCount, name);
+    return lights.Find(name);
 }
 CPixelProgramDX9* CBackEndDX9::FindPixelProgram(const char* name) {
-    return findByName(pixelPrograms, pixelProgramCount, name);
+    return pixelPrograms.Find(name);
 }
 CVertexProgramDX9* CBackEndDX9::FindVertexProgram(const char* name) {
-    return findByName(vertexPrograms, vertexProgramCount, name);
+    return vertexPrograms.Find(name);
 }
 CRenderTargetDX9* CBackEndDX9::FindRenderTarget(const char* name) {
-    return findByName(renderTargets, renderTargetCount, name);
-}
-
-CStatement* CBackEndDX9::FindMaterial(const char* name) {
     if (name == nullptr)
         return nullptr;
-    for (int i = 0; i < materialCount && unsigned(i) < materials.count; ++i)
-        if (equalsIgnoringCase(GetParamText(materials.data[i], 0), name))
-            return materials.data[i];
+    for (int i = 0; i < renderTargetCount && unsigned(i) < renderTargets.count; ++i)
+        if (renderTargets.data[i] && equalsIgnoringCase(renderTargets.data[i]->name.text, name))
+            return renderTargets.data[i];
     return nullptr;
 }

@@ -35,22 +35,17 @@ public:
     CBackEndDX9(const CBackEndDX9&) = delete;
     CBackEndDX9& operator=(const CBackEndDX9&) = delete;
 
-    void CreateResources(CStatement* first) override;
     void OpenWindow(CStatement* statement, int windowed) override;
-    void Close() override;
-    void Caption(CStatement* statement) override;
     void Present(CStatement* statement) override;
     void Blit(CStatement* statement) override;
     void Swap(CStatement* statement) override;
     void Sync(CStatement* statement) override;
     // SYNC presents on this renderer.
     bool SyncPresents() override { return true; }
-    void MaxFps(CStatement* statement) override;
     void Clear(CStatement* statement) override;
     void ClearColor(CStatement* statement) override;
     void ClearDepth(CStatement* statement) override;
     void ClearStencil(CStatement* statement) override;
-    int Key() override;
     void* GetWindowHandle() override { return window; }
     // The window's back buffer, read before the frame is presented; null when it cannot be read.
     Picture* CaptureImage() override;
@@ -97,6 +92,9 @@ public:
     void FreeTrackedMatrices();
     // Sets the device's transforms from the matrices kept before it existed.
     void applyKeptTransforms();
+    // Before an object draws: each unit's texture matrix in the form for the size of the
+    // object's coordinate set of that number.
+    void MatchTextureMatrices(const int texCoordSizes[8]);
 
     // ---- Render states, programs and the text colour (states_dx9.cpp) ----
     void Culling(CStatement* statement) override;
@@ -139,8 +137,6 @@ public:
     // null for a null name or no match.
     CObjectDX9* FindObject(const char* name);
     CTextureDX9* FindTexture(const char* name);
-    // The MATERIAL statement whose parameter 0 is the name.
-    CStatement* FindMaterial(const char* name);
     CLightDX9* FindLight(const char* name);
     CPixelProgramDX9* FindPixelProgram(const char* name);
     CVertexProgramDX9* FindVertexProgram(const char* name);
@@ -169,35 +165,27 @@ public:
     D3DXMATRIX projection;
     ID3DXMatrixStack* matrixStack = nullptr;
 
-    // The resource lists; each count, not the array's own, is the number of entries in use.
-    int functionCount = 0;
-    GrowArray<CStatement*> functions;
-    int objectCount = 0;
-    GrowArray<CObjectDX9*> objects;
-    int textureCount = 0;
-    GrowArray<CTextureDX9*> textures;
-    int materialCount = 0;
-    GrowArray<CStatement*> materials;
-    int lightCount = 0;
-    GrowArray<CLightDX9*> lights;
-    int pixelProgramCount = 0;
-    GrowArray<CPixelProgramDX9*> pixelPrograms;
-    int vertexProgramCount = 0;
-    GrowArray<CVertexProgramDX9*> vertexPrograms;
+    // The resource lists (functions and materials are CBackEnd's); each count, not the array's
+    // own, is the number of entries in use.
+    ResourceList<CObjectDX9> objects;
+    ResourceList<CTextureDX9> textures;
+    ResourceList<CLightDX9> lights;
+    ResourceList<CPixelProgramDX9> pixelPrograms;
+    ResourceList<CVertexProgramDX9> vertexPrograms;
     int renderTargetCount = 0;
     GrowArray<CRenderTargetDX9*> renderTargets;
 
-    DWORD lastPresent = 0;
-    int maxFps = 0;      // 0 or below: no limit
     int vertexMode = 2;  // FIXED
     CVertexProgramDX9* currentVertexProgram = nullptr;
     int pixelMode = 2;  // FIXED
     CPixelProgramDX9* currentPixelProgram = nullptr;
-    int keyPresses = 0;
 
     // ---- Matrices (matrices_dx9.cpp) ----
     D3DXMATRIX genericMatrices[8];
     D3DXMATRIX textureMatrices[8];
+    // The coordinate size each unit's device texture transform was made for (2, or 4 for any
+    // other size).
+    int textureMatrixInput[8] = {2, 2, 2, 2, 2, 2, 2, 2};
     MatrixTrackTableDX9 trackTable;
     // PUSHMATRIX's saved world matrices; the count is the depth.
     GrowArray<D3DXMATRIX> worldStack;
@@ -219,6 +207,17 @@ public:
     // What the device's last release at CLOSE left of its count: 0 when every device object of
     // the renderer was let go before it.
     ULONG deviceReferencesLeft = 0;
+
+protected:
+    void NewObject(CStatement* definition) override;
+    void NewTexture(CStatement* definition) override;
+    void NewLight(CStatement* definition) override;
+    void NewPixelProgram(CStatement* definition) override;
+    void NewVertexProgram(CStatement* definition) override;
+    void DeleteResources() override;
+    // CLOSE's teardown, also run by the destructor.
+    void CloseWindow() override;
+    void SetWindowTitle(const char* title) override;
 
 private:
     // ---- Matrices (matrices_dx9.cpp) ----
@@ -249,9 +248,6 @@ private:
     void setPredefinedVariables();
     void setInitialState();
     void buildResources();
-    // Runs a resource's definition block with the resource as the current target.
-    void buildFromBlock(CCommandTarget* resource, CStatement* definition);
-    void deleteResources();
     // Called by the window procedure when the window is gone (by CLOSE or by the user).
     void windowDestroyed();
     // Every failure that leaves the run without a device ends the process.

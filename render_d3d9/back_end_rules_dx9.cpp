@@ -115,13 +115,6 @@ int pixelShaderVersionDX9(uint32_t capsVersion) {
     return shaderVersion(kPixelShaderVersions, capsVersion);
 }
 
-uint32_t frameLimiterWaitDX9(int maxFps, uint32_t elapsedMilliseconds) {
-    if (maxFps <= 0)
-        return 0;
-    uint32_t interval = 1000u / uint32_t(maxFps);
-    return elapsedMilliseconds < interval ? interval - elapsedMilliseconds : 0;
-}
-
 bool copyFrameToPictureDX9(uint32_t format, const unsigned char* bits, int pitch,
                            Picture& picture) {
     switch (format) {

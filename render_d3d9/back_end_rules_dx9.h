@@ -1,7 +1,6 @@
 // The decisions of the Direct3D 9 back end that need no device: what the command-line options
 // select, how the present parameters follow from the requested depths, the packing of CLEARCOLOR,
-// the shader versions handed to the script, the wait of the frame limiter and the reading of a
-// captured frame. They use the numeric values of the Direct3D 9 enumerations, so they build and
+// the shader versions handed to the script and the reading of a captured frame. They use the numeric values of the Direct3D 9 enumerations, so they build and
 // are tested natively; back_end_dx9.cpp feeds them into the real structures.
 #pragma once
 
@@ -74,10 +73,6 @@ uint32_t packClearColorDX9(double red, double green, double blue, double alpha);
 // shaders; 30, 20, 14, 13, 12, 11, 10 or 0 for pixel shaders.
 int vertexShaderVersionDX9(uint32_t capsVersion);
 int pixelShaderVersionDX9(uint32_t capsVersion);
-
-// Milliseconds to wait before a present so presents lie at least 1000 / maxFps ms apart; the
-// elapsed time is an unsigned tick difference. A limit of 0 or below limits nothing.
-uint32_t frameLimiterWaitDX9(int maxFps, uint32_t elapsedMilliseconds);
 
 // Copies a locked frame (rows top first, pitch bytes apart, in the given format) into a picture
 // of the frame's size as B, G, R, A with the bottom row first. The 8-bit formats carry over as

@@ -160,7 +160,7 @@ void CBackEndDX9::UseMaterial(CStatement* statement) {
         return;
     CStatement* block = FindMaterial(GetParamText(statement, 0));
     if (block != nullptr)
-        owner->ExecuteBlock(block->body);
+        RunBlock(block);
     else
         owner->Call(statement);
 }

@@ -107,11 +107,25 @@ void CBackEndDX9::applyTextureMatrix(int unit) {
     if (device == nullptr)
         return;
     const D3DXMATRIX& matrix = textureMatrices[unit];
-    device->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(kTransformTexture0 + unit), &matrix);
+    D3DXMATRIX deviceMatrix;
+    textureTransformForInputDX9(matrix, textureMatrixInput[unit], deviceMatrix);
+    device->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(kTransformTexture0 + unit),
+                         &deviceMatrix);
     // A texture matrix works only when the stage is told to transform its coordinates; an
     // identity one stays switched off, so coordinates of any size pass as they are.
     device->SetTextureStageState(DWORD(unit), D3DTSS_TEXTURETRANSFORMFLAGS,
                                  isIdentityMatrixDX9(matrix) ? D3DTTFF_DISABLE : D3DTTFF_COUNT4);
+}
+
+void CBackEndDX9::MatchTextureMatrices(const int texCoordSizes[8]) {
+    for (int unit = 0; unit < 8; ++unit) {
+        const int input = texCoordSizes[unit] == 2 ? 2 : 4;
+        if (input == textureMatrixInput[unit])
+            continue;
+        textureMatrixInput[unit] = input;
+        if (!isIdentityMatrixDX9(textureMatrices[unit]))
+            applyTextureMatrix(unit);
+    }
 }
 
 void CBackEndDX9::Identity(CStatement* statement) {

@@ -100,6 +100,17 @@ bool isIdentityMatrixDX9(const float matrix[16]) {
     return true;
 }
 
+void textureTransformForInputDX9(const float matrix[16], int components, float device[16]) {
+    float result[16];
+    memcpy(result, matrix, sizeof result);
+    if (components == 2)
+        for (int col = 0; col < 4; ++col) {
+            result[8 + col] = matrix[12 + col];
+            result[12 + col] = matrix[8 + col];
+        }
+    memcpy(device, result, sizeof result);
+}
+
 bool applyMatrixModifierDX9(const float source[16], int modifier, float destination[16]) {
     switch (modifier) {
         case CONST_TRANSPOSE:

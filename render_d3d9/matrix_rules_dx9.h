@@ -51,6 +51,12 @@ MatrixTargetDX9 matrixTargetDX9(int scriptMatrix);
 // that it leaves coordinates of any size alone.
 bool isIdentityMatrixDX9(const float matrix[16]);
 
+// The device form of a texture matrix for coordinates of that many components. The script's
+// matrix treats a 2-component coordinate as (s, t, 0, 1), as OpenGL does, with its translation in
+// row 3; the fixed-function stage reads such a coordinate as (s, t, 1, 0), so for 2 components
+// row 3 takes the place of row 2. Other sizes keep the matrix as it is.
+void textureTransformForInputDX9(const float matrix[16], int components, float device[16]);
+
 // TRANSPOSE, INVERSE and INVERSE_TRANSPOSE; any other modifier copies. False, with the
 // destination unspecified, when an inverse does not exist.
 bool applyMatrixModifierDX9(const float source[16], int modifier, float destination[16]);

@@ -122,13 +122,14 @@ void CObjectDX9::Unbind(CStatement* statement) {
     device->SetVertexDeclaration(nullptr);
 }
 
-void CObjectDX9::applyMaterial(const char* material, const char* filter, const char*& current) {
+bool CObjectDX9::applyMaterial(const char* material, const char* filter, const char*& current) {
     CStatement* block = backEnd->FindMaterial(material);
     if (block == nullptr)
-        return;
+        return true;
     current = material;
-    if ((filter == nullptr || equalsIgnoringCase(filter, material)) && backEnd->owner != nullptr)
-        backEnd->owner->ExecuteBlock(block->body);
+    if (filter == nullptr || equalsIgnoringCase(filter, material))
+        return backEnd->RunBlock(block);
+    return true;
 }
 
 void CObjectDX9::RenderGroups(const char* materialFilter) {
@@ -136,6 +137,7 @@ void CObjectDX9::RenderGroups(const char* materialFilter) {
     if (device == nullptr || !IsVisible() || groups == nullptr)
         return;
     Bind(nullptr);
+    backEnd->MatchTextureMatrices(texCoordSizes);
     ++drawing;
     const char* currentMaterial = nullptr;
     // Without buffers nothing reaches the frame, so nothing is counted either.
@@ -143,7 +145,9 @@ void CObjectDX9::RenderGroups(const char* materialFilter) {
     for (int i = 0; i < groupCount; ++i) {
         const PrimitiveGroup& group = groups[i];
         if (group.material != nullptr) {
-            applyMaterial(group.material, materialFilter, currentMaterial);
+            // A block that ended the run or nested too deeply ends the draw too.
+            if (!applyMaterial(group.material, materialFilter, currentMaterial))
+                break;
             continue;
         }
         if (group.type == 0)
@@ -203,18 +207,9 @@ void CBackEndDX9::Tesselate(CStatement* statement) {
         return;
     }
     CObjectDX9* copy = new CObjectDX9(source, newName);
-    if (existing != nullptr) {
-        for (int i = 0; i < objectCount; ++i)
-            if (objects.data[i] == existing)
-                objects.data[i] = copy;
+    if (existing != nullptr && objects.Replace(existing, copy)) {
         delete existing;
         return;
     }
-    CObjectDX9** place = objects.At(objectCount);
-    if (place == nullptr) {
-        delete copy;
-        return;
-    }
-    *place = copy;
-    ++objectCount;
+    objects.Append(copy);
 }

@@ -50,6 +50,6 @@ private:
     void uploadBuffers();
     void releaseBuffers();
     // A material switch: the material becomes the current one and its block runs when the filter
-    // lets it.
-    void applyMaterial(const char* material, const char* filter, const char*& current);
+    // lets it; false when the draw must stop (the block ended the run or nested too deeply).
+    bool applyMaterial(const char* material, const char* filter, const char*& current);
 };

@@ -10,6 +10,7 @@
 #include "render_d3d9/program_rules_dx9.h"
 #include "shadercomp/arb_program_parser.h"
 #include "shadercomp/arb_shader_translator.h"
+#include "shadercomp/ps20_rules.h"
 
 namespace {
 
@@ -104,11 +105,17 @@ void CPixelProgramDX9::translateArbProgram(IDirect3DDevice9* device) {
     }
     ArbShaderTranslator* translator = new ArbShaderTranslator(parser);
     const uint32_t* tokens = translator->translate();
+    Ps20Check check = {};
     if (tokens == nullptr) {
-        DebugLog::print("Shader generation error\n");
-    } else if (const char* problem = ps20LimitProblemDX9(tokens, translator->tokenCount())) {
+        // The translator says why it refused; without a reason the line is the plain one.
+        const char* reason = translator->message();
+        if (reason != nullptr && reason[0] != '\0')
+            DebugLog::print("Shader generation error: %s\n", reason);
+        else
+            DebugLog::print("Shader generation error\n");
+    } else if (checkPs20Tokens(tokens, translator->tokenCount(), &check) != 0) {
         // The device would take such a shader without a word and draw something else.
-        DebugLog::print("pixelprogram %s is refused: %s\n", name.text, problem);
+        DebugLog::print("pixelprogram %s is refused: %s\n", name.text, check.message);
     } else {
         HRESULT result = device->CreatePixelShader(reinterpret_cast<const DWORD*>(tokens), &shader);
         if (FAILED(result)) {

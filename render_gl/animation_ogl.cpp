@@ -1,6 +1,7 @@
 // The animation file reader and the back end's LOADANIM and RENDERANIMFRAME.
 #include "render_gl/animation_ogl.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -202,7 +203,11 @@ void CBackEndOGL::RenderAnimFrame(CStatement* statement) {
                    camera.farDistance);
     // Each light sits at the origin of its transform; its colours and switch stay the script's.
     static const GLfloat kOrigin[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    for (uint32_t light = 0; light < animation->LightCount(); ++light) {
+    // Past GL's lights the names are not lights: a file may hold more than the driver has.
+    GLint maxLights = 8;
+    gl.glGetIntegerv(GL_MAX_LIGHTS, &maxLights);
+    const uint32_t lights = std::min(animation->LightCount(), uint32_t(std::max(maxLights, 0)));
+    for (uint32_t light = 0; light < lights; ++light) {
         gl.glLoadMatrixf(animation->LightTransform(uint32_t(frame), light).m);
         gl.glLightfv(GL_LIGHT0 + light, GL_POSITION, kOrigin);
     }
@@ -210,7 +215,7 @@ void CBackEndOGL::RenderAnimFrame(CStatement* statement) {
         const CAnimationOGL::Placement placement = animation->ObjectPlacement(uint32_t(frame), i);
         gl.glLoadMatrixf(placement.transform.m);
         // The visibility test reads the placement.
-        gl.glGetFloatv(GL_MODELVIEW_MATRIX, modelview.m);
+        RefreshModelview();
         CObjectOGL* object = FindObject(animation->ObjectName(placement.objectIndex));
         if (!object)
             continue;

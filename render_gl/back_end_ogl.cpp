@@ -21,47 +21,6 @@
 #include "script/parser.h"
 #include "script/records.h"
 
-namespace {
-
-// Appends at the list's own count, which may lie below the array's (ReleaseGLObjects empties
-// the lists without deleting their objects).
-template <typename T>
-void appendToList(GrowArray<T*>& list, int& count, T* item) {
-    if (T** slot = list.At(count)) {
-        *slot = item;
-        ++count;
-    }
-}
-
-// Every object the list ever held: its own count, not the list's, which ReleaseGLObjects sets to
-// 0 without deleting anything.
-template <typename T>
-void deleteAll(GrowArray<T*>& list, int& count) {
-    for (unsigned i = 0; i < list.count; ++i) {
-        delete list.data[i];
-        list.data[i] = nullptr;
-    }
-    count = 0;
-}
-
-template <typename T>
-void releaseAll(GrowArray<T*>& list, int& count) {
-    for (int i = 0; i < count; ++i) list.data[i]->ReleaseGL();
-    count = 0;
-}
-
-template <typename T>
-T* findByName(const GrowArray<T*>& list, int count, const char* name) {
-    if (!name)
-        return nullptr;
-    for (int i = 0; i < count; ++i)
-        if (equalsIgnoringCase(list.data[i]->origin.name.text, name))
-            return list.data[i];
-    return nullptr;
-}
-
-}  // namespace
-
 void ClearGlErrors() {
     for (int i = 0; i < 16 && gl.glGetError() != GL_NO_ERROR; ++i) {
     }
@@ -74,7 +33,7 @@ ResourceOriginOGL::ResourceOriginOGL(CBackEndOGL* backEnd, CStatement* definitio
 
 CBackEndOGL::CBackEndOGL(OglWindowSystem* windowSystem)
     : system(windowSystem ? windowSystem : &oglWindowSystem()) {
-    lastSwap = system->TickCount();
+    captionPrefix = "Vantor OpenGL: ";
     modelview.SetIdentity();
     dglLoad("opengl32.dll");
 }
@@ -83,11 +42,7 @@ CBackEndOGL::~CBackEndOGL() {
     DebugLog::print("CBackEndOGL::~CBackEndOGL()\n");
     if (window || context)
         takeDownWindow(true);
-    deleteAll(objects, objectCount);
-    deleteAll(textures, textureCount);
-    deleteAll(lights, lightCount);
-    deleteAll(pixelPrograms, pixelProgramCount);
-    deleteAll(vertexPrograms, vertexProgramCount);
+    DeleteResources();
     delete font;
     delete animation;
     // Records made without a window (their creation failed) are still listed.
@@ -95,43 +50,28 @@ CBackEndOGL::~CBackEndOGL() {
     dglUnload();
 }
 
-void CBackEndOGL::CreateResources(CStatement* first) {
-    functionCount = 0;
-    objectCount = 0;
-    textureCount = 0;
-    materialCount = 0;
-    lightCount = 0;
-    pixelProgramCount = 0;
-    vertexProgramCount = 0;
-    for (CStatement* statement = first; statement; statement = statement->next) {
-        switch (statement->id) {
-            case CMD_FUNCTION:
-                appendToList(functions, functionCount, statement);
-                break;
-            case CMD_OBJECT:
-                appendToList(objects, objectCount, new CObjectOGL(this, statement));
-                break;
-            case CMD_MATERIAL:
-                appendToList(materials, materialCount, statement);
-                break;
-            case CMD_TEXTURE:
-                appendToList(textures, textureCount, new CTextureOGL(this, statement));
-                break;
-            case CMD_LIGHT:
-                appendToList(lights, lightCount, new CLightOGL(statement));
-                break;
-            case CMD_PIXELPROGRAM:
-                appendToList(pixelPrograms, pixelProgramCount,
-                             new CPixelProgramOGL(this, statement));
-                break;
-            case CMD_VERTEXPROGRAM:
-                appendToList(vertexPrograms, vertexProgramCount,
-                             new CVertexProgramOGL(this, statement));
-                break;
-            default:
-                break;
-        }
-    }
+void CBackEndOGL::DeleteResources() {
+    objects.DeleteAll();
+    textures.DeleteAll();
+    lights.DeleteAll();
+    pixelPrograms.DeleteAll();
+    vertexPrograms.DeleteAll();
+}
+
+void CBackEndOGL::NewObject(CStatement* definition) {
+    objects.Append(new CObjectOGL(this, definition));
+}
+void CBackEndOGL::NewTexture(CStatement* definition) {
+    textures.Append(new CTextureOGL(this, definition));
+}
+void CBackEndOGL::NewLight(CStatement* definition) {
+    lights.Append(new CLightOGL(definition));
+}
+void CBackEndOGL::NewPixelProgram(CStatement* definition) {
+    pixelPrograms.Append(new CPixelProgramOGL(this, definition));
+}
+void CBackEndOGL::NewVertexProgram(CStatement* definition) {
+    vertexPrograms.Append(new CVertexProgramOGL(this, definition));
 }
 
 void CBackEndOGL::OpenWindow(CStatement* statement, int windowed) {
@@ -178,32 +118,21 @@ void CBackEndOGL::setPredefinedVariables() {
     setvar_int(parser, "vntNV_VERTEX_PROGRAM", nvVertex, 0);
 }
 
-template <typename T>
-void CBackEndOGL::buildAll(GrowArray<T*>& list, const int& count) {
-    // The count is read anew each time: a window closed while a block runs empties the lists.
-    for (int i = 0; i < count && owner; ++i) {
-        T* resource = list.data[i];
-        CStatement* definition = resource->origin.definition;
-        owner->PushTarget(resource);
-        owner->ExecuteBlock(definition ? definition->body : nullptr);
-        owner->PopTarget();
-    }
-}
-
 void CBackEndOGL::buildResources() {
-    buildAll(objects, objectCount);
-    buildAll(textures, textureCount);
-    buildAll(pixelPrograms, pixelProgramCount);
-    buildAll(vertexPrograms, vertexProgramCount);
+    BuildAll(objects);
+    BuildAll(textures);
+    BuildAll(pixelPrograms);
+    BuildAll(vertexPrograms);
 }
 
 void CBackEndOGL::ReleaseGLObjects() {
     system->ShowCursor(true);
     returnToWindowContext();
-    releaseAll(objects, objectCount);
-    releaseAll(textures, textureCount);
-    releaseAll(pixelPrograms, pixelProgramCount);
-    releaseAll(vertexPrograms, vertexProgramCount);
+    const auto release = [](auto& resource) { resource.ReleaseGL(); };
+    objects.ReleaseAll(release);
+    textures.ReleaseAll(release);
+    pixelPrograms.ReleaseAll(release);
+    vertexPrograms.ReleaseAll(release);
     releaseRenderTargets();
 }
 
@@ -227,11 +156,8 @@ void CBackEndOGL::takeDownWindow(bool detach) {
     }
 }
 
-void CBackEndOGL::Close() {
+void CBackEndOGL::CloseWindow() {
     takeDownWindow(false);
-    // Also without a window: CLOSE ends the run.
-    if (owner)
-        owner->Quit();
 }
 
 void CBackEndOGL::WindowDestroyed() {
@@ -262,24 +188,17 @@ void CBackEndOGL::MouseButtonUp(int x, int y) {
         owner->ArcballEnd(x, y);
 }
 
-void CBackEndOGL::Caption(CStatement* statement) {
-    char title[256];
-    snprintf(title, sizeof(title), "Vantor OpenGL: %s", GetParamText(statement, 0));
+void CBackEndOGL::SetWindowTitle(const char* title) {
     if (window)
         system->SetTitle(window, title);
 }
 
 void CBackEndOGL::presentFrame() {
-    if (maxFps > 0) {
-        const uint32_t interval = 1000u / static_cast<uint32_t>(maxFps);
-        const uint32_t elapsed = system->TickCount() - lastSwap;
-        if (elapsed < interval)
-            system->Sleep(interval - elapsed);
-    }
+    WaitForPresent();
     frameStats = FrameStats();
     if (deviceContext)
         gl.SwapBuffers(deviceContext);
-    lastSwap = system->TickCount();
+    Presented();
 }
 
 void CBackEndOGL::Present(CStatement*) {
@@ -294,10 +213,6 @@ void CBackEndOGL::Swap(CStatement*) {
 void CBackEndOGL::Sync(CStatement*) {
     gl.glFinish();
 }
-void CBackEndOGL::MaxFps(CStatement* statement) {
-    maxFps = GetParamInt(statement, 0);
-}
-
 void CBackEndOGL::Clear(CStatement* statement) {
     GLbitfield mask = 0;
     if (GetParamInt(statement, 0))
@@ -321,29 +236,22 @@ void CBackEndOGL::ClearStencil(CStatement* statement) {
     gl.glClearStencil(GetParamInt(statement, 0));
 }
 
-int CBackEndOGL::Key() {
-    if (keyPresses == 0)
-        return 0;
-    keyPresses = 0;
-    return 1;
-}
-
 CObjectOGL* CBackEndOGL::FindObject(const char* name) const {
-    return findByName(objects, objectCount, name);
+    return objects.Find(name);
 }
 
 CTextureOGL* CBackEndOGL::FindTexture(const char* name) const {
-    return findByName(textures, textureCount, name);
+    return textures.Find(name);
 }
 
 CLightOGL* CBackEndOGL::FindLight(const char* name) const {
-    return findByName(lights, lightCount, name);
+    return lights.Find(name);
 }
 
 CPixelProgramOGL* CBackEndOGL::FindPixelProgram(const char* name) const {
-    return findByName(pixelPrograms, pixelProgramCount, name);
+    return pixelPrograms.Find(name);
 }
 
 CVertexProgramOGL* CBackEndOGL::FindVertexProgram(const char* name) const {
-    return findByName(vertexPrograms, vertexProgramCount, name);
+    return vertexPrograms.Find(name);
 }

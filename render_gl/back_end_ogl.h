@@ -85,20 +85,15 @@ public:
     CBackEndOGL(const CBackEndOGL&) = delete;
     CBackEndOGL& operator=(const CBackEndOGL&) = delete;
 
-    void CreateResources(CStatement* first) override;
     void OpenWindow(CStatement* statement, int windowed) override;
-    void Close() override;
-    void Caption(CStatement* statement) override;
     void Present(CStatement* statement) override;
     void Blit(CStatement* statement) override;
     void Swap(CStatement* statement) override;
     void Sync(CStatement* statement) override;
-    void MaxFps(CStatement* statement) override;
     void Clear(CStatement* statement) override;
     void ClearColor(CStatement* statement) override;
     void ClearDepth(CStatement* statement) override;
     void ClearStencil(CStatement* statement) override;
-    int Key() override;
     void* GetWindowHandle() override { return window; }
     Picture* CaptureImage() override;
 
@@ -129,8 +124,7 @@ public:
     bool BindRenderTargetImage(const char* name, GLenum bindTarget, int wglBuffer);
     void ReleaseRenderTargetImage(const char* name, GLenum bindTarget, int wglBuffer);
 
-    // What the window procedure passes on, between two statements.
-    void KeyPressed() { ++keyPresses; }
+    // What the window procedure passes on, between two statements (and KeyPressed).
     void MouseButtonDown(int x, int y);
     void MouseMove(int x, int y);
     void MouseButtonUp(int x, int y);
@@ -194,8 +188,6 @@ public:
     void Tesselate(CStatement* statement) override;
     void BeginRenderToObject(const char* objectName, int capture) override;
     void EndRenderToObject() override;
-    // The first MATERIAL statement of that name, without regard to case; null when none.
-    CStatement* FindMaterial(const char* name) const;
     // The object whose arrays are pointed to (a material block may draw another in between).
     CObjectOGL* boundObject = nullptr;
 
@@ -216,16 +208,9 @@ public:
     // lookups).
     CLightOGL* FindLight(const char* name) const;
 
-    // What the counts of the lists say is in use.
-    int FunctionCount() const { return functionCount; }
-    int MaterialCount() const { return materialCount; }
-    CStatement* Function(int index) const { return functions.data[index]; }
-    CStatement* Material(int index) const { return materials.data[index]; }
-
     void* window = nullptr;
     HGLRC context = nullptr;
     HDC deviceContext = nullptr;
-    int32_t keyPresses = 0;
     GLuint arbVertexProgram = 0;
     GLuint arbFragmentProgram = 0;
     GLuint nvVertexProgram = 0;
@@ -236,20 +221,12 @@ public:
     int32_t verticesSinceBegin = 0;
     CFontOGL* font = nullptr;
 
-    int functionCount = 0;
-    GrowArray<CStatement*> functions;
-    int objectCount = 0;
-    GrowArray<CObjectOGL*> objects;
-    int textureCount = 0;
-    GrowArray<CTextureOGL*> textures;
-    int materialCount = 0;
-    GrowArray<CStatement*> materials;
-    int lightCount = 0;
-    GrowArray<CLightOGL*> lights;
-    int pixelProgramCount = 0;
-    GrowArray<CPixelProgramOGL*> pixelPrograms;
-    int vertexProgramCount = 0;
-    GrowArray<CVertexProgramOGL*> vertexPrograms;
+    // The resource lists (functions and materials are CBackEnd's).
+    ResourceList<CObjectOGL> objects;
+    ResourceList<CTextureOGL> textures;
+    ResourceList<CLightOGL> lights;
+    ResourceList<CPixelProgramOGL> pixelPrograms;
+    ResourceList<CVertexProgramOGL> vertexPrograms;
 
     CObjectOGL* recordingObject = nullptr;
     Matrix4 modelview;  // the identity from construction on, as GL's own
@@ -269,8 +246,6 @@ public:
     CAnimationOGL* animation = nullptr;
     int32_t animationDraws = 0;  // RENDERANIMFRAME draws in progress (a material may nest one)
     CTextureOGL* boundTextures[kTextureSlots] = {};
-    uint32_t lastSwap = 0;
-    int maxFps = 0;  // 0 or less: no limit
 
     // --- Textures, render states and programs (textures_ogl.cpp, states_ogl.cpp,
     // programs_ogl.cpp).
@@ -319,6 +294,16 @@ public:
     uint32_t missingExtensionsLogged = 0;
     int textureUnits = 0;  // GL_MAX_TEXTURE_UNITS, read on the first binding
 
+protected:
+    void NewObject(CStatement* definition) override;
+    void NewTexture(CStatement* definition) override;
+    void NewLight(CStatement* definition) override;
+    void NewPixelProgram(CStatement* definition) override;
+    void NewVertexProgram(CStatement* definition) override;
+    void DeleteResources() override;
+    void CloseWindow() override;
+    void SetWindowTitle(const char* title) override;
+
 private:
     // Selects the unit for BINDTEXTURE and UNBINDTEXTURE; false, with a log line, for a unit
     // outside the slots and the driver's units.
@@ -333,8 +318,6 @@ private:
     void generateNeutralPrograms();  // programs_ogl.cpp
     void releaseRenderTargets();     // render_target_ogl.cpp
     void buildResources();
-    template <typename T>
-    void buildAll(GrowArray<T*>& list, const int& count);
     // Releases the context and the device context and destroys the window; detach first keeps
     // the window procedure away from this renderer.
     void takeDownWindow(bool detach);
@@ -342,8 +325,11 @@ private:
     void currentTargetSize(int* width, int* height) const;
     // glOrtho in pixels of the current target, identity modelview: DRAWIMAGE and COPYPIXELS.
     void setPixelProjection();
-    // Makes the context of the new pair 0 current where it differs from the old one's.
+    // Makes the context of the new pair 0 current where it differs from the old one's, with the
+    // clear values and matrices the script set.
     void switchContext(int oldTarget, int newTarget);
+    // The device context and context that drawing into a target uses.
+    void contextOf(int target, HDC* dc, HGLRC* drawingContext) const;
     bool isPbufferTarget(int index) const;
     // Draws into the window again, in its own context: the objects of the window are released
     // there.

@@ -223,7 +223,7 @@ void CBackEndOGL::UseMaterial(CStatement* statement) {
     if (!owner)
         return;
     if (CStatement* block = FindMaterial(GetParamText(statement, 0))) {
-        owner->ExecuteBlock(block->body);
+        RunBlock(block);
         return;
     }
     // Not a material: the function of that name, or the unknown function's line.

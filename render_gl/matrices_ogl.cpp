@@ -277,6 +277,8 @@ void CBackEndOGL::Begin(CStatement* statement) {
         return;
     openPrimitive = type;
     verticesSinceBegin = 0;
+    // Program parameters cannot be written between glBegin and glEnd.
+    UploadTrackedMatrices();
     gl.glBegin(mode);
 }
 

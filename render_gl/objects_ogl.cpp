@@ -98,6 +98,13 @@ int compareKeys(const void* a, const void* b) {
     return ka < kb ? -1 : (ka > kb ? 1 : 0);
 }
 
+// Counts the draws of an object in progress (a MATERIAL block may start another).
+struct DrawingScope {
+    explicit DrawingScope(int& depth) : depth(depth) { ++depth; }
+    ~DrawingScope() { --depth; }
+    int& depth;
+};
+
 // A name the draw keeps while blocks run that may evaluate its statement again.
 struct NameCopy {
     explicit NameCopy(const char* text) { snprintf(buffer, sizeof buffer, "%s", text ? text : ""); }
@@ -349,15 +356,15 @@ bool CObjectOGL::runMarker(const PrimitiveGroup& marker, const char* filter, con
     current = marker.material;
     if (filter && !equalsIgnoringCase(filter, marker.material))
         return true;
-    CTargetOwner* interpreter = backEnd->owner;
-    if (!interpreter)
+    if (!backEnd->owner)
         return true;
     const uint32_t before = generation;
-    interpreter->ExecuteBlock(block->body);
-    // The block may have closed the back end (CLOSE, or the window closed from outside) or
-    // recorded into this object: what is left of the draw would reach buffers and groups that
-    // are gone.
-    if (!backEnd->context || generation != before)
+    // False when the block ended the run (CLOSE waits for the draw to return) or nested too
+    // deeply.
+    const bool ran = backEnd->RunBlock(block);
+    // The window may also have been closed from outside, or the block recorded into this
+    // object: what is left of the draw would reach buffers and groups that are gone.
+    if (!ran || !backEnd->context || generation != before)
         return false;
     if (backEnd->boundObject != this)
         Bind(nullptr);  // the block drew another object
@@ -381,12 +388,15 @@ void CObjectOGL::drawGroup(const PrimitiveGroup& group) {
     glPrimitiveMode(group.type, true, mode);
     const void* first = indexBuffer ? attributeAt(nullptr, size_t(group.first) * sizeof(uint32_t))
                                     : static_cast<const void*>(indices + group.first);
+    // A material marker may have moved a matrix or bound another program.
+    origin.backEnd->UploadTrackedMatrices();
     gl.glDrawElements(mode, group.count, GL_UNSIGNED_INT, first);
 }
 
 void CObjectOGL::Render(const char* materialFilter) {
     if (!origin.backEnd || !IsFrozen() || !groups || !IsVisible())
         return;
+    const DrawingScope scope(drawing);
     Bind(nullptr);
     const char* current = nullptr;
     for (int g = 0; g < groupCount; ++g) {
@@ -407,6 +417,7 @@ void CObjectOGL::Render(const char* materialFilter) {
 void CObjectOGL::RenderImmediate() {
     if (!origin.backEnd || !IsFrozen() || !groups || !IsVisible())
         return;
+    const DrawingScope scope(drawing);
     const char* current = nullptr;
     for (int g = 0; g < groupCount; ++g) {
         const PrimitiveGroup& group = groups[g];
@@ -420,6 +431,7 @@ void CObjectOGL::RenderImmediate() {
             continue;
         GLenum mode = GL_POINTS;
         glPrimitiveMode(group.type, true, mode);
+        origin.backEnd->UploadTrackedMatrices();
         gl.glBegin(mode);
         for (int i = 0; i < group.count; ++i) emitVertex(*this, vertices[indices[group.first + i]]);
         gl.glEnd();
@@ -447,6 +459,7 @@ void CObjectOGL::drawSortedTriangles(const PrimitiveGroup& group) {
         triangleOrder[finite++] = {key, p};
     }
     qsort(triangleOrder, size_t(finite), sizeof(SortedTriangle), compareKeys);
+    origin.backEnd->UploadTrackedMatrices();
     gl.glBegin(GL_TRIANGLES);
     for (int t = 0; t < triangles; ++t) {
         const int p = triangleOrder[t].first;
@@ -460,6 +473,7 @@ void CObjectOGL::drawSortedTriangles(const PrimitiveGroup& group) {
 void CObjectOGL::RenderSorted(const char* materialFilter) {
     if (!origin.backEnd || !IsFrozen() || !groups || !makeSortArrays() || !IsVisible())
         return;
+    const DrawingScope scope(drawing);
     const float* m = origin.backEnd->modelview.m;
     for (int v = 0; v < vertexCount; ++v) {
         const float* p = vertices[v].position;
@@ -485,15 +499,6 @@ void CObjectOGL::RenderSorted(const char* materialFilter) {
 }
 
 // ---- The back end's commands ----
-
-CStatement* CBackEndOGL::FindMaterial(const char* name) const {
-    if (!name)
-        return nullptr;
-    for (int i = 0; i < materialCount; ++i)
-        if (equalsIgnoringCase(GetParamText(materials.data[i], 0), name))
-            return materials.data[i];
-    return nullptr;
-}
 
 namespace {
 
@@ -537,15 +542,22 @@ void CBackEndOGL::Tesselate(CStatement* statement) {
     if (!source)
         return;
     const NameCopy name(GetParamText(statement, 1));
+    // A name that exists is replaced, so a TESSELATE in a loop does not pile up copies (as on
+    // Direct3D 9); an object being drawn (from one of its MATERIAL blocks) or recorded stays.
+    CObjectOGL* existing = FindObject(name.buffer);
+    if (existing && (existing->drawing > 0 || existing == recordingObject)) {
+        DebugLog::print("TESSELATE: object %s is being drawn and is not replaced\n", name.buffer);
+        return;
+    }
     CObjectOGL* copy = new (std::nothrow) CObjectOGL(source, name.buffer);
     if (!copy)
         return;
-    if (CObjectOGL** slot = objects.At(objectCount)) {
-        *slot = copy;
-        ++objectCount;
-    } else {
-        delete copy;
+    if (existing && objects.Replace(existing, copy)) {
+        existing->ReleaseBuffers();
+        delete existing;
+        return;
     }
+    objects.Append(copy);
 }
 
 void CBackEndOGL::BeginRenderToObject(const char* objectName, int capture) {

@@ -68,6 +68,8 @@ public:
     SortedTriangle* triangleOrder = nullptr;
     GLuint vertexBuffer = 0;
     GLuint indexBuffer = 0;
+    // Draws of this object in progress: TESSELATE does not replace it meanwhile.
+    int drawing = 0;
 
 private:
     // The material switch of a marker; false when the draw must stop (the block closed the back

@@ -401,31 +401,69 @@ void CBackEndOGL::CreateRenderTarget(CStatement* statement) {
             target->name);
 }
 
+namespace {
+
+// What a script sets once and expects wherever it draws: the clear values and the two matrices.
+// Each pbuffer has a context of its own, so they are handed over when DRAWBUFFER changes
+// contexts; every other state stays with its context (shared are only the textures, programs
+// and buffers).
+struct CarriedState {
+    GLfloat clearColour[4] = {0, 0, 0, 0};
+    GLfloat clearDepth = 1;
+    GLint clearStencil = 0;
+    GLint matrixMode = GL_MODELVIEW;
+    GLfloat projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    GLfloat modelview[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+    void read() {
+        gl.glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+        gl.glGetFloatv(GL_DEPTH_CLEAR_VALUE, &clearDepth);
+        gl.glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &clearStencil);
+        gl.glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+        gl.glGetFloatv(GL_PROJECTION_MATRIX, projection);
+        gl.glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    }
+    void apply() const {
+        gl.glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+        gl.glClearDepth(clearDepth);
+        gl.glClearStencil(clearStencil);
+        gl.glMatrixMode(GL_PROJECTION);
+        gl.glLoadMatrixf(projection);
+        gl.glMatrixMode(GL_MODELVIEW);
+        gl.glLoadMatrixf(modelview);
+        gl.glMatrixMode(GLenum(matrixMode));
+    }
+};
+
+}  // namespace
+
+void CBackEndOGL::contextOf(int target, HDC* dc, HGLRC* drawingContext) const {
+    // The window, an unknown name and uber-buffer targets draw in the window's context; a
+    // target whose creation failed has none, so nothing is current and nothing draws.
+    *dc = deviceContext;
+    *drawingContext = context;
+    if (isPbufferTarget(target)) {
+        const CRenderTargetOGL* record = RenderTarget(target);
+        *dc = record->pbufferDC;
+        *drawingContext = record->pbufferContext;
+    }
+}
+
 void CBackEndOGL::switchContext(int oldTarget, int newTarget) {
-    const bool newIsPbuffer = isPbufferTarget(newTarget);
-    if (oldTarget <= 0) {
-        if (newIsPbuffer) {
-            const CRenderTargetOGL* record = RenderTarget(newTarget);
-            // A target whose creation failed has no context: none is current, nothing draws.
-            gl.wglMakeCurrent(record->pbufferDC, record->pbufferContext);
-        }
+    HDC oldDC;
+    HGLRC oldContext;
+    HDC newDC;
+    HGLRC newContext;
+    contextOf(oldTarget, &oldDC, &oldContext);
+    contextOf(newTarget, &newDC, &newContext);
+    if (oldDC == newDC && oldContext == newContext)
         return;
-    }
-    if (!isPbufferTarget(oldTarget)) {
-        // From an uber-buffer target, which draws in the window's context.
-        if (newIsPbuffer) {
-            const CRenderTargetOGL* record = RenderTarget(newTarget);
-            gl.wglMakeCurrent(record->pbufferDC, record->pbufferContext);
-        }
-        return;
-    }
-    if (newTarget <= 0 || !newIsPbuffer) {
-        // Back to the window, or to an uber-buffer target, which draws in the window's context.
-        gl.wglMakeCurrent(deviceContext, context);
-    } else if (newTarget != oldTarget) {
-        const CRenderTargetOGL* record = RenderTarget(newTarget);
-        gl.wglMakeCurrent(record->pbufferDC, record->pbufferContext);
-    }
+    CarriedState state;
+    if (oldContext)
+        state.read();
+    gl.wglMakeCurrent(newDC, newContext);
+    if (newContext && oldContext)
+        state.apply();
 }
 
 void CBackEndOGL::returnToWindowContext() {

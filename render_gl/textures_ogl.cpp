@@ -1,6 +1,7 @@
 // The textures of the OpenGL renderer and the back end's commands that bind them.
 #include "render_gl/textures_ogl.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "foundation/debug_log.h"
@@ -72,6 +73,20 @@ UploadTarget uploadTargetOf(int scriptTarget) {
         if (target.scriptTarget == scriptTarget)
             return target;
     return {scriptTarget, GL_TEXTURE_2D, GL_TEXTURE_2D};
+}
+
+// The words the Direct3D 9 renderer uses for the same kinds.
+const char* kindNameOf(GLenum bindTarget) {
+    switch (bindTarget) {
+        case GL_TEXTURE_1D:
+            return "1D";
+        case GL_TEXTURE_3D:
+            return "volume";
+        case GL_TEXTURE_CUBE_MAP:
+            return "cubemap";
+        default:
+            return "2D";
+    }
 }
 
 }  // namespace
@@ -223,7 +238,6 @@ void CTextureOGL::EndDefinition() {
 // TEXUPLOAD(target, level, options...)
 void CTextureOGL::TexUpload(CStatement* statement) {
     const UploadTarget target = uploadTargetOf(GetParamInt(statement, 0));
-    bindTarget = target.bindTarget;
     const int level = GetParamInt(statement, 1);
     bool mipmaps = false;
     bool ownChain = false;
@@ -234,6 +248,15 @@ void CTextureOGL::TexUpload(CStatement* statement) {
         else if (option == CONST_COLORMIPMAPS)
             mipmaps = ownChain = true;
     }
+    // The kind is fixed by the first upload: GL would refuse to bind the name to another
+    // target, and the image would reach whatever that target has bound.
+    if (glName && target.bindTarget != bindTarget) {
+        DebugLog::print("TEXUPLOAD: texture %s is a %s texture, not a %s one\n", origin.name.text,
+                        kindNameOf(bindTarget), kindNameOf(target.bindTarget));
+        FreeImage();
+        return;
+    }
+    bindTarget = target.bindTarget;
     if (!glName)
         gl.glGenTextures(1, &glName);
     gl.glBindTexture(bindTarget, glName);
@@ -251,6 +274,13 @@ void CTextureOGL::TexUpload(CStatement* statement) {
         FreeImage();
         return;
     }
+    if (level > 0 && baseSize > 0 && (baseSize >> level) == 0) {
+        DebugLog::print("TEXUPLOAD: texture %s has no level %d\n", origin.name.text, level);
+        FreeImage();
+        return;
+    }
+    if (level == 0)
+        baseSize = std::max(image->width, std::max(image->height, image->depth));
     const bool driverChain =
         mipmaps && !ownChain && level == 0 && glExtensions.has_GL_SGIS_generate_mipmap;
     if (!driverChain && mipmaps && level == 0)
@@ -262,11 +292,10 @@ void CTextureOGL::TexUpload(CStatement* statement) {
     SetParameters();
     if (level > 0) {
         // Levels given one by one: GL samples the chain as far as it has been given.
-        if (level > highestLevel) {
+        if (uploadLevel(target.imageTarget, level, *image) && level > highestLevel) {
             highestLevel = level;
             gl.glTexParameteri(bindTarget, GL_TEXTURE_MAX_LEVEL, highestLevel);
         }
-        uploadLevel(target.imageTarget, level, *image);
     } else if (ownChain) {
         uploadChain(target.imageTarget, 0);
     } else {

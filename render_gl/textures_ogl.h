@@ -54,7 +54,8 @@ public:
     // one): without them a mip-mapping minification filter would leave the texture incomplete,
     // and GL would sample it as if none were bound.
     bool hasMipLevels = false;
-    int highestLevel = 0;  // of the levels uploaded one by one
+    int highestLevel = 0;   // of the levels uploaded one by one
+    unsigned baseSize = 0;  // the largest dimension of level 0, 0 until it is uploaded
 
 private:
     // One level of the image into the image target; false when GL refused it (logged once for

@@ -1,8 +1,8 @@
 // The Windows calls of the OpenGL renderer's window: the window class and the window itself,
-// its device context, the display mode, the cursor, the rendering context and the clock of the
-// frame limiter. window_system_ogl_win32.cpp makes them with the Win32 API (its window
-// procedure hands the messages to the back end); the native build has no windows (nothing
-// opens, so every command goes to GL without a context), and tests put a fake in place.
+// its device context, the display mode, the cursor and the rendering context.
+// window_system_ogl_win32.cpp makes them with the Win32 API (its window procedure hands the
+// messages to the back end); the native build has no windows (nothing opens, so every command
+// goes to GL without a context), and tests put a fake in place.
 #pragma once
 
 #include <cstdint>
@@ -32,9 +32,6 @@ public:
     // A context made current on dc, with the extensions detected; null on failure.
     virtual HGLRC CreateContext(HDC dc, int colourBits, int depthBits, int stencilBits) = 0;
     virtual void DeleteContext(HGLRC context) = 0;
-    // Milliseconds, wrapping at 2^32.
-    virtual uint32_t TickCount() = 0;
-    virtual void Sleep(uint32_t milliseconds) = 0;
 };
 
 // The real calls.

@@ -1,7 +1,4 @@
 // The native build has no windows: nothing opens, so the renderer never has a context.
-#include <chrono>
-#include <thread>
-
 #include "render_gl/window_system_ogl.h"
 
 namespace {
@@ -18,14 +15,6 @@ public:
     void RestoreDisplayMode() override {}
     HGLRC CreateContext(HDC, int, int, int) override { return nullptr; }
     void DeleteContext(HGLRC) override {}
-    uint32_t TickCount() override {
-        using namespace std::chrono;
-        return static_cast<uint32_t>(
-            duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-    }
-    void Sleep(uint32_t milliseconds) override {
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-    }
 };
 
 }  // namespace

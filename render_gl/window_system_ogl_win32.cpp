@@ -102,8 +102,6 @@ public:
         return dglCreateContext(dc, colourBits, depthBits, stencilBits);
     }
     void DeleteContext(HGLRC context) override { dglDeleteContext(context); }
-    uint32_t TickCount() override { return GetTickCount(); }
-    void Sleep(uint32_t milliseconds) override { ::Sleep(milliseconds); }
 };
 
 }  // namespace

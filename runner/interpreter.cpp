@@ -83,6 +83,11 @@ void CInterpreter::PumpMessages() {
         Quit();
 }
 
+void CInterpreter::PumpPendingMessages() {
+    if (system->PumpPendingMessages())
+        Quit();
+}
+
 int CInterpreter::ExecuteBlock(CStatement* first) {
     int code = -1;
     if (!first)
@@ -94,6 +99,25 @@ int CInterpreter::ExecuteBlock(CStatement* first) {
     }
     --blockDepth;
     return code;
+}
+
+bool CInterpreter::RunBlock(CStatement* definition) {
+    if (Stopping() || !definition)
+        return false;
+    if (blockDepth >= kMaxBlockDepth) {
+        DebugLog::print("cannot run the block of %s: blocks nested too deeply\n",
+                        GetParamText(definition, 0));
+        unwinding = true;
+        return false;
+    }
+    ++rendererBlocks;
+    ExecuteBlock(definition->body);
+    --rendererBlocks;
+    // The outermost block tells its renderer to stop the draw, and the run goes on after it.
+    const bool cutShort = Stopping();
+    if (rendererBlocks == 0)
+        unwinding = false;
+    return !cutShort;
 }
 
 int CInterpreter::RunLoopBody(CStatement* body) {
@@ -110,7 +134,7 @@ int CInterpreter::RunConstructBody(CStatement* body) {
 
 CStatement* CInterpreter::ExecuteStatement(CStatement* statement, int& code) {
     code = -1;
-    if (quit || !statement)
+    if (Stopping() || !statement)
         return nullptr;
     bool repeat = false;
     // One command a line.
@@ -260,7 +284,9 @@ CStatement* CInterpreter::ExecuteStatement(CStatement* statement, int& code) {
         case CMD_FULLSCREEN: current->OpenWindow(statement, 0); break;
         case CMD_CLOSE: current->Close(); break;
         case CMD_KEY:
-            // A renderer without a window can never see a key: KEY then goes on at once.
+            // Every key press already queued counts, not only the one taken before this
+            // statement. A renderer without a window can never see a key: KEY then goes on.
+            PumpPendingMessages();
             repeat = base->Key() == 0 && base->GetWindowHandle() != nullptr;
             break;
         case CMD_RENDERTOOBJECT: RenderToObject(statement); break;
@@ -343,7 +369,7 @@ int CInterpreter::IfNot(CStatement* statement) {
 
 int CInterpreter::While(CStatement* statement) {
     int code = -1;
-    while (!quit && GetParamInt(statement, 0) != 0) {
+    while (!Stopping() && GetParamInt(statement, 0) != 0) {
         code = RunLoopBody(statement->body);
         if (code >= 0)
             return code - 1;
@@ -354,11 +380,11 @@ int CInterpreter::While(CStatement* statement) {
 int CInterpreter::For(CStatement* statement) {
     int code = -1;
     Assign(statement, 0, -1);
-    while (!quit && GetParamInt(statement, 2) != 0) {
+    while (!Stopping() && GetParamInt(statement, 2) != 0) {
         code = RunLoopBody(statement->body);
         if (code >= 0)
             return code - 1;
-        if (quit)
+        if (Stopping())
             break;
         Assign(statement, 3, -1);
     }
@@ -367,7 +393,7 @@ int CInterpreter::For(CStatement* statement) {
 
 int CInterpreter::ForEach(CStatement* statement) {
     int code = -1;
-    for (int i = 1; i < statement->paramCount && !quit; ++i) {
+    for (int i = 1; i < statement->paramCount && !Stopping(); ++i) {
         Assign(statement, 0, i);
         code = RunLoopBody(statement->body);
         if (code >= 0)

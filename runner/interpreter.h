@@ -42,6 +42,7 @@ public:
     virtual CStatement* ExecuteStatement(CStatement* statement, int& code);
     virtual void RenderToObject(CStatement* statement);
     int ExecuteBlock(CStatement* first) override;
+    bool RunBlock(CStatement* definition) override;
     int Call(CStatement* statement) override;
     virtual int For(CStatement* statement);
     virtual int If(CStatement* statement);
@@ -75,6 +76,8 @@ public:
     void PopTarget() override;
     // Takes at most one window message; the quit message sets the quit flag.
     void PumpMessages();
+    // Takes every pending window message (KEY answers from all of them).
+    void PumpPendingMessages();
     // Adds the renderer's frame counts to every running counter.
     void UpdateCounters();
 
@@ -113,6 +116,8 @@ public:
     // calls it for the quit message; a window procedure may call it directly.
     void Quit() override { quit = 1; }
     bool QuitRequested() const { return quit != 0; }
+    // The quit flag, or blocks the renderer runs unwinding after their nesting bound was hit.
+    bool Stopping() const { return quit != 0 || unwinding; }
 
     CParser* Parser() const override { return parser; }
     CCommandTarget* CurrentTarget() const { return current; }
@@ -154,6 +159,8 @@ private:
     SystemCalls* system = nullptr;
     ControlsSystem* controlsCalls = nullptr;
     int blockDepth = 0;
+    int rendererBlocks = 0;  // blocks the renderer runs through RunBlock, nested
+    bool unwinding = false;
     int dragging = 0;
     int lastX = 0;
     int lastY = 0;

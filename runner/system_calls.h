@@ -11,6 +11,8 @@ public:
     // Takes at most one pending message of the thread's windows, translates and dispatches it;
     // true when it was the quit message.
     virtual bool PumpOneMessage() = 0;
+    // Takes every pending message as PumpOneMessage does; true when the quit message was one.
+    virtual bool PumpPendingMessages() = 0;
     virtual void Sleep(int milliseconds) = 0;
     // The high-resolution clock: ticks, and ticks per second (never 0).
     virtual int64_t PerformanceCounter() = 0;

@@ -8,6 +8,7 @@ namespace {
 class PosixSystemCalls : public SystemCalls {
 public:
     bool PumpOneMessage() override { return false; }
+    bool PumpPendingMessages() override { return false; }
     void Sleep(int milliseconds) override {
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     }

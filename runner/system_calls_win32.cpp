@@ -5,14 +5,32 @@
 namespace {
 
 class Win32SystemCalls : public SystemCalls {
-public:
-    bool PumpOneMessage() override {
+    static constexpr int kMostPendingMessages = 10000;
+
+    // False when no message was pending.
+    static bool takeMessage(bool& quit) {
         MSG message;
         if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
             return false;
-        const bool quit = message.message == WM_QUIT;
+        if (message.message == WM_QUIT)
+            quit = true;
         TranslateMessage(&message);
         DispatchMessageA(&message);
+        return true;
+    }
+
+public:
+    bool PumpOneMessage() override {
+        bool quit = false;
+        takeMessage(quit);
+        return quit;
+    }
+    bool PumpPendingMessages() override {
+        bool quit = false;
+        // Bounded, so a window that posts itself a message for every one it takes cannot keep
+        // KEY here.
+        for (int i = 0; i < kMostPendingMessages && takeMessage(quit); ++i) {
+        }
         return quit;
     }
     void Sleep(int milliseconds) override { ::Sleep(static_cast<DWORD>(milliseconds)); }

@@ -5,7 +5,11 @@
 // and copying extra constant, texture-coordinate and colour reads into scratch temporaries, since
 // an instruction may read only one of each), and ends with the move of the colour result.
 //
-// Failure is a null result with nothing logged; the caller logs it.
+// Operands in forms the profile lacks (swizzles, texld and crs operands, sincos masks, colour
+// outputs written other than by a plain mov) are copied through scratch temporaries, and every
+// translation is held to the profile's rules (ps20_rules.h) before it is handed out: a program
+// that breaks one, or is too large for it, is refused. Failure is a null result with its reason
+// in message() and nothing logged; the caller logs it.
 #pragma once
 
 #include <cstdint>
@@ -145,7 +149,6 @@ private:
     int legaliseClass(const ArbInstruction& instruction,
                       int (ArbShaderTranslator::*registerOf)(const ArbOperand&) const,
                       uint32_t registerType);
-    unsigned scratch() const { return scratchTemporaries[scratchCounter % kScratchTemporaries]; }
     // Per position, whether the override already holds the source with its swizzle and
     // negation applied (read it plainly) or only its register (apply them when reading).
     bool overrideApplied_[4];

@@ -1,6 +1,10 @@
 #include "targets/back_end.h"
 
+#include <cstdio>
+
+#include "script/commands.h"
 #include "script/expression.h"
+#include "script/records.h"
 
 // The values are requests for the window that opens later; the renderer checks them then.
 void CBackEnd::ColorDepth(CStatement* statement) {
@@ -14,4 +18,81 @@ void CBackEnd::ZBufferDepth(CStatement* statement) {
 }
 void CBackEnd::StencilDepth(CStatement* statement) {
     stencilDepth = GetParamInt(statement, 0);
+}
+
+void CBackEnd::CreateResources(CStatement* first) {
+    // A second call would leave the first set unreachable: it replaces it instead.
+    DeleteResources();
+    functions.Clear();
+    materials.Clear();
+    for (CStatement* statement = first; statement; statement = statement->next) {
+        switch (statement->id) {
+            case CMD_FUNCTION:
+                functions.Append(statement);
+                break;
+            case CMD_MATERIAL:
+                materials.Append(statement);
+                break;
+            case CMD_OBJECT:
+                NewObject(statement);
+                break;
+            case CMD_TEXTURE:
+                NewTexture(statement);
+                break;
+            case CMD_LIGHT:
+                NewLight(statement);
+                break;
+            case CMD_PIXELPROGRAM:
+                NewPixelProgram(statement);
+                break;
+            case CMD_VERTEXPROGRAM:
+                NewVertexProgram(statement);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void CBackEnd::Caption(CStatement* statement) {
+    char title[256];
+    snprintf(title, sizeof title, "%s%s", captionPrefix, GetParamText(statement, 0));
+    SetWindowTitle(title);
+}
+
+void CBackEnd::MaxFps(CStatement* statement) {
+    maxFps = GetParamInt(statement, 0);
+}
+
+int CBackEnd::Key() {
+    if (keyPresses == 0)
+        return 0;
+    keyPresses = 0;
+    return 1;
+}
+
+void CBackEnd::Close() {
+    if (owner)
+        owner->Quit();
+    // A block run inside a draw must not free what is being drawn: the run ends at the next
+    // statement and the destructor closes.
+    if (!RunningBlock())
+        CloseWindow();
+}
+
+void CBackEnd::BuildFromBlock(CCommandTarget* resource, CStatement* definition) {
+    if (owner == nullptr)
+        return;
+    owner->PushTarget(resource);
+    RunBlock(definition);
+    owner->PopTarget();
+}
+
+bool CBackEnd::RunBlock(CStatement* block) {
+    if (owner == nullptr || block == nullptr)
+        return false;
+    ++blocksRunning;
+    const bool ran = owner->RunBlock(block);
+    --blocksRunning;
+    return ran;
 }

@@ -18,6 +18,12 @@ public:
     virtual void PopTarget() = 0;
     // Runs a block; gives its break code (-1 goes on).
     virtual int ExecuteBlock(CStatement* first) = 0;
+    // Runs the body of a definition (a resource's block, a MATERIAL block) for the renderer,
+    // bounded like CALL: a block beyond the nesting bound logs one line and runs nothing, and
+    // every block inside the outermost one the renderer runs stops. False when nothing ran or
+    // the run of the block was cut short (the run ends, or the bound was hit): the renderer
+    // then stops the draw it was doing.
+    virtual bool RunBlock(CStatement* definition) = 0;
     // As CALL: runs the function that parameter 0 of the statement names.
     virtual int Call(CStatement* statement) = 0;
     virtual CParser* Parser() const = 0;

@@ -7,7 +7,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build-bench"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTOR_SANITIZE=OFF >/dev/null
-ninja -C "$build" script_bench arb_bench
+ninja -C "$build" -j "${JOBS:-3}" script_bench arb_bench
 "$build/bench/script_bench"
 echo "native:"
 "$build/bench/arb_bench"
@@ -15,6 +15,6 @@ echo "native:"
 windows="$root/build-bench-win"
 cmake -S "$root" -B "$windows" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-posix.cmake" >/dev/null
-ninja -C "$windows" arb_bench
+ninja -C "$windows" -j "${JOBS:-3}" arb_bench
 echo "under Wine:"
 "$root/tools/wine-run" "$windows/bench/arb_bench.exe"

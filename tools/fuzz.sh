@@ -4,7 +4,8 @@
 # named after it. Every library they link is built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and leaks count as failures. Prints one line per target and ends
 # with "fuzz: N passed, N failed"; a crashing input is left in build-fuzz/fuzz-work/NAME/ as
-# crash-*, leak-* or timeout-*.
+# crash-*, leak-* or timeout-*. The ARB translator's differential test (arb_differential) runs
+# last, with 1000 random programs per second given.
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-30}"
@@ -16,7 +17,7 @@ flags="$flags -fno-omit-frame-pointer"
 # name, program in the build tree, dictionary (- for none), seed folder (- for none)
 targets=(
     "script_parser_fuzz   tests/script/script_parser_fuzz      tests/script/fuzz/script.dict  tests/script/fuzz/seeds"
-    "arb_parser_fuzz      tests/shadercomp/arb_parser_fuzz     -                              -"
+    "arb_parser_fuzz      tests/shadercomp/arb_parser_fuzz     tests/shadercomp/fuzz/arb.dict tests/shadercomp/fuzz/seeds"
     "shader_compiler_fuzz tests/shadercomp/shader_compiler_fuzz -                             tests/shadercomp/fuzz/compiler_seeds"
     "viewer_readers_fuzz  tests/viewer/viewer_readers_fuzz     tests/viewer/fuzz/readers.dict tests/viewer/fuzz/seeds"
     "melund_fuzz          tests/melund/melund_fuzz             tests/melund/fuzz/melund.dict  tests/melund/fuzz/seeds"
@@ -62,5 +63,24 @@ for row in "${selected[@]}"; do
         failed=$((failed + 1))
     fi
 done
+# The differential test of the pixel shader translator, with many more random programs than the
+# test command runs and a seed of its own (printed, so a failure can be run again).
+if [ ${#wanted[@]} -eq 0 ] || [[ " ${wanted[*]} " == *" arb_differential "* ]]; then
+    seed="${ARB_DIFFERENTIAL_SEED:-$(date +%s)}"
+    count=$((seconds * 1000))
+    work="$build/fuzz-work/arb_differential"
+    mkdir -p "$work"
+    if ninja -C "$build" shadercomp_tests >/dev/null &&
+        ARB_DIFFERENTIAL_PROGRAMS="$count" ARB_DIFFERENTIAL_SEED="$seed" \
+            "$build/tests/shadercomp/shadercomp_tests" --gtest_filter='ArbDifferential.*' \
+            >"$work/output.txt" 2>&1; then
+        echo "fuzz: arb_differential: $(grep -o '^[0-9]* programs.*' "$work/output.txt"), seed $seed"
+        passed=$((passed + 1))
+    else
+        echo "fuzz: arb_differential FAILED (seed $seed); its output:"
+        tail -40 "$work/output.txt"
+        failed=$((failed + 1))
+    fi
+fi
 echo "fuzz: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

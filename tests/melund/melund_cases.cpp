@@ -176,3 +176,10 @@ CompileOutcome compileCase(const ShaderCase& shaderCase, int targetCode, const c
 CompileOutcome compileSource(int language, const std::string& source, int targetCode) {
     return compileWith(language, source, targetCode, {}, "m");
 }
+
+std::string validShaderSource(const char* name) {
+    for (const ShaderCase& shader : validShaderCases())
+        if (std::string(shader.name) == name)
+            return shader.source;
+    return "";
+}

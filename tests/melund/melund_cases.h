@@ -24,6 +24,8 @@ struct ShaderCase {
 };
 
 const std::vector<ShaderCase>& validShaderCases();
+// The source of the valid case of that name, or "" when there is none.
+std::string validShaderSource(const char* name);
 
 struct CompileOutcome {
     bool ok = false;

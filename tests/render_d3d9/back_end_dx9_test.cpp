@@ -161,9 +161,9 @@ TEST_F(BackEndDX9Test, ClearWithoutADepthBufferClearsTheColourOnly) {
 TEST_F(BackEndDX9Test, LookupsIgnoreCaseAndTheFirstDefinitionWins) {
     run("TEXTURE(\"t\") { }\nTEXTURE(\"T\") { }\nMATERIAL(\"Stone\") { }\n"
         "FUNCTION(\"main\") { }\n");
-    ASSERT_EQ(backEnd->textureCount, 2);
-    EXPECT_EQ(backEnd->FindTexture("T"), backEnd->textures.data[0]);
-    EXPECT_EQ(backEnd->FindTexture("t"), backEnd->textures.data[0]);
+    ASSERT_EQ(backEnd->textures.count, 2);
+    EXPECT_EQ(backEnd->FindTexture("T"), backEnd->textures[0]);
+    EXPECT_EQ(backEnd->FindTexture("t"), backEnd->textures[0]);
     EXPECT_EQ(backEnd->FindTexture("u"), nullptr);
     EXPECT_EQ(backEnd->FindTexture(nullptr), nullptr);
     // A texture and an object may share a name: each kind has its own list.

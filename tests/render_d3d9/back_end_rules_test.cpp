@@ -119,17 +119,6 @@ TEST(ShaderVersionsDX9, CapsWordsMapToTheScriptsNumbers) {
         EXPECT_EQ(pixelShaderVersionDX9(row.caps), row.wanted) << std::hex << row.caps;
 }
 
-TEST(FrameLimiterDX9, WaitsTheRestOfTheInterval) {
-    EXPECT_EQ(frameLimiterWaitDX9(0, 0), 0u);    // no limit
-    EXPECT_EQ(frameLimiterWaitDX9(-30, 0), 0u);  // a negative limit limits nothing
-    EXPECT_EQ(frameLimiterWaitDX9(30, 0), 33u);  // 1000 / 30 in whole milliseconds
-    EXPECT_EQ(frameLimiterWaitDX9(30, 10), 23u);
-    EXPECT_EQ(frameLimiterWaitDX9(30, 33), 0u);
-    EXPECT_EQ(frameLimiterWaitDX9(30, 500), 0u);
-    EXPECT_EQ(frameLimiterWaitDX9(2000, 0), 0u);         // interval 0
-    EXPECT_EQ(frameLimiterWaitDX9(1, 0xFFFFFFF0u), 0u);  // a tick count that wrapped far back
-}
-
 // A 2 x 2 frame, top row first, in the given bytes per pixel and pitch.
 struct FrameCase {
     uint32_t format;

@@ -236,3 +236,24 @@ TEST(MatrixRulesDX9, ProductAppliesTheFirstFactorFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 2-component coordinate reaches the device as (s, t, 1, 0): the device matrix must move it
+// as the script's matrix moves (s, t, 0, 1).
+TEST(TextureTransformDX9, TwoComponentCoordinatesFindTheTranslationInRowTwo) {
+    Matrix4 scale, move;
+    scale.SetScaling(2, 3, 1);
+    move.SetTranslation(0.5f, 0.25f, 0);
+    const Matrix4 script = scale * move;
+    Matrix4 device;
+    textureTransformForInputDX9(script.m, 2, device.m);
+    const Vector4 wanted = script.Transform(Vector4(0.25f, 0.5f, 0, 1));
+    const Vector4 got = device.Transform(Vector4(0.25f, 0.5f, 1, 0));
+    EXPECT_FLOAT_EQ(got.x, wanted.x);
+    EXPECT_FLOAT_EQ(got.y, wanted.y);
+    textureTransformForInputDX9(script.m, 3, device.m);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(device.m[i], script.m[i]);
+}
+
+}  // namespace

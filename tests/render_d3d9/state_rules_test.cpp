@@ -1,6 +1,6 @@
 // The Direct3D 9 back end's render-state, light and program rules: the maps of CULLING,
 // ALPHATEST, ZMODE and BLEND, the mode switches, the light a LIGHT block makes, and the kinds
-// of program text with the pixel shader 2.0 limits.
+// of program text.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,7 +13,6 @@
 #include "script/commands.h"
 #include "script/parser.h"
 #include "script/records.h"
-#include "shadercomp/ps20_tokens.h"
 
 namespace {
 
@@ -157,51 +156,6 @@ TEST(ProgramRulesDX9, TheHeaderChoosesThePath) {
     EXPECT_EQ(programTextKindDX9("!!ARBvp1.0\nEND"), kProgramTextArbVertex);
     EXPECT_EQ(programTextKindDX9("ps_2_0\nmov oC0, c0\n"), kProgramTextAssembly);
     EXPECT_EQ(programTextKindDX9(""), kProgramTextAssembly);
-}
-
-using namespace ps20;
-
-std::vector<uint32_t> shader(std::vector<uint32_t> body) {
-    std::vector<uint32_t> tokens{kVersion};
-    tokens.insert(tokens.end(), body.begin(), body.end());
-    tokens.push_back(kEnd);
-    return tokens;
-}
-
-const char* problem(const std::vector<uint32_t>& tokens) {
-    return ps20LimitProblemDX9(tokens.data(), unsigned(tokens.size()));
-}
-
-TEST(ProgramRulesDX9, Ps20LimitsOfRegistersAndSlots) {
-    const uint32_t dclT0[] = {instruction(kDcl, 2), kParameterBit, destination(kTexture, 0)};
-    const uint32_t def[] = {instruction(kDef, 5), destination(kConst, 31), 0, 0, 0, 0};
-    std::vector<uint32_t> fine(dclT0, dclT0 + 3);
-    fine.insert(fine.end(), def, def + 6);
-    for (uint32_t t : {instruction(kMov, 2), destination(kColorOut, 0), source(kConst, 31)})
-        fine.push_back(t);
-    EXPECT_EQ(problem(shader(fine)), nullptr);
-
-    struct Case {
-        uint32_t type, number;
-    } over[] = {{kTemp, 12}, {kConst, 32},   {kTexture, 8},
-                {kInput, 2}, {kSampler, 16}, {kColorOut, 4}};
-    for (const Case& c : over) {
-        SCOPED_TRACE(std::to_string(c.type) + " " + std::to_string(c.number));
-        EXPECT_NE(problem(shader(
-                      {instruction(kMov, 2), destination(kTemp, 0), source(c.type, c.number)})),
-                  nullptr);
-    }
-
-    std::vector<uint32_t> many;
-    for (int i = 0; i < 65; ++i)
-        for (uint32_t t : {instruction(kMov, 2), destination(kTemp, 0), source(kConst, 0)})
-            many.push_back(t);
-    EXPECT_NE(problem(shader(many)), nullptr);
-    many.resize(many.size() - 3);
-    EXPECT_EQ(problem(shader(many)), nullptr);
-
-    EXPECT_NE(problem({kVersion, instruction(kMov, 2), destination(kTemp, 0)}), nullptr);
-    EXPECT_NE(problem({0xFFFE0101, kEnd}), nullptr);
 }
 
 }  // namespace

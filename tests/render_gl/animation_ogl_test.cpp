@@ -2,14 +2,23 @@
 // broken ones (cut at each section, counts whose sizes pass 32 bits, an object index past the
 // objects, an unterminated name), each refused with what is wrong and without a read outside
 // the bytes (the native build runs under ASan, and each file sits in a block of its exact size).
+// Then LOADANIM and RENDERANIMFRAME through fake GL slots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "foundation/debug_log.h"
+#include "glbinding/gl_function_table.h"
+#include "glbinding/gl_loader.h"
 #include "render_gl/animation_ogl.h"
+#include "render_gl/back_end_ogl.h"
+#include "runner/interpreter.h"
+#include "script/parser.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -215,6 +224,99 @@ TEST(AnimationFile, FromFileReadsTheWholeFileAndNamesAMissingOne) {
     EXPECT_EQ(CAnimationOGL::FromFile(folder.file("none.anim").c_str(), problem, sizeof(problem)),
               nullptr);
     EXPECT_STREQ(problem, "cannot be opened");
+}
+
+}  // namespace
+
+namespace {
+
+// RENDERANIMFRAME through fake GL slots: what each call's matrix translates by (element 12),
+// the light positions and the projection's near and far.
+std::vector<std::string> g_calls;
+
+void APIENTRY fakeLoadMatrixf(const GLfloat* m) {
+    g_calls.push_back("LoadMatrix " + std::to_string(int(m[12])));
+}
+void APIENTRY fakeLightfv(GLenum light, GLenum name, const GLfloat* value) {
+    g_calls.push_back("Light " + std::to_string(light - GL_LIGHT0) + " " +
+                      (name == GL_POSITION ? "position " : "other ") +
+                      std::to_string(int(value[3])));
+}
+void APIENTRY fakeGetFloatv(GLenum name, GLfloat* value) {
+    if (name == GL_MODELVIEW_MATRIX)
+        g_calls.push_back("GetModelview");
+    for (int i = 0; i < 16; ++i) value[i] = 0;
+}
+void APIENTRY fakeGetIntegerv(GLenum name, GLint* value) {
+    *value = name == GL_MAX_LIGHTS ? 8 : 0;
+}
+void APIENTRY fakeFrustum(GLdouble, GLdouble, GLdouble, GLdouble, GLdouble zNear, GLdouble zFar) {
+    g_calls.push_back("Frustum " + std::to_string(int(zNear)) + " " + std::to_string(int(zFar)));
+}
+
+class RenderAnimFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DebugLog::close();
+        DebugLog::open("anim.log");
+        dglResetAll();
+        g_calls.clear();
+        const std::vector<unsigned char> bytes = validFile();
+        folder.write("walk.anim", std::string(bytes.begin(), bytes.end()));
+        folder.write("short.anim", std::string(bytes.begin(), bytes.begin() + 500));
+    }
+    void TearDown() override {
+        interpreter.reset();
+        delete parser;
+        dglResetAll();
+        DebugLog::close();
+    }
+    void run(const std::string& body) {
+        const std::string script = "FUNCTION(\"main\") { " + body + " }";
+        ASSERT_EQ(vnt_parse(&parser, script.c_str()), 0) << script;
+        interpreter = std::make_unique<CInterpreter>(parser);
+        backEnd = new CBackEndOGL();
+        gl.glLoadMatrixf = fakeLoadMatrixf;
+        gl.glLightfv = fakeLightfv;
+        gl.glGetFloatv = fakeGetFloatv;
+        gl.glFrustum = fakeFrustum;
+        gl.glGetIntegerv = fakeGetIntegerv;
+        interpreter->SetBackEnd(backEnd);
+        interpreter->Run();
+    }
+    std::string log() {
+        DebugLog::close();
+        std::string text = folder.read("anim.log");
+        text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+        return text;
+    }
+
+    TempFolder folder;
+    CParser* parser = nullptr;
+    std::unique_ptr<CInterpreter> interpreter;
+    CBackEndOGL* backEnd = nullptr;
+};
+
+TEST_F(RenderAnimFrameTest, FrameSetsItsCameraThenEachLightThenEachPlacement) {
+    // The script defines none of the file's objects: each placement is loaded and skipped.
+    run("LOADANIM(\"walk.anim\"); RENDERANIMFRAME(1); RENDERANIMFRAME(2); RENDERANIMFRAME(-1);");
+    EXPECT_EQ(g_calls,
+              (std::vector<std::string>{"Frustum 101 150", "LoadMatrix 119", "Light 0 position 1",
+                                        "LoadMatrix 129", "GetModelview", "LoadMatrix 149",
+                                        "GetModelview", "LoadMatrix 169", "GetModelview"}));
+    EXPECT_EQ(backEnd->frustumValid, 1);
+    EXPECT_EQ(log(), "");
+}
+
+TEST_F(RenderAnimFrameTest, ABrokenOrMissingFileLeavesNoAnimationAndSaysWhy) {
+    run("LOADANIM(\"walk.anim\"); LOADANIM(\"none.anim\"); RENDERANIMFRAME(0);"
+        "LOADANIM(\"short.anim\"); RENDERANIMFRAME(0);");
+    EXPECT_TRUE(g_calls.empty());
+    EXPECT_EQ(backEnd->animation, nullptr);
+    EXPECT_EQ(log(),
+              "LOADANIM: none.anim: cannot be opened\n"
+              "LOADANIM: short.anim: 500 bytes, too short for 2 frames of 232 bytes (1 lights, 3 "
+              "objects)\n");
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "runner/interpreter.h"
 #include "script/parser.h"
 #include "script/records.h"
+#include "tests/support/fake_frame_clock.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -49,16 +50,9 @@ public:
         return reinterpret_cast<HGLRC>(&contextStorage);
     }
     void DeleteContext(HGLRC) override { calls.push_back("deletecontext"); }
-    uint32_t TickCount() override { return now; }
-    void Sleep(uint32_t milliseconds) override {
-        sleeps.push_back(milliseconds);
-        now += milliseconds;
-    }
 
     bool makeWindows = true;
-    uint32_t now = 1000;
     std::vector<std::string> calls;
-    std::vector<uint32_t> sleeps;
     std::string title;
 
 private:
@@ -156,12 +150,12 @@ const char* const kResources =
 TEST_F(BackEndOglTest, CreateResourcesListsEveryKindApartWithoutBuildingIt) {
     run(kResources);
     EXPECT_EQ(backEnd->FunctionCount(), 2);
-    EXPECT_EQ(backEnd->objectCount, 1);
-    EXPECT_EQ(backEnd->textureCount, 2);
+    EXPECT_EQ(backEnd->objects.count, 1);
+    EXPECT_EQ(backEnd->textures.count, 2);
     EXPECT_EQ(backEnd->MaterialCount(), 1);
-    EXPECT_EQ(backEnd->lightCount, 1);
-    EXPECT_EQ(backEnd->pixelProgramCount, 1);
-    EXPECT_EQ(backEnd->vertexProgramCount, 1);
+    EXPECT_EQ(backEnd->lights.count, 1);
+    EXPECT_EQ(backEnd->pixelPrograms.count, 1);
+    EXPECT_EQ(backEnd->vertexPrograms.count, 1);
     // A texture and an object may share a name; of two textures the first one wins.
     ASSERT_NE(backEnd->FindObject("SHAPE"), nullptr);
     CTextureOGL* texture = backEnd->FindTexture("Shape");
@@ -190,9 +184,9 @@ TEST_F(BackEndOglTest, WindowBuildsEveryResourceOnceWithItsOwnBlock) {
     EXPECT_TRUE(object->IsFrozen());
     EXPECT_EQ(object->vertexCount, 3);
     EXPECT_EQ(backEnd->FindTexture("shape")->width, 4u);
-    EXPECT_EQ(backEnd->textures.data[1]->width, 8u);
-    ASSERT_NE(backEnd->pixelPrograms.data[0]->text, nullptr);
-    EXPECT_STREQ(backEnd->pixelPrograms.data[0]->text, "!!ARBfp1.0 END");
+    EXPECT_EQ(backEnd->textures[1]->width, 8u);
+    ASSERT_NE(backEnd->pixelPrograms[0]->text, nullptr);
+    EXPECT_STREQ(backEnd->pixelPrograms[0]->text, "!!ARBfp1.0 END");
     // Every block ran against its resource: the renderer is the current target again.
     EXPECT_EQ(interpreter->CurrentTarget(), backEnd);
 }
@@ -228,7 +222,7 @@ TEST_F(BackEndOglTest, WindowDestroyedFromOutsideReleasesTheContextAndEndsTheRun
     EXPECT_EQ(system.calls, (std::vector<std::string>{"cursor on", "deletecontext", "releasedc"}));
     EXPECT_EQ(backEnd->window, nullptr);
     EXPECT_EQ(backEnd->context, nullptr);
-    EXPECT_EQ(backEnd->objectCount, 0);
+    EXPECT_EQ(backEnd->objects.count, 0);
     EXPECT_TRUE(interpreter->QuitRequested());
     EXPECT_EQ(backEnd->CaptureImage(), nullptr);
 }
@@ -253,44 +247,20 @@ TEST_F(BackEndOglTest, AWindowThatCannotBeMadeLeavesNoContextAndNoPicture) {
     EXPECT_EQ(variable("vntBACKEND")->GetInt(0), 0);
 }
 
-struct LimiterCase {
-    int maxFps;
-    uint32_t elapsed;  // since the last swap when the present runs
-    std::vector<uint32_t> sleeps;
-};
-
-class FrameLimiterTest : public BackEndOglTest,
-                         public ::testing::WithParamInterface<LimiterCase> {};
-
-TEST_P(FrameLimiterTest, SleepsForWhatIsLeftOfTheInterval) {
-    const LimiterCase& c = GetParam();
+// The limiter itself is tested with the shared shell; here, that every present goes through it.
+TEST_F(BackEndOglTest, PresentsWaitForTheFrameLimiterAndClearTheFrameCounts) {
+    FakeFrameClock clock;
     load("FUNCTION(\"main\") { }");
-    backEnd->maxFps = c.maxFps;
+    backEnd->frameLimiter.SetClock(&clock);
+    backEnd->maxFps = 30;  // 33 ms
     backEnd->frameStats.triangles = 7;
-    backEnd->lastSwap = system.now;
-    system.now += c.elapsed;
+    clock.AdvanceMs(10);
     backEnd->Present(nullptr);
-    EXPECT_EQ(system.sleeps, c.sleeps);
-    EXPECT_EQ(backEnd->lastSwap, system.now);
-    EXPECT_EQ(backEnd->frameStats.triangles, 0u);
-}
-
-INSTANTIATE_TEST_SUITE_P(Rates, FrameLimiterTest,
-                         ::testing::Values(LimiterCase{30, 10, {23}},  // interval 1000 / 30 = 33 ms
-                                           LimiterCase{30, 33, {}},    // the interval has passed
-                                           LimiterCase{0, 0, {}},      // no limit
-                                           LimiterCase{-5, 0, {}},  // a negative limit is no limit
-                                           LimiterCase{2000, 0, {}},     // interval 0
-                                           LimiterCase{1000, 0, {1}}));  // interval 1
-
-// A tick counter that wrapped between two swaps still gives the right difference.
-TEST_F(BackEndOglTest, FrameLimiterMeasuresAcrossTheWrapOfTheTickCount) {
-    load("FUNCTION(\"main\") { }");
-    backEnd->maxFps = 10;
-    backEnd->lastSwap = 0xFFFFFFF0u;
-    system.now = 0x10;  // 32 ms later
+    clock.AdvanceMs(40);
+    backEnd->Blit(nullptr);
     backEnd->Swap(nullptr);
-    EXPECT_EQ(system.sleeps, (std::vector<uint32_t>{68}));
+    EXPECT_EQ(clock.sleeps, (std::vector<uint32_t>{23, 33}));
+    EXPECT_EQ(backEnd->frameStats.triangles, 0u);
 }
 
 TEST_F(BackEndOglTest, ManyKeyPressesBetweenTwoKeysGiveOneAnswer) {

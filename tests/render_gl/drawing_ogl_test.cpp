@@ -440,7 +440,7 @@ TEST_F(DrawingOglTest, UnknownObjectsAreLoggedAndTessellateOfOneIsIgnored) {
         " TESSELATE(\"gone\", \"copy\");");
     EXPECT_EQ(logText(),
               "cannot find object gone\ncannot find object gone\ncannot find object gone\n");
-    EXPECT_EQ(backEnd->objectCount, 0);
+    EXPECT_EQ(backEnd->objects.count, 0);
 }
 
 TEST_F(DrawingOglTest, TessellateAppendsASplitCopyThatDraws) {
@@ -453,6 +453,22 @@ TEST_F(DrawingOglTest, TessellateAppendsASplitCopyThatDraws) {
               (std::vector<std::string>{"DrawElements(GL_TRIANGLES, 12, GL_UNSIGNED_INT, ptr)"}));
     EXPECT_EQ(backEnd->frameStats.triangles, 4u);
     EXPECT_EQ(backEnd->frameStats.vertices, 6u);
+}
+
+TEST_F(DrawingOglTest, TessellateIntoANameThatExistsReplacesThatObject) {
+    glExtensions.has_GL_ARB_vertex_buffer_object = 1;
+    open(triangleAt("0"));
+    step("TESSELATE(\"o\", \"fine\"); TESSELATE(\"o\", \"fine\"); TESSELATE(\"fine\", \"fine\");");
+    EXPECT_EQ(backEnd->objects.count, 2);
+    EXPECT_EQ(object("fine")->vertexCount, 15);  // split twice: 6 vertices, then 6 + 9 edges
+}
+
+TEST_F(DrawingOglTest, TessellateDoesNotReplaceAnObjectWhileItIsDrawn) {
+    open(std::string(kMarkedObject) + "MATERIAL(\"n\") { TESSELATE(\"o\", \"o\"); }");
+    const std::vector<std::string> calls = step("RENDEROBJECT(\"o\");");
+    EXPECT_EQ(callsNamed(calls, "DrawElements").size(), 2u);
+    EXPECT_EQ(logText(), "TESSELATE: object o is being drawn and is not replaced\n");
+    EXPECT_EQ(backEnd->objects.count, 1);
 }
 
 // Two triangles of one group at eye depths -2 and -10, and a third whose depth is no number.
@@ -518,11 +534,13 @@ TEST_F(DrawingOglTest, ACaptureWithoutVerticesEndsAndDrawsNothing) {
 
 // ---- What a MATERIAL block may do in the middle of a draw ----
 
+// The teardown waits for the destructor, so the object being drawn is not released under its
+// draw; the run ends at the next statement.
 TEST_F(DrawingOglTest, CloseInAMaterialBlockStopsTheDraw) {
     open(std::string(kMarkedObject) + "MATERIAL(\"n\") { CLOSE(); }");
     const std::vector<std::string> calls = step("RENDEROBJECT(\"o\");");
     EXPECT_EQ(callsNamed(calls, "DrawElements"), (std::vector<std::string>{kDrawTriangles}));
-    EXPECT_EQ(backEnd->context, nullptr);
+    EXPECT_NE(backEnd->context, nullptr);
     EXPECT_TRUE(interpreter->QuitRequested());
 }
 

@@ -34,8 +34,6 @@ public:
     void RestoreDisplayMode() override {}
     HGLRC CreateContext(HDC, int, int, int) override { return reinterpret_cast<HGLRC>(&context_); }
     void DeleteContext(HGLRC) override {}
-    uint32_t TickCount() override { return 0; }
-    void Sleep(uint32_t) override {}
 
 private:
     int window_ = 0;

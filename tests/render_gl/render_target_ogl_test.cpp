@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,6 +114,8 @@ protected:
         gl.glStencilOp = fakeStencilOp;
         gl.glEnable = fakeEnable;
         gl.glStencilMask = fakeStencilMask;
+        if (beforeRun)
+            beforeRun();
         for (const std::string& name : names) {
             CRenderTargetOGL* target = new CRenderTargetOGL();
             snprintf(target->name, sizeof(target->name), "%s", name.c_str());
@@ -140,6 +144,8 @@ protected:
     CParser* parser = nullptr;
     std::unique_ptr<CInterpreter> interpreter;
     CBackEndOGL* backEnd = nullptr;
+    // More fakes, set once the renderer exists.
+    std::function<void()> beforeRun;
 };
 
 struct PairCase {
@@ -205,6 +211,45 @@ TEST_F(DrawBufferTest, PairZeroDecidesWhichContextIsCurrent) {
                            "DrawBuffer 0x402",                       // pair 0 stays the window
                            "DrawBuffer 0x402",                       // an unknown name: window
                        }));
+}
+
+// What the old context holds: clear colour (0.25, 0.5, 0.75, 1), a projection scaling x by 2 and
+// a modelview moving x by 3.
+void APIENTRY fakeGetFloatvOfOldContext(GLenum name, GLfloat* value) {
+    static const GLfloat colour[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    if (name == GL_COLOR_CLEAR_VALUE)
+        memcpy(value, colour, sizeof(colour));
+    if (name == GL_PROJECTION_MATRIX || name == GL_MODELVIEW_MATRIX) {
+        for (int i = 0; i < 16; ++i) value[i] = i % 5 == 0 ? 1.0f : 0.0f;
+        if (name == GL_PROJECTION_MATRIX)
+            value[0] = 2;
+        else
+            value[12] = 3;
+    }
+}
+void APIENTRY fakeClearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
+    char text[64];
+    snprintf(text, sizeof(text), "ClearColor %.2f %.2f %.2f %.2f", r, g, b, a);
+    g_calls.push_back(text);
+}
+void APIENTRY fakeLoadMatrixf(const GLfloat* m) {
+    g_calls.push_back("LoadMatrix " + std::to_string(int(m[0])) + " " + std::to_string(int(m[12])));
+}
+
+TEST_F(DrawBufferTest, ClearValuesAndMatricesGoWithTheDrawingIntoAnotherContext) {
+    beforeRun = [this] {
+        gl.glGetFloatv = fakeGetFloatvOfOldContext;
+        gl.glClearColor = fakeClearColor;
+        gl.glLoadMatrixf = fakeLoadMatrixf;
+        backEnd->context = handle<HGLRC>(2);
+        backEnd->deviceContext = handle<HDC>(1);
+    };
+    run("DRAWBUFFER(\"rt\", BACK); DRAWBUFFER(\"rt\", FRONT);");
+    backEnd->context = nullptr;
+    backEnd->deviceContext = nullptr;
+    EXPECT_EQ(g_calls, (std::vector<std::string>{
+                           "MakeCurrent 11 21", "ClearColor 0.25 0.50 0.75 1.00", "LoadMatrix 2 0",
+                           "LoadMatrix 1 3", "DrawBuffer 0x402", "DrawBuffer 0x400"}));
 }
 
 TEST_F(DrawBufferTest, AnAuxiliaryBufferTheWindowLacksIsSaid) {

@@ -87,6 +87,28 @@ TEST_F(TextureTest, AnotherLevelIsUploadedAloneAndSampledAsFarAsGiven) {
                    {"TexParameteri 0x0DE1 0x813D 0x0003"});
 }
 
+TEST_F(TextureTest, ALevelPastTheChainOrOneGLRefusesLeavesTheLevelsGivenInUse) {
+    run(withTexture("TEXSIZE(8, 8); SETPIXEL2D(0, 0, 1); TEXUPLOAD(TEXTURE_2D, 0);"
+                    "TEXSIZE(4, 4); SETPIXEL2D(0, 0, 1); TEXUPLOAD(TEXTURE_2D, 1);"
+                    "TEXSIZE(1, 1); SETPIXEL2D(0, 0, 1); TEXUPLOAD(TEXTURE_2D, 4);"));
+    expectCallList(uploads(), {"TexImage2D 0x0DE1 0 0x1908 8x8 0x1908",
+                               "TexImage2D 0x0DE1 1 0x1908 4x4 0x1908"});
+    expectCallList(callsStartingWith({"TexParameteri 0x0DE1 0x813D"}),
+                   {"TexParameteri 0x0DE1 0x813D 0x0001"});
+    EXPECT_EQ(logText(), "TEXUPLOAD: texture t has no level 4\n");
+}
+
+TEST_F(TextureTest, AnUploadOfAnotherKindIsRefusedAndTheFirstKindStays) {
+    run(withTexture("TEXSIZE(1, 1); SETPIXEL2D(0, 0, 1); TEXUPLOAD(TEXTURE_2D, 0);"
+                    "SETPIXEL2D(0, 0, 1); TEXUPLOAD(TEXTURE_CUBE_XPOS, 0);"
+                    "SETPIXEL2D(0, 0, 1); TEXUPLOAD(TEXTURE_2D, 0);"));
+    expectCallList(uploads(), {"TexImage2D 0x0DE1 0 0x1908 1x1 0x1908",
+                               "TexImage2D 0x0DE1 0 0x1908 1x1 0x1908"});
+    EXPECT_EQ(backEnd->FindTexture("t")->bindTarget, GLenum(GL_TEXTURE_2D));
+    EXPECT_EQ(backEnd->FindTexture("t")->image, nullptr);
+    EXPECT_EQ(logText(), "TEXUPLOAD: texture t is a 2D texture, not a cubemap one\n");
+}
+
 TEST_F(TextureTest, ABlockWithoutUploadGetsAnEmptyTextureWithoutMipmapping) {
     run(withTexture("MAGFILTER(NEAREST);"));
     expectCallList(callsStartingWith({"GenTextures", "BindTexture", "TexParameteri"}),

@@ -164,8 +164,8 @@ TEST_F(InterpreterTest, KeyRepeatsUntilTheRendererAnswers) {
     renderer->keyAnswers = {0, 0, 0, 1};
     interpreter->Run();
     EXPECT_EQ(events_text(), "base:CreateResources base:Key base:Key base:Key base:Key");
-    // LOG, KEY four times, LOG: each after one message.
-    EXPECT_EQ(system.pumps, 6);
+    // LOG, KEY four times, LOG: each after one message, and each KEY takes every pending one.
+    EXPECT_EQ(system.pumps, 6 + 4);
     EXPECT_EQ(readLog(), "ab");
 }
 

@@ -225,6 +225,8 @@ public:
         ++pumps;
         return quitAfter >= 0 && pumps >= quitAfter;
     }
+    // The queue never holds more than the next message.
+    bool PumpPendingMessages() override { return PumpOneMessage(); }
     void Sleep(int milliseconds) override {
         events.push_back("sleep:" + std::to_string(milliseconds));
     }

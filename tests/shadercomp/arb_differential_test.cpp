@@ -2,6 +2,7 @@
 // through its translation: every translation must compute what the program means, and every
 // refusal must say why. The seed is fixed; ARB_DIFFERENTIAL_PROGRAMS and ARB_DIFFERENTIAL_SEED
 // make the run longer or different (the fuzz run does).
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -25,17 +26,25 @@ bool close(float reference, float actual) {
 }
 
 // "" when the translation computes what the program does for these inputs.
-std::string compare(const FragmentOutputs& reference, const FragmentOutputs& actual) {
+// compared and skipped count the result components held to the reference and those the
+// reference leaves undefined.
+std::string compare(const FragmentOutputs& reference, const FragmentOutputs& actual,
+                    unsigned* compared, unsigned* skipped) {
     if (!reference.killUndefined && reference.killed != actual.killed)
         return reference.killed ? "the program kills, the translation does not"
                                 : "the translation kills, the program does not";
     if (reference.killed && !reference.killUndefined)
         return "";
     for (int n = 0; n < 4; ++n) {
-        for (int k = 0; k < 4; ++k) {
+        bool written = false;  // outputs the program never writes are not counted
+        for (float component : reference.color[n]) written |= !std::isnan(component);
+        for (int k = 0; k < 4 && written; ++k) {
             float expected = reference.color[n][k];
-            if (!std::isfinite(expected) || std::fabs(expected) > 1e6f)
+            if (!std::isfinite(expected) || std::fabs(expected) > 1e6f) {
+                ++*skipped;
                 continue;
+            }
+            ++*compared;
             if (!close(expected, actual.color[n][k]))
                 return "result.color[" + std::to_string(n) + "]." + "xyzw"[k] + " is " +
                        std::to_string(actual.color[n][k]) + ", not " + std::to_string(expected);
@@ -47,7 +56,7 @@ std::string compare(const FragmentOutputs& reference, const FragmentOutputs& act
 TEST(ArbDifferential, TranslationsComputeWhatTheProgramsMean) {
     const unsigned programs = fromEnvironment("ARB_DIFFERENTIAL_PROGRAMS", 3000);
     std::mt19937 random(fromEnvironment("ARB_DIFFERENTIAL_SEED", 20261216));
-    unsigned translated = 0, mismatches = 0, broken = 0;
+    unsigned translated = 0, mismatches = 0, broken = 0, compared = 0, skipped = 0, kills = 0;
     std::map<std::string, unsigned> refusals;
     std::map<std::string, unsigned> opcodesCompared;
     for (unsigned n = 0; n < programs; ++n) {
@@ -63,7 +72,17 @@ TEST(ArbDifferential, TranslationsComputeWhatTheProgramsMean) {
             ASSERT_NE(reason, "") << "refused without a reason:\n" << text;
             if (reason.find("broke a ps_2_0 rule") != std::string::npos && ++broken <= 5)
                 ADD_FAILURE() << reason << "\n" << text;
-            refusals[reason.substr(0, reason.find(" (token"))]++;
+            // Grouped by the rule: numbers and the token place left out.
+            std::string rule, text = reason.substr(0, reason.find(" (token"));
+            for (size_t i = 0; i < text.size(); ++i) {
+                bool number = isdigit(static_cast<unsigned char>(text[i])) &&
+                              (i == 0 || text[i - 1] == ' ' || rule.back() == 'N');
+                if (!number)
+                    rule += text[i];
+                else if (rule.empty() || rule.back() != 'N')
+                    rule += 'N';
+            }
+            refusals[rule]++;
             continue;
         }
         ++translated;
@@ -84,7 +103,8 @@ TEST(ArbDifferential, TranslationsComputeWhatTheProgramsMean) {
             applicationConstants(translator, parser, inputs, constants);
             ASSERT_EQ(interpretPs20(tokens, translator.tokenCount(), constants, inputs, &actual), 0)
                 << text << hexTokens(tokenList);
-            std::string difference = compare(reference, actual);
+            kills += reference.killed && !reference.killUndefined;
+            std::string difference = compare(reference, actual, &compared, &skipped);
             if (!difference.empty() && ++mismatches <= 5)
                 ADD_FAILURE() << difference << "\n" << text << hexTokens(tokenList);
         }
@@ -92,8 +112,12 @@ TEST(ArbDifferential, TranslationsComputeWhatTheProgramsMean) {
     std::string summary;
     for (const auto& refusal : refusals)
         summary += "  " + std::to_string(refusal.second) + " refused: " + refusal.first + "\n";
-    printf("%u programs, %u translated, %u mismatches, %u broken rules\n%s", programs, translated,
-           mismatches, broken, summary.c_str());
+    printf(
+        "%u programs, %u translated, %u mismatches, %u broken rules; %u result components "
+        "compared, %u undefined, %u fragments killed\n%s",
+        programs, translated, mismatches, broken, compared, skipped, kills, summary.c_str());
+    // A reference that leaves most results undefined would compare nothing.
+    EXPECT_GT(compared, skipped);
     EXPECT_EQ(mismatches, 0u);
     EXPECT_EQ(broken, 0u);
     // A generator whose programs are mostly refused would test nothing.

@@ -678,7 +678,11 @@ struct Generator {
                 break;
             }
             default:
-                text += "KIL " + (pick(2) ? temp() : register_()) + ";\n";
+                // A kill ends the comparison of the colours, so it is drawn less often.
+                if (pick(3) == 0)
+                    text += "KIL " + (pick(2) ? temp() : register_()) + ";\n";
+                else
+                    text += "MOV" + sat + " " + destination() + ", " + source(false) + ";\n";
                 break;
         }
     }

@@ -16,14 +16,6 @@
 
 namespace {
 
-// The library's own RenderMan case of a plastic surface (Kd, Ka and base).
-std::string plasticSource() {
-    for (const ShaderCase& shader : validShaderCases())
-        if (std::string(shader.name) == "RenderManPlastic")
-            return shader.source;
-    return "";
-}
-
 const char kLight[] = R"(
 light pointlight(float intensity = 1; point from = point(0, 0, 0))
 {
@@ -42,7 +34,7 @@ const char* const kSceneWide[] = {
 class CompileSceneTest : public testing::Test {
 protected:
     void SetUp() override {
-        folder_.write("plastic.sl", plasticSource());
+        folder_.write("plastic.sl", validShaderSource("RenderManPlastic"));
         folder_.write("pointlight.sl", kLight);
         folder_.write("broken.sl", kBroken);
         folder_.write("shiny.scn",

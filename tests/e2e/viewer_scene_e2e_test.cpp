@@ -1,0 +1,123 @@
+// A scene compiled by the viewer's library for the OpenGL target, run by vantor under Wine: the
+// generated ARB vertex program reads the matrix rows that the material's track function asks
+// for, so the object lands where the fixed-function pipeline puts it under the same matrices.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "foundation/picture.h"
+#include "tests/e2e/e2e_support.h"
+#include "tests/melund/melund_cases.h"
+#include "tests/support/temp_folder.h"
+#include "viewer/mlCompile.h"
+#include "viewer/mlScene.h"
+
+namespace {
+
+// The square of the material's first pass, drawn with fixed function first and then with the
+// material (its programs and tracked matrices), under one ORTHO and TRANSLATE and SCALE.
+const char kTopLevel[] = R"(INT vntBACKEND;
+INT ml_nPasses;
+STRING ml_strBindnameVP[4];
+STRING ml_strBindnameFP[4];
+include "shiny_Sliders.vnti"
+include "shiny_SetupTextures.vnti"
+include "shiny_MultiPass.vnti"
+include "shiny_Material.vnti"
+OBJECT("plain") {
+    BEGIN(TRIANGLE_STRIP); COLOR3F(1, 1, 1); NORMAL3F(0, 0, 1);
+    VERTEX3F(-1, 1, 0); VERTEX3F(-1, -1, 0); VERTEX3F(1, 1, 0); VERTEX3F(1, -1, 0);
+    END();
+}
+OBJECT("shaded") {
+    USEMATERIAL("shiny_0");
+    BEGIN(TRIANGLE_STRIP); COLOR3F(1, 1, 1); NORMAL3F(0, 0, 1);
+    TEXCOORD2F(0, 0, 0); VERTEX3F(-1, 1, 0); TEXCOORD2F(0, 0, 1); VERTEX3F(-1, -1, 0);
+    TEXCOORD2F(0, 1, 0); VERTEX3F(1, 1, 0); TEXCOORD2F(0, 1, 1); VERTEX3F(1, -1, 0);
+    END();
+}
+FUNCTION("place") {
+    CLEAR(1, 1, 0);
+    ORTHO(0, 640, 0, 480, -1, 1);
+    IDENTITY();
+    TRANSLATE(480, 320, 0);
+    SCALE(80, 60, 1);
+}
+FUNCTION("main") {
+    COLORDEPTH(32);
+    WINDOW(640, 480);
+    CULLING(0);
+    CLEARCOLOR(0, 0, 0, 1);
+    CALL("ml_InitMultiPass_shiny");
+    CALL("ml_SlidersInit_shiny");
+    CALL("place");
+    RENDEROBJECT("plain");
+    DUMPIMAGE("fixed.tga");
+    PRESENT();
+    CALL("place");
+    RENDEROBJECT("shaded");
+    DUMPIMAGE("shaded.tga");
+    PRESENT();
+    CLOSE();
+}
+)";
+
+bool isBackground(const Picture& picture, int x, int y) {
+    // Captured pictures hold B, G, R, A with the bottom row first; TgaPicture turns them into
+    // R, G, B, A with the top row first.
+    const unsigned char* p = picture.pixels + 4 * (size_t(y) * picture.width + x);
+    return p[0] < 8 && p[1] < 8 && p[2] < 8;
+}
+
+TEST(ViewerSceneE2E, AnOpenGLSceneDrawsItsObjectWhereFixedFunctionPutsIt) {
+    TempFolder folder;
+    folder.write("plastic.sl", validShaderSource("RenderManPlastic"));
+    folder.write("shiny.scn", "material shiny\nshader plastic.sl\nfloat Kd 0.5\n");
+    ProgramList list;
+    list.shaderPath = folder.path() + "/";
+    list.vntPath = folder.path() + "/";
+    list.entries = {{ENTRY_PROGRAM, "Shiny"}, {ENTRY_SCENE, "shiny.scn"}};
+    ASSERT_TRUE(CreateCompiler());
+    Scene scene;
+    CompileChoices choices;
+    choices.targetIndex = 0;  // OpenGL
+    std::string log;
+    std::ostringstream messages;
+    const bool compiled = CompileProgram(list, scene, choices, "shiny", log, messages);
+    DeleteCompiler();
+    ASSERT_TRUE(compiled) << log << messages.str();
+    folder.write("scene.vnt", kTopLevel);
+
+    e2e::VantorRun run = e2e::runVantor(folder, "scene.vnt", {});
+    ASSERT_EQ(run.exitCode, 0) << run.standardError;
+    const std::string lines = e2e::logLines(run.log);
+    EXPECT_EQ(lines.find("error"), std::string::npos) << lines;
+    TgaPicture fixed(folder.file("fixed.tga").c_str());
+    TgaPicture shaded(folder.file("shaded.tga").c_str());
+    ASSERT_EQ(fixed.width, 640);
+    ASSERT_EQ(shaded.width, 640);
+    // The square spans x 400 to 560 and y 100 to 220 from the top left: inside it both frames
+    // show the object, a few pixels outside its edges both show the clear colour.
+    const int inside[][2] = {{480, 160}, {406, 106}, {554, 214}, {406, 214}, {554, 106}};
+    const int outside[][2] = {{394, 160}, {566, 160}, {480, 94}, {480, 226}, {320, 240}};
+    for (const auto& p : inside) {
+        EXPECT_FALSE(isBackground(fixed, p[0], p[1])) << "fixed " << p[0] << "," << p[1];
+        EXPECT_FALSE(isBackground(shaded, p[0], p[1])) << "shaded " << p[0] << "," << p[1];
+    }
+    for (const auto& p : outside) {
+        EXPECT_TRUE(isBackground(fixed, p[0], p[1])) << "fixed " << p[0] << "," << p[1];
+        EXPECT_TRUE(isBackground(shaded, p[0], p[1])) << "shaded " << p[0] << "," << p[1];
+    }
+    // The shaded square is the material's colour, not the white the plain one is given: its
+    // programs ran, blue below red as the base colour (1, 0.5, 0.25) has it.
+    const unsigned char* plain = fixed.pixels + 4 * (size_t(160) * fixed.width + 480);
+    const unsigned char* lit = shaded.pixels + 4 * (size_t(160) * shaded.width + 480);
+    EXPECT_GT(plain[2], 240);
+    EXPECT_LT(lit[2], lit[0]) << int(lit[0]) << " " << int(lit[1]) << " " << int(lit[2]);
+    if (HasFailure())
+        ADD_FAILURE() << lines << "\n"
+                      << folder.read("shiny_Material.vnti") << folder.read("shiny_program_0.vp");
+}
+
+}  // namespace
