@@ -51,6 +51,24 @@ GLuint uploadBuffer(GLenum target, const void* data, size_t bytes) {
     return buffer;
 }
 
+// Runs arrayCall(unit) with the client unit of each texture set the object uses selected (unit 0
+// alone without multitexture), then selects client unit 0 again.
+template <typename ArrayCall>
+void forEachTextureSet(const CObject& object, ArrayCall arrayCall) {
+    const bool multi = glExtensions.has_GL_ARB_multitexture;
+    const int lastUnit =
+        multi ? object.highestTextureSet : (object.highestTextureSet >= 0 ? 0 : -1);
+    for (int unit = 0; unit <= lastUnit && unit < CObject::kTextureSets; ++unit) {
+        if (!object.texCoordSizes[unit])
+            continue;
+        if (multi)
+            gl.glClientActiveTextureARB(GLenum(GL_TEXTURE0_ARB + unit));
+        arrayCall(unit);
+    }
+    if (multi)
+        gl.glClientActiveTextureARB(GL_TEXTURE0_ARB);
+}
+
 void emitVertex(const CObject& object, const ObjectVertex& v) {
     if (object.colorSize == 3)
         gl.glColor3f(v.color[0], v.color[1], v.color[2]);
@@ -296,20 +314,12 @@ void CObjectOGL::Bind(CStatement*) {
             gl.glDisableClientState(GL_FOG_COORDINATE_ARRAY_EXT);
         }
     }
-    const bool multi = glExtensions.has_GL_ARB_multitexture;
-    const int lastUnit = multi ? highestTextureSet : (highestTextureSet >= 0 ? 0 : -1);
-    for (int unit = 0; unit <= lastUnit && unit < kTextureSets; ++unit) {
-        if (!texCoordSizes[unit])
-            continue;
-        if (multi)
-            gl.glClientActiveTextureARB(GLenum(GL_TEXTURE0_ARB + unit));
+    forEachTextureSet(*this, [&](int unit) {
         gl.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
         gl.glTexCoordPointer(
             texCoordSizes[unit], GL_FLOAT, kStride,
             attributeAt(base, offsetof(ObjectVertex, texCoords) + sizeof(float[4]) * unit));
-    }
-    if (multi)
-        gl.glClientActiveTextureARB(GL_TEXTURE0_ARB);
+    });
     if (vertexBuffer) {
         // The pointers keep their buffer; the indices come from the other one.
         gl.glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
@@ -335,17 +345,7 @@ void CObjectOGL::Unbind(CStatement*) {
         gl.glDisableClientState(GL_SECONDARY_COLOR_ARRAY_EXT);
     if (glExtensions.has_GL_EXT_fog_coord && fogSize)
         gl.glDisableClientState(GL_FOG_COORDINATE_ARRAY_EXT);
-    const bool multi = glExtensions.has_GL_ARB_multitexture;
-    const int lastUnit = multi ? highestTextureSet : (highestTextureSet >= 0 ? 0 : -1);
-    for (int unit = 0; unit <= lastUnit && unit < kTextureSets; ++unit) {
-        if (!texCoordSizes[unit])
-            continue;
-        if (multi)
-            gl.glClientActiveTextureARB(GLenum(GL_TEXTURE0_ARB + unit));
-        gl.glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    }
-    if (multi)
-        gl.glClientActiveTextureARB(GL_TEXTURE0_ARB);
+    forEachTextureSet(*this, [](int) { gl.glDisableClientState(GL_TEXTURE_COORD_ARRAY); });
 }
 
 bool CObjectOGL::runMarker(const PrimitiveGroup& marker, const char* filter, const char*& current) {
