@@ -310,6 +310,11 @@ private:
     bool selectTextureUnit(const char* command, int unit);
     // Unbinds the texture the selected unit has, if any.
     void releaseTextureUnit(int unit, CStatement* statement);
+    // Every unit's texture unbound and its slot cleared (DRAWBUFFER, PRINTXY); unit 0 active.
+    void releaseAllTextureUnits();
+    // The units the slots can use: GL_MAX_TEXTURE_UNITS within the 64 slots, 1 without
+    // multitexture.
+    int usableTextureUnits();
     void trackRow(const TrackedRow& row);
 
     // Present, Blit and Swap: the limiter, the frame counts, the swap.

@@ -376,23 +376,7 @@ void CBackEndOGL::PrintXY(CStatement* statement) {
     if (glExtensions.has_GL_NV_fragment_program)
         gl.glDisable(GL_FRAGMENT_PROGRAM_NV);
     pixelMode = 2;  // FIXED
-    const auto unbindSlot = [this](int unit) {
-        if (boundTextures[unit])
-            boundTextures[unit]->Unbind(nullptr);
-        boundTextures[unit] = nullptr;
-    };
-    if (glExtensions.has_GL_ARB_multitexture) {
-        GLint units = 1;
-        gl.glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
-        if (units > kTextureSlots)
-            units = kTextureSlots;
-        for (int unit = 1; unit < units; ++unit) {
-            gl.glActiveTextureARB(GL_TEXTURE0_ARB + unit);
-            unbindSlot(unit);
-        }
-        gl.glActiveTextureARB(GL_TEXTURE0_ARB);
-    }
-    unbindSlot(0);
+    releaseAllTextureUnits();
     gl.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     gl.glDisable(GL_LIGHTING);
     const bool depthTest = gl.glIsEnabled(GL_DEPTH_TEST) != GL_FALSE;

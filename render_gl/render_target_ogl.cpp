@@ -475,11 +475,7 @@ void CBackEndOGL::returnToWindowContext() {
 
 void CBackEndOGL::DrawBuffer(CStatement* statement) {
     // No texture that stands for a render target may stay bound while it is drawn into.
-    for (CTextureOGL*& slot : boundTextures) {
-        if (slot)
-            slot->Unbind(nullptr);
-        slot = nullptr;
-    }
+    releaseAllTextureUnits();
     DrawBufferPair old[kDrawBufferPairs];
     memcpy(old, drawBuffers, sizeof(old));
     if (glExtensions.has_GL_ZEX_uber_buffers)

@@ -444,7 +444,19 @@ void CBackEndOGL::releaseTextureUnit(int unit, CStatement* statement) {
     }
 }
 
-bool CBackEndOGL::selectTextureUnit(const char* command, int unit) {
+void CBackEndOGL::releaseAllTextureUnits() {
+    const int units = usableTextureUnits();
+    const bool multitexture = glExtensions.has_GL_ARB_multitexture != 0;
+    for (int unit = units - 1; unit >= 0; --unit) {
+        if (multitexture)
+            gl.glActiveTextureARB(GLenum(GL_TEXTURE0_ARB + unit));
+        releaseTextureUnit(unit, nullptr);
+    }
+    // Slots past the driver's units were never bound.
+    for (int unit = units; unit < kTextureSlots; ++unit) boundTextures[unit] = nullptr;
+}
+
+int CBackEndOGL::usableTextureUnits() {
     int units = 1;
     if (glExtensions.has_GL_ARB_multitexture) {
         if (textureUnits == 0) {
@@ -454,8 +466,11 @@ bool CBackEndOGL::selectTextureUnit(const char* command, int unit) {
         }
         units = textureUnits;
     }
-    if (units > kTextureSlots)
-        units = kTextureSlots;
+    return units > kTextureSlots ? kTextureSlots : units;
+}
+
+bool CBackEndOGL::selectTextureUnit(const char* command, int unit) {
+    const int units = usableTextureUnits();
     if (unit < 0 || unit >= units) {
         DebugLog::print("%s: texture unit %d is outside 0 to %d\n", command, unit, units - 1);
         return false;

@@ -5,6 +5,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "foundation/picture.h"
 #include "tests/e2e/e2e_support.h"
@@ -70,7 +71,10 @@ bool isBackground(const Picture& picture, int x, int y) {
     return p[0] < 8 && p[1] < 8 && p[2] < 8;
 }
 
-TEST(ViewerSceneE2E, AnOpenGLSceneDrawsItsObjectWhereFixedFunctionPutsIt) {
+// Compiles the scene for the target, runs the top-level script with the arguments and checks
+// that both frames put the square in one place, the shaded one in the material's colour.
+void expectSceneDrawnInPlace(int targetIndex, const std::string& topLevel,
+                             const std::vector<std::string>& arguments) {
     TempFolder folder;
     folder.write("plastic.sl", validShaderSource("RenderManPlastic"));
     folder.write("shiny.scn", "material shiny\nshader plastic.sl\nfloat Kd 0.5\n");
@@ -81,15 +85,15 @@ TEST(ViewerSceneE2E, AnOpenGLSceneDrawsItsObjectWhereFixedFunctionPutsIt) {
     ASSERT_TRUE(CreateCompiler());
     Scene scene;
     CompileChoices choices;
-    choices.targetIndex = 0;  // OpenGL
+    choices.targetIndex = targetIndex;
     std::string log;
     std::ostringstream messages;
     const bool compiled = CompileProgram(list, scene, choices, "shiny", log, messages);
     DeleteCompiler();
     ASSERT_TRUE(compiled) << log << messages.str();
-    folder.write("scene.vnt", kTopLevel);
+    folder.write("scene.vnt", topLevel);
 
-    e2e::VantorRun run = e2e::runVantor(folder, "scene.vnt", {});
+    e2e::VantorRun run = e2e::runVantor(folder, "scene.vnt", arguments);
     ASSERT_EQ(run.exitCode, 0) << run.standardError;
     const std::string lines = e2e::logLines(run.log);
     EXPECT_EQ(lines.find("error"), std::string::npos) << lines;
@@ -115,9 +119,24 @@ TEST(ViewerSceneE2E, AnOpenGLSceneDrawsItsObjectWhereFixedFunctionPutsIt) {
     const unsigned char* lit = shaded.pixels + 4 * (size_t(160) * shaded.width + 480);
     EXPECT_GT(plain[2], 240);
     EXPECT_LT(lit[2], lit[0]) << int(lit[0]) << " " << int(lit[1]) << " " << int(lit[2]);
-    if (HasFailure())
-        ADD_FAILURE() << lines << "\n"
-                      << folder.read("shiny_Material.vnti") << folder.read("shiny_program_0.vp");
+    if (testing::Test::HasFailure())
+        ADD_FAILURE() << lines << "\n" << folder.read("shiny_Material.vnti");
+}
+
+TEST(ViewerSceneE2E, AnOpenGLSceneDrawsItsObjectWhereFixedFunctionPutsIt) {
+    expectSceneDrawnInPlace(0, kTopLevel, {});
+}
+
+// On a Direct3D target the viewer writes its own vs_2_0 programs, which read the matrices from
+// the fixed registers that the scene-wide track function fills (c0 to c3 the
+// world-view-projection): it runs before the shaded square, in the frame that draws it.
+TEST(ViewerSceneE2E, ADirect3DSceneDrawsItsObjectWhereFixedFunctionPutsIt) {
+    std::string topLevel = kTopLevel;
+    const std::string include = "include \"shiny_Material.vnti\"\n";
+    topLevel.insert(topLevel.find(include) + include.size(), "include \"TrackMatrices.vnti\"\n");
+    const std::string shaded = "    RENDEROBJECT(\"shaded\");\n";
+    topLevel.insert(topLevel.find(shaded), "    CALL(\"ml_TrackMatrices\");\n");
+    expectSceneDrawnInPlace(1, topLevel, {"-R", "DX9", "-M", "REF"});
 }
 
 }  // namespace
