@@ -1,6 +1,7 @@
 // OpenGL textures against the recording function table: uploads of every kind with their level
 // chains, formats to internal formats, the filters a texture without levels gets, and the
 // binding of units.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -88,7 +89,8 @@ TEST_F(TextureTest, AnotherLevelIsUploadedAloneAndSampledAsFarAsGiven) {
 }
 
 TEST_F(TextureTest, ALevelPastTheChainOrOneGLRefusesLeavesTheLevelsGivenInUse) {
-    run(withTexture("TEXSIZE(8, 8); SETPIXEL2D(0, 0, 1); TEXUPLOAD(TEXTURE_2D, 0);"
+    run(
+        withTexture("TEXSIZE(8, 8); SETPIXEL2D(0, 0, 1); TEXUPLOAD(TEXTURE_2D, 0);"
                     "TEXSIZE(4, 4); SETPIXEL2D(0, 0, 1); TEXUPLOAD(TEXTURE_2D, 1);"
                     "TEXSIZE(1, 1); SETPIXEL2D(0, 0, 1); TEXUPLOAD(TEXTURE_2D, 4);"));
     expectCallList(uploads(), {"TexImage2D 0x0DE1 0 0x1908 8x8 0x1908",
@@ -99,7 +101,8 @@ TEST_F(TextureTest, ALevelPastTheChainOrOneGLRefusesLeavesTheLevelsGivenInUse) {
 }
 
 TEST_F(TextureTest, AnUploadOfAnotherKindIsRefusedAndTheFirstKindStays) {
-    run(withTexture("TEXSIZE(1, 1); SETPIXEL2D(0, 0, 1); TEXUPLOAD(TEXTURE_2D, 0);"
+    run(
+        withTexture("TEXSIZE(1, 1); SETPIXEL2D(0, 0, 1); TEXUPLOAD(TEXTURE_2D, 0);"
                     "SETPIXEL2D(0, 0, 1); TEXUPLOAD(TEXTURE_CUBE_XPOS, 0);"
                     "SETPIXEL2D(0, 0, 1); TEXUPLOAD(TEXTURE_2D, 0);"));
     expectCallList(uploads(), {"TexImage2D 0x0DE1 0 0x1908 1x1 0x1908",
@@ -270,6 +273,22 @@ TEST_F(TextureTest, BindingAgainUndoesTheFirstBinding) {
          "ActiveTexture 0x84C0", "Disable 0x0DE1", "Enable 0x0DE1", "BindTexture 0x0DE1 1",
          "ActiveTexture 0x84C0", "ActiveTexture 0x84C0", "Disable 0x0DE1", "ActiveTexture 0x84C0"});
     EXPECT_EQ(backEnd->boundTextures[0], nullptr);
+}
+
+TEST_F(TextureTest, ChoosingADrawBufferUnbindsEveryTextureOnItsOwnUnit) {
+    run(withTexture("TEXSIZE(2, 2); SETPIXEL2D(0, 0, 1); TEXUPLOAD(TEXTURE_2D, 0);",
+                    "BINDTEXTURE(3, \"t\"); SYNC(); DRAWBUFFER(\"\", BACK);"));
+    std::vector<std::string> calls;
+    for (const std::string& call : callsAfterSync())
+        if (call.rfind("ActiveTexture", 0) == 0 || call.rfind("Disable", 0) == 0)
+            calls.push_back(call);
+    const auto disable = std::find(calls.begin(), calls.end(), "Disable 0x0DE1");
+    ASSERT_NE(disable, calls.end());
+    ASSERT_NE(disable, calls.begin());
+    EXPECT_EQ(*(disable - 1), "ActiveTexture 0x84C3");
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "Disable 0x0DE1"), 1);
+    EXPECT_EQ(calls.back(), "ActiveTexture 0x84C0");
+    EXPECT_EQ(backEnd->boundTextures[3], nullptr);
 }
 
 TEST_F(TextureTest, AnEmptyNameEnablesTheUnitAndRecordsNothing) {
