@@ -68,7 +68,7 @@ public:
                     // texld reads all four components: anything but a declared texture
                     // coordinate becomes (s, t, 0, 1) in a temporary of its own.
                     if (operand.kind != Operand::Input || operand.negate ||
-                        !identityOn(operand, mask))
+                        !identityOn(operand, mask) || program_.interpolants[operand.index].colour)
                         operand = fullCoordinates(operand);
                 } else if (plain) {
                     if (operand.kind != Operand::Temp)
@@ -537,6 +537,16 @@ std::string fxText(const std::string& material, const Program& program, Target t
     return text + "    }\n}\n";
 }
 
+const char kNullSurface[] = "surface null() { Ci = Cs; Oi = Os; }\n";
+
+bool isNullStandIn(const ShaderInstance& instance, Language language) {
+    if (language != Language::RenderMan)
+        return false;
+    size_t slash = instance.path.find_last_of("/\\");
+    std::string base = instance.path.substr(slash == std::string::npos ? 0 : slash + 1);
+    return base == "null.sl";
+}
+
 std::string located(const ShaderInstance& instance, const std::string& message) {
     return (instance.path.empty() ? std::string("shader") : instance.path) + ": " + message + "\n";
 }
@@ -567,8 +577,16 @@ CompileResult compileMaterial(const std::string& materialName,
         return failWith("material " + material + " has no shader\n");
     std::vector<ShaderAst> trees(shaders.size());
     int surface = -1;
+    int standIn = -1;
     for (size_t k = 0; k < shaders.size(); ++k) {
         const ShaderInstance& instance = shaders[k];
+        if (isNullStandIn(instance, options.language)) {
+            // An imager material starts with a null surface that stands in until the imager's
+            // own surface follows; it needs no file.
+            if (standIn < 0)
+                standIn = int(k);
+            continue;
+        }
         if (!instance.readable)
             return failWith(located(instance, "cannot read the shader file"));
         if (instance.vertexKind)
@@ -594,9 +612,18 @@ CompileResult compileMaterial(const std::string& materialName,
                     located(instance, "the shader has no parameter '" + formal.first + "'"));
         }
     }
+    ShaderInstance nullInstance;
+    if (surface < 0 && standIn >= 0) {
+        nullInstance = shaders[standIn];
+        nullInstance.source = kNullSurface;
+        std::string error;
+        if (!parseShader(nullInstance.source, options.language, trees[standIn], error))
+            return failWith(located(nullInstance, error));
+        surface = standIn;
+    }
     if (surface < 0)
         return failWith("material " + material + " has no surface shader\n");
-    const ShaderInstance& instance = shaders[surface];
+    const ShaderInstance& instance = surface == standIn ? nullInstance : shaders[surface];
     Program program;
     std::string error;
     if (!lowerShader(trees[surface], instance, options.language, program, error))

@@ -267,9 +267,16 @@ private:
             if (given->kind == FormalValue::Scalar) {
                 for (float& v : values) v = given->values[0];
             } else {
-                for (int k = 0; k < 4; ++k) values[k] = given->values[k];
-                // The scripts set the fourth component of a vector formal to 1.
+                // A scene gives a vector formal three components: the fourth is the default's.
+                for (int k = 0; k < 3; ++k) values[k] = given->values[k];
                 values[3] = 1;
+                if (size == 4 && param.init) {
+                    Value init = expression(*param.init);
+                    if (failed_)
+                        return true;
+                    if (init.literal)
+                        values[3] = init.lit[init.size == 1 ? 0 : 3];
+                }
             }
         } else if (param.init) {
             if (!defaultsInProgress_.insert(name).second) {
@@ -312,6 +319,17 @@ private:
             out.op.index = int(program_.constants.size() - 1);
             if (size == 1)
                 for (int& c : out.op.swizzle) c = 0;
+            if (size == 4 && values[3] != 1) {
+                // The material scripts give a vector formal sliders for three components and load
+                // the fourth as 1, so any other fourth component is put in from the program.
+                Value head = out;
+                head.size = 3;
+                std::vector<Value> parts = {head, scalarLiteral(values[3])};
+                Expr shape;
+                shape.line = line;
+                shape.name = name;
+                out = construct(shape, 4, parts);
+            }
         }
         variables_[name] = out;
         return true;
@@ -444,6 +462,13 @@ private:
         Value value;
         if (uniformValue(expr.name, expr.line, value))
             return value;
+        if (language_ == Language::RenderMan && expr.name == "Os") {
+            // The objects carry no opacity of their own (the secondary colour is 0 unless an
+            // object sets a specular colour), so surfaces are opaque.
+            value = scalarLiteral(1);
+            value.size = 3;
+            return value;
+        }
         auto input = inputs_.find(expr.name);
         if (input != inputs_.end()) {
             interpolantValue(input->second.first, input->second.second, value);
@@ -647,6 +672,25 @@ private:
         }
         if (size == 1)
             return args[0];
+        if (!allLiteral) {
+            // Components put back together in their own order from one value (s and t of the
+            // texture coordinates) are that value: no copy, and a texture read stays plain.
+            const Operand first = args[0].op;
+            bool whole = true;
+            int at = 0;
+            for (const Value& arg : args) {
+                whole = whole && !arg.literal && arg.op.kind == first.kind &&
+                        arg.op.index == first.index && arg.op.negate == first.negate;
+                for (int k = 0; whole && k < arg.size; ++k, ++at) whole = arg.op.swizzle[k] == at;
+            }
+            if (whole) {
+                Value joined = args[0];
+                joined.size = size;
+                for (int c = 0; c < 4; ++c) joined.op.swizzle[c] = c;
+                for (const Value& arg : args) joined.depth = std::max(joined.depth, arg.depth);
+                return joined;
+            }
+        }
         if (allLiteral) {
             float values[4];
             int at = 0;
@@ -745,7 +789,14 @@ private:
         instr.sourceCount = 1;
         instr.sampler = sampler.samplerIndex;
         program_.code.push_back(instr);
-        int depth = coordinates.depth + 1;
+        // A read straight from a texture coordinate set is the first level; coordinates that
+        // were computed, even from a coordinate set alone, make the read dependent on that
+        // arithmetic, and a read through an earlier read's result is one level above it.
+        const Operand& place = coordinates.op;
+        bool plain = !coordinates.literal && place.kind == Operand::Input && !place.negate &&
+                     !program_.interpolants[place.index].colour && place.swizzle[0] == 0 &&
+                     place.swizzle[1] == 1;
+        int depth = plain ? 1 : std::max(coordinates.depth, 1) + 1;
         program_.dependencyLevels = std::max(program_.dependencyLevels, depth);
         return tempValue(instr.dst, language_ == Language::RenderMan ? 3 : 4, depth);
     }

@@ -20,7 +20,6 @@
 namespace {
 
 // The smallest text buffer a node gets; "%d" and the usual "%f" texts fit in it.
-constexpr int kTextBufferSize = 32;
 
 VANTOR_HOT_INLINE void setInt(CParam* node, int v) {
     if (node->kind == kParamText)
@@ -140,12 +139,28 @@ VANTOR_HOT_INLINE int intOperation(int op, int a, int b) {
     }
 }
 
-// Operators that compute on two ints as ints ("^" is always float).
-constexpr bool kIntOperator[kOpRemainder + 1] = {
-    false, false, false, true,  true,  true,  true,  true,  true,  true,
-    true,  false, false, false, false, false, false, false, false, false,
-    false, false, false, false, true,  true,  true,  true,  true,
-};
+// Operators that compute on two ints as ints ("^" is always float), by name, so the list cannot
+// fall out of step with OperatorCode.
+constexpr bool isIntOperator(int op) {
+    switch (op) {
+        case kOpOr:
+        case kOpAnd:
+        case kOpEqual:
+        case kOpNotEqual:
+        case kOpLess:
+        case kOpLessEqual:
+        case kOpGreater:
+        case kOpGreaterEqual:
+        case kOpAdd:
+        case kOpSubtract:
+        case kOpMultiply:
+        case kOpDivide:
+        case kOpRemainder:
+            return true;
+        default:
+            return false;
+    }
+}
 
 // The value of an int leaf or of an int variable (element 0 of an array); false for others.
 VANTOR_HOT_INLINE bool readInt(const CParam* node, int& out) {
@@ -283,25 +298,6 @@ VANTOR_COLD void evaluateUnary(CParam* node, CParam* operand) {
     }
 }
 
-// Formats a number into the node's text buffer, growing it when the text does not fit.
-template <typename... Args>
-const char* formatInto(CParam* node, const char* format, Args... args) {
-    int needed = snprintf(nullptr, 0, format, args...);
-    if (needed < 0)
-        return "";
-    int size = needed + 1 > kTextBufferSize ? needed + 1 : kTextBufferSize;
-    if (node->textBuffer == nullptr || node->textBufferSize < size) {
-        char* buffer = static_cast<char*>(malloc(size_t(size)));
-        if (buffer == nullptr)
-            return "";
-        free(node->textBuffer);
-        node->textBuffer = buffer;
-        node->textBufferSize = size;
-    }
-    snprintf(node->textBuffer, size_t(node->textBufferSize), format, args...);
-    return node->textBuffer;
-}
-
 // Every operator node but an index node and the int-on-int case, with its children evaluated.
 VANTOR_COLD void evaluateOperator(CParam* node, CParam* left, CParam* right) {
     if (right == nullptr)
@@ -364,79 +360,10 @@ void Evaluate(CParam* node) {
         Evaluate(left);
     // Two ints: the common case of loops and counters, kept on the shortest path.
     int a, b;
-    if (unsigned(op) <= kOpRemainder && kIntOperator[op] && left != nullptr && right != nullptr &&
-        readInt(left, a) && readInt(right, b))
+    if (isIntOperator(op) && left != nullptr && right != nullptr && readInt(left, a) &&
+        readInt(right, b))
         return setInt(node, intOperation(op, a, b));
     evaluateOperator(node, left, right);
-}
-
-int CParam::ConvertToInt() {
-    switch (kind) {
-        case kParamInt:
-            return value.i;
-        case kParamFloat:
-            return floatToInt(value.f);
-        case kParamText:
-            return value.s != nullptr ? textToInt(value.s) : 0;
-        case kParamVariable:
-            switch (value.var->type) {
-                case kVarInt:
-                    return value.var->GetInt(0);
-                case kVarFloat:
-                    return floatToInt(value.var->GetFloat(0));
-                case kVarText:
-                    return textToInt(value.var->GetText(0));
-            }
-            return 0;
-        default:
-            return 0;
-    }
-}
-
-double CParam::AsFloat() {
-    switch (kind) {
-        case kParamInt:
-            return value.i;
-        case kParamFloat:
-            return value.f;
-        case kParamText:
-            return value.s != nullptr ? textToFloat(value.s) : 0.0;
-        case kParamVariable:
-            switch (value.var->type) {
-                case kVarInt:
-                    return value.var->GetInt(0);
-                case kVarFloat:
-                    return value.var->GetFloat(0);
-                case kVarText:
-                    return textToFloat(value.var->GetText(0));
-            }
-            return 0.0;
-        default:
-            return 0.0;
-    }
-}
-
-const char* CParam::AsText() {
-    switch (kind) {
-        case kParamInt:
-            return formatInto(this, "%d", value.i);
-        case kParamFloat:
-            return formatInto(this, "%f", value.f);
-        case kParamText:
-            return value.s != nullptr ? value.s : "";
-        case kParamVariable:
-            switch (value.var->type) {
-                case kVarInt:
-                    return formatInto(this, "%d", value.var->GetInt(0));
-                case kVarFloat:
-                    return formatInto(this, "%f", value.var->GetFloat(0));
-                case kVarText:
-                    return value.var->GetText(0);
-            }
-            return "";
-        default:
-            return "";
-    }
 }
 
 CParam* GetParam(CStatement* statement, int index) {

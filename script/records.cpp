@@ -1,9 +1,12 @@
-// Constructors, destructors and setters of the parse-tree records and script variables.
+// The parse-tree records and script variables: constructors, destructors, setters and the
+// reads of a parameter node's value.
 #include "script/records.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "script/expression.h"
 #include "script/owned_text.h"
 
 CVariable::CVariable(int variableType, const char* variableName, int elementCount)
@@ -145,6 +148,100 @@ void CParam::SetOwnedText(char* text) {
         free(value.s);
     kind = kParamText;
     value.s = text;
+}
+
+namespace {
+
+constexpr int kTextBufferSize = 32;
+
+// Formats a number into the node's text buffer, growing it when the text does not fit.
+template <typename... Args>
+const char* formatInto(CParam* node, const char* format, Args... args) {
+    int needed = snprintf(nullptr, 0, format, args...);
+    if (needed < 0)
+        return "";
+    int size = needed + 1 > kTextBufferSize ? needed + 1 : kTextBufferSize;
+    if (node->textBuffer == nullptr || node->textBufferSize < size) {
+        char* buffer = static_cast<char*>(malloc(size_t(size)));
+        if (buffer == nullptr)
+            return "";
+        free(node->textBuffer);
+        node->textBuffer = buffer;
+        node->textBufferSize = size;
+    }
+    snprintf(node->textBuffer, size_t(node->textBufferSize), format, args...);
+    return node->textBuffer;
+}
+
+}  // namespace
+
+int CParam::ConvertToInt() {
+    switch (kind) {
+        case kParamInt:
+            return value.i;
+        case kParamFloat:
+            return floatToInt(value.f);
+        case kParamText:
+            return value.s != nullptr ? textToInt(value.s) : 0;
+        case kParamVariable:
+            switch (value.var->type) {
+                case kVarInt:
+                    return value.var->GetInt(0);
+                case kVarFloat:
+                    return floatToInt(value.var->GetFloat(0));
+                case kVarText:
+                    return textToInt(value.var->GetText(0));
+            }
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+double CParam::AsFloat() {
+    switch (kind) {
+        case kParamInt:
+            return value.i;
+        case kParamFloat:
+            return value.f;
+        case kParamText:
+            return value.s != nullptr ? textToFloat(value.s) : 0.0;
+        case kParamVariable:
+            switch (value.var->type) {
+                case kVarInt:
+                    return value.var->GetInt(0);
+                case kVarFloat:
+                    return value.var->GetFloat(0);
+                case kVarText:
+                    return textToFloat(value.var->GetText(0));
+            }
+            return 0.0;
+        default:
+            return 0.0;
+    }
+}
+
+const char* CParam::AsText() {
+    switch (kind) {
+        case kParamInt:
+            return formatInto(this, "%d", value.i);
+        case kParamFloat:
+            return formatInto(this, "%f", value.f);
+        case kParamText:
+            return value.s != nullptr ? value.s : "";
+        case kParamVariable:
+            switch (value.var->type) {
+                case kVarInt:
+                    return formatInto(this, "%d", value.var->GetInt(0));
+                case kVarFloat:
+                    return formatInto(this, "%f", value.var->GetFloat(0));
+                case kVarText:
+                    return value.var->GetText(0);
+            }
+            return "";
+        default:
+            return "";
+    }
 }
 
 CParam* newIndexNode(CParam* variable, CParam* index) {

@@ -5,7 +5,8 @@
 # summary line.
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-jobs="$(nproc 2>/dev/null || echo 2)"
+# JOBS=N overrides the number of parallel build and test jobs (default: every processor).
+jobs="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 "$root/tools/setup.sh" || { echo "test: setup failed" >&2; exit 1; }
 source "$root/tools/wine-env.sh"
@@ -19,7 +20,7 @@ build() {
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-posix.cmake" >/dev/null &&
         cmake --build "$win" -j "$jobs" &&
         cmake -S "$root" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-            -DVANTOR_WINDOWS_BUILD_DIR="$win" >/dev/null &&
+            -DVANTOR_WARNINGS_AS_ERRORS=ON -DVANTOR_WINDOWS_BUILD_DIR="$win" >/dev/null &&
         cmake --build "$native" -j "$jobs"
 }
 if ! build; then

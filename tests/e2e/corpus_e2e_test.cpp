@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -42,6 +43,46 @@ public:
         const std::string known = corpus::knownDifference(
             e2e::readFile(corpusFolder() + "/known_differences.txt"), name_, renderer_);
 
+        Outcome outcome = runOnce(expectations);
+        // Under a heavy load a run is now and then killed (SIGKILL, exit code 137) long before
+        // its timeout, after its script has done its work and written its log. That is no hang
+        // (the timeout ends those) and no crash (exit code 5): such a run is made once more,
+        // and says so.
+        if (outcome.exitCode == 137 && outcome.seconds < expectations.timeoutSeconds - 1) {
+            printf("%s.vnt on %s: killed from outside after %.1f s, running it again\n",
+                   name_.c_str(), corpus::rendererTag(renderer_), outcome.seconds);
+            outcome = runOnce(expectations);
+        }
+        // A known difference still fails on a crash, a hang or a wrong exit code.
+        const std::vector<std::string>& failures =
+            known.empty() ? outcome.everyFailure : outcome.exitFailures;
+        for (const std::string& failure : failures) ADD_FAILURE() << failure;
+        if (!failures.empty()) {
+            ADD_FAILURE() << name_ << ".vnt on " << corpus::rendererTag(renderer_) << ", exit code "
+                          << outcome.exitCode << " after " << outcome.seconds
+                          << " s: " << outcome.context;
+            return;
+        }
+        if (!known.empty())
+            GTEST_SKIP() << "known difference on " << corpus::rendererTag(renderer_) << ": "
+                         << known
+                         << (outcome.everyFailure.empty()
+                                 ? " (yet every check passes now: remove the entry from "
+                                   "known_differences.txt)"
+                                 : "");
+    }
+
+private:
+    struct Outcome {
+        int exitCode = -1;
+        double seconds = 0;
+        std::vector<std::string> everyFailure;  // of every check
+        std::vector<std::string> exitFailures;  // of the exit code only
+        std::string context;                    // the log and the standard error
+    };
+
+    // One run in a fresh folder holding a copy of the corpus, checked there.
+    Outcome runOnce(const corpus::CaseExpectations& expectations) const {
         TempFolder folder;
         fs::copy(corpusFolder(), folder.path(),
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
@@ -59,44 +100,35 @@ public:
                 std::vector<std::string>(expectations.helper.begin() + 1,
                                          expectations.helper.end()),
                 expectations.timeoutSeconds);
+        const auto start = std::chrono::steady_clock::now();
         const e2e::VantorRun run =
             e2e::runVantor(folder, name_ + ".vnt", arguments, expectations.timeoutSeconds);
+        Outcome outcome;
+        outcome.exitCode = run.exitCode;
+        outcome.seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         corpus::RunResult result;
         result.exitCode = run.exitCode;
         result.hasLog = run.hasLog;
         result.log = run.log;
         result.folder = folder.path();
 
-        std::vector<std::string> everyFailure = corpus::checkRun(expectations, result);
+        outcome.everyFailure = corpus::checkRun(expectations, result);
+        outcome.exitFailures = corpus::checkRun(expectations, result, false);
         if (helper) {
             const int helperExit = helper->wait();
             if (helperExit != 0)
-                everyFailure.push_back("the helper " + expectations.helper[0] + " exited with " +
-                                       std::to_string(helperExit) +
-                                       ", wanted 0; its standard error:\n" +
-                                       tail(helper->standardError()));
+                outcome.everyFailure.push_back("the helper " + expectations.helper[0] +
+                                               " exited with " + std::to_string(helperExit) +
+                                               ", wanted 0; its standard error:\n" +
+                                               tail(helper->standardError()));
         }
-        // A known difference still fails on a crash, a hang or a wrong exit code.
-        const std::vector<std::string> failures =
-            known.empty() ? everyFailure : corpus::checkRun(expectations, result, false);
-        for (const std::string& failure : failures) ADD_FAILURE() << failure;
-        if (!failures.empty()) {
-            ADD_FAILURE() << name_ << ".vnt on " << corpus::rendererTag(renderer_) << ": "
-                          << (run.hasLog ? "vantor.log:\n" + e2e::logLines(tail(run.log))
-                                         : "no vantor.log")
-                          << "\nstandard error:\n"
-                          << tail(run.standardError);
-            return;
-        }
-        if (!known.empty())
-            GTEST_SKIP() << "known difference on " << corpus::rendererTag(renderer_) << ": "
-                         << known
-                         << (everyFailure.empty() ? " (yet every check passes now: remove the "
-                                                    "entry from known_differences.txt)"
-                                                  : "");
+        outcome.context = (run.hasLog ? "vantor.log:\n" + e2e::logLines(tail(run.log))
+                                      : std::string("no vantor.log")) +
+                          "\nstandard error:\n" + tail(run.standardError);
+        return outcome;
     }
 
-private:
     std::string name_;
     corpus::Renderer renderer_;
 };

@@ -293,9 +293,12 @@ std::vector<std::string> checkRun(const CaseExpectations& expectations, const Ru
     std::vector<std::string> failures = expectations.errors;
     if (run.exitCode != expectations.exitCode) {
         std::string what = "exit code " + std::to_string(run.exitCode);
-        if (run.exitCode == 124 || run.exitCode == 137)
+        if (run.exitCode == 124)
             what +=
                 " (it did not end within " + std::to_string(expectations.timeoutSeconds) + " s)";
+        else if (run.exitCode == 137)
+            what += " (killed: by the timeout after " +
+                    std::to_string(expectations.timeoutSeconds) + " s, or from outside)";
         failures.push_back(what + ", wanted " + std::to_string(expectations.exitCode));
     }
     if (!checkOutput)

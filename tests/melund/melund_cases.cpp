@@ -88,6 +88,17 @@ void main()
 }
 )",
          {{"offsets", 2, {}, "noise.tga", false}, {"picture", 2, {}, "photo.tga", false}}},
+        // Coordinates from a colour interpolant: texld cannot read a colour register.
+        {"HlslTextureFromColour",
+         kMelundHlsl,
+         R"(
+sampler2D ramp;
+float4 main(float4 tone : COLOR0) : COLOR
+{
+    return tex2D(ramp, tone.xy);
+}
+)",
+         {{"ramp", 2, {}, "ramp.tga", false}}},
         {"HlslLambert",
          kMelundHlsl,
          R"(

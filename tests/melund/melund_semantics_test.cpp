@@ -344,9 +344,9 @@ surface s(float Kd = 0.5; color base = color(0.2, 0.4, 0.6))
      {{"N", make(0, 3, 4, 1)},
       {"I", make(0, 0, -2, 0)},
       {"Cs", make(1, 0.5f, 1, 1)},
-      {"Os", make(0.7f, 0.7f, 0.7f, 1)},
       {"T", make(0.25f, 0.5f, 0, 0)}},
-     make(0.1f + 0.75f, 0.1f + 0.25f, 0.3f, 0.7f)},
+     // Os is 1: the objects carry no opacity.
+     make(0.1f + 0.75f, 0.1f + 0.25f, 0.3f, 1)},
     {"HlslDivisionAndSaturate",
      kMelundHlsl,
      R"(

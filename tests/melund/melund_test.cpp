@@ -140,7 +140,6 @@ TEST(MelundFormals, RenderManFormalsCarryTheirValuesIdsAndInterpolants) {
     EXPECT_FLOAT_EQ(base->values[1], 0);
     EXPECT_NE(kd->nRegister, base->nRegister);
     EXPECT_EQ(formals.map.slots[0], INTERPOLANT_CS);
-    EXPECT_EQ(formals.map.slots[1], INTERPOLANT_OS);
     EXPECT_TRUE(formals.map.used[INTERPOLANT_N]);
     EXPECT_TRUE(formals.map.used[INTERPOLANT_I]);
     EXPECT_FALSE(formals.map.used[INTERPOLANT_TEXCOORD]);

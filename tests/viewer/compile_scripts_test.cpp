@@ -105,8 +105,9 @@ TEST_P(CompileScriptsTest, AllScriptsParseTogetherAndEveryCallFindsItsFunction) 
     for (const std::string& used :
          matches(everything, std::regex("UseMaterial\\(\"([^\"]*)_\"\\+ ml_nPass\\)")))
         for (int pass = 0; pass < 2; ++pass)
-            if (used == "wood" || pass == 0)
+            if (used == "wood" || pass == 0) {
                 EXPECT_TRUE(materials.count(used + "_" + std::to_string(pass))) << used << pass;
+            }
     // The programs the pass materials bind are the ones the multi-pass scripts define.
     std::set<std::string> programs =
         matches(everything, std::regex("(?:Pixel|Vertex)Program\\(\"([^\"]*)\"\\)"));

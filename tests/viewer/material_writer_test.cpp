@@ -59,8 +59,9 @@ protected:
             << file(material + "_Sliders.vnti");
         EXPECT_EQ(ScriptParseErrors(file(material + "_SetupTextures.vnti")), "")
             << file(material + "_SetupTextures.vnti");
-        if (folder.exists("Shadows.vnti"))
+        if (folder.exists("Shadows.vnti")) {
             EXPECT_EQ(ScriptParseErrors(file("Shadows.vnti")), "");
+        }
     }
 
     TempFolder folder;
