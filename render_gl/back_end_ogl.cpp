@@ -175,19 +175,6 @@ void CBackEndOGL::WindowDestroyed() {
         owner->Quit();
 }
 
-void CBackEndOGL::MouseButtonDown(int x, int y) {
-    if (owner)
-        owner->ArcballBegin(x, y);
-}
-void CBackEndOGL::MouseMove(int x, int y) {
-    if (owner)
-        owner->ArcballDrag(x, y);
-}
-void CBackEndOGL::MouseButtonUp(int x, int y) {
-    if (owner)
-        owner->ArcballEnd(x, y);
-}
-
 void CBackEndOGL::SetWindowTitle(const char* title) {
     if (window)
         system->SetTitle(window, title);

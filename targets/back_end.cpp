@@ -71,6 +71,19 @@ int CBackEnd::Key() {
     return 1;
 }
 
+void CBackEnd::MouseButtonDown(int x, int y) {
+    if (owner)
+        owner->ArcballBegin(x, y);
+}
+void CBackEnd::MouseMove(int x, int y) {
+    if (owner)
+        owner->ArcballDrag(x, y);
+}
+void CBackEnd::MouseButtonUp(int x, int y) {
+    if (owner)
+        owner->ArcballEnd(x, y);
+}
+
 void CBackEnd::Close() {
     if (owner)
         owner->Quit();

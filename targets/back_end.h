@@ -38,8 +38,14 @@ public:
     // 1 when a key press has been counted since the last call, else 0: any number of presses
     // between two calls gives one 1.
     int Key() override;
-    // What the window procedure reports.
+    // What the window procedure reports, between two statements: key presses, the left button
+    // and the mouse (for the arcball, in client coordinates), and the window's destruction
+    // (closed from outside, or by CLOSE), after which its handle is never used again.
     void KeyPressed() { ++keyPresses; }
+    void MouseButtonDown(int x, int y);
+    void MouseMove(int x, int y);
+    void MouseButtonUp(int x, int y);
+    virtual void WindowDestroyed() {}
 
     // The MATERIAL statement whose name is that, without regard to case; null for none.
     CStatement* FindMaterial(const char* name) const { return materials.Find(name); }
