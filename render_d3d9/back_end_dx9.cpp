@@ -91,6 +91,8 @@ void CBackEndDX9::OpenWindow(CStatement* statement, int windowed) {
         DebugLog::print("%s: a window is already open\n", windowed ? "WINDOW" : "FULLSCREEN");
         return;
     }
+    if (!WindowSizeAllowed(statement, windowed))
+        return;
     windowWidth = GetParamInt(statement, 0);
     windowHeight = GetParamInt(statement, 1);
     createWindow(windowed != 0);

@@ -75,7 +75,7 @@ void CBackEndOGL::NewVertexProgram(CStatement* definition) {
 }
 
 void CBackEndOGL::OpenWindow(CStatement* statement, int windowed) {
-    if (window)
+    if (window || !WindowSizeAllowed(statement, windowed))
         return;
     windowWidth = GetParamInt(statement, 0);
     windowHeight = GetParamInt(statement, 1);

@@ -61,6 +61,12 @@ public:
     // True while the renderer runs a block of the script.
     bool RunningBlock() const { return blocksRunning > 0; }
 
+    // The largest window side either renderer opens: beyond it drivers refuse the device or, on
+    // OpenGL, hang inside the window system.
+    static constexpr int kMaxWindowSide = 16384;
+    // False, with one log line, when WINDOW or FULLSCREEN asks for a side beyond that.
+    bool WindowSizeAllowed(CStatement* statement, int windowed) const;
+
     int colorDepth = 16;
     int zBufferDepth = 16;
     int stencilDepth = 0;  // 0 asks for no stencil buffer
