@@ -21,6 +21,7 @@ targets=(
     "shader_compiler_fuzz tests/shadercomp/shader_compiler_fuzz -                             tests/shadercomp/fuzz/compiler_seeds"
     "viewer_readers_fuzz  tests/viewer/viewer_readers_fuzz     tests/viewer/fuzz/readers.dict tests/viewer/fuzz/seeds"
     "melund_fuzz          tests/melund/melund_fuzz             tests/melund/fuzz/melund.dict  tests/melund/fuzz/seeds"
+    "animation_fuzz       tests/render_gl/animation_fuzz       -                              tests/render_gl/fuzz/seeds"
 )
 wanted=("$@")
 
