@@ -26,6 +26,8 @@ struct ShaderCase {
 const std::vector<ShaderCase>& validShaderCases();
 // The source of the valid case of that name, or "" when there is none.
 std::string validShaderSource(const char* name);
+// The same as a text that lives as long as the program.
+const char* validShaderText(const char* name);
 
 struct CompileOutcome {
     bool ok = false;

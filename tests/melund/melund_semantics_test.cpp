@@ -69,6 +69,16 @@ Vec4 operate(const std::string& op, const Vec4* s) {
         all(1 / s[0].v[0]);
     else if (op == "pow")
         all(std::pow(std::fabs(s[0].v[0]), s[1].v[0]));
+    else if (op == "cmp")
+        each([](float a, float b, float c) { return a >= 0 ? b : c; });
+    else if (op == "arbcmp")
+        each([](float a, float b, float c) { return a < 0 ? b : c; });
+    else if (op == "frc")
+        each([](float a, float, float) { return a - std::floor(a); });
+    else if (op == "exp" || op == "ex2")
+        all(std::exp2(s[0].v[0]));
+    else if (op == "log" || op == "lg2")
+        all(std::log2(std::fabs(s[0].v[0])));
     else
         ADD_FAILURE() << "no evaluation for " << op;
     if (op == "mov_sat")
@@ -141,9 +151,9 @@ struct Machine {
 };
 
 const char* const kArbNames[] = {
-    "",    "abs", "add", "",    "",    "",    "dp3", "dp4", "", "", "",    "", "",   "",
-    "",    "",    "",    "",    "",    "",    "",    "",    "", "", "lrp", "", "",   "max",
-    "min", "mov", "mul", "pow", "rcp", "rsq", "",    "",    "", "", "sub", "", "tex"};
+    "",    "abs", "add", "",    "arbcmp", "",    "dp3", "dp4", "",    "", "ex2", "", "",   "frc",
+    "",    "",    "",    "",    "",       "",    "",    "",    "lg2", "", "lrp", "", "",   "max",
+    "min", "mov", "mul", "pow", "rcp",    "rsq", "",    "",    "",    "", "sub", "", "tex"};
 
 // Runs an ARB fragment program as the runner's parser reads it.
 bool runArb(const std::string& text, Machine machine, Vec4& result, std::string& why) {
@@ -376,6 +386,52 @@ void main()
      {},
      {{"T", make(0.2f, 0.4f, 0, 0)}},
      make(0.4f * 0.75f + 0.05f, 0.5f * 0.75f + 0.1f, 0.75f, 1)},
+    {"GlslLoopsFunctionsAndSelects",
+     kMelundGlsl,
+     validShaderText("GlslLoopsFunctionsAndSelects"),
+     {{"level", 0, {0.3f}, nullptr, false}},
+     {{"Cs", make(0.8f, 0.2f, 0.5f, 1)}},
+     // sum 0 + 1 + 3; r = 0.8 / 2; g = 1; b = 0.5 + 1; a = 1 + 1 + 2.
+     make(0.4f, 1, 0.5f, 0.5f)},
+    {"GlslIfElseTakesTheOtherSide",
+     kMelundGlsl,
+     R"(
+uniform float level;
+void main()
+{
+    vec4 c = gl_Color;
+    if (c.r > level) { c.g = 1.0; } else { c.g = 0.25; c.b = 0.75; }
+    gl_FragColor = (c.r <= level || c.a != 1.0) ? c : vec4(0.0);
+}
+)",
+     {{"level", 0, {0.9f}, nullptr, false}},
+     {{"Cs", make(0.8f, 0.2f, 0.5f, 1)}},
+     make(0.8f, 0.25f, 0.75f, 1)},
+    {"RenderManOperatorsAndTypecasts",
+     kMelundRenderMan,
+     validShaderText("RenderManOperatorsAndTypecasts"),
+     {},
+     {{"N", make(0, 0, 2, 1)}, {"I", make(0, 0, -2, 0)}},
+     // Nf = V = (0, 0, 1), d = 1, X = (0, 0, 1), c = (1, 1, 0) * 0.5, R = (0, 0, 2).
+     make(0.7f, 0.7f, 0.2f, 1)},
+    {"RenderManFaceforwardFlipsABackNormal",
+     kMelundRenderMan,
+     R"(
+surface s()
+{
+    normal Nf = faceforward(normalize(N), I);
+    Ci = color(xcomp(Nf), ycomp(Nf), zcomp(Nf)) * 0.5 + 0.5;
+}
+)",
+     {},
+     {{"N", make(0, 0, -2, 1)}, {"I", make(0, 0, -2, 0)}},
+     make(0.5f, 0.5f, 1, 1)},
+    {"HlslWhileBreakAndFunctions",
+     kMelundHlsl,
+     validShaderText("HlslWhileBreakAndFunctions"),
+     {},
+     {{"Cs", make(0.5f, 0.5f, 1, 1)}},
+     make(0.15f, 0.15f, 0.3f, 0.5f)},
     {"RenderManConstantFormal",
      kMelundRenderMan,
      R"(
