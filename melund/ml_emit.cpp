@@ -640,7 +640,11 @@ CompileResult compileMaterial(const std::string& materialName,
     const ShaderInstance& instance = surface == standIn ? nullInstance : shaders[surface];
     Program program;
     std::string error;
-    if (!lowerShader(trees[surface], instance, options.language, program, error))
+    std::vector<LightShader> lights;
+    for (size_t k = 0; k < shaders.size(); ++k)
+        if (trees[k].kind == ShaderAst::Light && int(k) != surface)
+            lights.push_back({&trees[k], &shaders[k]});
+    if (!lowerShader(trees[surface], instance, options.language, lights, program, error))
         return failWith(located(instance, error));
 
     bool direct3d = options.target == Target::Direct3D;

@@ -269,7 +269,10 @@ const ErrorCase kErrorCases[] = {
      "line 2: a texture cannot take part in arithmetic"},
     {kMelundRenderMan, "surface s() { }", "never assigns Ci"},
     {kMelundRenderMan, "displacement d() { }", "'displacement' shaders are outside"},
-    {kMelundRenderMan, "surface s() {\n  illuminance(P) { Ci = 1; }\n}", "line 2: illuminance"},
+    {kMelundRenderMan, "surface s() {\n  illuminate(P) { Ci = 1; }\n}",
+     "line 2: illuminate belongs to a light shader"},
+    {kMelundRenderMan, "surface s() {\n  Ci = 0;\n  illuminance(P, N) { Ci += Cl; }\n}",
+     "line 3: illuminance takes a position, or a position, an axis and an angle"},
     {kMelundRenderMan, "surface s(float Kd = Ks) { Ci = Kd; }", "unknown name 'Ks'"},
     // Defaults that name themselves, directly or through another parameter.
     {kMelundRenderMan, "surface s(float Kd = Kd) { Ci = Kd; }",
