@@ -41,3 +41,12 @@ CompileOutcome compileCase(const ShaderCase& shaderCase, int targetCode,
                            const char* material = "m");
 // The same for a bare source without formals.
 CompileOutcome compileSource(int language, const std::string& source, int targetCode);
+
+// Standard RenderMan surfaces and lights as the RenderMan Interface lists them (matteloop is
+// matte with its own illuminance loop).
+extern const char kPlastic[];
+extern const char kMatte[];
+extern const char kMatteLoop[];
+extern const char kAmbientLight[];
+extern const char kDistantLight[];
+extern const char kPointLight[];

@@ -455,59 +455,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, MelundSemantics, testing::ValuesIn(kSemanticCase
 
 namespace {
 
-// The standard plastic surface and lights, as the RenderMan Interface lists them.
-const char kPlastic[] = R"(
-surface plastic(float Ks = .5, Kd = .5, Ka = 1, roughness = .1; color specularcolor = 1)
-{
-    normal Nf = faceforward(normalize(N), I);
-    vector V = -normalize(I);
-    Oi = Os;
-    Ci = Os * (Cs * (Ka * ambient() + Kd * diffuse(Nf)) +
-               specularcolor * Ks * specular(Nf, V, roughness));
-}
-)";
-const char kMatte[] = R"(
-surface matte(float Ka = 1, Kd = 1)
-{
-    normal Nf = faceforward(normalize(N), I);
-    Oi = Os;
-    Ci = Os * Cs * (Ka * ambient() + Kd * diffuse(Nf));
-}
-)";
-// The same matte written with its own illuminance loop.
-const char kMatteLoop[] = R"(
-surface matteloop(float Ka = 1, Kd = 1)
-{
-    normal Nf = faceforward(normalize(N), I);
-    color C = 0;
-    illuminance(P, Nf, PI / 2)
-        C += Cl * normalize(L) . Nf;
-    Oi = Os;
-    Ci = Os * Cs * (Ka * ambient() + Kd * C);
-}
-)";
-const char kAmbientLight[] = R"(
-light ambientlight(float intensity = 1; color lightcolor = 1)
-{
-    Cl = intensity * lightcolor;
-}
-)";
-const char kDistantLight[] = R"(
-light distantlight(float intensity = 1; color lightcolor = 1;
-                   point from = point "shader" (0, 0, 0); point to = point "shader" (0, 0, 1))
-{
-    solar(to - from, 0.0)
-        Cl = intensity * lightcolor;
-}
-)";
-const char kPointLight[] = R"(
-light pointlight(float intensity = 1; color lightcolor = 1; point from = point "shader" (0, 0, 0))
-{
-    illuminate(from)
-        Cl = intensity * lightcolor / (L . L);
-}
-)";
-
 struct V3 {
     float x, y, z;
 };
