@@ -463,6 +463,14 @@ private:
             node->number = next().number;
             return node;
         }
+        if (token.kind == Token::String && language_ == Language::RenderMan &&
+            isPunct("(", 0) == false && depth_ > 1 && (isPunct(",", 1) || isPunct(")", 1))) {
+            // A string argument of a call; the lowering says what becomes of it.
+            auto node = make(Expr::Name, token.line);
+            node->name = next().text;
+            node->op = 's';
+            return node;
+        }
         if (token.kind == Token::String && language_ == Language::RenderMan) {
             fail(token.line,
                  "a string is a texture name or the space of a typecast such as "

@@ -533,6 +533,12 @@ private:
     }
 
     Value name(const Expr& expr) {
+        if (expr.op == 's') {
+            fail(expr.line,
+                 "a string is a texture name or the space of a typecast such as "
+                 "color \"rgb\" (1, 0, 0)");
+            return Value();
+        }
         auto found = variables_.find(expr.name);
         if (found != variables_.end()) {
             if (!found->second.valid)
@@ -918,16 +924,18 @@ private:
         return Value();
     }
 
+    static bool oneOf(const std::string& word, std::initializer_list<const char*> names) {
+        for (const char* name : names)
+            if (word == name)
+                return true;
+        return false;
+    }
+
     // The standard functions that expand into arithmetic. False for a name that is none.
     bool builtIn(const Expr& expr, const std::vector<Value>& args, int depth, Value& out) {
         const std::string& f = expr.name;
         int line = expr.line;
-        auto is = [&](std::initializer_list<const char*> names) {
-            for (const char* name : names)
-                if (f == name)
-                    return true;
-            return false;
-        };
+        auto is = [&](std::initializer_list<const char*> names) { return oneOf(f, names); };
         Value one = scalarLiteral(1), zero = scalarLiteral(0);
         auto arith = [&](char op, const Value& a, const Value& b) {
             return binaryValues(op, a, b, line);
@@ -941,14 +949,19 @@ private:
             Value fraction = emit(Op::Frc, x.size, {operandOf(x)}, x.depth);
             return arith('-', x, fraction);
         };
-        if (is({"noise", "cellnoise", "pnoise", "snoise"})) {
-            fail(line, f + " is outside the supported subset: the targets cannot compute it "
-                           "within their limits; read a noise picture with a texture lookup");
+        if (is({"sin", "cos", "tan"}) && args.size() == 1 && args[0].literal) {
+            float values[4];
+            for (int k = 0; k < 4; ++k)
+                values[k] = f == "sin"   ? std::sin(args[0].lit[k])
+                            : f == "cos" ? std::cos(args[0].lit[k])
+                                         : std::tan(args[0].lit[k]);
+            out = literalValue(values, args[0].size);
             return true;
         }
         if (is({"sin", "cos", "tan", "asin", "acos", "atan", "sincos"})) {
-            fail(line, f + " is outside the supported subset: read the curve from a texture, "
-                           "or use the polynomial it stands for");
+            fail(line, f + " is outside the supported subset but for values known when "
+                           "compiling: read the curve from a texture, or use the polynomial it "
+                           "stands for");
             return true;
         }
         if (is({"xcomp", "ycomp", "zcomp"})) {
@@ -1200,7 +1213,33 @@ private:
         return tempValue(instr.dst, language_ == Language::RenderMan ? 3 : 4, depth);
     }
 
+    // Functions of the languages that the targets cannot compute: refused before their
+    // arguments are looked at.
+    bool refused(const Expr& expr) {
+        const std::string& f = expr.name;
+        int line = expr.line;
+        auto is = [&](std::initializer_list<const char*> names) { return oneOf(f, names); };
+        if (is({"noise", "cellnoise", "pnoise", "snoise"})) {
+            fail(line, f + " is outside the supported subset: the targets cannot compute it "
+                           "within their limits; read a noise picture with a texture lookup");
+            return true;
+        }
+        if (is({"environment", "shadow", "bump", "textureCube", "texCUBE", "texture3D", "tex3D"})) {
+            fail(line, f + " is outside the supported subset: the programs read 2D textures "
+                           "only; read a picture with the 2D texture lookup");
+            return true;
+        }
+        if (is({"transform", "vtransform", "ntransform", "ctransform"})) {
+            fail(line, f + " is outside the supported subset: the compiler works in one space, "
+                           "so use the value as it is");
+            return true;
+        }
+        return false;
+    }
+
     Value call(const Expr& expr) {
+        if (refused(expr))
+            return Value();
         std::vector<Value> args;
         for (const auto& arg : expr.args) {
             args.push_back(expression(*arg));
@@ -1318,7 +1357,7 @@ private:
             }
             return emit(Op::Pow, 1, {replicate(args[0], 0), replicate(args[1], 0)}, depth, 1);
         }
-        fail(expr.line, "unknown function '" + f + "'");
+        fail(expr.line, "unknown function '" + f + "': define it before the shader uses it");
         return Value();
     }
 

@@ -316,3 +316,97 @@ light pointlight(float intensity = 1; color lightcolor = 1; point from = point "
         Cl = intensity * lightcolor / (L . L);
 }
 )";
+extern const char kConstant[] = R"(
+surface constant()
+{
+    Oi = Os;
+    Ci = Os * Cs;
+}
+)";
+extern const char kMetal[] = R"(
+surface metal(float Ka = 1, Ks = 1, roughness = .1)
+{
+    normal Nf = faceforward(normalize(N), I);
+    vector V = -normalize(I);
+    Oi = Os;
+    Ci = Os * Cs * (Ka * ambient() + Ks * specular(Nf, V, roughness));
+}
+)";
+extern const char kPaintedPlastic[] = R"(
+surface paintedplastic(float Ka = 1, Kd = .5, Ks = .5, roughness = .1; color specularcolor = 1;
+                       string texturename = "")
+{
+    normal Nf = faceforward(normalize(N), I);
+    vector V = -normalize(I);
+    Oi = Os;
+    Ci = Os * (Cs * color texture(texturename) * (Ka * ambient() + Kd * diffuse(Nf)) +
+               specularcolor * Ks * specular(Nf, V, roughness));
+}
+)";
+extern const char kShinyMetal[] = R"(
+surface shinymetal(float Ka = 1, Ks = 1, Kr = 1, roughness = .1; string texturename = "")
+{
+    normal Nf = faceforward(normalize(N), I);
+    vector V = -normalize(I);
+    vector D = reflect(I, normalize(Nf));
+    D = vtransform("world", D);
+    Oi = Os;
+    Ci = Os * Cs * (Ka * ambient() + Ks * specular(Nf, V, roughness) +
+                    Kr * color environment(texturename, D));
+}
+)";
+extern const char kSpotLight[] = R"(
+light spotlight(float intensity = 1; color lightcolor = 1; point from = point "shader" (0, 0, 0);
+                point to = point "shader" (0, 0, 1); float coneangle = radians(30);
+                float conedeltaangle = radians(5); float beamdistribution = 2)
+{
+    uniform vector A = (to - from) / length(to - from);
+    uniform float cosoutside = cos(coneangle);
+    uniform float cosinside = cos(coneangle - conedeltaangle);
+    illuminate(from, A, coneangle) {
+        float cosangle = L . A / length(L);
+        float atten = pow(cosangle, beamdistribution) / (L . L);
+        atten *= smoothstep(cosoutside, cosinside, cosangle);
+        Cl = atten * intensity * lightcolor;
+    }
+}
+)";
+
+const std::vector<StandardCase>& standardCases() {
+    static const std::vector<StandardCase> cases = {
+        {"constant", kConstant, ""},
+        {"matte", kMatte, ""},
+        {"matteloop", kMatteLoop, ""},
+        {"metal", kMetal, ""},
+        {"plastic", kPlastic, ""},
+        {"paintedplastic", kPaintedPlastic, ""},
+        {"shinymetal", kShinyMetal,
+         "line 7: vtransform is outside the supported subset: the compiler works in one space"},
+    };
+    return cases;
+}
+
+CompileOutcome compileLit(const char* surface, const std::vector<const char*>& lights,
+                          int targetCode) {
+    std::vector<std::string> files = {"surface.sl"};
+    std::ofstream(files[0], std::ios::binary) << surface;
+    for (size_t k = 0; k < lights.size(); ++k) {
+        files.push_back("light" + std::to_string(k) + ".sl");
+        std::ofstream(files.back(), std::ios::binary) << lights[k];
+    }
+    IVMelund compiler;
+    compiler.init(1, targetCode, 2);
+    compiler.setNative(kMelundRenderMan);
+    for (const std::string& file : files) {
+        compiler.addShaderItem(file.c_str());
+        compiler.addShaderInstance(compiler.addShader(2, "main"));
+    }
+    CompileOutcome outcome;
+    outcome.ok = compiler.invoke("m");
+    outcome.error = compiler.getError();
+    outcome.passes = compiler.getNumSegments();
+    outcome.pixel = compiler.getPixelShader(0);
+    outcome.vertex = compiler.getVertexShader(0);
+    outcome.formals = compiler.getFormals(0);
+    return outcome;
+}

@@ -50,3 +50,16 @@ extern const char kMatteLoop[];
 extern const char kAmbientLight[];
 extern const char kDistantLight[];
 extern const char kPointLight[];
+extern const char kSpotLight[];
+
+// The standard surfaces; `refusal` is a part of the message for those the compiler refuses.
+struct StandardCase {
+    const char* name;
+    const char* source;
+    const char* refusal;
+};
+const std::vector<StandardCase>& standardCases();
+
+// A RenderMan surface with the lights after it, written into the current folder and compiled.
+CompileOutcome compileLit(const char* surface, const std::vector<const char*>& lights,
+                          int targetCode);

@@ -73,22 +73,14 @@ TEST_F(MelundMesa, EveryProgramOfTheTableLoads) {
 
 TEST_F(MelundMesa, StandardSurfacesOverStandardLightsLoad) {
     TempFolder folder;
-    folder.write("ambient.sl", kAmbientLight);
-    folder.write("distant.sl", kDistantLight);
-    folder.write("point.sl", kPointLight);
-    const char* const surfaces[] = {kPlastic, kMatte, kMatteLoop};
-    for (const char* surface : surfaces) {
-        folder.write("surface.sl", surface);
-        IVMelund compiler;
-        compiler.init(1, kMelundTargetOpenGL, 2);
-        compiler.setNative(kMelundRenderMan);
-        for (const char* file : {"surface.sl", "ambient.sl", "distant.sl", "point.sl"}) {
-            compiler.addShaderItem(file);
-            compiler.addShaderInstance(compiler.addShader(2, "main"));
-        }
-        ASSERT_TRUE(compiler.invoke("m")) << compiler.getError();
-        EXPECT_EQ(load(GL_FRAGMENT_PROGRAM_ARB, compiler.getPixelShader(0)), "");
-        EXPECT_EQ(load(GL_VERTEX_PROGRAM_ARB, compiler.getVertexShader(0)), "");
+    for (const StandardCase& standard : standardCases()) {
+        if (*standard.refusal)
+            continue;
+        CompileOutcome outcome = compileLit(
+            standard.source, {kAmbientLight, kDistantLight, kPointLight}, kMelundTargetOpenGL);
+        ASSERT_TRUE(outcome.ok) << standard.name << ": " << outcome.error;
+        EXPECT_EQ(load(GL_FRAGMENT_PROGRAM_ARB, outcome.pixel), "") << standard.name;
+        EXPECT_EQ(load(GL_VERTEX_PROGRAM_ARB, outcome.vertex), "") << standard.name;
     }
 }
 
