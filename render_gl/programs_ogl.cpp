@@ -468,6 +468,15 @@ void CBackEndOGL::UnbindVertexProgram(CStatement*) {
     }
 }
 
+// After a constant was written: a register beyond the program's constants is refused by GL
+// with an error that would otherwise pass unseen.
+static void logRefusedConstant(const char* command, GLuint index) {
+    if (gl.glGetError() == GL_NO_ERROR)
+        return;
+    DebugLog::print("%s: the program has no constant %d\n", command, int(index));
+    ClearGlErrors();
+}
+
 // PIXELCONSTANT(index, x, y, z, w)
 void CBackEndOGL::PixelConstant(CStatement* statement) {
     const GLuint index = GLuint(GetParamInt(statement, 0));
@@ -489,7 +498,7 @@ void CBackEndOGL::PixelConstant(CStatement* statement) {
             ClearGlErrors();
             gl.glProgramLocalParameter4fARB(nv ? kFragmentProgramNv : GL_FRAGMENT_PROGRAM_ARB,
                                             index, values[0], values[1], values[2], values[3]);
-            ClearGlErrors();
+            logRefusedConstant("PIXELCONSTANT", index);
             break;
         }
         case CONST_SHADER: {
@@ -521,7 +530,7 @@ void CBackEndOGL::VertexConstant(CStatement* statement) {
         ClearGlErrors();
         gl.glProgramParameter4fNV(GL_VERTEX_PROGRAM_NV, index, values[0], values[1], values[2],
                                   values[3]);
-        ClearGlErrors();
+        logRefusedConstant("VERTEXCONSTANT", index);
     } else if (vertexMode == CONST_PROGRAM) {
         if (!glExtensions.has_GL_ARB_vertex_program) {
             LogMissingExtension(MissingExtension::VertexConstantProgram,
@@ -531,7 +540,7 @@ void CBackEndOGL::VertexConstant(CStatement* statement) {
         ClearGlErrors();
         gl.glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, index, values[0], values[1],
                                         values[2], values[3]);
-        ClearGlErrors();
+        logRefusedConstant("VERTEXCONSTANT", index);
     }
 }
 
