@@ -100,21 +100,17 @@ int writeFile(const char* path, const std::string& text) {
     return fclose(file) == 0 ? 0 : 1;
 }
 
-// The whole-process parse: read, parse, free, as vantor does before it runs a script.
+// The whole-process parse: the file read and parsed as vantor reads and parses a script.
 int parseFile(const char* path) {
-    FILE* file = fopen(path, "rb");
-    if (file == nullptr) {
+    char* text = readfile(path);
+    if (text == nullptr) {
         fprintf(stderr, "cannot read %s\n", path);
         return 1;
     }
-    std::string text;
-    char block[1 << 16];
-    size_t got;
-    while ((got = fread(block, 1, sizeof block, file)) > 0) text.append(block, got);
-    fclose(file);
     CParser* parser = nullptr;
-    const int result = vnt_parse(&parser, text.c_str());
+    const int result = vnt_parse(&parser, text);
     delete parser;
+    free(text);
     return result == 0 ? 0 : 1;
 }
 
