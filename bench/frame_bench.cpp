@@ -146,8 +146,7 @@ int runDirect3D9(int frames) {
     parameters.AutoDepthStencilFormat = D3DFMT_D16;
     IDirect3DDevice9* device = nullptr;
     if (FAILED(direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
-                                      D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters,
-                                      &device))) {
+                                      D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters, &device))) {
         fprintf(stderr, "CreateDevice failed\n");
         return 1;
     }

@@ -52,10 +52,10 @@ size_t peakResident() {
 // blocks and command calls. With lua set, the same statements in Lua, the commands as calls of
 // global functions (the compiler only checks them), one function per unit as here.
 std::string generateScript(size_t minimumBytes, bool lua = false) {
-    std::string script =
-        lua ? "local i, n, x, f, g, s = 0, 0, 0, 0.0, 0.0, \"\"\nlist = {}\nfunction main() f0() end\n"
-            : "INT i, n, x, list[16];\nFLOAT f, g;\nSTRING s;\n"
-              "FUNCTION(\"main\") { CALL(\"f0\"); }\n";
+    std::string script = lua ? "local i, n, x, f, g, s = 0, 0, 0, 0.0, 0.0, \"\"\nlist = "
+                               "{}\nfunction main() f0() end\n"
+                             : "INT i, n, x, list[16];\nFLOAT f, g;\nSTRING s;\n"
+                               "FUNCTION(\"main\") { CALL(\"f0\"); }\n";
     char unit[1024];
     for (int k = 0; script.size() < minimumBytes; ++k) {
         if (lua)
@@ -71,17 +71,18 @@ std::string generateScript(size_t minimumBytes, bool lua = false) {
                      "end\n",
                      k, k % 100, k % 13);
         else
-            snprintf(unit, sizeof unit,
-                     "FUNCTION(\"f%d\") {\n"
-                     "    x = x + i * 2 %% 7;\n"
-                     "    f = f * 0.5 + sin(g) - 1.25; // damped\n"
-                     "    IF(x > %d) { CLEARCOLOR(0.1, 0.2, 0.3, 1.0); x = 0; } ELSE { PRESENT(); }\n"
-                     "    WHILE(n < 3) { n = n + 1; VERTEX3F(f, g * 2, 1.0); }\n"
-                     "    list[i %% 16] = list[(i + 1) %% 16] + %d;\n"
-                     "    s = \"name\" + str(i);\n"
-                     "    TRIANGLEFAN(0, 1, 2, 3);\n"
-                     "}\n",
-                     k, k % 100, k % 13);
+            snprintf(
+                unit, sizeof unit,
+                "FUNCTION(\"f%d\") {\n"
+                "    x = x + i * 2 %% 7;\n"
+                "    f = f * 0.5 + sin(g) - 1.25; // damped\n"
+                "    IF(x > %d) { CLEARCOLOR(0.1, 0.2, 0.3, 1.0); x = 0; } ELSE { PRESENT(); }\n"
+                "    WHILE(n < 3) { n = n + 1; VERTEX3F(f, g * 2, 1.0); }\n"
+                "    list[i %% 16] = list[(i + 1) %% 16] + %d;\n"
+                "    s = \"name\" + str(i);\n"
+                "    TRIANGLEFAN(0, 1, 2, 3);\n"
+                "}\n",
+                k, k % 100, k % 13);
         script += unit;
     }
     return script;
