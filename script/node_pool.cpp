@@ -61,12 +61,12 @@ void Pool::Give(void* block) {
 
 // Never destroyed: nodes may be deleted by static destructors after main returns.
 Pool& paramPool() {
-    static Pool* pool = new Pool(sizeof(CParam));
+    static Pool* pool = new Pool(sizeof(CParam), alignof(CParam));
     return *pool;
 }
 
 Pool& statementPool() {
-    static Pool* pool = new Pool(sizeof(CStatement));
+    static Pool* pool = new Pool(sizeof(CStatement), alignof(CStatement));
     return *pool;
 }
 

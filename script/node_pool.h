@@ -28,9 +28,9 @@ namespace node_pool {
 // Blocks of one size; one pool per record type.
 class Pool {
 public:
-    explicit constexpr Pool(size_t blockSize)
-        : blockSize((blockSize + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
-                    alignof(std::max_align_t)) {}
+    // Blocks as large as the record, no more: the records need no more than a pointer's alignment.
+    Pool(size_t recordSize, size_t alignment)
+        : blockSize((recordSize + alignment - 1) / alignment * alignment) {}
     void* Take();
     void Give(void* block);
 
