@@ -25,9 +25,10 @@ sum_anchor=0
 for round in $(seq 1 "$rounds"); do
     VANTOR_RUN_TIMEOUT=600 "$root/tools/wine-run" "$win/runner/vantor.exe" \
         "Z:$(printf '%s' "$work/grid.vnt" | tr '/' '\\')" >/dev/null 2>&1 || true
-    ours=$(tr -d '\r' <"$work/vantor.log" | sed -n 's/^FPS: \([0-9.]*\) .*/\1/p')
-    anchor=$(VANTOR_RUN_TIMEOUT=600 "$root/tools/wine-run" "$win/bench/gl_object_bench.exe" "$frames" |
-        tr -d '\r' | sed -n 's/^FPS: \([0-9.]*\)$/\1/p')
+    ours=$(tr -d '\r' <"$work/vantor.log" | sed -n 's/^FPS: \([0-9.]*\) .*/\1/p' || true)
+    # A run that fails leaves its rate empty; the round still counts, as 0.
+    anchor=$( (VANTOR_RUN_TIMEOUT=600 "$root/tools/wine-run" "$win/bench/gl_object_bench.exe" \
+        "$frames" || true) | tr -d '\r' | sed -n 's/^FPS: \([0-9.]*\)$/\1/p')
     echo "round $round: vantor $ours fps, anchor $anchor fps, ratio" \
         "$(awk -v a="$ours" -v b="$anchor" 'BEGIN { if (b > 0) printf "%.3f", a / b; else print "-" }')"
     sum_ours=$(awk -v s="$sum_ours" -v a="${ours:-0}" 'BEGIN { print s + a }')
@@ -35,5 +36,5 @@ for round in $(seq 1 "$rounds"); do
 done
 awk -v a="$sum_ours" -v b="$sum_anchor" -v n="$rounds" 'BEGIN {
     printf "mean: vantor %.2f fps, anchor %.2f fps, ratio %s\n", a / n, b / n,
-        b > 0 ? sprintf("%.3f", a / b) : "-" }'
+        (b > 0 ? sprintf("%.3f", a / b) : "-") }'
 rm -rf "$work"

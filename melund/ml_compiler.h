@@ -66,18 +66,41 @@ struct TypeInfo {
 };
 
 struct Expr {
-    enum Kind { Number, Name, Call, Negate, Binary, Swizzle, Index } kind = Number;
+    // Binary op: + - * / as themselves, '<' '>' 'l' (<=) 'g' (>=) 'e' (==) 'n' (!=), '&' (&&),
+    // '|' (||), and RenderMan's '.' (dot) and '^' (cross). Select is c ? a : b; Not is !a.
+    enum Kind { Number, Name, Call, Negate, Binary, Swizzle, Index, Not, Select } kind = Number;
     int line = 0;
     float number = 0;
-    std::string name;  // identifier, function or type name, swizzle letters
-    char op = 0;       // + - * / for Binary
-    int height = 1;    // levels of the tree below and including this node
+    std::string name;   // identifier, function or type name, swizzle letters
+    std::string space;  // the space or colour-space string of a typecast ("rgb", "shader")
+    char op = 0;        // for Binary, see above
+    int height = 1;     // levels of the tree below and including this node
     std::vector<std::unique_ptr<Expr>> args;
 };
 
 struct Stmt {
-    enum Kind { Declare, Assign, Return } kind = Assign;
+    // Illuminance, Illuminate and Solar keep their arguments in `arguments`; If, While and For
+    // their condition in `value`, For its first statement in `init` and its step in `step`.
+    enum Kind {
+        Declare,
+        Assign,
+        Return,
+        Block,
+        If,
+        For,
+        While,
+        Break,
+        Continue,
+        Evaluate,
+        Illuminance,
+        Illuminate,
+        Solar
+    } kind = Assign;
     int line = 0;
+    std::vector<Stmt> body;      // Block, the statement of If, For, While and the light loops
+    std::vector<Stmt> elseBody;  // If
+    std::vector<Stmt> init, step;
+    std::vector<std::unique_ptr<Expr>> arguments;
     TypeInfo type;                // Declare
     std::string target;           // the variable declared or assigned
     std::string mask;             // Assign to components: the letters, "" for the whole value
@@ -94,6 +117,16 @@ struct Param {
     int line = 0;
 };
 
+// A function besides main, inlined where it is called.
+struct Function {
+    std::string name;
+    TypeInfo returnType;
+    bool returnsVoid = false;
+    std::vector<Param> params;
+    std::vector<Stmt> body;
+    int line = 0;
+};
+
 struct ShaderAst {
     enum Kind { Surface, Light, Atmosphere } kind = Surface;
     std::string name;
@@ -101,6 +134,7 @@ struct ShaderAst {
     std::vector<Param> inputs;  // GLSL varyings, HLSL parameters of main
     std::vector<Stmt> body;
     TypeInfo returnType;  // HLSL main
+    std::vector<Function> functions;
 };
 
 // Reads one source. False with "line N: message" in error.

@@ -264,7 +264,8 @@ struct Printer {
         std::string text = (operand.negate ? "-" : "") + registerName(operand);
         unsigned mask = readMask(instr, k);
         int component;
-        bool scalar = instr.op == Op::Rsq || instr.op == Op::Rcp || instr.op == Op::Pow;
+        bool scalar = instr.op == Op::Rsq || instr.op == Op::Rcp || instr.op == Op::Pow ||
+                      instr.op == Op::Ex2 || instr.op == Op::Lg2;
         if (arb) {
             if (scalar)
                 return text + "." + kLetters[operand.swizzle[0]];
@@ -323,6 +324,14 @@ struct Printer {
                 return arb ? "MOV_SAT" : "mov_sat";
             case Op::Out:
                 return arb ? "MOV" : "mov";
+            case Op::Cmp:
+                return arb ? "CMP" : "cmp";
+            case Op::Frc:
+                return arb ? "FRC" : "frc";
+            case Op::Ex2:
+                return arb ? "EX2" : "exp";
+            case Op::Lg2:
+                return arb ? "LG2" : "log";
         }
         return "";
     }
@@ -334,7 +343,12 @@ struct Printer {
             line += arb ? "result.color" : "oC0";
         else
             line += "r" + std::to_string(registers[instr.dst]) + maskText(instr.mask);
-        for (int k = 0; k < instr.sourceCount; ++k) line += ", " + source(instr, k);
+        if (arb && instr.op == Op::Cmp) {
+            // CMP picks its second source where the first is negative.
+            line += ", " + source(instr, 0) + ", " + source(instr, 2) + ", " + source(instr, 1);
+        } else {
+            for (int k = 0; k < instr.sourceCount; ++k) line += ", " + source(instr, k);
+        }
         if (instr.op == Op::Tex)
             line += arb ? ", texture[" + std::to_string(instr.sampler) + "], 2D"
                         : ", s" + std::to_string(instr.sampler);
@@ -626,7 +640,11 @@ CompileResult compileMaterial(const std::string& materialName,
     const ShaderInstance& instance = surface == standIn ? nullInstance : shaders[surface];
     Program program;
     std::string error;
-    if (!lowerShader(trees[surface], instance, options.language, program, error))
+    std::vector<LightShader> lights;
+    for (size_t k = 0; k < shaders.size(); ++k)
+        if (trees[k].kind == ShaderAst::Light && int(k) != surface)
+            lights.push_back({&trees[k], &shaders[k]});
+    if (!lowerShader(trees[surface], instance, options.language, lights, program, error))
         return failWith(located(instance, error));
 
     bool direct3d = options.target == Target::Direct3D;

@@ -158,7 +158,8 @@ private:
                 token.text = text.substr(start, i - start);
                 ++i;
             } else {
-                static const char* const kTwoCharacter[] = {"+=", "-=", "*=", "/="};
+                static const char* const kTwoCharacter[] = {
+                    "+=", "-=", "*=", "/=", "==", "!=", "<=", ">=", "&&", "||", "++", "--"};
                 token.kind = Token::Punct;
                 token.text = std::string(1, char(c));
                 for (const char* pair : kTwoCharacter)
@@ -239,14 +240,14 @@ private:
             {"vector", 3, false}, {"normal", 3, false}, {"string", 1, true},
         };
         static const Row kGlsl[] = {
-            {"float", 1, false}, {"vec2", 2, false},     {"vec3", 3, false},
-            {"vec4", 4, false},  {"sampler2D", 1, true},
+            {"float", 1, false},    {"vec2", 2, false}, {"vec3", 3, false}, {"vec4", 4, false},
+            {"sampler2D", 1, true}, {"int", 1, false},  {"bool", 1, false},
         };
         static const Row kHlsl[] = {
             {"float", 1, false},  {"float2", 2, false}, {"float3", 3, false},
             {"float4", 4, false}, {"half", 1, false},   {"half2", 2, false},
             {"half3", 3, false},  {"half4", 4, false},  {"sampler2D", 1, true},
-            {"sampler", 1, true},
+            {"sampler", 1, true}, {"int", 1, false},    {"bool", 1, false},
         };
         const Row* rows = kRenderMan;
         size_t count = sizeof kRenderMan / sizeof kRenderMan[0];
@@ -272,17 +273,36 @@ private:
     // Words that a shader writer may reach for and that this compiler does not take: each gets
     // a message of its own rather than a puzzling syntax error.
     bool refuseUnsupported() {
-        static const char* const kWords[] = {
-            "if",     "else",    "for",         "while",      "do",        "break",    "continue",
-            "switch", "discard", "illuminance", "illuminate", "solar",     "struct",   "int",
-            "bool",   "mat2",    "mat3",        "mat4",       "float4x4",  "float3x3", "matrix",
-            "const",  "static",  "out",         "inout",      "attribute", "gather",   "extern",
+        struct Refusal {
+            const char* word;
+            const char* instead;
+        };
+        static const Refusal kWords[] = {
+            {"do", "write the loop with for or while and a bound known when compiling"},
+            {"switch", "write it with if and else"},
+            {"discard", "set the colour's alpha instead"},
+            {"struct", "use separate variables"},
+            {"mat2", "use vectors and dot products"},
+            {"mat3", "use vectors and dot products"},
+            {"mat4", "use vectors and dot products"},
+            {"float4x4", "use vectors and dot products"},
+            {"float3x3", "use vectors and dot products"},
+            {"matrix", "use vectors and dot products"},
+            {"static", "declare a local variable or a parameter"},
+            {"out", "return the value instead"},
+            {"inout", "return the value instead"},
+            {"output", "return the value instead"},
+            {"attribute", "the compiler writes the vertex stage itself"},
+            {"gather", "use illuminance or a loop with a known bound"},
+            {"extern", "pass the value as a function argument"},
+            {"else", "else follows an if"},
         };
         if (peek().kind != Token::Word)
             return false;
-        for (const char* word : kWords)
-            if (peek().text == word) {
-                fail(peek().line, "'" + peek().text + "' is outside the supported subset");
+        for (const Refusal& refusal : kWords)
+            if (peek().text == refusal.word) {
+                fail(peek().line,
+                     "'" + peek().text + "' is outside the supported subset: " + refusal.instead);
                 return true;
             }
         return false;
@@ -311,23 +331,63 @@ private:
             --depth_;
             return nullptr;
         }
-        auto result = parseLevel(0);
+        auto result = parseTernary();
         --depth_;
         return failed_ ? nullptr : std::move(result);
     }
 
-    // Level 0 joins terms with + and -, level 1 factors with * and /.
+    std::unique_ptr<Expr> parseTernary() {
+        auto condition = parseLevel(0);
+        if (!condition || !isPunct("?"))
+            return condition;
+        int line = next().line;
+        auto yes = parseExpression();
+        if (!yes || !expect(":"))
+            return nullptr;
+        auto no = parseExpression();
+        if (!no)
+            return nullptr;
+        auto node = make(Expr::Select, line);
+        node->args.push_back(std::move(condition));
+        node->args.push_back(std::move(yes));
+        node->args.push_back(std::move(no));
+        return measure(*node) ? std::move(node) : nullptr;
+    }
+
+    // From the loosest: ||, &&, == !=, < > <= >=, + -, * /, and in RenderMan . (dot) and then
+    // ^ (cross), which bind tighter than the products.
     std::unique_ptr<Expr> parseLevel(int level) {
-        static const char* const kOperators[2][2] = {{"+", "-"}, {"*", "/"}};
-        auto operand = [&] { return level == 0 ? parseLevel(1) : parseUnary(); };
+        struct Operator {
+            const char* text;
+            char code;
+        };
+        static const std::vector<std::vector<Operator>> kLevels = {
+            {{"||", '|'}},
+            {{"&&", '&'}},
+            {{"==", 'e'}, {"!=", 'n'}},
+            {{"<", '<'}, {">", '>'}, {"<=", 'l'}, {">=", 'g'}},
+            {{"+", '+'}, {"-", '-'}},
+            {{"*", '*'}, {"/", '/'}},
+            {{".", '.'}},
+            {{"^", '^'}},
+        };
+        int last = language_ == Language::RenderMan ? int(kLevels.size()) - 1 : 5;
+        auto operand = [&] { return level == last ? parseUnary() : parseLevel(level + 1); };
+        auto matching = [&]() -> char {
+            for (const Operator& op : kLevels[level])
+                if (isPunct(op.text))
+                    return op.code;
+            return 0;
+        };
         auto left = operand();
-        while (left && (isPunct(kOperators[level][0]) || isPunct(kOperators[level][1]))) {
+        while (left && matching()) {
+            char code = matching();
             Token op = next();
             auto right = operand();
             if (!right)
                 return nullptr;
             auto node = make(Expr::Binary, op.line);
-            node->op = op.text[0];
+            node->op = code;
             node->args.push_back(std::move(left));
             node->args.push_back(std::move(right));
             if (!measure(*node))
@@ -338,7 +398,9 @@ private:
     }
 
     std::unique_ptr<Expr> parseUnary() {
-        if (isPunct("-") || isPunct("+")) {
+        bool prefix =
+            isPunct("--") || isPunct("++") || isPunct("!") || isPunct("-") || isPunct("+");
+        if (prefix) {
             Token op = next();
             if (++depth_ > kMaxDepth) {
                 fail(op.line, "expression nested too deeply");
@@ -346,9 +408,10 @@ private:
             }
             auto operand = parseUnary();
             --depth_;
-            if (!operand || op.text == "+")
+            // Two signs before a value cancel, as does a plus.
+            if (!operand || op.text == "+" || op.text == "--" || op.text == "++")
                 return operand;
-            auto node = make(Expr::Negate, op.line);
+            auto node = make(op.text == "!" ? Expr::Not : Expr::Negate, op.line);
             node->args.push_back(std::move(operand));
             return measure(*node) ? std::move(node) : nullptr;
         }
@@ -358,12 +421,7 @@ private:
     std::unique_ptr<Expr> parsePostfix() {
         auto expr = parsePrimary();
         while (expr) {
-            if (isPunct(".")) {
-                if (language_ == Language::RenderMan) {
-                    fail(peek().line,
-                         "the '.' operator is outside the supported subset; use dot()");
-                    return nullptr;
-                }
+            if (isPunct(".") && language_ != Language::RenderMan) {
                 int line = next().line;
                 std::string letters;
                 if (!expectName(letters))
@@ -382,6 +440,11 @@ private:
                 }
                 auto node = make(Expr::Index, line);
                 node->number = next().number;
+                if (node->number != std::floor(node->number) || node->number < 0 ||
+                    node->number > 7) {
+                    fail(line, "an index is a whole number from 0");
+                    return nullptr;
+                }
                 node->args.push_back(std::move(expr));
                 if (!expect("]") || !measure(*node))
                     return nullptr;
@@ -400,14 +463,79 @@ private:
             node->number = next().number;
             return node;
         }
+        if (token.kind == Token::String && language_ == Language::RenderMan &&
+            isPunct("(", 0) == false && depth_ > 1 && (isPunct(",", 1) || isPunct(")", 1))) {
+            // A string argument of a call; the lowering says what becomes of it.
+            auto node = make(Expr::Name, token.line);
+            node->name = next().text;
+            node->op = 's';
+            return node;
+        }
         if (token.kind == Token::String && language_ == Language::RenderMan) {
-            fail(token.line, "string values are only supported as texture parameters");
+            fail(token.line,
+                 "a string is a texture name or the space of a typecast such as "
+                 "color \"rgb\" (1, 0, 0)");
             return nullptr;
         }
+        TypeInfo cast;
+        if (language_ == Language::RenderMan && token.kind == Token::Word &&
+            typeOf(token.text, cast) && !cast.sampler &&
+            (peek(1).kind == Token::String || peek(1).kind == Token::Word)) {
+            // A typecast: a space string before a constructor, or a type before a value.
+            Token word = next();
+            std::string space;
+            if (peek().kind == Token::String) {
+                space = next().text;
+                if (!isPunct("(")) {
+                    fail(word.line, "a space string is followed by the components in ( )");
+                    return nullptr;
+                }
+                auto node = parsePrimary();
+                if (!node)
+                    return nullptr;
+                auto call = make(Expr::Call, word.line);
+                call->name = word.text;
+                call->space = space;
+                if (node->kind == Expr::Call && node->name == "(")
+                    call->args = std::move(node->args);
+                else
+                    call->args.push_back(std::move(node));
+                return measure(*call) ? std::move(call) : nullptr;
+            }
+            auto value = parsePostfix();
+            if (!value)
+                return nullptr;
+            auto call = make(Expr::Call, word.line);
+            call->name = word.text;
+            call->op = 'c';
+            call->args.push_back(std::move(value));
+            return measure(*call) ? std::move(call) : nullptr;
+        }
         if (isPunct("(")) {
-            next();
+            int line = next().line;
             auto inner = parseExpression();
-            if (!inner || !expect(")"))
+            if (!inner)
+                return nullptr;
+            if (language_ == Language::RenderMan && isPunct(",")) {
+                // (a, b, c) after a space string: kept as a list for the typecast.
+                auto list = make(Expr::Call, line);
+                list->name = "(";
+                list->args.push_back(std::move(inner));
+                while (accept(",")) {
+                    if (list->args.size() >= 8) {
+                        fail(line, "too many components");
+                        return nullptr;
+                    }
+                    auto item = parseExpression();
+                    if (!item)
+                        return nullptr;
+                    list->args.push_back(std::move(item));
+                }
+                if (!expect(")") || !measure(*list))
+                    return nullptr;
+                return list;
+            }
+            if (!expect(")"))
                 return nullptr;
             return inner;
         }
@@ -449,46 +577,156 @@ private:
     bool parseBody(std::vector<Stmt>& body) {
         if (!expect("{"))
             return false;
+        if (++depth_ > kMaxDepth) {
+            fail(peek().line, "blocks nested too deeply");
+            return false;
+        }
         while (!failed_ && !isPunct("}")) {
             if (peek().kind == Token::End) {
                 fail(peek().line, "the shader body is not closed with '}'");
                 return false;
             }
-            if (isPunct("{")) {
-                fail(peek().line, "nested blocks are outside the supported subset");
-                return false;
-            }
-            if (accept(";"))
-                continue;
             parseStatement(body);
         }
+        --depth_;
         return !failed_ && expect("}");
     }
 
+    // One statement as the body of if, else, a loop or a light loop.
+    bool parseSubStatement(std::vector<Stmt>& body) {
+        if (++depth_ > kMaxDepth) {
+            fail(peek().line, "statements nested too deeply");
+            return false;
+        }
+        parseStatement(body);
+        --depth_;
+        return !failed_;
+    }
+
+    bool parseCondition(Stmt& stmt) {
+        if (!expect("("))
+            return false;
+        stmt.value = parseExpression();
+        return stmt.value && expect(")");
+    }
+
     void parseStatement(std::vector<Stmt>& body) {
+        if (accept(";"))
+            return;
         if (refuseUnsupported())
             return;
-        TypeInfo type;
         int line = peek().line;
-        if (isWord("return")) {
-            next();
-            Stmt stmt;
-            stmt.kind = Stmt::Return;
-            stmt.line = line;
-            stmt.value = parseExpression();
-            if (stmt.value && expect(";"))
+        Stmt stmt;
+        stmt.line = line;
+        if (isPunct("{")) {
+            stmt.kind = Stmt::Block;
+            if (parseBody(stmt.body))
                 body.push_back(std::move(stmt));
             return;
         }
-        if (language_ != Language::RenderMan && (isWord("uniform") || isWord("varying"))) {
-            fail(line, "'" + peek().text + "' belongs outside main");
+        if (isWord("if")) {
+            next();
+            stmt.kind = Stmt::If;
+            if (!parseCondition(stmt) || !parseSubStatement(stmt.body))
+                return;
+            if (isWord("else")) {
+                next();
+                if (!parseSubStatement(stmt.elseBody))
+                    return;
+            }
+            body.push_back(std::move(stmt));
             return;
         }
+        if (isWord("while")) {
+            next();
+            stmt.kind = Stmt::While;
+            if (parseCondition(stmt) && parseSubStatement(stmt.body))
+                body.push_back(std::move(stmt));
+            return;
+        }
+        if (isWord("for")) {
+            next();
+            stmt.kind = Stmt::For;
+            if (!expect("("))
+                return;
+            if (!accept(";") && !parseSimple(stmt.init, true))
+                return;
+            if (!isPunct(";")) {
+                stmt.value = parseExpression();
+                if (!stmt.value)
+                    return;
+            }
+            if (!expect(";"))
+                return;
+            if (!isPunct(")") && !parseSimple(stmt.step, false))
+                return;
+            if (expect(")") && parseSubStatement(stmt.body))
+                body.push_back(std::move(stmt));
+            return;
+        }
+        if (isWord("break") || isWord("continue")) {
+            stmt.kind = next().text == "break" ? Stmt::Break : Stmt::Continue;
+            if (expect(";"))
+                body.push_back(std::move(stmt));
+            return;
+        }
+        if (isWord("return")) {
+            next();
+            stmt.kind = Stmt::Return;
+            if (!isPunct(";")) {
+                stmt.value = parseExpression();
+                if (!stmt.value)
+                    return;
+            }
+            if (expect(";"))
+                body.push_back(std::move(stmt));
+            return;
+        }
+        if (language_ == Language::RenderMan &&
+            (isWord("illuminance") || isWord("illuminate") || isWord("solar"))) {
+            std::string word = next().text;
+            stmt.kind = word == "illuminance"  ? Stmt::Illuminance
+                        : word == "illuminate" ? Stmt::Illuminate
+                                               : Stmt::Solar;
+            if (!expect("("))
+                return;
+            while (!accept(")")) {
+                if (stmt.arguments.size() >= 4) {
+                    fail(line, word + " takes at most 3 arguments");
+                    return;
+                }
+                auto argument = parseExpression();
+                if (!argument)
+                    return;
+                stmt.arguments.push_back(std::move(argument));
+                if (!isPunct(")") && !expect(","))
+                    return;
+            }
+            if (parseSubStatement(stmt.body))
+                body.push_back(std::move(stmt));
+            return;
+        }
+        parseSimple(body, true);
+    }
+
+    // A declaration, an assignment, an increment or a call, as a statement or in a for header;
+    // `ended` takes the ';' that ends it.
+    bool parseSimple(std::vector<Stmt>& body, bool ended) {
+        int line = peek().line;
+        if (language_ != Language::RenderMan && (isWord("uniform") || isWord("varying"))) {
+            fail(line, "'" + peek().text + "' belongs outside main");
+            return false;
+        }
+        // Locals may say how they vary or that they stay; neither changes what they compute.
+        while ((language_ == Language::RenderMan && (isWord("uniform") || isWord("varying"))) ||
+               (language_ != Language::RenderMan && isWord("const")))
+            next();
+        TypeInfo type;
         if (peekType(type) && peek(1).kind == Token::Word) {
             next();
             if (type.sampler) {
                 fail(line, "a texture can only be a shader parameter");
-                return;
+                return false;
             }
             for (;;) {
                 Stmt stmt;
@@ -496,35 +734,63 @@ private:
                 stmt.line = peek().line;
                 stmt.type = type;
                 if (!expectName(stmt.target))
-                    return;
+                    return false;
+                if (isPunct("[")) {
+                    fail(line, "arrays are outside the supported subset: use separate variables");
+                    return false;
+                }
                 if (accept("=")) {
                     stmt.value = parseExpression();
                     if (!stmt.value)
-                        return;
+                        return false;
                 }
                 body.push_back(std::move(stmt));
-                if (accept(";"))
-                    return;
-                if (!expect(","))
-                    return;
+                if (!isPunct(","))
+                    return !ended || expect(";");
+                next();
             }
         }
         Stmt stmt;
         stmt.kind = Stmt::Assign;
         stmt.line = line;
+        if (isPunct("++") || isPunct("--")) {
+            char op = next().text[0];
+            if (!expectName(stmt.target))
+                return false;
+            stmt.op = op;
+            stmt.value = make(Expr::Number, line);
+            stmt.value->number = 1;
+            body.push_back(std::move(stmt));
+            return !ended || expect(";");
+        }
+        if (peek().kind == Token::Word && isPunct("(", 1)) {
+            stmt.kind = Stmt::Evaluate;
+            stmt.value = parseExpression();
+            if (!stmt.value)
+                return false;
+            body.push_back(std::move(stmt));
+            return !ended || expect(";");
+        }
         if (!expectName(stmt.target))
-            return;
+            return false;
         if (accept(".")) {
             if (language_ == Language::RenderMan) {
-                fail(line, "the '.' operator is outside the supported subset; use dot()");
-                return;
+                fail(line, "a RenderMan value has no components to assign: use setcomp()");
+                return false;
             }
             if (!expectName(stmt.mask))
-                return;
+                return false;
         }
         if (isPunct("[")) {
             fail(line, "assigning to an element is outside the supported subset");
-            return;
+            return false;
+        }
+        if (isPunct("++") || isPunct("--")) {
+            stmt.op = next().text[0];
+            stmt.value = make(Expr::Number, line);
+            stmt.value->number = 1;
+            body.push_back(std::move(stmt));
+            return !ended || expect(";");
         }
         if (peek().kind == Token::Punct &&
             (peek().text == "=" || peek().text == "+=" || peek().text == "-=" ||
@@ -532,11 +798,73 @@ private:
             stmt.op = next().text[0];
         } else {
             fail(peek().line, "expected an assignment, found " + shown(peek()));
-            return;
+            return false;
         }
         stmt.value = parseExpression();
-        if (stmt.value && expect(";"))
-            body.push_back(std::move(stmt));
+        if (!stmt.value)
+            return false;
+        body.push_back(std::move(stmt));
+        return !ended || expect(";");
+    }
+
+    // A function besides main: its type and name are read, the '(' is next.
+    bool parseFunction(ShaderAst& out, bool isVoid, const TypeInfo& type, const std::string& name,
+                       int line) {
+        Function function;
+        function.name = name;
+        function.returnType = type;
+        function.returnsVoid = isVoid;
+        function.line = line;
+        if (type.sampler) {
+            fail(line, "a function cannot return a texture");
+            return false;
+        }
+        for (const Function& other : out.functions)
+            if (other.name == name) {
+                fail(line, "function '" + name + "' is defined twice");
+                return false;
+            }
+        if (!expect("("))
+            return false;
+        if (language_ == Language::Glsl && isWord("void") && isPunct(")", 1))
+            next();
+        while (!failed_ && !accept(")")) {
+            if (isWord("in"))
+                next();
+            while (language_ == Language::RenderMan && (isWord("uniform") || isWord("varying")))
+                next();
+            if (refuseUnsupported())
+                return false;
+            TypeInfo paramType;
+            if (!peekType(paramType) || paramType.sampler) {
+                fail(peek().line, "expected a parameter type, found " + shown(peek()));
+                return false;
+            }
+            next();
+            for (;;) {
+                Param param;
+                param.type = paramType;
+                param.line = peek().line;
+                if (!expectName(param.name))
+                    return false;
+                function.params.push_back(std::move(param));
+                // RenderMan lists names of one type with ',' and ends a type with ';'.
+                if (language_ == Language::RenderMan && isPunct(",") &&
+                    peek(1).kind == Token::Word && !peekType(paramType, 1)) {
+                    next();
+                    continue;
+                }
+                break;
+            }
+            if (isPunct(")"))
+                continue;
+            if (!accept(";") && !expect(","))
+                return false;
+        }
+        if (failed_ || !parseBody(function.body))
+            return false;
+        out.functions.push_back(std::move(function));
+        return true;
     }
 
     // A parameter or uniform initialiser, or a RenderMan parameter default.
@@ -561,6 +889,17 @@ private:
 
     // ---- RenderMan: surface NAME ( params ) { body } ----
     void parseRenderMan(ShaderAst& out) {
+        // Functions come before the shader.
+        for (;;) {
+            TypeInfo type;
+            bool isVoid = isWord("void");
+            if (!(isVoid || peekType(type)) || peek(1).kind != Token::Word || !isPunct("(", 2))
+                break;
+            int line = next().line;
+            std::string name = next().text;
+            if (!parseFunction(out, isVoid, type, name, line))
+                return;
+        }
         if (isWord("surface")) {
             out.kind = ShaderAst::Surface;
         } else if (isWord("light")) {
@@ -609,9 +948,9 @@ private:
         }
         if (failed_)
             return;
-        if (out.kind != ShaderAst::Surface) {
-            // Lights and atmospheres take no part in the programs: their parameters are read,
-            // their body is only matched for braces.
+        if (out.kind == ShaderAst::Atmosphere) {
+            // Atmospheres take no part in the programs: their parameters are read, their body
+            // is only matched for braces.
             if (!expect("{"))
                 return;
             int open = 1;
@@ -671,9 +1010,14 @@ private:
             if (!expectName(name))
                 return;
             if (isPunct("(")) {
-                if (name != "main" || isUniform || isVarying) {
-                    fail(line, "functions other than main are outside the supported subset");
+                if (isUniform || isVarying) {
+                    fail(line, "a function cannot be uniform or varying");
                     return;
+                }
+                if (name != "main") {
+                    if (!parseFunction(out, isVoid, type, name, line))
+                        return;
+                    continue;
                 }
                 if (haveMain) {
                     fail(line, "main is defined twice");

@@ -9,7 +9,29 @@
 
 namespace melund {
 
-enum class Op { Mov, Add, Sub, Mul, Dp3, Dp4, Rsq, Rcp, Min, Max, Lrp, Abs, Pow, Tex, Sat, Out };
+// Cmp gives src0 >= 0 ? src1 : src2 per component; Ex2 and Lg2 are base 2, Frc the fraction.
+enum class Op {
+    Mov,
+    Add,
+    Sub,
+    Mul,
+    Dp3,
+    Dp4,
+    Rsq,
+    Rcp,
+    Min,
+    Max,
+    Lrp,
+    Abs,
+    Pow,
+    Tex,
+    Sat,
+    Out,
+    Cmp,
+    Frc,
+    Ex2,
+    Lg2
+};
 
 struct Operand {
     enum Kind { None, Temp, Constant, Input } kind = None;

@@ -24,6 +24,8 @@ unsigned readMask(const Instr& instr, int k) {
         case Op::Rsq:
         case Op::Rcp:
         case Op::Pow:
+        case Op::Ex2:
+        case Op::Lg2:
             return 0x1;
         case Op::Tex:
             return 0x3;
@@ -46,16 +48,46 @@ struct Value {
     bool sampler = false;
     int samplerIndex = -1;
     bool valid = false;
+    bool boolean = false;  // 0 or 1, as a comparison gives
 };
+
+bool sameValue(const Value& a, const Value& b) {
+    if (a.valid != b.valid || a.literal != b.literal || a.size != b.size || a.sampler != b.sampler)
+        return false;
+    if (a.literal)
+        return std::memcmp(a.lit, b.lit, sizeof a.lit) == 0;
+    return a.op.kind == b.op.kind && a.op.index == b.op.index && a.op.negate == b.op.negate &&
+           std::memcmp(a.op.swizzle, b.op.swizzle, sizeof a.op.swizzle) == 0 &&
+           a.samplerIndex == b.samplerIndex;
+}
+
+constexpr int kMaxIterations = 256;
+constexpr int kMaxInlineDepth = 16;
+constexpr float kPi = 3.14159265358979f;
 
 class Lowering {
 public:
     Lowering(const ShaderInstance& instance, Language language, Program& out)
-        : instance_(instance), language_(language), program_(out) {}
+        : instance_(&instance), language_(language), program_(out) {}
+
+    void addLight(const ShaderAst& ast, const ShaderInstance& instance) {
+        Light light;
+        light.ast = &ast;
+        light.instance = &instance;
+        lights_.push_back(light);
+    }
 
     bool run(const ShaderAst& ast) {
         if (!declareUniforms(ast) || !declareInputs(ast))
             return false;
+        for (const Function& function : ast.functions) functions_[function.name] = &function;
+        ast_ = &ast;
+        for (const char* output : {"Ci", "Oi", "gl_FragColor"})
+            if (isOutput(output)) {
+                Value unset;
+                unset.size = outputSize(output);
+                variables_[output] = unset;
+            }
         for (const Stmt& stmt : ast.body) {
             if (failed_)
                 break;
@@ -63,11 +95,7 @@ public:
                 fail(stmt.line, "statements after return are outside the supported subset");
                 break;
             }
-            statement(stmt, ast);
-            // Far beyond any profile; stops hostile text from making the later stages slow.
-            if (program_.code.size() > kMaxInstructions ||
-                program_.constants.size() > kMaxConstants)
-                fail(stmt.line, "the shader is too long to compile");
+            statement(stmt);
         }
         if (!failed_)
             finish(ast);
@@ -77,10 +105,39 @@ public:
     const std::string& error() const { return error_; }
 
 private:
-    const ShaderInstance& instance_;
+    const ShaderInstance* instance_;
+    // A light shader of the material, run once where the surface first asks for its light.
+    struct Light {
+        const ShaderAst* ast = nullptr;
+        const ShaderInstance* instance = nullptr;
+        bool done = false;
+        bool ambient = true;  // neither illuminate nor solar
+        Value towards;        // L as the surface sees it: from the point to the light
+        Value colour;         // Cl
+    };
+    std::vector<Light> lights_;
+    // While a light runs: the light, whose illuminate or solar statement may be met.
+    Light* running_ = nullptr;
     Language language_;
     Program& program_;
     std::map<std::string, Value> variables_;
+    // Parameters and interpolants once read: they keep their registers whatever branch or
+    // scope first read them.
+    std::map<std::string, Value> cache_;
+    // Each open scope: the names it declared with what they hid.
+    struct Hidden {
+        bool existed = false;
+        Value value;
+    };
+    std::vector<std::map<std::string, Hidden>> scopes_;
+    std::map<std::string, const Function*> functions_;
+    std::set<std::string> calling_;
+    // What stops the statements of a block: break, continue, return.
+    bool breaking_ = false, continuing_ = false, returning_ = false;
+    int loops_ = 0;
+    int dynamicIfs_ = 0;
+    int functionDepth_ = 0;
+    Value functionResult_;
     std::map<std::string, const Param*> uniforms_;  // declared, not yet given a register
     // Parameters whose defaults are being evaluated: a default that reads one of them again
     // (itself, or through others) would recurse for ever.
@@ -89,6 +146,7 @@ private:
     bool returned_ = false;
     Value result_;
     std::string error_;
+    const ShaderAst* ast_ = nullptr;
 
     void fail(int line, const std::string& message) {
         if (failed_)
@@ -103,8 +161,8 @@ private:
     }
 
     std::string formalName(const std::string& name) const {
-        return name + "_" + std::to_string(instance_.shaderId) + "_" +
-               std::to_string(instance_.instanceId);
+        return name + "_" + std::to_string(instance_->shaderId) + "_" +
+               std::to_string(instance_->instanceId);
     }
 
     int newTemp() { return program_.temporaries++; }
@@ -215,7 +273,7 @@ private:
             }
             uniforms_[param.name] = &param;
         }
-        for (const auto& formal : instance_.formals)
+        for (const auto& formal : instance_->formals)
             if (!uniforms_.count(formal.first)) {
                 fail(1, "the shader has no parameter '" + formal.first + "'");
                 return false;
@@ -230,8 +288,8 @@ private:
         if (found == uniforms_.end())
             return false;
         const Param& param = *found->second;
-        auto formal = instance_.formals.find(name);
-        const FormalValue* given = formal == instance_.formals.end() ? nullptr : &formal->second;
+        auto formal = instance_->formals.find(name);
+        const FormalValue* given = formal == instance_->formals.end() ? nullptr : &formal->second;
         if (param.type.sampler) {
             std::string file = "none";
             if (given && given->kind == FormalValue::String)
@@ -254,7 +312,7 @@ private:
             out.valid = true;
             out.sampler = true;
             out.samplerIndex = int(program_.samplers.size() - 1);
-            variables_[name] = out;
+            cache_[name] = out;
             return true;
         }
         float values[4] = {0, 0, 0, 0};
@@ -300,7 +358,7 @@ private:
             if (size == 3)
                 values[3] = 1;
         }
-        bool folded = instance_.allConst || (given && given->isConst);
+        bool folded = instance_->allConst || (given && given->isConst);
         if (folded) {
             out = literalValue(values, size);
             if (size > 1 && size < 4)
@@ -331,7 +389,7 @@ private:
                 out = construct(shape, 4, parts);
             }
         }
-        variables_[name] = out;
+        cache_[name] = out;
         return true;
     }
 
@@ -448,18 +506,51 @@ private:
                 return index(expr);
             case Expr::Call:
                 return call(expr);
+            case Expr::Not: {
+                Value value = expression(*expr.args[0]);
+                if (failed_)
+                    return none;
+                value = truth(value, expr.line);
+                if (failed_)
+                    return none;
+                Value out = binaryValues('-', scalarLiteral(1), value, expr.line);
+                out.boolean = true;
+                return out;
+            }
+            case Expr::Select: {
+                Value condition = expression(*expr.args[0]);
+                Value yes = expression(*expr.args[1]);
+                Value no = expression(*expr.args[2]);
+                if (failed_)
+                    return none;
+                condition = truth(condition, expr.line);
+                if (failed_)
+                    return none;
+                return select(condition, yes, no, expr.line);
+            }
         }
         return none;
     }
 
     Value name(const Expr& expr) {
+        if (expr.op == 's') {
+            fail(expr.line,
+                 "a string is a texture name or the space of a typecast such as "
+                 "color \"rgb\" (1, 0, 0)");
+            return Value();
+        }
         auto found = variables_.find(expr.name);
         if (found != variables_.end()) {
             if (!found->second.valid)
                 fail(expr.line, "'" + expr.name + "' is read before it is given a value");
             return found->second;
         }
+        auto cached = cache_.find(expr.name);
+        if (cached != cache_.end())
+            return cached->second;
         Value value;
+        if (language_ == Language::RenderMan && expr.name == "PI")
+            return scalarLiteral(kPi);
         if (uniformValue(expr.name, expr.line, value))
             return value;
         if (language_ == Language::RenderMan && expr.name == "Os") {
@@ -472,7 +563,7 @@ private:
         auto input = inputs_.find(expr.name);
         if (input != inputs_.end()) {
             interpolantValue(input->second.first, input->second.second, value);
-            variables_[expr.name] = value;
+            cache_[expr.name] = value;
             return value;
         }
         if (language_ == Language::RenderMan && (expr.name == "s" || expr.name == "t")) {
@@ -499,8 +590,17 @@ private:
             interpolantValue("T", 4, value);
             return value;
         }
-        fail(expr.line, "indexing is outside the supported subset");
-        return Value();
+        // A component: texture(t)[1], v[0].
+        Value value = expression(base);
+        if (failed_)
+            return Value();
+        int k = int(expr.number);
+        if (value.sampler || k >= value.size) {
+            fail(expr.line,
+                 "index " + std::to_string(k) + " is past the end of a " + typeName(value.size));
+            return Value();
+        }
+        return component(value, k);
     }
 
     // Letters of one set (xyzw, rgba or stpq) to component numbers; false for anything else.
@@ -625,7 +725,35 @@ private:
         Value right = expression(*expr.args[1]);
         if (failed_)
             return Value();
+        if (std::strchr("<>lgen&|", expr.op))
+            return compare(expr.op, left, right, expr.line);
+        if (expr.op == '.')
+            return dotValues(left, right, expr.line);
+        if (expr.op == '^')
+            return cross(left, right, expr.line);
         return binaryValues(expr.op, left, right, expr.line);
+    }
+
+    Value swizzled(const Value& value, int x, int y, int z) {
+        Value out = value;
+        int from[3] = {x, y, z};
+        for (int c = 0; c < 3; ++c) {
+            out.lit[c] = value.lit[from[c]];
+            out.op.swizzle[c] = value.op.swizzle[from[c]];
+        }
+        out.lit[3] = out.lit[2];
+        out.op.swizzle[3] = out.op.swizzle[2];
+        return out;
+    }
+
+    Value cross(const Value& a, const Value& b, int line) {
+        if (a.size != 3 || b.size != 3) {
+            fail(line, "the cross product takes two 3-vectors");
+            return Value();
+        }
+        Value first = binaryValues('*', swizzled(a, 1, 2, 0), swizzled(b, 2, 0, 1), line);
+        Value second = binaryValues('*', swizzled(a, 2, 0, 1), swizzled(b, 1, 2, 0), line);
+        return binaryValues('-', first, second, line);
     }
 
     bool constructorSize(const std::string& word, int& size) const {
@@ -747,6 +875,290 @@ private:
         return emit(size == 3 ? Op::Dp3 : Op::Dp4, 1, {x, y}, depth, 1);
     }
 
+    Value lengthOf(const Value& v, int line) {
+        if (v.size == 1)
+            return emit(Op::Abs, 1, {operandOf(v)}, v.depth);
+        Value square = dotValues(v, v, line);
+        Value inverse = emit(Op::Rsq, 1, {replicate(square, 0)}, v.depth, 1);
+        return emit(Op::Rcp, 1, {replicate(inverse, 0)}, v.depth, 1);
+    }
+
+    bool knownSpace(const Expr& expr) {
+        static const char* const kColourSpaces[] = {"rgb"};
+        static const char* const kPointSpaces[] = {"current", "camera", "shader", "object",
+                                                   "world"};
+        bool colour = expr.name == "color";
+        bool point = expr.name == "point" || expr.name == "vector" || expr.name == "normal";
+        for (const char* space : kColourSpaces)
+            if (colour && expr.space == space)
+                return true;
+        for (const char* space : kPointSpaces)
+            if (point && expr.space == space)
+                return true;
+        fail(expr.line, "the space \"" + expr.space + "\" of a " + expr.name +
+                            " is outside the supported subset: " +
+                            (colour ? "give the colour in \"rgb\""
+                                    : "give it in \"current\", \"camera\", \"shader\", "
+                                      "\"object\" or \"world\""));
+        return false;
+    }
+
+    // A typecast: a float spreads, a float of a colour or vector is its first component.
+    Value cast(const Value& value, int size, const Expr& expr) {
+        if (value.sampler) {
+            fail(expr.line, "a texture cannot be cast");
+            return Value();
+        }
+        if (value.size == size)
+            return value;
+        if (value.size == 1)
+            return sized(value, size, expr.line);
+        if (size == 1)
+            return component(value, 0);
+        if (size < value.size) {
+            Value out = value;
+            out.size = size;
+            return out;
+        }
+        fail(expr.line, "cannot cast a " + typeName(value.size) + " to a " + typeName(size));
+        return Value();
+    }
+
+    static bool oneOf(const std::string& word, std::initializer_list<const char*> names) {
+        for (const char* name : names)
+            if (word == name)
+                return true;
+        return false;
+    }
+
+    // The standard functions that expand into arithmetic. False for a name that is none.
+    bool builtIn(const Expr& expr, const std::vector<Value>& args, int depth, Value& out) {
+        const std::string& f = expr.name;
+        int line = expr.line;
+        auto is = [&](std::initializer_list<const char*> names) { return oneOf(f, names); };
+        Value one = scalarLiteral(1), zero = scalarLiteral(0);
+        auto arith = [&](char op, const Value& a, const Value& b) {
+            return binaryValues(op, a, b, line);
+        };
+        auto floorOf = [&](const Value& x) {
+            if (x.literal) {
+                float values[4];
+                for (int k = 0; k < 4; ++k) values[k] = std::floor(x.lit[k]);
+                return literalValue(values, x.size);
+            }
+            Value fraction = emit(Op::Frc, x.size, {operandOf(x)}, x.depth);
+            return arith('-', x, fraction);
+        };
+        if (is({"sin", "cos", "tan"}) && args.size() == 1 && args[0].literal) {
+            float values[4];
+            for (int k = 0; k < 4; ++k)
+                values[k] = f == "sin"   ? std::sin(args[0].lit[k])
+                            : f == "cos" ? std::cos(args[0].lit[k])
+                                         : std::tan(args[0].lit[k]);
+            out = literalValue(values, args[0].size);
+            return true;
+        }
+        if (is({"sin", "cos", "tan", "asin", "acos", "atan", "sincos"})) {
+            fail(line, f + " is outside the supported subset but for values known when "
+                           "compiling: read the curve from a texture, or use the polynomial it "
+                           "stands for");
+            return true;
+        }
+        if (is({"xcomp", "ycomp", "zcomp"})) {
+            if (!argCount(expr, 1, 1))
+                return true;
+            if (args[0].size != 3) {
+                fail(line, f + " takes a point, vector or normal");
+                return true;
+            }
+            out = component(args[0], f[0] - 'x');
+            return true;
+        }
+        if (f == "comp") {
+            if (!argCount(expr, 2, 2))
+                return true;
+            if (!args[1].literal || args[1].lit[0] < 0 || int(args[1].lit[0]) >= args[0].size) {
+                fail(line, "comp needs a component number known when compiling");
+                return true;
+            }
+            out = component(args[0], int(args[1].lit[0]));
+            return true;
+        }
+        if (f == "cross") {
+            if (argCount(expr, 2, 2))
+                out = cross(args[0], args[1], line);
+            return true;
+        }
+        if (f == "distance") {
+            if (argCount(expr, 2, 2))
+                out = lengthOf(arith('-', args[0], args[1]), line);
+            return true;
+        }
+        if (f == "faceforward") {
+            // N turned to face against I (or against Nref when given).
+            if (!argCount(expr, 2, 3))
+                return true;
+            const Value& n = args[0];
+            Value towards = dotValues(args.size() == 3 ? args[2] : n, args[1], line);
+            Value facing = compare('<', towards, zero, line);
+            Value flipped = n;
+            if (flipped.literal)
+                for (float& v : flipped.lit) v = -v;
+            else
+                flipped.op.negate = !flipped.op.negate;
+            out = select(facing, n, flipped, line);
+            return true;
+        }
+        if (f == "reflect") {
+            if (!argCount(expr, 2, 2))
+                return true;
+            Value d = dotValues(args[0], args[1], line);
+            out = arith('-', args[0], arith('*', arith('*', d, scalarLiteral(2)), args[1]));
+            return true;
+        }
+        if (f == "refract") {
+            if (!argCount(expr, 3, 3))
+                return true;
+            const Value &i = args[0], &n = args[1], &eta = args[2];
+            if (eta.size != 1) {
+                fail(line, "refract takes the ratio of indices as a float");
+                return true;
+            }
+            Value d = dotValues(n, i, line);
+            Value k = arith('-', one,
+                            arith('*', arith('*', eta, eta), arith('-', one, arith('*', d, d))));
+            Value root = perComponent(Op::Rcp, perComponent(Op::Rsq, k, depth), depth);
+            Value bent =
+                arith('-', arith('*', eta, i), arith('*', arith('+', arith('*', eta, d), root), n));
+            Value total = compare('<', k, zero, line);
+            out = select(total, sized(zero, bent.size, line), bent, line);
+            return true;
+        }
+        if (is({"step"})) {
+            if (!argCount(expr, 2, 2))
+                return true;
+            Value d = arith('-', args[1], args[0]);
+            if (failed_)
+                return true;
+            if (d.literal) {
+                float values[4];
+                for (int k = 0; k < 4; ++k) values[k] = d.lit[k] >= 0 ? 1.0f : 0.0f;
+                out = literalValue(values, d.size);
+                return true;
+            }
+            out =
+                emit(Op::Cmp, d.size, {operandOf(d), replicate(one, 0), replicate(zero, 0)}, depth);
+            return true;
+        }
+        if (f == "smoothstep") {
+            if (!argCount(expr, 3, 3))
+                return true;
+            Value range = arith('-', args[1], args[0]);
+            Value t = arith('/', arith('-', args[2], args[0]), range);
+            if (failed_)
+                return true;
+            Operand low = replicate(zero, 0), high = replicate(one, 0);
+            if (!t.literal) {
+                Value raised = emit(Op::Max, t.size, {operandOf(t), low}, depth);
+                t = emit(Op::Min, t.size, {operandOf(raised), high}, depth);
+            } else {
+                for (float& v : t.lit) v = std::min(1.0f, std::max(0.0f, v));
+            }
+            out = arith('*', arith('*', t, t),
+                        arith('-', scalarLiteral(3), arith('*', t, scalarLiteral(2))));
+            return true;
+        }
+        if (f == "sign") {
+            if (!argCount(expr, 1, 1))
+                return true;
+            Value x = args[0];
+            Value negative = x;
+            negative.op.negate = !negative.op.negate;
+            for (float& v : negative.lit) v = -v;
+            Operand o1 = replicate(one, 0), o0 = replicate(zero, 0);
+            if (x.literal) {
+                float values[4];
+                for (int k = 0; k < 4; ++k) values[k] = float((x.lit[k] > 0) - (x.lit[k] < 0));
+                out = literalValue(values, x.size);
+                return true;
+            }
+            Value up = emit(Op::Cmp, x.size, {operandOf(x), o1, o0}, depth);
+            Value down = emit(Op::Cmp, x.size, {operandOf(negative), o1, o0}, depth);
+            out = arith('-', up, down);
+            return true;
+        }
+        if (f == "floor") {
+            if (argCount(expr, 1, 1))
+                out = floorOf(args[0]);
+            return true;
+        }
+        if (f == "ceil") {
+            if (!argCount(expr, 1, 1))
+                return true;
+            Value negative = arith('*', args[0], scalarLiteral(-1));
+            out = arith('*', floorOf(negative), scalarLiteral(-1));
+            return true;
+        }
+        if (is({"fract", "frac"})) {
+            if (argCount(expr, 1, 1))
+                out = arith('-', args[0], floorOf(args[0]));
+            return true;
+        }
+        if (f == "mod") {
+            if (argCount(expr, 2, 2))
+                out =
+                    arith('-', args[0], arith('*', args[1], floorOf(arith('/', args[0], args[1]))));
+            return true;
+        }
+        if (is({"sqrt", "inversesqrt", "rsqrt"})) {
+            if (!argCount(expr, 1, 1))
+                return true;
+            Value inverse = perComponent(Op::Rsq, args[0], depth);
+            out = f == "sqrt" ? perComponent(Op::Rcp, inverse, depth) : inverse;
+            return true;
+        }
+        if (is({"exp", "exp2"})) {
+            if (!argCount(expr, 1, 1))
+                return true;
+            Value power = f == "exp" ? arith('*', args[0], scalarLiteral(1.44269504f)) : args[0];
+            out = perComponent(Op::Ex2, power, depth);
+            return true;
+        }
+        if (is({"log", "log2"})) {
+            if (!argCount(expr, 1, f == "log" && language_ == Language::RenderMan ? 2 : 1))
+                return true;
+            Value bits = perComponent(Op::Lg2, args[0], depth);
+            if (args.size() == 2)
+                out = arith('/', bits, perComponent(Op::Lg2, args[1], depth));
+            else
+                out = f == "log" ? arith('*', bits, scalarLiteral(0.69314718f)) : bits;
+            return true;
+        }
+        if (f == "radians" || f == "degrees") {
+            if (argCount(expr, 1, 1))
+                out = arith('*', args[0], scalarLiteral(f == "radians" ? kPi / 180 : 180 / kPi));
+            return true;
+        }
+        if (f == "pow" && (args.size() == 2 && (args[0].size > 1 || args[1].size > 1))) {
+            int n = std::max(args[0].size, args[1].size);
+            Operand a, b;
+            if (!fit(args[0], n, line, a, "an operand") || !fit(args[1], n, line, b, "an operand"))
+                return true;
+            int temp = newTemp();
+            for (int k = 0; k < n; ++k) {
+                Operand x = a, y = b;
+                for (int c = 0; c < 4; ++c) {
+                    x.swizzle[c] = a.swizzle[k];
+                    y.swizzle[c] = b.swizzle[k];
+                }
+                emitInto(temp, 1u << k, Op::Pow, {x, y});
+            }
+            out = tempValue(temp, n, depth);
+            return true;
+        }
+        return false;
+    }
+
     Value texture(const Expr& expr, const std::vector<Value>& args) {
         const Value& sampler = args[0];
         if (!sampler.sampler) {
@@ -801,17 +1213,57 @@ private:
         return tempValue(instr.dst, language_ == Language::RenderMan ? 3 : 4, depth);
     }
 
+    // Functions of the languages that the targets cannot compute: refused before their
+    // arguments are looked at.
+    bool refused(const Expr& expr) {
+        const std::string& f = expr.name;
+        int line = expr.line;
+        auto is = [&](std::initializer_list<const char*> names) { return oneOf(f, names); };
+        if (is({"noise", "cellnoise", "pnoise", "snoise"})) {
+            fail(line, f + " is outside the supported subset: the targets cannot compute it "
+                           "within their limits; read a noise picture with a texture lookup");
+            return true;
+        }
+        if (is({"environment", "shadow", "bump", "textureCube", "texCUBE", "texture3D", "tex3D"})) {
+            fail(line, f + " is outside the supported subset: the programs read 2D textures "
+                           "only; read a picture with the 2D texture lookup");
+            return true;
+        }
+        if (is({"transform", "vtransform", "ntransform", "ctransform"})) {
+            fail(line, f + " is outside the supported subset: the compiler works in one space, "
+                           "so use the value as it is");
+            return true;
+        }
+        return false;
+    }
+
     Value call(const Expr& expr) {
+        if (refused(expr))
+            return Value();
         std::vector<Value> args;
         for (const auto& arg : expr.args) {
             args.push_back(expression(*arg));
             if (failed_)
                 return Value();
         }
-        int size = 0;
-        if (constructorSize(expr.name, size))
-            return construct(expr, size, args);
         const std::string& f = expr.name;
+        auto user = functions_.find(f);
+        if (user != functions_.end())
+            return inlineCall(*user->second, expr, args);
+        if (f == "(") {
+            fail(expr.line,
+                 "a list of values in ( ) needs its type before it, as in "
+                 "color (1, 0, 0)");
+            return Value();
+        }
+        int size = 0;
+        if (constructorSize(expr.name, size)) {
+            if (!expr.space.empty() && !knownSpace(expr))
+                return Value();
+            if (expr.op == 'c')
+                return cast(args[0], size, expr);
+            return construct(expr, size, args);
+        }
         bool isTexture = (language_ == Language::RenderMan && f == "texture") ||
                          (language_ == Language::Glsl && f == "texture2D") ||
                          (language_ == Language::Hlsl && f == "tex2D");
@@ -842,13 +1294,11 @@ private:
         if (f == "length") {
             if (!argCount(expr, 1, 1))
                 return Value();
-            const Value& v = args[0];
-            if (v.size == 1)
-                return emit(Op::Abs, 1, {operandOf(v)}, depth);
-            Value square = dotValues(v, v, expr.line);
-            Value inverse = emit(Op::Rsq, 1, {replicate(square, 0)}, depth, 1);
-            return emit(Op::Rcp, 1, {replicate(inverse, 0)}, depth, 1);
+            return lengthOf(args[0], expr.line);
         }
+        Value extra;
+        if (builtIn(expr, args, depth, extra) || lightingBuiltIn(expr, args, extra))
+            return extra;
         if (f == "dot") {
             if (!argCount(expr, 2, 2))
                 return Value();
@@ -902,12 +1352,12 @@ private:
             if (!argCount(expr, 2, 2))
                 return Value();
             if (args[0].size != 1 || args[1].size != 1) {
-                fail(expr.line, "pow takes two floats in this compiler");
+                fail(expr.line, "pow takes values of one size or a float");
                 return Value();
             }
             return emit(Op::Pow, 1, {replicate(args[0], 0), replicate(args[1], 0)}, depth, 1);
         }
-        fail(expr.line, "unknown function '" + f + "'");
+        fail(expr.line, "unknown function '" + f + "': define it before the shader uses it");
         return Value();
     }
 
@@ -922,25 +1372,676 @@ private:
 
     int outputSize(const std::string& name) const { return name == "gl_FragColor" ? 4 : 3; }
 
-    void statement(const Stmt& stmt, const ShaderAst& ast) {
-        if (stmt.kind == Stmt::Return) {
-            if (language_ != Language::Hlsl) {
-                fail(stmt.line, "return is outside the supported subset here");
+    void openScope() { scopes_.emplace_back(); }
+
+    void closeScope() {
+        for (auto& entry : scopes_.back()) {
+            if (entry.second.existed)
+                variables_[entry.first] = entry.second.value;
+            else
+                variables_.erase(entry.first);
+        }
+        scopes_.pop_back();
+    }
+
+    bool stopped() const { return failed_ || breaking_ || continuing_ || returning_; }
+
+    // The statements of a block in a scope of their own.
+    void block(const std::vector<Stmt>& body) {
+        openScope();
+        for (const Stmt& stmt : body) {
+            if (stopped())
+                break;
+            statement(stmt);
+        }
+        closeScope();
+    }
+
+    void declare(const std::string& name, const Value& value, int line) {
+        // A function's own names may hide the shader's parameters and inputs.
+        bool shader = functionDepth_ == 0;
+        if ((shader && (uniforms_.count(name) || inputs_.count(name))) || isOutput(name) ||
+            (!scopes_.empty() && scopes_.back().count(name)) ||
+            (scopes_.empty() && variables_.count(name))) {
+            fail(line, "'" + name + "' is declared twice");
+            return;
+        }
+        if (!scopes_.empty()) {
+            Hidden hidden;
+            auto found = variables_.find(name);
+            if (found != variables_.end()) {
+                hidden.existed = true;
+                hidden.value = found->second;
+            }
+            scopes_.back()[name] = hidden;
+        }
+        variables_[name] = value;
+    }
+
+    // A condition as 0 or 1.
+    Value truth(const Value& value, int line) {
+        if (value.sampler || value.size != 1) {
+            fail(line, "a condition is a single value, not a " + typeName(value.size));
+            return Value();
+        }
+        if (value.boolean)
+            return value;
+        return compare('n', value, scalarLiteral(0), line);
+    }
+
+    // cond ? yes : no, with cond 0 or 1.
+    Value select(const Value& cond, const Value& yes, const Value& no, int line) {
+        if (cond.literal)
+            return cond.lit[0] != 0 ? yes : no;
+        if (sameValue(yes, no))
+            return yes;
+        int size = std::max(yes.size, no.size);
+        if (yes.size != no.size && yes.size != 1 && no.size != 1) {
+            fail(line, "the two sides are a " + typeName(yes.size) + " and a " + typeName(no.size));
+            return Value();
+        }
+        Operand a, b;
+        if (!fit(yes, size, line, a, "a side") || !fit(no, size, line, b, "a side"))
+            return Value();
+        Operand test = replicate(cond, 0);
+        test.negate = !test.negate;
+        Value out =
+            emit(Op::Cmp, size, {test, b, a}, std::max(cond.depth, std::max(yes.depth, no.depth)));
+        out.boolean = yes.boolean && no.boolean;
+        return out;
+    }
+
+    // a OP b for the comparisons and logical operators, as 0 or 1.
+    Value compare(char op, const Value& a, const Value& b, int line) {
+        if (a.sampler || b.sampler || a.size != 1 || b.size != 1) {
+            fail(line,
+                 "comparisons and logical operators take single values; compare the "
+                 "components one by one");
+            return Value();
+        }
+        if (op == '&' || op == '|') {
+            Value x = truth(a, line), y = truth(b, line);
+            if (failed_)
+                return Value();
+            if (x.literal && y.literal)
+                return scalarLiteral(op == '&' ? float(x.lit[0] != 0 && y.lit[0] != 0)
+                                               : float(x.lit[0] != 0 || y.lit[0] != 0));
+            Value out = emit(op == '&' ? Op::Min : Op::Max, 1, {replicate(x, 0), replicate(y, 0)},
+                             std::max(x.depth, y.depth));
+            out.boolean = true;
+            return out;
+        }
+        if (a.literal && b.literal) {
+            float x = a.lit[0], y = b.lit[0];
+            bool r = op == '<'   ? x < y
+                     : op == '>' ? x > y
+                     : op == 'l' ? x <= y
+                     : op == 'g' ? x >= y
+                     : op == 'e' ? x == y
+                                 : x != y;
+            Value out = scalarLiteral(r ? 1.0f : 0.0f);
+            out.boolean = true;
+            return out;
+        }
+        int depth = std::max(a.depth, b.depth);
+        Value one = scalarLiteral(1), zero = scalarLiteral(0);
+        Value out;
+        if (op == 'e' || op == 'n') {
+            // -(a - b)^2 >= 0 only where a equals b.
+            Value d = binaryValues('-', a, b, line);
+            Value square = binaryValues('*', d, d, line);
+            Operand test = replicate(square, 0);
+            test.negate = !test.negate;
+            out = emit(
+                Op::Cmp, 1,
+                {test, replicate(op == 'e' ? one : zero, 0), replicate(op == 'e' ? zero : one, 0)},
+                depth);
+        } else {
+            // a >= b and a < b from a - b; a <= b and a > b from b - a.
+            bool fromLeft = op == 'g' || op == '<';
+            Value d = fromLeft ? binaryValues('-', a, b, line) : binaryValues('-', b, a, line);
+            bool whenNonNegative = op == 'g' || op == 'l';
+            if (failed_)
+                return Value();
+            out = emit(Op::Cmp, 1,
+                       {replicate(d, 0), replicate(whenNonNegative ? one : zero, 0),
+                        replicate(whenNonNegative ? zero : one, 0)},
+                       depth);
+        }
+        out.boolean = true;
+        return out;
+    }
+
+    void ifStatement(const Stmt& stmt) {
+        Value condition = expression(*stmt.value);
+        if (failed_)
+            return;
+        condition = truth(condition, stmt.line);
+        if (failed_)
+            return;
+        branch(condition, stmt.body, stmt.elseBody, stmt.line);
+    }
+
+    void branch(const Value& condition, const std::vector<Stmt>& yesBody,
+                const std::vector<Stmt>& noBody, int line) {
+        if (condition.literal) {
+            // Known when compiling: only the side taken is compiled.
+            block(condition.lit[0] != 0 ? yesBody : noBody);
+            return;
+        }
+        // Both sides are computed and every variable they change is selected afterwards.
+        std::map<std::string, Value> before = variables_;
+        ++dynamicIfs_;
+        block(yesBody);
+        std::map<std::string, Value> yes = variables_;
+        variables_ = before;
+        block(noBody);
+        std::map<std::string, Value> no = variables_;
+        variables_ = before;
+        --dynamicIfs_;
+        if (failed_)
+            return;
+        for (auto& entry : variables_) {
+            const Value& a = yes[entry.first];
+            const Value& b = no[entry.first];
+            if (sameValue(a, b))
+                continue;
+            if (!a.valid || !b.valid) {
+                fail(line, "'" + entry.first +
+                               "' is given a value on one side of the if only: give it "
+                               "one before the if");
                 return;
             }
-            Value value = expression(*stmt.value);
+            entry.second = select(condition, a, b, line);
+        }
+    }
+
+    void loop(const Stmt& stmt) {
+        openScope();
+        if (stmt.kind == Stmt::For)
+            for (const Stmt& first : stmt.init) statement(first);
+        ++loops_;
+        for (int iteration = 0;; ++iteration) {
+            if (failed_)
+                break;
+            if (stmt.value) {
+                Value condition = expression(*stmt.value);
+                if (failed_)
+                    break;
+                condition = truth(condition, stmt.line);
+                if (failed_)
+                    break;
+                if (!condition.literal) {
+                    fail(stmt.line,
+                         "the condition of a loop must be known when compiling: "
+                         "count with a variable that starts and steps by numbers");
+                    break;
+                }
+                if (condition.lit[0] == 0)
+                    break;
+            }
+            if (iteration >= kMaxIterations) {
+                fail(stmt.line, "the loop runs more than " + std::to_string(kMaxIterations) +
+                                    " times; loops are unrolled");
+                break;
+            }
+            block(stmt.body);
+            continuing_ = false;
+            if (breaking_ || returning_) {
+                breaking_ = false;
+                break;
+            }
+            for (const Stmt& step : stmt.step) statement(step);
+        }
+        --loops_;
+        closeScope();
+    }
+
+    void evaluateStatement(const Stmt& stmt) {
+        const Expr& call = *stmt.value;
+        if (call.kind == Expr::Call && call.name == "setcomp" && language_ == Language::RenderMan) {
+            // setcomp(v, i, x): v's component i becomes x.
+            if (!argCount(call, 3, 3))
+                return;
+            const Expr& target = *call.args[0];
+            if (target.kind != Expr::Name || !variables_.count(target.name)) {
+                fail(stmt.line, "setcomp changes a variable of the shader");
+                return;
+            }
+            Value index = expression(*call.args[1]);
+            Value x = expression(*call.args[2]);
             if (failed_)
                 return;
-            result_ = sized(value, ast.returnType.size, stmt.line);
+            Value& v = variables_[target.name];
+            if (!index.literal || index.lit[0] < 0 || int(index.lit[0]) >= v.size || x.size != 1 ||
+                !v.valid) {
+                fail(stmt.line,
+                     "setcomp needs a component number known when compiling, "
+                     "below the size, and a float");
+                return;
+            }
+            int k = int(index.lit[0]);
+            std::vector<Value> parts;
+            for (int c = 0; c < v.size; ++c) parts.push_back(c == k ? x : component(v, c));
+            Expr shape;
+            shape.line = stmt.line;
+            shape.name = "setcomp";
+            v = construct(shape, v.size, parts);
+            return;
+        }
+        expression(call);
+    }
+
+    // Runs a light's body for the surface point, once.
+    bool runLight(Light& light, int line) {
+        if (light.done)
+            return !failed_;
+        light.done = true;
+        Value position;
+        interpolantValue("P", 3, position);
+        // The light sees its own parameters and globals only.
+        std::map<std::string, Value> saved = variables_, savedCache = cache_;
+        std::map<std::string, const Param*> savedUniforms = uniforms_;
+        auto savedInputs = inputs_;
+        const ShaderInstance* savedInstance = instance_;
+        std::vector<std::map<std::string, Hidden>> savedScopes;
+        savedScopes.swap(scopes_);
+        variables_.clear();
+        cache_.clear();
+        uniforms_.clear();
+        inputs_.clear();
+        instance_ = light.instance;
+        for (const Param& param : light.ast->uniforms) uniforms_[param.name] = &param;
+        cache_["Ps"] = position;
+        cache_["P"] = position;
+        Value eye = scalarLiteral(0);
+        eye.size = 3;
+        cache_["E"] = eye;
+        Value unset;
+        unset.size = 3;
+        variables_["Cl"] = unset;
+        variables_["Ol"] = unset;
+        running_ = &light;
+        for (const Stmt& stmt : light.ast->body) {
+            if (failed_)
+                break;
+            statement(stmt);
+        }
+        running_ = nullptr;
+        if (!failed_ && light.ambient) {
+            light.colour = variables_["Cl"];
+            if (!light.colour.valid)
+                fail(line, "light " + light.ast->name + " never assigns Cl");
+        }
+        variables_ = saved;
+        cache_ = savedCache;
+        uniforms_ = savedUniforms;
+        inputs_ = savedInputs;
+        instance_ = savedInstance;
+        scopes_.swap(savedScopes);
+        if (failed_ && !light.instance->path.empty() &&
+            error_.compare(0, light.instance->path.size(), light.instance->path) != 0)
+            error_ = light.instance->path + ": " + error_;
+        return !failed_;
+    }
+
+    Value normalized(const Value& v, int line) {
+        Value square = dotValues(v, v, line);
+        if (square.literal) {
+            float length = std::sqrt(square.lit[0]);
+            return length == 0 ? v : binaryValues('*', v, scalarLiteral(1 / length), line);
+        }
+        Value inverse = emit(Op::Rsq, 1, {replicate(square, 0)}, v.depth, 1);
+        return emit(Op::Mul, v.size, {operandOf(v), replicate(inverse, 0)}, v.depth);
+    }
+
+    // The angle between a and the axis at most `angle`, as 0 or 1.
+    Value withinCone(const Value& a, const Value& axis, const Value& angle, int line) {
+        if (!angle.literal) {
+            fail(line, "the angle of a cone must be known when compiling");
+            return Value();
+        }
+        Value along = dotValues(normalized(a, line), normalized(axis, line), line);
+        return compare('g', along, scalarLiteral(std::cos(angle.lit[0])), line);
+    }
+
+    void lightStatement(const Stmt& stmt) {
+        std::vector<Value> args;
+        for (const auto& arg : stmt.arguments) {
+            args.push_back(expression(*arg));
+            if (failed_)
+                return;
+        }
+        for (const Value& arg : args)
+            if (arg.sampler || (arg.size != 3 && arg.size != 1)) {
+                fail(stmt.line,
+                     "the arguments of illuminance, illuminate and solar are points, "
+                     "vectors and an angle");
+                return;
+            }
+        bool shape = args.size() == 1 || args.size() == 3;
+        shape = shape && args[0].size == 3 &&
+                (args.size() == 1 || (args[1].size == 3 && args[2].size == 1));
+        if (stmt.kind == Stmt::Illuminance) {
+            if (running_) {
+                fail(stmt.line, "illuminance belongs to a surface shader");
+                return;
+            }
+            if (!shape) {
+                fail(stmt.line,
+                     "illuminance takes a position, or a position, an axis and an "
+                     "angle");
+                return;
+            }
+            // Unrolled over the material's lights that shine from somewhere.
+            for (Light& light : lights_) {
+                if (!runLight(light, stmt.line))
+                    return;
+                if (light.ambient)
+                    continue;
+                openScope();
+                declare("L", light.towards, stmt.line);
+                declare("Cl", light.colour, stmt.line);
+                if (args.size() == 3) {
+                    Value inside = withinCone(light.towards, args[1], args[2], stmt.line);
+                    if (!failed_)
+                        branch(inside, stmt.body, {}, stmt.line);
+                } else {
+                    block(stmt.body);
+                }
+                closeScope();
+                if (failed_)
+                    return;
+            }
+            return;
+        }
+        const char* word = stmt.kind == Stmt::Illuminate ? "illuminate" : "solar";
+        if (!running_) {
+            fail(stmt.line, std::string(word) + " belongs to a light shader");
+            return;
+        }
+        if (!running_->ambient) {
+            fail(stmt.line, "a light shines once: one illuminate or solar a light");
+            return;
+        }
+        if (!shape && !(stmt.kind == Stmt::Solar && args.size() == 2 && args[0].size == 3)) {
+            fail(stmt.line, std::string(word) +
+                                (stmt.kind == Stmt::Illuminate
+                                     ? " takes a position, or a position, an axis and an angle"
+                                     : " takes the direction the light shines in and an angle"));
+            return;
+        }
+        running_->ambient = false;
+        Value fromLight;  // L as the light sees it: from the light towards the point
+        Value inside;
+        if (stmt.kind == Stmt::Illuminate) {
+            fromLight = binaryValues('-', cache_["Ps"], args[0], stmt.line);
+            if (args.size() == 3)
+                inside = withinCone(fromLight, args[1], args[2], stmt.line);
+        } else {
+            // A distant light: every point is lit from the one direction.
+            fromLight = args[0];
+        }
+        if (failed_)
+            return;
+        openScope();
+        declare("L", fromLight, stmt.line);
+        if (inside.valid)
+            branch(inside, stmt.body, {}, stmt.line);
+        else
+            block(stmt.body);
+        closeScope();
+        if (failed_)
+            return;
+        Value colour = variables_["Cl"];
+        if (!colour.valid) {
+            fail(stmt.line, "light " + running_->ast->name + " never assigns Cl");
+            return;
+        }
+        if (inside.valid)
+            colour = select(inside, colour, sized(scalarLiteral(0), 3, stmt.line), stmt.line);
+        running_->colour = colour;
+        Value towards = fromLight;
+        if (towards.literal)
+            for (float& v : towards.lit) v = -v;
+        else
+            towards.op.negate = !towards.op.negate;
+        running_->towards = towards;
+    }
+
+    Value largest(const Value& a, float floor) {
+        if (a.literal)
+            return scalarLiteral(std::max(a.lit[0], floor));
+        return emit(Op::Max, a.size, {operandOf(a), replicate(scalarLiteral(floor), 0)}, a.depth);
+    }
+
+    // diffuse, specular, phong and ambient over the material's lights; false for other names.
+    bool lightingBuiltIn(const Expr& expr, const std::vector<Value>& args, Value& out) {
+        const std::string& f = expr.name;
+        if (language_ != Language::RenderMan ||
+            !(f == "diffuse" || f == "specular" || f == "phong" || f == "ambient"))
+            return false;
+        int line = expr.line;
+        size_t wanted = f == "ambient" ? 0 : f == "diffuse" ? 1 : 3;
+        if (!argCount(expr, wanted, wanted))
+            return true;
+        for (const Value& arg : args)
+            if (arg.size != (&arg == &args.back() && wanted == 3 ? 1 : 3)) {
+                fail(line, f + (wanted == 1 ? " takes a normal"
+                                            : " takes a normal, a vector to the eye and a float"));
+                return true;
+            }
+        Value sum = sized(scalarLiteral(0), 3, line);
+        for (Light& light : lights_) {
+            if (!runLight(light, line))
+                return true;
+            if ((f == "ambient") != light.ambient)
+                continue;
+            if (f == "ambient") {
+                sum = binaryValues('+', sum, light.colour, line);
+                continue;
+            }
+            const Value& n = args[0];
+            Value l = normalized(light.towards, line);
+            Value facing = dotValues(l, n, line);
+            Value amount;
+            if (f == "diffuse") {
+                amount = largest(facing, 0);
+            } else {
+                const Value& v = args[1];
+                Value along;
+                if (f == "specular") {
+                    along = dotValues(n, normalized(binaryValues('+', l, v, line), line), line);
+                } else {
+                    // The eye vector mirrored about the normal.
+                    Value d = dotValues(v, n, line);
+                    Value twice = binaryValues('*', d, scalarLiteral(2), line);
+                    Value mirrored = binaryValues('-', binaryValues('*', twice, n, line), v, line);
+                    along = dotValues(mirrored, l, line);
+                }
+                Value exponent =
+                    f == "specular" ? binaryValues('/', scalarLiteral(1), args[2], line) : args[2];
+                if (failed_)
+                    return true;
+                Value base = largest(along, 0);
+                Value power = emit(Op::Pow, 1, {replicate(base, 0), replicate(exponent, 0)},
+                                   std::max(base.depth, exponent.depth), 1);
+                amount =
+                    binaryValues('*', power, compare('g', facing, scalarLiteral(0), line), line);
+            }
+            sum = binaryValues('+', sum, binaryValues('*', light.colour, amount, line), line);
+            if (failed_)
+                return true;
+        }
+        out = sum;
+        return true;
+    }
+
+    // Component k of a value as a float.
+    Value component(const Value& value, int k) {
+        Value out = value;
+        out.size = 1;
+        if (value.literal) {
+            out = scalarLiteral(value.lit[k]);
+            return out;
+        }
+        for (int& c : out.op.swizzle) c = value.op.swizzle[k];
+        out.boolean = false;
+        return out;
+    }
+
+    // An operation of one component applied to each component of a value.
+    Value perComponent(Op op, const Value& value, int depth) {
+        int temp = newTemp();
+        for (int k = 0; k < value.size; ++k) emitInto(temp, 1u << k, op, {replicate(value, k)});
+        return tempValue(temp, value.size, depth);
+    }
+
+    Value inlineCall(const Function& function, const Expr& expr, const std::vector<Value>& args) {
+        if (calling_.count(function.name)) {
+            fail(expr.line, "function '" + function.name +
+                                "' calls itself: recursion is outside the supported subset, "
+                                "as the targets have no calls; write it as a loop");
+            return Value();
+        }
+        if (int(calling_.size()) >= kMaxInlineDepth) {
+            fail(expr.line, "functions call each other too deeply");
+            return Value();
+        }
+        if (args.size() != function.params.size()) {
+            fail(expr.line,
+                 function.name + " takes " + std::to_string(function.params.size()) + " arguments");
+            return Value();
+        }
+        calling_.insert(function.name);
+        ++functionDepth_;
+        // Locals of the caller are not the function's: only its parameters and the shader's.
+        std::map<std::string, Value> callers = variables_;
+        std::map<std::string, Value> visible;
+        for (const char* output : {"Ci", "Oi", "gl_FragColor"})
+            if (variables_.count(output))
+                visible[output] = variables_[output];
+        variables_ = visible;
+        std::vector<std::map<std::string, Hidden>> outerScopes;
+        outerScopes.swap(scopes_);
+        int outerIfs = dynamicIfs_, outerLoops = loops_;
+        dynamicIfs_ = 0;
+        loops_ = 0;
+        openScope();
+        for (size_t k = 0; k < args.size() && !failed_; ++k)
+            declare(function.params[k].name,
+                    sized(args[k], function.params[k].type.size, expr.line), expr.line);
+        functionResult_ = Value();
+        if (!failed_)
+            for (const Stmt& stmt : function.body) {
+                if (stopped())
+                    break;
+                statement(stmt);
+            }
+        closeScope();
+        returning_ = false;
+        Value result = functionResult_;
+        std::map<std::string, Value> after = variables_;
+        scopes_.swap(outerScopes);
+        variables_ = callers;
+        for (const char* output : {"Ci", "Oi", "gl_FragColor"})
+            if (after.count(output))
+                variables_[output] = after[output];
+        dynamicIfs_ = outerIfs;
+        loops_ = outerLoops;
+        --functionDepth_;
+        calling_.erase(function.name);
+        if (failed_)
+            return Value();
+        if (function.returnsVoid) {
+            Value none;
+            none.valid = true;
+            none.literal = true;
+            return none;
+        }
+        if (!result.valid) {
+            fail(expr.line, "function '" + function.name + "' ends without returning a value");
+            return Value();
+        }
+        return sized(result, function.returnType.size, expr.line);
+    }
+
+    void statement(const Stmt& stmt) {
+        // Far beyond any profile; stops hostile text from making the later stages slow.
+        if (program_.code.size() > kMaxInstructions || program_.constants.size() > kMaxConstants) {
+            fail(stmt.line, "the shader is too long to compile");
+            return;
+        }
+        switch (stmt.kind) {
+            case Stmt::Block:
+                block(stmt.body);
+                return;
+            case Stmt::If:
+                ifStatement(stmt);
+                return;
+            case Stmt::For:
+            case Stmt::While:
+                loop(stmt);
+                return;
+            case Stmt::Break:
+            case Stmt::Continue:
+                if (loops_ == 0) {
+                    fail(stmt.line, std::string(stmt.kind == Stmt::Break ? "break" : "continue") +
+                                        " outside a loop");
+                    return;
+                }
+                if (dynamicIfs_ > 0) {
+                    fail(stmt.line, std::string(stmt.kind == Stmt::Break ? "break" : "continue") +
+                                        " under a condition known only when shading: the "
+                                        "targets have no branches; put the rest of the loop "
+                                        "under the opposite condition instead");
+                    return;
+                }
+                (stmt.kind == Stmt::Break ? breaking_ : continuing_) = true;
+                return;
+            case Stmt::Evaluate:
+                evaluateStatement(stmt);
+                return;
+            case Stmt::Illuminance:
+            case Stmt::Illuminate:
+            case Stmt::Solar:
+                lightStatement(stmt);
+                return;
+            default:
+                break;
+        }
+        if (stmt.kind == Stmt::Return) {
+            if (dynamicIfs_ > 0) {
+                fail(stmt.line,
+                     "return under a condition known only when shading: the targets have no "
+                     "branches; give the value with ?: or an if/else assignment and return it "
+                     "once");
+                return;
+            }
+            Value value;
+            if (stmt.value) {
+                value = expression(*stmt.value);
+                if (failed_)
+                    return;
+            }
+            if (functionDepth_ > 0) {
+                functionResult_ = value;
+                returning_ = true;
+                return;
+            }
+            if (language_ != Language::Hlsl || !stmt.value) {
+                fail(stmt.line,
+                     "main returns nothing here: assign the colour to " +
+                         std::string(language_ == Language::Glsl ? "gl_FragColor" : "Ci"));
+                return;
+            }
+            result_ = sized(value, ast_->returnType.size, stmt.line);
             returned_ = true;
+            if (!scopes_.empty())
+                returning_ = true;
             return;
         }
         if (stmt.kind == Stmt::Declare) {
-            if (variables_.count(stmt.target) || uniforms_.count(stmt.target) ||
-                inputs_.count(stmt.target) || isOutput(stmt.target)) {
-                fail(stmt.line, "'" + stmt.target + "' is declared twice");
-                return;
-            }
             Value value;
             value.size = stmt.type.size;
             if (stmt.value) {
@@ -949,12 +2050,13 @@ private:
                     return;
                 value = sized(given, stmt.type.size, stmt.line);
             }
-            variables_[stmt.target] = value;
+            declare(stmt.target, value, stmt.line);
             return;
         }
         // Assignment.
         bool output = isOutput(stmt.target);
-        if (uniforms_.count(stmt.target) || inputs_.count(stmt.target)) {
+        if (!variables_.count(stmt.target) &&
+            (uniforms_.count(stmt.target) || inputs_.count(stmt.target))) {
             fail(stmt.line, "'" + stmt.target + "' is read-only");
             return;
         }
@@ -973,6 +2075,8 @@ private:
         Value given = expression(*stmt.value);
         if (failed_)
             return;
+        // A function call in the value replaces the variables while it runs.
+        found = variables_.find(stmt.target);
         if (stmt.op != '=') {
             if (!current.valid) {
                 fail(stmt.line, "'" + stmt.target + "' is read before it is given a value");
@@ -1104,8 +2208,9 @@ private:
 }  // namespace
 
 bool lowerShader(const ShaderAst& ast, const ShaderInstance& instance, Language language,
-                 Program& out, std::string& error) {
+                 const std::vector<LightShader>& lights, Program& out, std::string& error) {
     Lowering lowering(instance, language, out);
+    for (const LightShader& light : lights) lowering.addLight(*light.ast, *light.instance);
     if (lowering.run(ast))
         return true;
     error = lowering.error();

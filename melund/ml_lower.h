@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "melund/ml_compiler.h"
 #include "melund/ml_ir.h"
@@ -9,7 +10,13 @@
 namespace melund {
 
 // False with "line N: message" in error for anything outside the subset.
+struct LightShader {
+    const ShaderAst* ast;
+    const ShaderInstance* instance;
+};
+
+// The lights take part where the surface's illuminance loops and lighting functions ask for them.
 bool lowerShader(const ShaderAst& ast, const ShaderInstance& instance, Language language,
-                 Program& out, std::string& error);
+                 const std::vector<LightShader>& lights, Program& out, std::string& error);
 
 }  // namespace melund

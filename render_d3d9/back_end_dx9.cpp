@@ -19,7 +19,7 @@
 #include "script/commands.h"
 #include "script/expression.h"
 #include "script/parser.h"
-#include "targets/window_frame_win32.h"
+#include "targets/renderer_window_win32.h"
 
 namespace {
 
@@ -91,6 +91,8 @@ void CBackEndDX9::OpenWindow(CStatement* statement, int windowed) {
         DebugLog::print("%s: a window is already open\n", windowed ? "WINDOW" : "FULLSCREEN");
         return;
     }
+    if (!WindowSizeAllowed(statement, windowed))
+        return;
     windowWidth = GetParamInt(statement, 0);
     windowHeight = GetParamInt(statement, 1);
     createWindow(windowed != 0);
@@ -110,31 +112,8 @@ void CBackEndDX9::OpenWindow(CStatement* statement, int windowed) {
 }
 
 void CBackEndDX9::createWindow(bool windowed) {
-    HINSTANCE instance = static_cast<HINSTANCE>(platform::instance());
-    if (instance == nullptr)
-        instance = GetModuleHandleA(nullptr);
-    WNDCLASSA windowClass = {};
-    windowClass.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_OWNDC;
-    windowClass.lpfnWndProc = WindowProc;
-    windowClass.hInstance = instance;
-    windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(101));
-    windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-    windowClass.lpszClassName = kWindowClass;
-    RegisterClassA(&windowClass);  // fails harmlessly when the class exists already
-
-    RECT rectangle = {0, 0, windowWidth, windowHeight};
-    DWORD style, extendedStyle;
-    if (windowed) {
-        style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-        extendedStyle = 0;
-        rectangle = windowFrameForClientArea(windowWidth, windowHeight, style);
-    } else {
-        style = WS_POPUP | WS_VISIBLE;
-        extendedStyle = WS_EX_TOPMOST;
-    }
-    window = CreateWindowExA(extendedStyle, kWindowClass, "Vantor DX9", style, rectangle.left,
-                             rectangle.top, rectangle.right - rectangle.left,
-                             rectangle.bottom - rectangle.top, nullptr, nullptr, instance, this);
+    window =
+        createRendererWindow(this, kWindowClass, "Vantor DX9", windowed, windowWidth, windowHeight);
     deviceContext = window ? GetDC(window) : nullptr;
 }
 
@@ -253,11 +232,13 @@ void CBackEndDX9::CloseWindow() {
     }
 }
 
-void CBackEndDX9::windowDestroyed() {
+void CBackEndDX9::WindowDestroyed() {
     // The handle may be given to another window from now on: nothing may use it again. The
-    // device is released by CLOSE or the destructor.
+    // device is released by CLOSE or the destructor; the run ends before the next statement.
     window = nullptr;
     deviceContext = nullptr;
+    if (owner)
+        owner->Quit();
 }
 
 void CBackEndDX9::SetWindowTitle(const char* title) {
@@ -314,49 +295,6 @@ void CBackEndDX9::ClearDepth(CStatement* statement) {
 
 void CBackEndDX9::ClearStencil(CStatement* statement) {
     clearStencil = static_cast<DWORD>(GetParamInt(statement, 0));
-}
-
-LRESULT CALLBACK CBackEndDX9::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CREATE) {
-        const CREATESTRUCTA* creation = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-        SetWindowLongPtrA(window, GWLP_USERDATA,
-                          reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
-        return 0;
-    }
-    // Null before WM_CREATE and after WM_NCDESTROY, so no message reaches a renderer that
-    // has let the window go.
-    CBackEndDX9* backEnd = reinterpret_cast<CBackEndDX9*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (backEnd == nullptr)
-        return DefWindowProcA(window, message, wParam, lParam);
-    CTargetOwner* interpreter = backEnd->owner;
-    const int x = LOWORD(lParam), y = HIWORD(lParam);
-    switch (message) {
-        case WM_MOUSEMOVE:
-            if (interpreter)
-                interpreter->ArcballDrag(x, y);
-            return 0;
-        case WM_LBUTTONDOWN:
-            if (interpreter)
-                interpreter->ArcballBegin(x, y);
-            return 0;
-        case WM_LBUTTONUP:
-            if (interpreter)
-                interpreter->ArcballEnd(x, y);
-            return 0;
-        case WM_KEYDOWN:
-            backEnd->KeyPressed();
-            return 0;
-        case WM_DESTROY:
-            PostQuitMessage(0);
-            return 0;
-        case WM_NCDESTROY:
-            SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-            if (backEnd->window == window)
-                backEnd->windowDestroyed();
-            return DefWindowProcA(window, message, wParam, lParam);
-        default:
-            return DefWindowProcA(window, message, wParam, lParam);
-    }
 }
 
 bool CBackEndDX9::CheckTextureFormat(D3DFORMAT format) {

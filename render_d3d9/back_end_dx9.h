@@ -47,6 +47,8 @@ public:
     void ClearDepth(CStatement* statement) override;
     void ClearStencil(CStatement* statement) override;
     void* GetWindowHandle() override { return window; }
+    // The window is gone (by CLOSE or by the user): its handles are forgotten.
+    void WindowDestroyed() override;
     // The window's back buffer, read before the frame is presented; null when it cannot be read.
     Picture* CaptureImage() override;
     // Drawing geometry objects (objects_dx9.cpp).
@@ -127,8 +129,6 @@ public:
     void UseMaterial(CStatement* statement) override;
     // The material and ambient light of a new device: OpenGL's defaults.
     void applyLightingDefaults();
-
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     // Whether the device takes textures of that format in the current display mode's format.
     bool CheckTextureFormat(D3DFORMAT format);
@@ -248,8 +248,6 @@ private:
     void setPredefinedVariables();
     void setInitialState();
     void buildResources();
-    // Called by the window procedure when the window is gone (by CLOSE or by the user).
-    void windowDestroyed();
     // Every failure that leaves the run without a device ends the process.
     [[noreturn]] void exitWithoutDevice();
 };

@@ -75,7 +75,7 @@ void CBackEndOGL::NewVertexProgram(CStatement* definition) {
 }
 
 void CBackEndOGL::OpenWindow(CStatement* statement, int windowed) {
-    if (window)
+    if (window || !WindowSizeAllowed(statement, windowed))
         return;
     windowWidth = GetParamInt(statement, 0);
     windowHeight = GetParamInt(statement, 1);
@@ -173,19 +173,6 @@ void CBackEndOGL::WindowDestroyed() {
     window = nullptr;
     if (owner)
         owner->Quit();
-}
-
-void CBackEndOGL::MouseButtonDown(int x, int y) {
-    if (owner)
-        owner->ArcballBegin(x, y);
-}
-void CBackEndOGL::MouseMove(int x, int y) {
-    if (owner)
-        owner->ArcballDrag(x, y);
-}
-void CBackEndOGL::MouseButtonUp(int x, int y) {
-    if (owner)
-        owner->ArcballEnd(x, y);
 }
 
 void CBackEndOGL::SetWindowTitle(const char* title) {

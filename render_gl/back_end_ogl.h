@@ -124,13 +124,9 @@ public:
     bool BindRenderTargetImage(const char* name, GLenum bindTarget, int wglBuffer);
     void ReleaseRenderTargetImage(const char* name, GLenum bindTarget, int wglBuffer);
 
-    // What the window procedure passes on, between two statements (and KeyPressed).
-    void MouseButtonDown(int x, int y);
-    void MouseMove(int x, int y);
-    void MouseButtonUp(int x, int y);
     // The window is being destroyed (closed from outside, or by CLOSE): releases what lives in
     // the context and ends the run.
-    void WindowDestroyed();
+    void WindowDestroyed() override;
 
     // Releases the GL objects of every resource (the resources stay, unlisted) and every
     // render target.

@@ -8,6 +8,7 @@
 
 #include "foundation/platform.h"
 #include "runner/interpreter.h"
+#include "targets/renderer_window_win32.h"
 
 // The seam's names, not the API's character-set macros.
 #undef CreateFont
@@ -47,12 +48,8 @@ bool isControlsWindow(HWND window) {
 }
 
 LRESULT CALLBACK ControlsWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CREATE) {
-        const CREATESTRUCTA* creation = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-        SetWindowLongPtrA(window, GWLP_USERDATA,
-                          reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
+    if (attachCreateParams(window, message, lParam))
         return 0;
-    }
     CInterpreter* interpreter = interpreterOf(window);
     switch (message) {
         case WM_CLOSE:

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "foundation/debug_log.h"
 #include "script/commands.h"
 #include "script/expression.h"
 #include "script/records.h"
@@ -18,6 +19,17 @@ void CBackEnd::ZBufferDepth(CStatement* statement) {
 }
 void CBackEnd::StencilDepth(CStatement* statement) {
     stencilDepth = GetParamInt(statement, 0);
+}
+
+bool CBackEnd::WindowSizeAllowed(CStatement* statement, int windowed) const {
+    const int width = GetParamInt(statement, 0);
+    const int height = GetParamInt(statement, 1);
+    if (width <= kMaxWindowSide && height <= kMaxWindowSide)
+        return true;
+    DebugLog::print("%s: %d x %d is larger than a window may be (%d x %d)\n",
+                    windowed ? "WINDOW" : "FULLSCREEN", width, height, kMaxWindowSide,
+                    kMaxWindowSide);
+    return false;
 }
 
 void CBackEnd::CreateResources(CStatement* first) {
@@ -69,6 +81,19 @@ int CBackEnd::Key() {
         return 0;
     keyPresses = 0;
     return 1;
+}
+
+void CBackEnd::MouseButtonDown(int x, int y) {
+    if (owner)
+        owner->ArcballBegin(x, y);
+}
+void CBackEnd::MouseMove(int x, int y) {
+    if (owner)
+        owner->ArcballDrag(x, y);
+}
+void CBackEnd::MouseButtonUp(int x, int y) {
+    if (owner)
+        owner->ArcballEnd(x, y);
 }
 
 void CBackEnd::Close() {

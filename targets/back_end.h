@@ -38,8 +38,14 @@ public:
     // 1 when a key press has been counted since the last call, else 0: any number of presses
     // between two calls gives one 1.
     int Key() override;
-    // What the window procedure reports.
+    // What the window procedure reports, between two statements: key presses, the left button
+    // and the mouse (for the arcball, in client coordinates), and the window's destruction
+    // (closed from outside, or by CLOSE), after which its handle is never used again.
     void KeyPressed() { ++keyPresses; }
+    void MouseButtonDown(int x, int y);
+    void MouseMove(int x, int y);
+    void MouseButtonUp(int x, int y);
+    virtual void WindowDestroyed() {}
 
     // The MATERIAL statement whose name is that, without regard to case; null for none.
     CStatement* FindMaterial(const char* name) const { return materials.Find(name); }
@@ -54,6 +60,12 @@ public:
     bool RunBlock(CStatement* block);
     // True while the renderer runs a block of the script.
     bool RunningBlock() const { return blocksRunning > 0; }
+
+    // The largest window side either renderer opens: beyond it drivers refuse the device or, on
+    // OpenGL, hang inside the window system.
+    static constexpr int kMaxWindowSide = 16384;
+    // False, with one log line, when WINDOW or FULLSCREEN asks for a side beyond that.
+    bool WindowSizeAllowed(CStatement* statement, int windowed) const;
 
     int colorDepth = 16;
     int zBufferDepth = 16;

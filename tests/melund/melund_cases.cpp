@@ -99,6 +99,68 @@ float4 main(float4 tone : COLOR0) : COLOR
 }
 )",
          {{"ramp", 2, {}, "ramp.tga", false}}},
+        // Control flow, functions and the operators of each language.
+        {"GlslLoopsFunctionsAndSelects",
+         kMelundGlsl,
+         R"(
+uniform float level;
+float half_of(float x) { return x * 0.5; }
+void main()
+{
+    vec4 c = gl_Color;
+    float sum = 0.0;
+    for (int i = 0; i < 4; i++) {
+        if (i == 2) continue;
+        sum += float(i);
+    }
+    float r;
+    if (c.r > level) r = half_of(c.r); else r = c.r;
+    float g = c.g < level ? 1.0 : 0.0;
+    float b = smoothstep(0.0, 1.0, c.b) + step(0.5, c.b);
+    float a = mod(sum, 3.0) + floor(c.r * 2.0) + sqrt(c.a * 4.0);
+    gl_FragColor = vec4(r, g, b, a) / vec4(1.0, 1.0, 3.0, 8.0);
+}
+)",
+         {}},
+        {"RenderManOperatorsAndTypecasts",
+         kMelundRenderMan,
+         R"(
+surface s(float Kd = 0.5)
+{
+    normal Nf = faceforward(normalize(N), I);
+    vector V = -normalize(I);
+    vector R = reflect(I, Nf);
+    float d = Nf . V;
+    vector X = vector "shader" (1, 0, 0) ^ vector (0, 1, 0);
+    color c = color "rgb" (d, zcomp(X), 0);
+    if (d > 0.5)
+        c = c * Kd;
+    else
+        c = c + 1;
+    Ci = c + comp(R, 2) * 0.1;
+    Oi = 1;
+}
+)",
+         {}},
+        {"HlslWhileBreakAndFunctions",
+         kMelundHlsl,
+         R"(
+float4 tint = float4(0.5, 0.25, 1, 1);
+float3 scaled(float3 c, float k) { return c * k; }
+float4 main(float4 c : COLOR0) : COLOR
+{
+    float3 acc = 0;
+    int n = 0;
+    while (n < 10) {
+        n = n + 1;
+        if (n > 3) break;
+        acc += scaled(c.rgb, 0.1);
+    }
+    float k = (c.r >= 0.5 && c.g != 0) ? 1 : 0.5;
+    return float4(acc * k, !(c.b < 1) ? tint.x : tint.y);
+}
+)",
+         {}},
         {"HlslLambert",
          kMelundHlsl,
          R"(
@@ -188,9 +250,163 @@ CompileOutcome compileSource(int language, const std::string& source, int target
     return compileWith(language, source, targetCode, {}, "m");
 }
 
+const char* validShaderText(const char* name) {
+    for (const ShaderCase& shader : validShaderCases())
+        if (std::string(shader.name) == name)
+            return shader.source;
+    return "";
+}
+
 std::string validShaderSource(const char* name) {
     for (const ShaderCase& shader : validShaderCases())
         if (std::string(shader.name) == name)
             return shader.source;
     return "";
+}
+
+// The standard plastic surface and lights, as the RenderMan Interface lists them.
+extern const char kPlastic[] = R"(
+surface plastic(float Ks = .5, Kd = .5, Ka = 1, roughness = .1; color specularcolor = 1)
+{
+    normal Nf = faceforward(normalize(N), I);
+    vector V = -normalize(I);
+    Oi = Os;
+    Ci = Os * (Cs * (Ka * ambient() + Kd * diffuse(Nf)) +
+               specularcolor * Ks * specular(Nf, V, roughness));
+}
+)";
+extern const char kMatte[] = R"(
+surface matte(float Ka = 1, Kd = 1)
+{
+    normal Nf = faceforward(normalize(N), I);
+    Oi = Os;
+    Ci = Os * Cs * (Ka * ambient() + Kd * diffuse(Nf));
+}
+)";
+// The same matte written with its own illuminance loop.
+extern const char kMatteLoop[] = R"(
+surface matteloop(float Ka = 1, Kd = 1)
+{
+    normal Nf = faceforward(normalize(N), I);
+    color C = 0;
+    illuminance(P, Nf, PI / 2)
+        C += Cl * normalize(L) . Nf;
+    Oi = Os;
+    Ci = Os * Cs * (Ka * ambient() + Kd * C);
+}
+)";
+extern const char kAmbientLight[] = R"(
+light ambientlight(float intensity = 1; color lightcolor = 1)
+{
+    Cl = intensity * lightcolor;
+}
+)";
+extern const char kDistantLight[] = R"(
+light distantlight(float intensity = 1; color lightcolor = 1;
+                   point from = point "shader" (0, 0, 0); point to = point "shader" (0, 0, 1))
+{
+    solar(to - from, 0.0)
+        Cl = intensity * lightcolor;
+}
+)";
+extern const char kPointLight[] = R"(
+light pointlight(float intensity = 1; color lightcolor = 1; point from = point "shader" (0, 0, 0))
+{
+    illuminate(from)
+        Cl = intensity * lightcolor / (L . L);
+}
+)";
+extern const char kConstant[] = R"(
+surface constant()
+{
+    Oi = Os;
+    Ci = Os * Cs;
+}
+)";
+extern const char kMetal[] = R"(
+surface metal(float Ka = 1, Ks = 1, roughness = .1)
+{
+    normal Nf = faceforward(normalize(N), I);
+    vector V = -normalize(I);
+    Oi = Os;
+    Ci = Os * Cs * (Ka * ambient() + Ks * specular(Nf, V, roughness));
+}
+)";
+extern const char kPaintedPlastic[] = R"(
+surface paintedplastic(float Ka = 1, Kd = .5, Ks = .5, roughness = .1; color specularcolor = 1;
+                       string texturename = "")
+{
+    normal Nf = faceforward(normalize(N), I);
+    vector V = -normalize(I);
+    Oi = Os;
+    Ci = Os * (Cs * color texture(texturename) * (Ka * ambient() + Kd * diffuse(Nf)) +
+               specularcolor * Ks * specular(Nf, V, roughness));
+}
+)";
+extern const char kShinyMetal[] = R"(
+surface shinymetal(float Ka = 1, Ks = 1, Kr = 1, roughness = .1; string texturename = "")
+{
+    normal Nf = faceforward(normalize(N), I);
+    vector V = -normalize(I);
+    vector D = reflect(I, normalize(Nf));
+    D = vtransform("world", D);
+    Oi = Os;
+    Ci = Os * Cs * (Ka * ambient() + Ks * specular(Nf, V, roughness) +
+                    Kr * color environment(texturename, D));
+}
+)";
+extern const char kSpotLight[] = R"(
+light spotlight(float intensity = 1; color lightcolor = 1; point from = point "shader" (0, 0, 0);
+                point to = point "shader" (0, 0, 1); float coneangle = radians(30);
+                float conedeltaangle = radians(5); float beamdistribution = 2)
+{
+    uniform vector A = (to - from) / length(to - from);
+    uniform float cosoutside = cos(coneangle);
+    uniform float cosinside = cos(coneangle - conedeltaangle);
+    illuminate(from, A, coneangle) {
+        float cosangle = L . A / length(L);
+        float atten = pow(cosangle, beamdistribution) / (L . L);
+        atten *= smoothstep(cosoutside, cosinside, cosangle);
+        Cl = atten * intensity * lightcolor;
+    }
+}
+)";
+
+const std::vector<StandardCase>& standardCases() {
+    static const std::vector<StandardCase> cases = {
+        {"constant", kConstant, ""},
+        {"matte", kMatte, ""},
+        {"matteloop", kMatteLoop, ""},
+        {"metal", kMetal, ""},
+        {"plastic", kPlastic, ""},
+        {"paintedplastic", kPaintedPlastic, ""},
+        {"shinymetal", kShinyMetal,
+         "line 7: vtransform is outside the supported subset: the compiler works in one space"},
+    };
+    return cases;
+}
+
+CompileOutcome compileLit(const char* surface, const std::vector<const char*>& lights,
+                          int targetCode) {
+    std::vector<std::string> files = {"surface.sl"};
+    std::ofstream(files[0], std::ios::binary) << surface;
+    for (size_t k = 0; k < lights.size(); ++k) {
+        files.push_back("light" + std::to_string(k) + ".sl");
+        std::ofstream(files.back(), std::ios::binary) << lights[k];
+    }
+    IVMelund compiler;
+    compiler.init(1, targetCode, 2);
+    compiler.setNative(kMelundRenderMan);
+    for (const std::string& file : files) {
+        compiler.addShaderItem(file.c_str());
+        compiler.addShaderInstance(compiler.addShader(2, "main"));
+    }
+    CompileOutcome outcome;
+    outcome.ok = compiler.invoke("m");
+    outcome.error = compiler.getError();
+    outcome.passes = compiler.getNumSegments();
+    outcome.pixel = compiler.getPixelShader(0);
+    outcome.vertex = compiler.getVertexShader(0);
+    outcome.formals = compiler.getFormals(0);
+    return outcome;
 }

@@ -26,6 +26,8 @@ struct ShaderCase {
 const std::vector<ShaderCase>& validShaderCases();
 // The source of the valid case of that name, or "" when there is none.
 std::string validShaderSource(const char* name);
+// The same as a text that lives as long as the program.
+const char* validShaderText(const char* name);
 
 struct CompileOutcome {
     bool ok = false;
@@ -39,3 +41,25 @@ CompileOutcome compileCase(const ShaderCase& shaderCase, int targetCode,
                            const char* material = "m");
 // The same for a bare source without formals.
 CompileOutcome compileSource(int language, const std::string& source, int targetCode);
+
+// Standard RenderMan surfaces and lights as the RenderMan Interface lists them (matteloop is
+// matte with its own illuminance loop).
+extern const char kPlastic[];
+extern const char kMatte[];
+extern const char kMatteLoop[];
+extern const char kAmbientLight[];
+extern const char kDistantLight[];
+extern const char kPointLight[];
+extern const char kSpotLight[];
+
+// The standard surfaces; `refusal` is a part of the message for those the compiler refuses.
+struct StandardCase {
+    const char* name;
+    const char* source;
+    const char* refusal;
+};
+const std::vector<StandardCase>& standardCases();
+
+// A RenderMan surface with the lights after it, written into the current folder and compiled.
+CompileOutcome compileLit(const char* surface, const std::vector<const char*>& lights,
+                          int targetCode);

@@ -15,25 +15,47 @@ namespace {
 
 class MelundAssemble : public testing::TestWithParam<ShaderCase> {};
 
-TEST_P(MelundAssemble, PixelShaderAssemblesAndKeepsTheProfileRules) {
-    TempFolder folder;
-    CompileOutcome outcome = compileCase(GetParam(), kMelundTargetDirect3D);
-    ASSERT_TRUE(outcome.ok) << outcome.error;
+// "" when the pixel shader assembles and keeps the profile's rules, else why not.
+std::string assembled(const CompileOutcome& outcome) {
     ID3DXBuffer* shader = nullptr;
     ID3DXBuffer* errors = nullptr;
     HRESULT result = D3DXAssembleShader(outcome.pixel.data(), UINT(outcome.pixel.size()), nullptr,
                                         nullptr, 0, &shader, &errors);
     std::string errorText =
         errors ? static_cast<const char*>(errors->GetBufferPointer()) : std::string();
-    ASSERT_TRUE(SUCCEEDED(result) && shader != nullptr)
-        << "hr " << std::hex << result << ": " << errorText << "\n"
-        << outcome.pixel;
-    const uint32_t* tokens = static_cast<const uint32_t*>(shader->GetBufferPointer());
-    unsigned count = unsigned(shader->GetBufferSize() / sizeof(uint32_t));
-    EXPECT_EQ(checkPs20Rules(tokens, count), "") << outcome.pixel;
-    shader->Release();
     if (errors)
         errors->Release();
+    if (!SUCCEEDED(result) || shader == nullptr)
+        return "hr " + std::to_string(result) + ": " + errorText + "\n" + outcome.pixel;
+    const uint32_t* tokens = static_cast<const uint32_t*>(shader->GetBufferPointer());
+    unsigned count = unsigned(shader->GetBufferSize() / sizeof(uint32_t));
+    std::string rules = checkPs20Rules(tokens, count);
+    shader->Release();
+    return rules.empty() ? "" : rules + "\n" + outcome.pixel;
+}
+
+TEST_P(MelundAssemble, PixelShaderAssemblesAndKeepsTheProfileRules) {
+    TempFolder folder;
+    CompileOutcome outcome = compileCase(GetParam(), kMelundTargetDirect3D);
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    EXPECT_EQ(assembled(outcome), "");
+}
+
+// The standard surfaces that fit one pass over a distant and a point light.
+TEST(MelundAssembleStandard, LitSurfacesAssembleAndKeepTheProfileRules) {
+    TempFolder folder;
+    int fitted = 0;
+    for (const StandardCase& standard : standardCases()) {
+        if (*standard.refusal)
+            continue;
+        CompileOutcome outcome =
+            compileLit(standard.source, {kDistantLight, kPointLight}, kMelundTargetDirect3D);
+        if (!outcome.ok)
+            continue;  // over one pass: the native tests check the refusal's figure
+        ++fitted;
+        EXPECT_EQ(assembled(outcome), "") << standard.name;
+    }
+    EXPECT_GE(fitted, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MelundAssemble, testing::ValuesIn(validShaderCases()),

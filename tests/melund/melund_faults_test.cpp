@@ -1,6 +1,7 @@
 // Faults a first user met: a vector formal's fourth component, texture reads from colour
 // interpolants, how deep dependent reads go, the opacity a RenderMan surface reads, and the
 // stand-in surface of an imager material.
+#include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -114,6 +115,58 @@ TEST(MelundFaults, AnImagerMaterialNeedsNoNullShaderFile) {
         std::string formals = compiler.getFormals(0);
         EXPECT_EQ(contains(formals, "Kd_1_0"), withSurface) << formals;
         EXPECT_TRUE(contains(compiler.getPixelShader(0), "v0")) << compiler.getPixelShader(0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The standard surfaces over a distant and a point light, and over every standard light.
+TEST(MelundStandard, SurfacesCompileOverTheStandardLightsOrSayWhyNot) {
+    TempFolder folder;
+    const std::vector<std::vector<const char*>> lightSets = {
+        {kDistantLight, kPointLight},
+        {kAmbientLight, kDistantLight, kPointLight},
+    };
+    for (const StandardCase& standard : standardCases())
+        for (size_t set = 0; set < lightSets.size(); ++set)
+            for (int target : {kMelundTargetOpenGL, kMelundTargetDirect3D}) {
+                CompileOutcome outcome = compileLit(standard.source, lightSets[set], target);
+                std::string where = std::string(standard.name) + " over light set " +
+                                    std::to_string(set) + " on target " + std::to_string(target);
+                if (*standard.refusal) {
+                    EXPECT_FALSE(outcome.ok) << where;
+                    EXPECT_TRUE(contains(outcome.error, standard.refusal))
+                        << where << ": " << outcome.error;
+                    continue;
+                }
+                // One pass of pixel shader 2.0 has 64 arithmetic instructions: a surface
+                // beyond it is refused with the figure.
+                if (!outcome.ok && target == kMelundTargetDirect3D &&
+                    contains(outcome.error, "arithmetic instructions, more than the 64 one pass")) {
+                    std::printf("%s: %s", where.c_str(), outcome.error.c_str());
+                    continue;
+                }
+                EXPECT_TRUE(outcome.ok) << where << ": " << outcome.error;
+            }
+}
+
+}  // namespace
+
+namespace {
+
+// The standard spotlight's cone follows its angle parameter, a slider: the targets cannot take
+// the cosine of it.
+TEST(MelundStandard, TheSpotlightIsRefusedWithItsReason) {
+    TempFolder folder;
+    for (int target : {kMelundTargetOpenGL, kMelundTargetDirect3D}) {
+        CompileOutcome outcome = compileLit(kMatte, {kSpotLight}, target);
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_TRUE(contains(outcome.error,
+                             "light0.sl: line 7: cos is outside the supported "
+                             "subset but for values known when compiling"))
+            << outcome.error;
     }
 }
 

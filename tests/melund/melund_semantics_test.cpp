@@ -69,6 +69,16 @@ Vec4 operate(const std::string& op, const Vec4* s) {
         all(1 / s[0].v[0]);
     else if (op == "pow")
         all(std::pow(std::fabs(s[0].v[0]), s[1].v[0]));
+    else if (op == "cmp")
+        each([](float a, float b, float c) { return a >= 0 ? b : c; });
+    else if (op == "arbcmp")
+        each([](float a, float b, float c) { return a < 0 ? b : c; });
+    else if (op == "frc")
+        each([](float a, float, float) { return a - std::floor(a); });
+    else if (op == "exp" || op == "ex2")
+        all(std::exp2(s[0].v[0]));
+    else if (op == "log" || op == "lg2")
+        all(std::log2(std::fabs(s[0].v[0])));
     else
         ADD_FAILURE() << "no evaluation for " << op;
     if (op == "mov_sat")
@@ -141,9 +151,9 @@ struct Machine {
 };
 
 const char* const kArbNames[] = {
-    "",    "abs", "add", "",    "",    "",    "dp3", "dp4", "", "", "",    "", "",   "",
-    "",    "",    "",    "",    "",    "",    "",    "",    "", "", "lrp", "", "",   "max",
-    "min", "mov", "mul", "pow", "rcp", "rsq", "",    "",    "", "", "sub", "", "tex"};
+    "",    "abs", "add", "",    "arbcmp", "",    "dp3", "dp4", "",    "", "ex2", "", "",   "frc",
+    "",    "",    "",    "",    "",       "",    "",    "",    "lg2", "", "lrp", "", "",   "max",
+    "min", "mov", "mul", "pow", "rcp",    "rsq", "",    "",    "",    "", "sub", "", "tex"};
 
 // Runs an ARB fragment program as the runner's parser reads it.
 bool runArb(const std::string& text, Machine machine, Vec4& result, std::string& why) {
@@ -376,6 +386,52 @@ void main()
      {},
      {{"T", make(0.2f, 0.4f, 0, 0)}},
      make(0.4f * 0.75f + 0.05f, 0.5f * 0.75f + 0.1f, 0.75f, 1)},
+    {"GlslLoopsFunctionsAndSelects",
+     kMelundGlsl,
+     validShaderText("GlslLoopsFunctionsAndSelects"),
+     {{"level", 0, {0.3f}, nullptr, false}},
+     {{"Cs", make(0.8f, 0.2f, 0.5f, 1)}},
+     // sum 0 + 1 + 3; r = 0.8 / 2; g = 1; b = 0.5 + 1; a = 1 + 1 + 2.
+     make(0.4f, 1, 0.5f, 0.5f)},
+    {"GlslIfElseTakesTheOtherSide",
+     kMelundGlsl,
+     R"(
+uniform float level;
+void main()
+{
+    vec4 c = gl_Color;
+    if (c.r > level) { c.g = 1.0; } else { c.g = 0.25; c.b = 0.75; }
+    gl_FragColor = (c.r <= level || c.a != 1.0) ? c : vec4(0.0);
+}
+)",
+     {{"level", 0, {0.9f}, nullptr, false}},
+     {{"Cs", make(0.8f, 0.2f, 0.5f, 1)}},
+     make(0.8f, 0.25f, 0.75f, 1)},
+    {"RenderManOperatorsAndTypecasts",
+     kMelundRenderMan,
+     validShaderText("RenderManOperatorsAndTypecasts"),
+     {},
+     {{"N", make(0, 0, 2, 1)}, {"I", make(0, 0, -2, 0)}},
+     // Nf = V = (0, 0, 1), d = 1, X = (0, 0, 1), c = (1, 1, 0) * 0.5, R = (0, 0, 2).
+     make(0.7f, 0.7f, 0.2f, 1)},
+    {"RenderManFaceforwardFlipsABackNormal",
+     kMelundRenderMan,
+     R"(
+surface s()
+{
+    normal Nf = faceforward(normalize(N), I);
+    Ci = color(xcomp(Nf), ycomp(Nf), zcomp(Nf)) * 0.5 + 0.5;
+}
+)",
+     {},
+     {{"N", make(0, 0, -2, 1)}, {"I", make(0, 0, -2, 0)}},
+     make(0.5f, 0.5f, 1, 1)},
+    {"HlslWhileBreakAndFunctions",
+     kMelundHlsl,
+     validShaderText("HlslWhileBreakAndFunctions"),
+     {},
+     {{"Cs", make(0.5f, 0.5f, 1, 1)}},
+     make(0.15f, 0.15f, 0.3f, 0.5f)},
     {"RenderManConstantFormal",
      kMelundRenderMan,
      R"(
@@ -392,6 +448,145 @@ surface s(float Ks = 0.9; float Kd = 0.9)
 
 INSTANTIATE_TEST_SUITE_P(Cases, MelundSemantics, testing::ValuesIn(kSemanticCases),
                          [](const testing::TestParamInfo<SemanticCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
+
+namespace {
+
+struct V3 {
+    float x, y, z;
+};
+V3 operator+(V3 a, V3 b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+V3 operator-(V3 a, V3 b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+V3 operator*(V3 a, float k) {
+    return {a.x * k, a.y * k, a.z * k};
+}
+V3 operator*(V3 a, V3 b) {
+    return {a.x * b.x, a.y * b.y, a.z * b.z};
+}
+float dot3(V3 a, V3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+V3 unit(V3 a) {
+    return a * (1 / std::sqrt(dot3(a, a)));
+}
+
+// The shading formulas of plastic over an ambient, a distant and a point light, worked out on
+// the CPU: Cs (Ka ambient + Kd diffuse) + Ks specular, specular with the half-way vector.
+V3 plasticReference(V3 n, V3 p, V3 cs, float ks, float kd, float ka, float roughness,
+                    bool withSpecular) {
+    V3 nf = unit(n);
+    V3 i = p;  // the eye at the origin
+    if (dot3(i, nf) > 0)
+        nf = nf * -1;
+    V3 v = unit(i) * -1;
+    V3 ambient = V3{1, 1, 1} * 0.2f;
+    struct Lamp {
+        V3 towards, colour;
+    };
+    V3 from = {0, 3, -1};
+    V3 toLamp = from - p;
+    Lamp lamps[] = {{V3{-1, 0, 1}, V3{1, 0.9f, 0.8f} * 0.75f},
+                    {toLamp, V3{0.5f, 0.5f, 1} * (50 / dot3(toLamp, toLamp))}};
+    V3 diffuse = {0, 0, 0}, specular = {0, 0, 0};
+    for (const Lamp& lamp : lamps) {
+        V3 l = unit(lamp.towards);
+        float facing = dot3(l, nf);
+        diffuse = diffuse + lamp.colour * std::max(0.0f, facing);
+        V3 h = unit(l + v);
+        if (facing >= 0)
+            specular =
+                specular + lamp.colour * std::pow(std::max(0.0f, dot3(nf, h)), 1 / roughness);
+    }
+    V3 out = cs * (ambient * ka + diffuse * kd);
+    return withSpecular ? out + specular * ks : out;
+}
+
+struct LitCase {
+    const char* name;
+    const char* surface;
+    bool specular;
+    float kd;
+};
+
+class MelundLights : public testing::TestWithParam<LitCase> {};
+
+TEST_P(MelundLights, AmbientDistantAndPointLightsGiveTheReferenceColour) {
+    TempFolder folder;
+    const LitCase& lit = GetParam();
+    folder.write("surface.sl", lit.surface);
+    folder.write("ambient.sl", kAmbientLight);
+    folder.write("distant.sl", kDistantLight);
+    folder.write("point.sl", kPointLight);
+    const V3 n = {0, 0.6f, 0.8f}, p = {0.5f, -0.5f, -5}, cs = {0.8f, 0.4f, 0.2f};
+    for (int target : {kMelundTargetOpenGL, kMelundTargetDirect3D}) {
+        IVMelund compiler;
+        compiler.init(1, target, 2);
+        compiler.setNative(kMelundRenderMan);
+        compiler.addShaderItem("surface.sl");
+        int surface = compiler.addShader(2, "main");
+        compiler.setScalarFormalValue(surface, compiler.addShaderInstance(surface), "Kd", lit.kd);
+        compiler.addShaderItem("ambient.sl");
+        int ambient = compiler.addShader(2, "main");
+        compiler.setScalarFormalValue(ambient, compiler.addShaderInstance(ambient), "intensity",
+                                      0.2f);
+        compiler.addShaderItem("distant.sl");
+        int distant = compiler.addShader(2, "main");
+        int distantInstance = compiler.addShaderInstance(distant);
+        compiler.setScalarFormalValue(distant, distantInstance, "intensity", 0.75f);
+        compiler.setVectorFormalValue(distant, distantInstance, "lightcolor", 1, 0.9f, 0.8f, 0);
+        compiler.setVectorFormalValue(distant, distantInstance, "to", 1, 0, -1, 0);
+        compiler.addShaderItem("point.sl");
+        int point = compiler.addShader(2, "main");
+        int pointInstance = compiler.addShaderInstance(point);
+        compiler.setScalarFormalValue(point, pointInstance, "intensity", 50);
+        compiler.setVectorFormalValue(point, pointInstance, "lightcolor", 0.5f, 0.5f, 1, 0);
+        compiler.setVectorFormalValue(point, pointInstance, "from", 0, 3, -1, 0);
+        bool compiled = compiler.invoke("m");
+        if (!compiled && target == kMelundTargetDirect3D && lit.specular) {
+            // Plastic over three lights is longer than one pixel shader 2.0 pass: refused with
+            // the figure.
+            EXPECT_NE(std::string(compiler.getError())
+                          .find("arithmetic instructions, more than the 64 one pass can have"),
+                      std::string::npos)
+                << compiler.getError();
+            continue;
+        }
+        ASSERT_TRUE(compiled) << compiler.getError();
+        std::string pixel = compiler.getPixelShader(0), formals = compiler.getFormals(0);
+        EXPECT_NE(formals.find("intensity_3_0"), std::string::npos) << formals;
+        Machine machine(readLayout(formals), {{"N", make(n.x, n.y, n.z, 1)},
+                                              {"P", make(p.x, p.y, p.z, 1)},
+                                              {"I", make(p.x, p.y, p.z, 0)},
+                                              {"Cs", make(cs.x, cs.y, cs.z, 1)}});
+        Vec4 result;
+        std::string why;
+        bool ran = target == kMelundTargetOpenGL ? runArb(pixel, machine, result, why)
+                                                 : runPs20(pixel, machine, result, why);
+        ASSERT_TRUE(ran) << why;
+        V3 expected = plasticReference(n, p, cs, 0.5f, lit.kd, 1, 0.1f, lit.specular);
+        const float wanted[4] = {expected.x, expected.y, expected.z, 1};
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(result.v[c], wanted[c], 3 / 255.0)
+                << "component " << c << " on target " << target << "\n"
+                << pixel << formals;
+    }
+}
+
+const LitCase kLitCases[] = {
+    {"Plastic", kPlastic, true, 0.5f},
+    {"Matte", kMatte, false, 0.75f},
+    {"MatteWithItsOwnIlluminance", kMatteLoop, false, 0.75f},
+};
+
+INSTANTIATE_TEST_SUITE_P(Standard, MelundLights, testing::ValuesIn(kLitCases),
+                         [](const testing::TestParamInfo<LitCase>& info) {
                              return std::string(info.param.name);
                          });
 
