@@ -251,8 +251,11 @@ bool CompileSelected(HWND dialog, HTREEITEM item) {
     DeleteCompiler();
     CreateCompiler();
     std::string log;
-    bool ok =
-        CompileProgram(viewer.list, GlobalScene(), viewer.choices, viewer.selectedProgram, log);
+    // A program without a console has no standard output: every reason goes to the box.
+    std::ostringstream messages;
+    bool ok = CompileProgram(viewer.list, GlobalScene(), viewer.choices, viewer.selectedProgram,
+                             log, messages);
+    log += windowsLineEnds(messages.str());
     SetDlgItemTextA(dialog, IDC_MESSAGES, log.c_str());
     if (!ok)
         return false;

@@ -14,18 +14,6 @@ std::unique_ptr<IVMelund>& compilerSlot() {
     return compiler;
 }
 
-// The library ends its lines with "\n"; the messages box wants "\r\n".
-std::string windowsLineEnds(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += "\r\n";
-        else
-            out += c;
-    }
-    return out;
-}
-
 int initCode(int targetIndex) {
     if (targetIndex == 0 || targetIndex == 6)
         return kMelundTargetOpenGL;
@@ -71,6 +59,17 @@ std::string fxPath(const std::string& vntPath, const std::string& material) {
 }
 
 }  // namespace
+
+std::string windowsLineEnds(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            out += "\r\n";
+        else
+            out += c;
+    }
+    return out;
+}
 
 IVMelund* GlobalCompiler() {
     return compilerSlot().get();
@@ -127,6 +126,15 @@ bool CompileScene(Scene& scene, IVMelund& compiler, const std::string& shaderPat
     const bool openGL = IsGLTarget(targetIndex);
     int maxBuffers = 0;
     int imagerCount = 0;
+    // Every name is checked before the first file is written: a refused name further down the
+    // scene must not leave programs of it, or of the materials before it, behind.
+    for (const std::string& material : materials) {
+        std::ostringstream refusal;
+        if (!CheckMaterialName(material, refusal)) {
+            log << windowsLineEnds(refusal.str());
+            return false;
+        }
+    }
 
     int index = first;
     while (index < scene.m_nNumShaders) {
@@ -259,8 +267,10 @@ bool CompileProgram(const ProgramList& list, Scene& scene, const CompileChoices&
                     const std::string& programName, std::string& log, std::ostream& messages) {
     log.clear();
     int program = FindProgramEntry(list, programName);
-    if (program < 0)
+    if (program < 0) {
+        messages << "No program " << programName << " in the list file\n";
         return false;
+    }
     std::string sceneFile;
     for (size_t index = program; index < list.entries.size(); ++index) {
         const ProgramEntry& entry = list.entries[index];
@@ -270,8 +280,10 @@ bool CompileProgram(const ProgramList& list, Scene& scene, const CompileChoices&
             sceneFile = list.shaderPath + entry.name;
     }
     // A program without a scene line has nothing to compile.
-    if (sceneFile.empty())
+    if (sceneFile.empty()) {
+        messages << "Program " << programName << " has no scene file\n";
         return false;
+    }
     std::ifstream text;
     // A device name (COM1, LPT1...) would block the compile for ever.
     if (!namesDevice(sceneFile.c_str()))

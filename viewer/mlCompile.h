@@ -22,6 +22,9 @@ struct CompileChoices {
     bool dumpFx = false;
 };
 
+// The library and the writers end their lines with "\n"; the messages box wants "\r\n".
+std::string windowsLineEnds(const std::string& text);
+
 // The process-wide compiler object, re-created before every program compile.
 IVMelund* GlobalCompiler();
 bool CreateCompiler();

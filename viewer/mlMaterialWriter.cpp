@@ -195,10 +195,8 @@ void MaterialWriter::CollectDistinctFormals(const std::vector<FormalList>& passe
 // pass can only read what an earlier pass drew: anything else would write scripts the runner
 // cannot parse, files outside the folder, or read past the buffers.
 bool MaterialWriter::CheckPasses(std::ostream& errors) const {
-    if (!isScriptName(m_material)) {
-        errors << "Material name " << m_material << " cannot be used in a script\n";
+    if (!CheckMaterialName(m_material, errors))
         return false;
-    }
     for (const std::vector<FormalList>* lists : {&m_fragmentFormals, &m_vertexFormals})
         for (const FormalList& pass : *lists)
             for (const FormalEntry& entry : pass)

@@ -180,6 +180,13 @@ bool parseIntWord(const std::string& word, int& value) {
     return true;
 }
 
+// The script language's names for texture filters, which it reads in any case.
+bool isFilterWord(const std::string& word) {
+    std::string lower;
+    for (char c : word) lower += char(std::tolower(static_cast<unsigned char>(c)));
+    return lower == "none" || lower == "nearest" || lower == "linear";
+}
+
 int axisIndex(const std::string& word) {
     if (word == "y" || word == "Y")
         return 1;
@@ -449,6 +456,11 @@ bool SceneReader::onTexture(const std::string& keyword) {
     if (!word(keyword, entry.name) || !word(keyword, entry.minFilter1) ||
         !word(keyword, entry.minFilter2) || !word(keyword, entry.magFilter))
         return false;
+    // The filter words are written into the material's scripts as they stand, as constants of
+    // the script language: anything but one of those would make scripts that do not parse.
+    for (const std::string* filter : {&entry.minFilter1, &entry.minFilter2, &entry.magFilter})
+        if (!isFilterWord(*filter))
+            return fail("Bad texture filter " + *filter + " after texture " + entry.name);
     scene_.m_textures.push_back(entry);
     return true;
 }

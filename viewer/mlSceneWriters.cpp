@@ -14,13 +14,6 @@ std::string programName(const std::string& material, int pass, const std::string
     return material + "_program_" + IntToText(pass) + "." + extension;
 }
 
-bool checkMaterialName(const std::string& material, std::ostream& messages) {
-    if (isScriptName(material))
-        return true;
-    messages << "Material name " << material << " cannot be used in a script\n";
-    return false;
-}
-
 // A write that a text refused (it came back empty) is no write.
 bool writeScript(const std::string& text, const std::string& path, std::ostream& messages) {
     return !text.empty() && WriteTextFile(text, path, messages);
@@ -53,6 +46,13 @@ std::string PixelProgramExt(int targetIndex) {
 
 std::string VertexProgramExt(int targetIndex) {
     return IsGLTarget(targetIndex) ? "vp" : IsD3DTarget(targetIndex) ? "vsh" : "";
+}
+
+bool CheckMaterialName(const std::string& material, std::ostream& messages) {
+    if (isScriptName(material))
+        return true;
+    messages << "Material name " << material << " cannot be used in a script\n";
+    return false;
 }
 
 bool IsImagerMaterial(const std::string& material) {
@@ -395,14 +395,14 @@ std::string SceneScriptText(const std::vector<std::string>& materials, const std
 bool WriteMultiPassMaterialScript(const std::string& folder, int passes,
                                   const std::string& material, int targetIndex,
                                   std::ostream& messages) {
-    return checkMaterialName(material, messages) &&
+    return CheckMaterialName(material, messages) &&
            WriteTextFile(MultiPassMaterialText(passes, material, targetIndex),
                          folder + material + "_MultiPass.vnti", messages);
 }
 
 bool WritePassMaterialsScript(const std::string& folder, int passes, const std::string& material,
                               bool d3dTarget, std::ostream& messages) {
-    return checkMaterialName(material, messages) &&
+    return CheckMaterialName(material, messages) &&
            WriteTextFile(PassMaterialsText(passes, material, d3dTarget),
                          folder + material + "_Material.vnti", messages);
 }

@@ -17,6 +17,9 @@ bool IsD3DTarget(int targetIndex);
 // "fp" / "vp" on OpenGL, "psh" / "vsh" on Direct3D, "" otherwise.
 std::string PixelProgramExt(int targetIndex);
 std::string VertexProgramExt(int targetIndex);
+// A material name becomes part of file names in the script folder and of script variables: a
+// name that cannot be both is reported on `messages` and refused.
+bool CheckMaterialName(const std::string& material, std::ostream& messages);
 // The first six characters are "imager".
 bool IsImagerMaterial(const std::string& material);
 

@@ -153,6 +153,35 @@ TEST_F(CompileSceneTest, UnknownProgramsMissingScenesAndReadErrors) {
     EXPECT_EQ(log_, "Error in reading scene file: " + folder_.path() + "/shiny.scn\r\n");
 }
 
+// A material name that is a path (or that no script variable can carry) is refused before the
+// first file is written: neither its programs outside the folder nor those of the materials
+// before it, nor any scene-wide script, and the reason is in the log for the messages box.
+TEST_F(CompileSceneTest, AMaterialNameIsCheckedBeforeAnyFileIsWritten) {
+    for (const char* name : {"..\\escaped", "../escaped", "C:escaped", "two\"quotes"}) {
+        folder_.write("shiny.scn", std::string("material shiny\nshader plastic.sl\nmaterial ") +
+                                       name + "\nshader plastic.sl\n");
+        EXPECT_FALSE(compile("shiny", 0)) << name;
+        EXPECT_EQ(log_,
+                  std::string("Material name ") + name + " cannot be used in a script\r\n\r\n")
+            << name;
+        for (const char* file : {"shiny_program_0.fp", "shiny_program_0.vp", "formals_0.txt",
+                                 "shiny_MultiPass.vnti", "MaxBuffers.vnti"})
+            EXPECT_FALSE(folder_.exists(file)) << name << " " << file;
+    }
+    const std::string parent = folder_.path() + "/../escaped_program_0.fp";
+    std::FILE* escaped = std::fopen(parent.c_str(), "r");
+    EXPECT_EQ(escaped, nullptr);
+    if (escaped)
+        std::fclose(escaped);
+}
+
+TEST_F(CompileSceneTest, AProgramWithoutASceneSaysSo) {
+    EXPECT_FALSE(compile("noscene", 0));
+    EXPECT_EQ(messages_.str(), "Program noscene has no scene file\n");
+    EXPECT_FALSE(compile("nobody", 0));
+    EXPECT_EQ(messages_.str(), "No program nobody in the list file\n");
+}
+
 TEST_F(CompileSceneTest, WithoutACompilerNothingIsCompiled) {
     DeleteCompiler();
     EXPECT_FALSE(compile("shiny", 0));

@@ -284,6 +284,14 @@ TEST(SceneReaderTest, MalformedScenesStopWithAMessage) {
         {"shader a.sl string s x animate circle 0 0 0 1 1 1 1 10", "Unknown word circle\n"},
         {"object", "Unexpected end of file after object\n"},
         {"texture a.tga linear", "Unexpected end of file after texture\n"},
+        // Filter words go into the material's scripts as they stand: a quote or a parenthesis
+        // would end the command there and leave a script that does not parse.
+        {"texture brick.tga linear\"); linear linear",
+         "Bad texture filter linear\"); after texture brick.tga\n"},
+        {"texture a.tga linear linear bilinear",
+         "Bad texture filter bilinear after texture a.tga\n"},
+        {"texture a.tga none linear(x) linear",
+         "Bad texture filter linear(x) after texture a.tga\n"},
         {"rotate y abc", "Bad number abc after rotate\n"},
         {"rotate y 1e999", "Bad number 1e999 after rotate\n"},
         {"rotate y nan", "Bad number nan after rotate\n"},
