@@ -81,16 +81,19 @@ public:
                         operand = copy(operand, mask);
                 }
             }
-            // One constant register and one interpolant register an instruction.
+            // Two constant registers and one interpolant register an instruction.
             for (Operand::Kind kind : {Operand::Constant, Operand::Input}) {
-                int seen = -1;
+                std::vector<int> seen;
+                size_t allowed = kind == Operand::Constant ? 2 : 1;
                 for (int k = 0; k < instr.sourceCount; ++k) {
                     Operand& operand = instr.src[k];
                     if (operand.kind != kind)
                         continue;
-                    if (seen < 0)
-                        seen = operand.index;
-                    else if (operand.index != seen)
+                    if (std::find(seen.begin(), seen.end(), operand.index) != seen.end())
+                        continue;
+                    if (seen.size() < allowed)
+                        seen.push_back(operand.index);
+                    else
                         operand = copy(operand, readMask(instr, k));
                 }
             }
@@ -675,8 +678,18 @@ CompileResult compileMaterial(const std::string& materialName,
     }
     program.code.swap(kept);
     int constants = assignConstantRegisters(program);
+    // Pixel shader 2.0 counts instruction slots: pow takes 3, lrp 2.
     int arithmetic = 0, texture = 0;
-    for (const Instr& instr : program.code) (instr.op == Op::Tex ? texture : arithmetic)++;
+    for (const Instr& instr : program.code) {
+        if (instr.op == Op::Tex)
+            ++texture;
+        else if (direct3d && instr.op == Op::Pow)
+            arithmetic += 3;
+        else if (direct3d && instr.op == Op::Lrp)
+            arithmetic += 2;
+        else
+            ++arithmetic;
+    }
 
     struct Limit {
         const char* what;

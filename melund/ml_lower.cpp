@@ -113,6 +113,7 @@ private:
         bool done = false;
         bool ambient = true;  // neither illuminate nor solar
         Value towards;        // L as the surface sees it: from the point to the light
+        Value unit;           // towards, normalised once for all the lighting functions
         Value colour;         // Cl
     };
     std::vector<Light> lights_;
@@ -689,6 +690,26 @@ private:
             if (finite)
                 return literalValue(values, size);
         }
+        // x * 1, x + 0, x - 0 and x / 1 are x; x * 0 is 0 (no value here is infinite).
+        auto all = [](const Value& v, float number) {
+            if (!v.literal)
+                return false;
+            for (int k = 0; k < v.size; ++k)
+                if (v.lit[k] != number)
+                    return false;
+            return true;
+        };
+        auto spread = [&](const Value& v) { return sized(v, size, line); };
+        if ((op == '*' || op == '/') && all(right, 1))
+            return spread(left);
+        if (op == '*' && all(left, 1))
+            return spread(right);
+        if ((op == '+' || op == '-') && all(right, 0))
+            return spread(left);
+        if (op == '+' && all(left, 0))
+            return spread(right);
+        if (op == '*' && (all(left, 0) || all(right, 0)))
+            return sized(scalarLiteral(0), size, line);
         Operand a, b;
         if (!fit(left, size, line, a, "an operand") || !fit(right, size, line, b, "an operand"))
             return Value();
@@ -712,6 +733,8 @@ private:
             for (int k = 0; k < right.size; ++k)
                 emitInto(reciprocal, 1u << k, Op::Rcp, {replicate(right, k)});
             Value inverse = tempValue(reciprocal, right.size, right.depth);
+            if (all(left, 1))
+                return spread(inverse);
             Operand scale;
             fit(inverse, size, line, scale, "a divisor");
             return emit(Op::Mul, size, {a, scale}, depth);
@@ -1000,13 +1023,19 @@ private:
                 return true;
             const Value& n = args[0];
             Value towards = dotValues(args.size() == 3 ? args[2] : n, args[1], line);
-            Value facing = compare('<', towards, zero, line);
             Value flipped = n;
             if (flipped.literal)
                 for (float& v : flipped.lit) v = -v;
             else
                 flipped.op.negate = !flipped.op.negate;
-            out = select(facing, n, flipped, line);
+            if (towards.literal) {
+                out = towards.lit[0] < 0 ? n : flipped;
+                return true;
+            }
+            Operand a, b;
+            if (fit(flipped, n.size, line, a, "a normal") && fit(n, n.size, line, b, "a normal"))
+                out = emit(Op::Cmp, n.size, {replicate(towards, 0), a, b},
+                           std::max(towards.depth, n.depth));
             return true;
         }
         if (f == "reflect") {
@@ -1832,6 +1861,7 @@ private:
                 return true;
             }
         Value sum = sized(scalarLiteral(0), 3, line);
+        Value exponent;
         for (Light& light : lights_) {
             if (!runLight(light, line))
                 return true;
@@ -1842,7 +1872,9 @@ private:
                 continue;
             }
             const Value& n = args[0];
-            Value l = normalized(light.towards, line);
+            if (!light.unit.valid)
+                light.unit = normalized(light.towards, line);
+            const Value l = light.unit;
             Value facing = dotValues(l, n, line);
             Value amount;
             if (f == "diffuse") {
@@ -1859,15 +1891,19 @@ private:
                     Value mirrored = binaryValues('-', binaryValues('*', twice, n, line), v, line);
                     along = dotValues(mirrored, l, line);
                 }
-                Value exponent =
-                    f == "specular" ? binaryValues('/', scalarLiteral(1), args[2], line) : args[2];
+                if (!exponent.valid)
+                    exponent = f == "specular" ? binaryValues('/', scalarLiteral(1), args[2], line)
+                                               : args[2];
                 if (failed_)
                     return true;
                 Value base = largest(along, 0);
                 Value power = emit(Op::Pow, 1, {replicate(base, 0), replicate(exponent, 0)},
                                    std::max(base.depth, exponent.depth), 1);
-                amount =
-                    binaryValues('*', power, compare('g', facing, scalarLiteral(0), line), line);
+                // Lights behind the surface give no highlight.
+                amount = emit(
+                    Op::Cmp, 1,
+                    {replicate(facing, 0), replicate(power, 0), replicate(scalarLiteral(0), 0)},
+                    power.depth);
             }
             sum = binaryValues('+', sum, binaryValues('*', light.colour, amount, line), line);
             if (failed_)

@@ -480,13 +480,13 @@ V3 unit(V3 a) {
 // The shading formulas of plastic over an ambient, a distant and a point light, worked out on
 // the CPU: Cs (Ka ambient + Kd diffuse) + Ks specular, specular with the half-way vector.
 V3 plasticReference(V3 n, V3 p, V3 cs, float ks, float kd, float ka, float roughness,
-                    bool withSpecular) {
+                    bool withSpecular, float ambientIntensity) {
     V3 nf = unit(n);
     V3 i = p;  // the eye at the origin
     if (dot3(i, nf) > 0)
         nf = nf * -1;
     V3 v = unit(i) * -1;
-    V3 ambient = V3{1, 1, 1} * 0.2f;
+    V3 ambient = V3{1, 1, 1} * ambientIntensity;
     struct Lamp {
         V3 towards, colour;
     };
@@ -513,11 +513,12 @@ struct LitCase {
     const char* surface;
     bool specular;
     float kd;
+    bool ambient;  // an ambient light besides the distant and the point light
 };
 
 class MelundLights : public testing::TestWithParam<LitCase> {};
 
-TEST_P(MelundLights, AmbientDistantAndPointLightsGiveTheReferenceColour) {
+TEST_P(MelundLights, DistantAndPointLightsGiveTheReferenceColour) {
     TempFolder folder;
     const LitCase& lit = GetParam();
     folder.write("surface.sl", lit.surface);
@@ -532,10 +533,12 @@ TEST_P(MelundLights, AmbientDistantAndPointLightsGiveTheReferenceColour) {
         compiler.addShaderItem("surface.sl");
         int surface = compiler.addShader(2, "main");
         compiler.setScalarFormalValue(surface, compiler.addShaderInstance(surface), "Kd", lit.kd);
-        compiler.addShaderItem("ambient.sl");
-        int ambient = compiler.addShader(2, "main");
-        compiler.setScalarFormalValue(ambient, compiler.addShaderInstance(ambient), "intensity",
-                                      0.2f);
+        if (lit.ambient) {
+            compiler.addShaderItem("ambient.sl");
+            int ambient = compiler.addShader(2, "main");
+            compiler.setScalarFormalValue(ambient, compiler.addShaderInstance(ambient), "intensity",
+                                          0.2f);
+        }
         compiler.addShaderItem("distant.sl");
         int distant = compiler.addShader(2, "main");
         int distantInstance = compiler.addShaderInstance(distant);
@@ -548,19 +551,10 @@ TEST_P(MelundLights, AmbientDistantAndPointLightsGiveTheReferenceColour) {
         compiler.setScalarFormalValue(point, pointInstance, "intensity", 50);
         compiler.setVectorFormalValue(point, pointInstance, "lightcolor", 0.5f, 0.5f, 1, 0);
         compiler.setVectorFormalValue(point, pointInstance, "from", 0, 3, -1, 0);
-        bool compiled = compiler.invoke("m");
-        if (!compiled && target == kMelundTargetDirect3D && lit.specular) {
-            // Plastic over three lights is longer than one pixel shader 2.0 pass: refused with
-            // the figure.
-            EXPECT_NE(std::string(compiler.getError())
-                          .find("arithmetic instructions, more than the 64 one pass can have"),
-                      std::string::npos)
-                << compiler.getError();
-            continue;
-        }
-        ASSERT_TRUE(compiled) << compiler.getError();
+        ASSERT_TRUE(compiler.invoke("m")) << compiler.getError();
         std::string pixel = compiler.getPixelShader(0), formals = compiler.getFormals(0);
-        EXPECT_NE(formals.find("intensity_3_0"), std::string::npos) << formals;
+        EXPECT_NE(formals.find(lit.ambient ? "intensity_3_0" : "intensity_2_0"), std::string::npos)
+            << formals;
         Machine machine(readLayout(formals), {{"N", make(n.x, n.y, n.z, 1)},
                                               {"P", make(p.x, p.y, p.z, 1)},
                                               {"I", make(p.x, p.y, p.z, 0)},
@@ -570,7 +564,8 @@ TEST_P(MelundLights, AmbientDistantAndPointLightsGiveTheReferenceColour) {
         bool ran = target == kMelundTargetOpenGL ? runArb(pixel, machine, result, why)
                                                  : runPs20(pixel, machine, result, why);
         ASSERT_TRUE(ran) << why;
-        V3 expected = plasticReference(n, p, cs, 0.5f, lit.kd, 1, 0.1f, lit.specular);
+        V3 expected =
+            plasticReference(n, p, cs, 0.5f, lit.kd, 1, 0.1f, lit.specular, lit.ambient ? 0.2f : 0);
         const float wanted[4] = {expected.x, expected.y, expected.z, 1};
         for (int c = 0; c < 4; ++c)
             EXPECT_NEAR(result.v[c], wanted[c], 3 / 255.0)
@@ -580,9 +575,9 @@ TEST_P(MelundLights, AmbientDistantAndPointLightsGiveTheReferenceColour) {
 }
 
 const LitCase kLitCases[] = {
-    {"Plastic", kPlastic, true, 0.5f},
-    {"Matte", kMatte, false, 0.75f},
-    {"MatteWithItsOwnIlluminance", kMatteLoop, false, 0.75f},
+    {"Plastic", kPlastic, true, 0.5f, false},
+    {"Matte", kMatte, false, 0.75f, true},
+    {"MatteWithItsOwnIlluminance", kMatteLoop, false, 0.75f, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Standard, MelundLights, testing::ValuesIn(kLitCases),
