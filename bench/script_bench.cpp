@@ -2,6 +2,11 @@
 // statements, and a hot loop run through the evaluator and the parameter accessors the way the
 // interpreter runs FOR and assignments. Meant for an optimised build without sanitizers
 // (tools/bench.sh).
+//
+//   script_bench                       parse and loop figures inside one process
+//   script_bench --write-script FILE   writes the generated script (for a whole-process parse)
+//   script_bench --write-lua FILE      writes the same statements in Lua, for luac5.4 -p
+//   script_bench --parse FILE          parses FILE and exits (0 when it parses)
 #include <malloc.h>
 
 #include <chrono>
@@ -44,27 +49,70 @@ size_t peakResident() {
 }
 
 // A script of at least minimumBytes: functions of assignments with arithmetic, IF/ELSE and WHILE
-// blocks and command calls.
-std::string generateScript(size_t minimumBytes) {
-    std::string script =
-        "INT i, n, x, list[16];\nFLOAT f, g;\nSTRING s;\n"
-        "FUNCTION(\"main\") { CALL(\"f0\"); }\n";
+// blocks and command calls. With lua set, the same statements in Lua, the commands as calls of
+// global functions (the compiler only checks them), one function per unit as here.
+std::string generateScript(size_t minimumBytes, bool lua = false) {
+    std::string script = lua ? "local i, n, x, f, g, s = 0, 0, 0, 0.0, 0.0, \"\"\nlist = "
+                               "{}\nfunction main() f0() end\n"
+                             : "INT i, n, x, list[16];\nFLOAT f, g;\nSTRING s;\n"
+                               "FUNCTION(\"main\") { CALL(\"f0\"); }\n";
     char unit[1024];
     for (int k = 0; script.size() < minimumBytes; ++k) {
-        snprintf(unit, sizeof unit,
-                 "FUNCTION(\"f%d\") {\n"
-                 "    x = x + i * 2 %% 7;\n"
-                 "    f = f * 0.5 + sin(g) - 1.25; // damped\n"
-                 "    IF(x > %d) { CLEARCOLOR(0.1, 0.2, 0.3, 1.0); x = 0; } ELSE { PRESENT(); }\n"
-                 "    WHILE(n < 3) { n = n + 1; VERTEX3F(f, g * 2, 1.0); }\n"
-                 "    list[i %% 16] = list[(i + 1) %% 16] + %d;\n"
-                 "    s = \"name\" + str(i);\n"
-                 "    TRIANGLEFAN(0, 1, 2, 3);\n"
-                 "}\n",
-                 k, k % 100, k % 13);
+        if (lua)
+            snprintf(unit, sizeof unit,
+                     "function f%d()\n"
+                     "    x = x + i * 2 %% 7\n"
+                     "    f = f * 0.5 + math.sin(g) - 1.25 -- damped\n"
+                     "    if x > %d then CLEARCOLOR(0.1, 0.2, 0.3, 1.0); x = 0 else PRESENT() end\n"
+                     "    while n < 3 do n = n + 1; VERTEX3F(f, g * 2, 1.0) end\n"
+                     "    list[i %% 16] = list[(i + 1) %% 16] + %d\n"
+                     "    s = \"name\" .. tostring(i)\n"
+                     "    TRIANGLEFAN(0, 1, 2, 3)\n"
+                     "end\n",
+                     k, k % 100, k % 13);
+        else
+            snprintf(
+                unit, sizeof unit,
+                "FUNCTION(\"f%d\") {\n"
+                "    x = x + i * 2 %% 7;\n"
+                "    f = f * 0.5 + sin(g) - 1.25; // damped\n"
+                "    IF(x > %d) { CLEARCOLOR(0.1, 0.2, 0.3, 1.0); x = 0; } ELSE { PRESENT(); }\n"
+                "    WHILE(n < 3) { n = n + 1; VERTEX3F(f, g * 2, 1.0); }\n"
+                "    list[i %% 16] = list[(i + 1) %% 16] + %d;\n"
+                "    s = \"name\" + str(i);\n"
+                "    TRIANGLEFAN(0, 1, 2, 3);\n"
+                "}\n",
+                k, k % 100, k % 13);
         script += unit;
     }
     return script;
+}
+
+constexpr size_t kScriptBytes = 12 * 1000 * 1000;
+
+int writeFile(const char* path, const std::string& text) {
+    FILE* file = fopen(path, "wb");
+    if (file == nullptr || fwrite(text.data(), 1, text.size(), file) != text.size()) {
+        fprintf(stderr, "cannot write %s\n", path);
+        if (file != nullptr)
+            fclose(file);
+        return 1;
+    }
+    return fclose(file) == 0 ? 0 : 1;
+}
+
+// The whole-process parse: the file read and parsed as vantor reads and parses a script.
+int parseFile(const char* path) {
+    char* text = readfile(path);
+    if (text == nullptr) {
+        fprintf(stderr, "cannot read %s\n", path);
+        return 1;
+    }
+    CParser* parser = nullptr;
+    const int result = vnt_parse(&parser, text);
+    delete parser;
+    free(text);
+    return result == 0 ? 0 : 1;
 }
 
 // The interpreter's assignment: parameter value evaluated and stored into the variable (or
@@ -116,10 +164,16 @@ void runFor(CStatement* loop) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     DebugLog::open("/dev/null");
+    if (argc >= 3 && strcmp(argv[1], "--write-script") == 0)
+        return writeFile(argv[2], generateScript(kScriptBytes));
+    if (argc >= 3 && strcmp(argv[1], "--write-lua") == 0)
+        return writeFile(argv[2], generateScript(kScriptBytes, true));
+    if (argc >= 3 && strcmp(argv[1], "--parse") == 0)
+        return parseFile(argv[2]);
 
-    const std::string script = generateScript(12 * 1000 * 1000);
+    const std::string script = generateScript(kScriptBytes);
     const double megabytes = script.size() / 1e6;
 
     double bestParse = 1e9;

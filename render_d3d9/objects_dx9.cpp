@@ -173,8 +173,10 @@ namespace {
 // RENDEROBJECT and RENDEROBJECTMATERIAL reach the same operation; the command tells them apart.
 void renderNamedObject(CBackEndDX9& backEnd, CStatement* statement, int materialCommand) {
     CObjectDX9* object = backEnd.FindObject(GetParamText(statement, 0));
-    if (object == nullptr)
+    if (object == nullptr) {
+        DebugLog::print("cannot find object %s\n", GetParamText(statement, 0));
         return;
+    }
     object->RenderGroups(statement->id == materialCommand ? GetParamText(statement, 1) : nullptr);
 }
 

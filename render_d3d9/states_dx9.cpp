@@ -137,7 +137,9 @@ void CBackEndDX9::PixelConstant(CStatement* statement) {
     float values[4];
     fourFloats(statement, values);
     // A register the device lacks is refused by the device itself (an invalid call).
-    device->SetPixelShaderConstantF(UINT(GetParamInt(statement, 0)), values, 1);
+    if (FAILED(device->SetPixelShaderConstantF(UINT(GetParamInt(statement, 0)), values, 1)))
+        DebugLog::print("PIXELCONSTANT: the device has no register c%d\n",
+                        GetParamInt(statement, 0));
 }
 
 void CBackEndDX9::VertexConstant(CStatement* statement) {
@@ -145,7 +147,9 @@ void CBackEndDX9::VertexConstant(CStatement* statement) {
         return;
     float values[4];
     fourFloats(statement, values);
-    device->SetVertexShaderConstantF(UINT(GetParamInt(statement, 0)), values, 1);
+    if (FAILED(device->SetVertexShaderConstantF(UINT(GetParamInt(statement, 0)), values, 1)))
+        DebugLog::print("VERTEXCONSTANT: the device has no register c%d\n",
+                        GetParamInt(statement, 0));
 }
 
 // ---- The text colour ----

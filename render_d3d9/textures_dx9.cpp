@@ -269,17 +269,32 @@ void CTextureDX9::Bind(CStatement* statement) {
     d3d->SetSamplerState(unit, D3DSAMP_ADDRESSW, addressW);
 }
 
+// Direct3D 9 has 16 pixel samplers; the device ignores any other stage without a word, so a
+// unit outside them is refused here, where the script can be told.
+static bool textureUnitInRangeDX9(const char* command, CStatement* statement) {
+    const int unit = GetParamInt(statement, 0);
+    if (unit >= 0 && unit < 16)
+        return true;
+    DebugLog::print("%s: texture unit %d is outside 0 to 15\n", command, unit);
+    return false;
+}
+
 void CBackEndDX9::BindTexture(CStatement* statement) {
-    if (device == nullptr)
+    if (device == nullptr || !textureUnitInRangeDX9("BINDTEXTURE", statement))
         return;
-    CTextureDX9* texture = FindTexture(GetParamText(statement, 1));
-    if (texture != nullptr)
+    const char* name = GetParamText(statement, 1);
+    CTextureDX9* texture = FindTexture(name);
+    if (texture != nullptr) {
         texture->Bind(statement);
-    else
-        device->SetTexture(DWORD(GetParamInt(statement, 0)), nullptr);
+        return;
+    }
+    // An empty name is the way to clear a unit; any other unknown name is a mistake.
+    if (*name)
+        DebugLog::print("cannot find texture %s\n", name);
+    device->SetTexture(DWORD(GetParamInt(statement, 0)), nullptr);
 }
 
 void CBackEndDX9::UnbindTexture(CStatement* statement) {
-    if (device != nullptr)
+    if (device != nullptr && textureUnitInRangeDX9("UNBINDTEXTURE", statement))
         device->SetTexture(DWORD(GetParamInt(statement, 0)), nullptr);
 }

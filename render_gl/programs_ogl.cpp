@@ -468,6 +468,24 @@ void CBackEndOGL::UnbindVertexProgram(CStatement*) {
     }
 }
 
+// After a constant was written: a register beyond the program's constants is refused by GL
+// with an error that would otherwise pass unseen.
+static void logRefusedConstant(const char* command, GLuint index) {
+    if (gl.glGetError() == GL_NO_ERROR)
+        return;
+    DebugLog::print("%s: the program has no constant %d\n", command, int(index));
+    ClearGlErrors();
+}
+
+// Before a constant is written: a negative register wraps to an index that some drivers do
+// not refuse but write through.
+static bool constantIndexUsable(const char* command, GLuint index) {
+    if (int(index) >= 0)
+        return true;
+    DebugLog::print("%s: the program has no constant %d\n", command, int(index));
+    return false;
+}
+
 // PIXELCONSTANT(index, x, y, z, w)
 void CBackEndOGL::PixelConstant(CStatement* statement) {
     const GLuint index = GLuint(GetParamInt(statement, 0));
@@ -486,10 +504,12 @@ void CBackEndOGL::PixelConstant(CStatement* statement) {
                     nv ? "GL_NV_fragment_program" : "GL_ARB_fragment_program");
                 return;
             }
+            if (!constantIndexUsable("PIXELCONSTANT", index))
+                return;
             ClearGlErrors();
             gl.glProgramLocalParameter4fARB(nv ? kFragmentProgramNv : GL_FRAGMENT_PROGRAM_ARB,
                                             index, values[0], values[1], values[2], values[3]);
-            ClearGlErrors();
+            logRefusedConstant("PIXELCONSTANT", index);
             break;
         }
         case CONST_SHADER: {
@@ -518,20 +538,24 @@ void CBackEndOGL::VertexConstant(CStatement* statement) {
                                 "VERTEXCONSTANT in PROGRAMNV mode", "GL_NV_vertex_program");
             return;
         }
+        if (!constantIndexUsable("VERTEXCONSTANT", index))
+            return;
         ClearGlErrors();
         gl.glProgramParameter4fNV(GL_VERTEX_PROGRAM_NV, index, values[0], values[1], values[2],
                                   values[3]);
-        ClearGlErrors();
+        logRefusedConstant("VERTEXCONSTANT", index);
     } else if (vertexMode == CONST_PROGRAM) {
         if (!glExtensions.has_GL_ARB_vertex_program) {
             LogMissingExtension(MissingExtension::VertexConstantProgram,
                                 "VERTEXCONSTANT in PROGRAM mode", "GL_ARB_vertex_program");
             return;
         }
+        if (!constantIndexUsable("VERTEXCONSTANT", index))
+            return;
         ClearGlErrors();
         gl.glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, index, values[0], values[1],
                                         values[2], values[3]);
-        ClearGlErrors();
+        logRefusedConstant("VERTEXCONSTANT", index);
     }
 }
 

@@ -376,6 +376,25 @@ void CBackEndOGL::CreateRenderTarget(CStatement* statement) {
             pbufferAttributes.add(WGL_MIPMAP_TEXTURE_ARB, mipmaps ? 1 : 0);
         }
     }
+    // A pbuffer beyond the driver's largest ends the process inside the window system (the X
+    // server refuses the allocation) instead of failing the call: ask the format first. A driver
+    // that does not say is held to the largest window side.
+    int largest[3] = {kMaxWindowSide, kMaxWindowSide, 0};
+    const int largestAttributes[3] = {WGL_MAX_PBUFFER_WIDTH_ARB, WGL_MAX_PBUFFER_HEIGHT_ARB,
+                                      WGL_MAX_PBUFFER_PIXELS_ARB};
+    int reported[3] = {};
+    if (gl.wglGetPixelFormatAttribivARB &&
+        gl.wglGetPixelFormatAttribivARB(deviceContext, chosen, 0, 3, largestAttributes, reported))
+        for (int i = 0; i < 3; ++i)
+            if (reported[i] > 0)
+                largest[i] = reported[i];
+    if (target->width < 1 || target->height < 1 || target->width > largest[0] ||
+        target->height > largest[1] ||
+        (largest[2] > 0 && double(target->width) * target->height > largest[2])) {
+        DebugLog::print("createpbuffer: %d x %d is outside 1 x 1 to %d x %d\n", target->width,
+                        target->height, largest[0], largest[1]);
+        return;
+    }
     target->pbuffer = gl.wglCreatePbufferARB(deviceContext, chosen, target->width, target->height,
                                              pbufferAttributes.data());
     if (!target->pbuffer) {

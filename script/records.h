@@ -3,6 +3,8 @@
 // for the whole run. They are plain records with public fields: nothing is freed during a run.
 #pragma once
 
+#include <cstddef>
+
 // Kinds of an expression-tree node. Evaluating an operator node rewrites its kind to the kind
 // of its result (int, float or text) while its operator code stays.
 enum ParamKind : int {
@@ -124,6 +126,9 @@ public:
     ~CParam();
     CParam(const CParam&) = delete;
     CParam& operator=(const CParam&) = delete;
+    // Nodes come from a pool of their own (script/node_pool.h).
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size) noexcept;
 
     // The node's current value (an evaluated operator node reads as its result).
     int AsInt() { return kind == kParamInt ? value.i : ConvertToInt(); }
@@ -165,4 +170,6 @@ public:
     void AppendParam(CParam* node);
     CStatement(const CStatement&) = delete;
     CStatement& operator=(const CStatement&) = delete;
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size) noexcept;
 };

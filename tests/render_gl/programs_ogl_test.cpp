@@ -211,6 +211,10 @@ const ConstantCase kConstants[] = {
      {"ProgramLocalParameter4fARB 0x8620 5 1 2 3 4"}},
     {"VERTEXMODE(PROGRAMNV); SYNC(); VERTEXCONSTANT(5, -1, 2, 3, 4);",
      {"ProgramParameter4fNV 0x8620 5 -1 2 3 4"}},
+    // A negative register would wrap to a huge index: it never reaches the driver.
+    {"PIXELMODE(PROGRAM); SYNC(); PIXELCONSTANT(-1, 1, 2, 3, 4);", {}},
+    {"VERTEXMODE(PROGRAM); SYNC(); VERTEXCONSTANT(-1, 1, 2, 3, 4);", {}},
+    {"VERTEXMODE(PROGRAMNV); SYNC(); VERTEXCONSTANT(-4, 1, 2, 3, 4);", {}},
 };
 INSTANTIATE_TEST_SUITE_P(Table, ConstantByMode, ::testing::ValuesIn(kConstants));
 

@@ -244,7 +244,9 @@ int ArbMachine::run(FragmentOutputs* outputs) {
                 r = splat(a.v[0] > 1e-2f ? std::log2(a.v[0]) : kNaN);
                 break;
             case kArbOpPOW:
-                r = splat(a.v[0] > 1e-2f ? std::pow(a.v[0], b.v[0]) : kNaN);
+                // ARB defines POW as exp2(y * log2(x)), not as C's pow: 1 to an infinite power
+                // is undefined there (0 times infinity), where pow would give 1.
+                r = splat(a.v[0] > 1e-2f ? std::exp2(b.v[0] * std::log2(a.v[0])) : kNaN);
                 break;
             case kArbOpRCP:
                 r = splat(std::fabs(a.v[0]) > 1e-2f ? 1 / a.v[0] : kNaN);
@@ -279,7 +281,7 @@ int ArbMachine::run(FragmentOutputs* outputs) {
                 break;
             case kArbOpLIT: {
                 float x = a.v[0], y = maxOf(a.v[1], 0), w = minOf(maxOf(a.v[3], -128), 128);
-                float power = y > 1e-2f ? std::pow(y, w) : kNaN;
+                float power = y > 1e-2f ? std::exp2(w * std::log2(y)) : kNaN;
                 r = Vec{{1, maxOf(x, 0), !(std::fabs(x) >= kEdge) ? kNaN : x > 0 ? power : 0, 1}};
                 break;
             }
