@@ -1,6 +1,7 @@
 #include "viewer/mlMaterialWriter.h"
 
 #include <algorithm>
+#include <set>
 #include <sstream>
 
 #include "viewer/mlDxVertexProgram.h"
@@ -10,8 +11,15 @@
 
 namespace {
 
-// The registers the constant statements cover.
-const int CONSTANT_REGISTERS = 32;
+// The registers the entries name, in order: every one of them gets its statement, also those
+// above the 32 of a Direct3D pixel shader that an OpenGL program's locals go up to.
+std::set<int> NamedRegisters(const std::vector<FormalEntry>& entries) {
+    std::set<int> registers;
+    for (const FormalEntry& entry : entries)
+        if (entry.nRegister >= 0)
+            registers.insert(entry.nRegister);
+    return registers;
+}
 
 // The entries of one register: the first one in list order decides what its line says.
 struct RegisterEntries {
@@ -70,7 +78,7 @@ void writeSetFunction(std::ostream& out, const std::string& material, int pass,
                         material)
         << ")\n";
     out << "{\n";
-    for (int reg = 0; reg < CONSTANT_REGISTERS; ++reg) {
+    for (int reg : NamedRegisters(entries)) {
         RegisterEntries found = CollectRegister(entries, reg);
         if (found.first == nullptr || isMatrixRow(*found.first))
             continue;  // matrix rows are tracked, not set
@@ -107,7 +115,7 @@ void writeTrackMatrixFunction(std::ostream& out, const std::string& material, in
     out << "Function(" << ScriptString("ml_VertexTrackMatrix_" + IntToText(pass) + "_" + material)
         << ")\n";
     out << "{\n";
-    for (int reg = 0; reg < CONSTANT_REGISTERS; ++reg) {
+    for (int reg : NamedRegisters(entries)) {
         RegisterEntries found = CollectRegister(entries, reg);
         int row = -1;
         std::string base;

@@ -273,6 +273,19 @@ TEST_F(MaterialWriterTest, AFormalOfTwoPassesIsDeclaredOnceButSetInEachPass) {
     expectScriptsParse("m");
 }
 
+// An OpenGL program's locals go past the 32 registers of a Direct3D pixel shader: a formal in
+// register 40 is loaded like one in register 2, not left at its default.
+TEST_F(MaterialWriterTest, FormalsInRegistersAbove31AreLoadedToo) {
+    ASSERT_TRUE(write("m", {fragmentPass("c 2 0 Ka 0.5 c 40 0 Kd 0.25")})) << errors;
+    std::string sliders = file("m_Sliders.vnti");
+    EXPECT_NE(
+        sliders.find("\tPixelConstant(2, s_m_Ka, 0, 0, 0);\n\tPixelConstant(40, s_m_Kd, 0, 0, "
+                     "0);\n"),
+        std::string::npos)
+        << sliders;
+    expectScriptsParse("m");
+}
+
 TEST_F(MaterialWriterTest, ComponentsOfARegisterShareOneConstantStatement) {
     ASSERT_TRUE(write("m", {fragmentPass("c 4 2 Kz 0.5 c 4 0 Kx 0.5 c 7 1 Ky 1")})) << errors;
     std::string sliders = file("m_Sliders.vnti");
