@@ -14,33 +14,12 @@
 #include "glbinding/gl_context.h"
 #include "glbinding/gl_function_table.h"
 #include "glbinding/gl_loader.h"
+#include "tests/glbinding/arb_program_load.h"
 #include "tests/glbinding/gl_test_window.h"
 #include "tests/melund/melund_cases.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
-
-// "" when the program loads, else Mesa's message and where it stopped.
-std::string load(GLenum kind, const std::string& text) {
-    GLuint program = 0;
-    gl.glGenProgramsARB(1, &program);
-    gl.glBindProgramARB(kind, program);
-    while (gl.glGetError() != GL_NO_ERROR) {
-    }
-    gl.glProgramStringARB(kind, GL_PROGRAM_FORMAT_ASCII_ARB, GLsizei(text.size()), text.data());
-    GLenum error = gl.glGetError();
-    GLint position = -1;
-    gl.glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &position);
-    std::string message;
-    if (error != GL_NO_ERROR || position != -1) {
-        const char* why =
-            reinterpret_cast<const char*>(gl.glGetString(GL_PROGRAM_ERROR_STRING_ARB));
-        message = "error " + std::to_string(error) + " at " + std::to_string(position) + ": " +
-                  (why ? why : "") + "\n" + text;
-    }
-    gl.glDeleteProgramsARB(1, &program);
-    return message;
-}
 
 class MelundMesa : public testing::Test {
 protected:
@@ -66,8 +45,8 @@ TEST_F(MelundMesa, EveryProgramOfTheTableLoads) {
     for (const ShaderCase& shaderCase : validShaderCases()) {
         CompileOutcome outcome = compileCase(shaderCase, kMelundTargetOpenGL);
         ASSERT_TRUE(outcome.ok) << shaderCase.name << ": " << outcome.error;
-        EXPECT_EQ(load(GL_FRAGMENT_PROGRAM_ARB, outcome.pixel), "") << shaderCase.name;
-        EXPECT_EQ(load(GL_VERTEX_PROGRAM_ARB, outcome.vertex), "") << shaderCase.name;
+        EXPECT_EQ(loadArbProgram(GL_FRAGMENT_PROGRAM_ARB, outcome.pixel), "") << shaderCase.name;
+        EXPECT_EQ(loadArbProgram(GL_VERTEX_PROGRAM_ARB, outcome.vertex), "") << shaderCase.name;
     }
 }
 
@@ -79,8 +58,8 @@ TEST_F(MelundMesa, StandardSurfacesOverStandardLightsLoad) {
         CompileOutcome outcome = compileLit(
             standard.source, {kAmbientLight, kDistantLight, kPointLight}, kMelundTargetOpenGL);
         ASSERT_TRUE(outcome.ok) << standard.name << ": " << outcome.error;
-        EXPECT_EQ(load(GL_FRAGMENT_PROGRAM_ARB, outcome.pixel), "") << standard.name;
-        EXPECT_EQ(load(GL_VERTEX_PROGRAM_ARB, outcome.vertex), "") << standard.name;
+        EXPECT_EQ(loadArbProgram(GL_FRAGMENT_PROGRAM_ARB, outcome.pixel), "") << standard.name;
+        EXPECT_EQ(loadArbProgram(GL_VERTEX_PROGRAM_ARB, outcome.vertex), "") << standard.name;
     }
 }
 
