@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bench/anchor_window_win32.h"
+
 namespace {
 
 constexpr int kWarmUpFrames = 20;
@@ -62,20 +64,8 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-// The window as vantor makes it for a windowed run.
 HWND openWindow() {
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    WNDCLASSA windowClass = {};
-    windowClass.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_OWNDC;
-    windowClass.lpfnWndProc = windowProc;
-    windowClass.hInstance = instance;
-    windowClass.lpszClassName = "FrameBench";
-    RegisterClassA(&windowClass);
-    const DWORD style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-    RECT rect = {0, 0, kWidth, kHeight};
-    AdjustWindowRect(&rect, style, FALSE);
-    return CreateWindowExA(0, "FrameBench", "frame_bench", style, 0, 0, rect.right - rect.left,
-                           rect.bottom - rect.top, nullptr, nullptr, instance, nullptr);
+    return openAnchorWindow("FrameBench", "frame_bench", windowProc);
 }
 
 void checkMessage() {
@@ -102,18 +92,7 @@ void timeFrames(int frames, Frame frame) {
 int runOpenGL(int frames) {
     HWND window = openWindow();
     HDC dc = GetDC(window);
-    // What vantor asks for by default: 16 bits of colour and of depth.
-    PIXELFORMATDESCRIPTOR request = {};
-    request.nSize = sizeof request;
-    request.nVersion = 1;
-    request.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    request.iPixelType = PFD_TYPE_RGBA;
-    request.cColorBits = 16;
-    request.cDepthBits = 16;
-    request.iLayerType = PFD_MAIN_PLANE;
-    SetPixelFormat(dc, ChoosePixelFormat(dc, &request), &request);
-    HGLRC context = wglCreateContext(dc);
-    wglMakeCurrent(dc, context);
+    HGLRC context = makeAnchorGlContext(dc);
     glViewport(0, 0, kWidth, kHeight);
     glClearColor(0, 0, 0, 1);
     if (frames > 0) {

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/anchor_window_win32.h"
 #include "targets/object.h"
 
 namespace {
@@ -101,32 +102,9 @@ T entryPoint(const char* name) {
 }
 
 int drawItself(int frames) {
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    WNDCLASSA windowClass = {};
-    windowClass.style = CS_OWNDC;
-    windowClass.lpfnWndProc = windowProc;
-    windowClass.hInstance = instance;
-    windowClass.lpszClassName = "GlObjectBench";
-    RegisterClassA(&windowClass);
-    const DWORD style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-    RECT rect = {0, 0, 640, 480};
-    AdjustWindowRect(&rect, style, FALSE);
-    HWND window =
-        CreateWindowExA(0, "GlObjectBench", "gl_object_bench", style, 0, 0, rect.right - rect.left,
-                        rect.bottom - rect.top, nullptr, nullptr, instance, nullptr);
+    HWND window = openAnchorWindow("GlObjectBench", "gl_object_bench", windowProc);
     HDC dc = GetDC(window);
-    // What vantor asks for by default: 16 bits of colour (the driver gives 24) and of depth.
-    PIXELFORMATDESCRIPTOR request = {};
-    request.nSize = sizeof request;
-    request.nVersion = 1;
-    request.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    request.iPixelType = PFD_TYPE_RGBA;
-    request.cColorBits = 16;
-    request.cDepthBits = 16;
-    request.iLayerType = PFD_MAIN_PLANE;
-    SetPixelFormat(dc, ChoosePixelFormat(dc, &request), &request);
-    HGLRC context = wglCreateContext(dc);
-    wglMakeCurrent(dc, context);
+    HGLRC context = makeAnchorGlContext(dc);
 
     auto genBuffers = entryPoint<PFNGLGENBUFFERSARBPROC>("glGenBuffersARB");
     auto bindBuffer = entryPoint<PFNGLBINDBUFFERARBPROC>("glBindBufferARB");
