@@ -4,7 +4,8 @@
 //   select-next    selects the visible tree item after the selected one
 //   post-select-next  likewise, without waiting for the dialog (which may ask a question)
 //   type:ID:TEXT   replaces the text of edit control ID, as typing does
-//   answer:TITLE:ID  waits up to 20 s for a window with that title and presses its button ID
+//   answer:TITLE:ID  waits up to 20 s for a window with that title, presses its button ID and
+//                  waits up to 5 s for the window to go
 //   absent:TITLE   fails when a window with that title comes within 2 s
 //   choose:ID:N    selects item N of combo box ID, as picking it from the list does
 //   press:TEXT     presses the push button whose text is TEXT (it returns when the dialog has
@@ -97,8 +98,18 @@ bool step(HWND window, const std::string& what) {
                 return false;
             Sleep(20);
         }
-        return PostMessageA(box, WM_COMMAND, MAKEWPARAM(atoi(what.c_str() + colon + 1), BN_CLICKED),
-                            0) != 0;
+        if (!PostMessageA(box, WM_COMMAND, MAKEWPARAM(atoi(what.c_str() + colon + 1), BN_CLICKED),
+                          0))
+            return false;
+        // The press is posted: wait until the box has gone, so that a later step never meets the
+        // box it answered (an absent: step would take it for a second question).
+        const DWORD closing = GetTickCount() + 5000;
+        while (IsWindow(box)) {
+            if (static_cast<LONG>(GetTickCount() - closing) > 0)
+                return false;
+            Sleep(10);
+        }
+        return true;
     }
     if (what.rfind("choose:", 0) == 0) {
         char* rest = nullptr;
