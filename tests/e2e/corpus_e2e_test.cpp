@@ -53,6 +53,16 @@ public:
                    name_.c_str(), corpus::rendererTag(renderer_), outcome.seconds);
             outcome = runOnce(expectations);
         }
+        // Now and then, under load, Wine ends at once with code 1 and nothing on standard error,
+        // before the program is started: no Windows program of ours ends within 50 ms (a console
+        // program alone takes 80) or without its log. Such a run never ran: it is made once more.
+        if (outcome.exitCode == 1 && !outcome.hasLog && outcome.seconds < 0.05) {
+            printf(
+                "%s.vnt on %s: Wine ended after %.3f s before the run started, running it "
+                "again\n",
+                name_.c_str(), corpus::rendererTag(renderer_), outcome.seconds);
+            outcome = runOnce(expectations);
+        }
         // A known difference still fails on a crash, a hang or a wrong exit code.
         const std::vector<std::string>& failures =
             known.empty() ? outcome.everyFailure : outcome.exitFailures;
@@ -76,6 +86,7 @@ private:
     struct Outcome {
         int exitCode = -1;
         double seconds = 0;
+        bool hasLog = false;
         std::vector<std::string> everyFailure;  // of every check
         std::vector<std::string> exitFailures;  // of the exit code only
         std::string context;                    // the log and the standard error
@@ -105,6 +116,7 @@ private:
             e2e::runVantor(folder, name_ + ".vnt", arguments, expectations.timeoutSeconds);
         Outcome outcome;
         outcome.exitCode = run.exitCode;
+        outcome.hasLog = run.hasLog;
         outcome.seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         corpus::RunResult result;
