@@ -37,3 +37,16 @@ inline HGLRC makeAnchorGlContext(HDC dc) {
     wglMakeCurrent(dc, context);
     return context;
 }
+
+// Runs frame() warmUp times, then frames times under the high-resolution counter: the seconds
+// those frames took.
+template <typename Frame>
+double timeAnchorFrames(int warmUp, int frames, Frame frame) {
+    for (int i = 0; i < warmUp; ++i) frame();
+    LARGE_INTEGER frequency, start, end;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    for (int i = 0; i < frames; ++i) frame();
+    QueryPerformanceCounter(&end);
+    return double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart);
+}

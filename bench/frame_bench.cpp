@@ -78,13 +78,7 @@ void checkMessage() {
 
 template <typename Frame>
 void timeFrames(int frames, Frame frame) {
-    for (int i = 0; i < kWarmUpFrames; ++i) frame();
-    LARGE_INTEGER frequency, start, end;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&start);
-    for (int i = 0; i < frames; ++i) frame();
-    QueryPerformanceCounter(&end);
-    const double seconds = double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart);
+    const double seconds = timeAnchorFrames(kWarmUpFrames, frames, frame);
     printf("Frames: %d Time: %f\nFPS: %f\n", frames, seconds, double(frames) / seconds);
     fflush(stdout);
 }

@@ -182,13 +182,7 @@ int drawItself(int frames) {
         clientActiveTexture(GL_TEXTURE0_ARB);
         SwapBuffers(dc);
     };
-    for (int i = 0; i < kWarmUpFrames; ++i) frame();
-    LARGE_INTEGER frequency, start, end;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&start);
-    for (int i = 0; i < frames; ++i) frame();
-    QueryPerformanceCounter(&end);
-    const double seconds = double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart);
+    const double seconds = timeAnchorFrames(kWarmUpFrames, frames, frame);
     printf("Frames: %d Triangles: %d Time: %f\nFPS: %f\n", frames, frames * int(indexCount / 3),
            seconds, double(frames) / seconds);
     fflush(stdout);
