@@ -1,13 +1,14 @@
 // Materials of the shading-language library's corpus drawn by vantor under Wine, on both
 // renderers: the viewer's compile writes the programs and scripts of a one-material scene (the
-// standard RenderMan surfaces over one distant and one point light, and a GLSL and an HLSL
-// fragment shader with branches, loops and functions), drawn.vnt draws them on a flat quad
-// facing the eye, and probe pixels of the dumped frame are compared with the shading formulas
-// worked out here on the CPU (not by the library).
+// standard RenderMan surfaces over one distant and one point light, paintedplastic with a
+// texture, and a GLSL and an HLSL fragment shader with branches, loops and functions),
+// drawn.vnt draws them on a flat quad facing the eye, and probe pixels of the dumped frame are
+// compared with the shading formulas worked out here on the CPU (not by the library).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,6 +30,34 @@ const float kQuadDepth = 2;
 const V3 kQuadNormal = {0, 0, 1};
 V3 vertexColour(V3 p) {
     return {0.55f + 0.5f * p.x, 0.5f + 0.5f * p.y, 0.6f};
+}
+
+// The texture a painted surface reads, and the colour it shows at a point of the quad: texture
+// coordinates (0, 0) at the top left of the quad, (1, 1) at its bottom right, and the top row of
+// the picture at t = 0. The colours are affine in s and t, so linear filtering between texel
+// centres gives them again (probes stay away from the quad's edges, where the texture wraps).
+const int kTextureSize = 64;
+V3 textureColourAt(float s, float t) {
+    return {0.3f + 0.6f * s, 0.9f - 0.5f * t, 0.7f};
+}
+V3 textureColour(V3 p) {
+    return textureColourAt((p.x + 0.72f) / 1.44f, (0.54f - p.y) / 1.08f);
+}
+
+void writeTexture(const std::string& path) {
+    Picture picture(kTextureSize, kTextureSize);
+    for (int row = 0; row < kTextureSize; ++row)
+        for (int column = 0; column < kTextureSize; ++column) {
+            const V3 c =
+                textureColourAt((column + 0.5f) / kTextureSize, (row + 0.5f) / kTextureSize);
+            unsigned char* texel = picture.pixels + 4 * (size_t(row) * kTextureSize + column);
+            // B, G, R, A, the top row first as saveTgaTopDown marks it.
+            texel[0] = (unsigned char)std::lround(c.z * 255);
+            texel[1] = (unsigned char)std::lround(c.y * 255);
+            texel[2] = (unsigned char)std::lround(c.x * 255);
+            texel[3] = 255;
+        }
+    picture.saveTgaTopDown(path.c_str());
 }
 
 // The point of the quad that the centre of pixel (x, y) shows, 0, 0 the top left of the 640 x
@@ -88,6 +117,7 @@ std::vector<Incoming> incomingAt(V3 p) {
 struct Standard {
     float kd, ks, roughness;
     bool tintedSpecular;  // metal's Cs (Ks specular) rather than plastic's Ks specular
+    bool painted;         // paintedplastic's Cs times the texture's colour
 };
 
 V3 standardSurface(const Standard& surface, V3 p, float ambientIntensity) {
@@ -107,7 +137,7 @@ V3 standardSurface(const Standard& surface, V3 p, float ambientIntensity) {
         specular =
             specular + light.colour * std::pow(std::max(0.0f, dot3(nf, h)), 1 / surface.roughness);
     }
-    const V3 cs = vertexColour(p);
+    const V3 cs = surface.painted ? vertexColour(p) * textureColour(p) : vertexColour(p);
     const V3 ambient = V3{1, 1, 1} * ambientIntensity;
     return cs * (ambient + diffuse * surface.kd) +
            (surface.tintedSpecular ? cs : V3{1, 1, 1}) * (specular * surface.ks);
@@ -117,13 +147,16 @@ V3 constant(V3 p, float) {
     return vertexColour(p);
 }
 V3 plastic(V3 p, float ambient) {
-    return standardSurface({0.6f, 0.5f, 0.1f, false}, p, ambient);
+    return standardSurface({0.6f, 0.5f, 0.1f, false, false}, p, ambient);
+}
+V3 paintedPlastic(V3 p, float ambient) {
+    return standardSurface({0.6f, 0.5f, 0.1f, false, true}, p, ambient);
 }
 V3 matte(V3 p, float ambient) {
-    return standardSurface({0.8f, 0, 1, false}, p, ambient);
+    return standardSurface({0.8f, 0, 1, false, false}, p, ambient);
 }
 V3 metal(V3 p, float ambient) {
-    return standardSurface({0, 0.8f, 0.25f, true}, p, ambient);
+    return standardSurface({0, 0.8f, 0.25f, true, false}, p, ambient);
 }
 
 float smoothstep(float low, float high, float x) {
@@ -179,6 +212,8 @@ const std::vector<DrawnCase>& drawnCases() {
     static const std::vector<DrawnCase> cases = {
         {"Constant", LANGUAGE_RENDERMAN, kConstant, "sl", "", true, constant, opaque},
         {"Plastic", LANGUAGE_RENDERMAN, kPlastic, "sl", "float Kd 0.6\n", false, plastic, opaque},
+        {"PaintedPlastic", LANGUAGE_RENDERMAN, kPaintedPlastic, "sl",
+         "float Kd 0.6\nstring texturename painted.tga\n", false, paintedPlastic, opaque},
         {"Matte", LANGUAGE_RENDERMAN, kMatte, "sl", "float Kd 0.8\n", false, matte, opaque},
         {"MatteWithAnAmbientLight", LANGUAGE_RENDERMAN, kMatte, "sl", "float Kd 0.8\n", true, matte,
          opaque},
@@ -212,11 +247,12 @@ void PrintTo(const Renderer& renderer, std::ostream* out) {
 // A windowed Direct3D back buffer is X8R8G8B8: its alpha reads 255 whatever was drawn.
 const Renderer kRenderers[] = {{"GL", 0, {}, true}, {"DX9", 1, {"-R", "DX9"}, false}};
 
-// Probes on both sides of the selects' edges (x 280, y 240) and away from the quad's edges
-// (x 32 to 608, y 24 to 456).
-const int kProbes[][2] = {{80, 60},   {200, 60},  {420, 60},  {560, 60},  {80, 180},  {200, 180},
-                          {420, 180}, {560, 180}, {80, 300},  {200, 300}, {420, 300}, {560, 300},
-                          {80, 420},  {200, 420}, {420, 420}, {560, 420}, {320, 120}, {320, 360}};
+// Probes on both sides of the selects' edges (x 280, y 240), away from the quad's edges (x 32 to
+// 608, y 24 to 456), and one (the last) where the point light's highlight peaks.
+const int kProbes[][2] = {{80, 60},   {200, 60},  {420, 60},  {560, 60},  {80, 180},
+                          {200, 180}, {420, 180}, {560, 180}, {80, 300},  {200, 300},
+                          {420, 300}, {560, 300}, {80, 420},  {200, 420}, {420, 420},
+                          {560, 420}, {320, 120}, {320, 360}, {400, 187}};
 
 int channel(float value) {
     return int(std::lround(std::min(1.0f, std::max(0.0f, value)) * 255));
@@ -239,11 +275,17 @@ TEST_P(DrawnCorpus, ProbePixelsShowTheColourOfTheShadingFormulas) {
     }
     sceneText += "material drawn\nshader " + shaderFile + "\n" + drawn.formalLines;
     folder.write("drawn.scn", sceneText);
-    folder.write("drawn.vnt", e2e::readFile(e2e::sourcePath("tests/e2e/drawn_corpus/drawn.vnt")));
+    // The folders as the viewer example lays them out: the scripts beside the top-level one,
+    // the textures in ../textures/ from there.
+    std::filesystem::create_directories(folder.file("scripts"));
+    std::filesystem::create_directories(folder.file("textures"));
+    writeTexture(folder.file("textures/painted.tga"));
+    folder.write("scripts/drawn.vnt",
+                 e2e::readFile(e2e::sourcePath("tests/e2e/drawn_corpus/drawn.vnt")));
 
     ProgramList list;
     list.shaderPath = folder.path() + "/";
-    list.vntPath = folder.path() + "/";
+    list.vntPath = folder.path() + "/scripts/";
     list.language = drawn.language;
     list.entries = {{ENTRY_PROGRAM, "Drawn"}, {ENTRY_SCENE, "drawn.scn"}};
     ASSERT_TRUE(CreateCompiler());
@@ -256,11 +298,11 @@ TEST_P(DrawnCorpus, ProbePixelsShowTheColourOfTheShadingFormulas) {
     DeleteCompiler();
     ASSERT_TRUE(compiled) << log << messages.str();
 
-    const e2e::VantorRun run = e2e::runVantor(folder, "drawn.vnt", renderer.arguments);
+    const e2e::VantorRun run = e2e::runVantor(folder, "scripts/drawn.vnt", renderer.arguments);
     ASSERT_EQ(run.exitCode, 0) << run.standardError;
     const std::string lines = e2e::logLines(run.log);
     EXPECT_EQ(lines.find("rror"), std::string::npos) << lines;
-    TgaPicture frame(folder.file("drawn.tga").c_str());
+    TgaPicture frame(folder.file("scripts/drawn.tga").c_str());
     ASSERT_EQ(frame.width, 640);
     ASSERT_EQ(frame.height, 480);
     for (const auto& probe : kProbes) {
@@ -277,9 +319,10 @@ TEST_P(DrawnCorpus, ProbePixelsShowTheColourOfTheShadingFormulas) {
     }
     if (testing::Test::HasFailure())
         ADD_FAILURE() << lines << "\n"
-                      << folder.read("drawn_program_0." + PixelProgramExt(renderer.targetIndex))
+                      << folder.read("scripts/drawn_program_0." +
+                                     PixelProgramExt(renderer.targetIndex))
                       << "\n"
-                      << folder.read("formals_0.txt");
+                      << folder.read("scripts/formals_0.txt");
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, DrawnCorpus,

@@ -48,6 +48,7 @@ extern const char kConstant[];
 extern const char kPlastic[];
 extern const char kMatte[];
 extern const char kMetal[];
+extern const char kPaintedPlastic[];
 extern const char kMatteLoop[];
 extern const char kAmbientLight[];
 extern const char kDistantLight[];
