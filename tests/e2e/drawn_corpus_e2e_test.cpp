@@ -2,8 +2,8 @@
 // renderers: the viewer's compile writes the programs and scripts of a one-material scene (the
 // standard RenderMan surfaces over one distant and one point light, paintedplastic with a
 // texture, and a GLSL and an HLSL fragment shader with branches, loops and functions),
-// drawn.vnt draws them on a flat quad facing the eye, and probe pixels of the dumped frame are
-// compared with the shading formulas worked out here on the CPU (not by the library).
+// drawn.vnt draws them on a flat quad turned a little from the eye, and probe pixels of the dumped
+// frame are compared with the shading formulas worked out here on the CPU (not by the library).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,12 +24,51 @@
 
 namespace {
 
-// What drawn.vnt puts at a point of the quad (eye space: the eye at the origin, the quad in the
-// plane z = -2 facing it).
-const float kQuadDepth = 2;
-const V3 kQuadNormal = {0, 0, 1};
-V3 vertexColour(V3 p) {
-    return {0.55f + 0.5f * p.x, 0.5f + 0.5f * p.y, 0.6f};
+// Where drawn.vnt puts the quad: TRANSLATE(0, 0, -2), ROTATE(20, 0, 1, 0), ROTATE(-15, 1, 0, 0)
+// (degrees, about the axes in that order of the statements), the quad in its own plane z = 0
+// facing +z.
+const V3 kQuadCentre = {0, 0, -2};
+const float kTurnAboutY = 20, kTurnAboutX = -15;
+
+const float kRadiansPerDegree = 3.14159265f / 180;
+V3 rotateAboutX(V3 v, float degrees) {
+    const float c = std::cos(degrees * kRadiansPerDegree),
+                s = std::sin(degrees * kRadiansPerDegree);
+    return {v.x, v.y * c - v.z * s, v.y * s + v.z * c};
+}
+V3 rotateAboutY(V3 v, float degrees) {
+    const float c = std::cos(degrees * kRadiansPerDegree),
+                s = std::sin(degrees * kRadiansPerDegree);
+    return {v.x * c + v.z * s, v.y, -v.x * s + v.z * c};
+}
+// The modelview without its translation, and its inverse.
+V3 turn(V3 v) {
+    return rotateAboutY(rotateAboutX(v, kTurnAboutX), kTurnAboutY);
+}
+V3 unturn(V3 v) {
+    return rotateAboutX(rotateAboutY(v, -kTurnAboutY), -kTurnAboutX);
+}
+
+// A point of the quad: where it is in eye space (the eye at the origin) and on the quad itself.
+struct SurfacePoint {
+    V3 eye;
+    V3 normal;  // eye space
+    V3 object;
+};
+
+// The point that the centre of pixel (x, y) shows, 0, 0 the top left of the 640 x 480 window,
+// under FRUSTUM(-0.4, 0.4, -0.3, 0.3, 1, 10): where the ray from the eye meets the quad's plane.
+SurfacePoint pointAtPixel(int x, int y) {
+    const float ndcX = (x + 0.5f) / 320 - 1, ndcY = 1 - (y + 0.5f) / 240;
+    const V3 ray = {ndcX * 0.4f, ndcY * 0.3f, -1};
+    const V3 normal = turn({0, 0, 1});
+    const V3 eye = ray * (dot3(kQuadCentre, normal) / dot3(ray, normal));
+    return {eye, normal, unturn(eye - kQuadCentre)};
+}
+
+// drawn.vnt's vertex colour at a point of the quad.
+V3 vertexColour(const SurfacePoint& point) {
+    return {0.5f + 0.4f * point.object.x, 0.5f + 0.5f * point.object.y, 0.6f};
 }
 
 // The texture a painted surface reads, and the colour it shows at a point of the quad: texture
@@ -40,8 +79,8 @@ const int kTextureSize = 64;
 V3 textureColourAt(float s, float t) {
     return {0.3f + 0.6f * s, 0.9f - 0.5f * t, 0.7f};
 }
-V3 textureColour(V3 p) {
-    return textureColourAt((p.x + 0.72f) / 1.44f, (0.54f - p.y) / 1.08f);
+V3 textureColour(const SurfacePoint& point) {
+    return textureColourAt((point.object.x + 1) / 2, (0.75f - point.object.y) / 1.5f);
 }
 
 void writeTexture(const std::string& path) {
@@ -58,13 +97,6 @@ void writeTexture(const std::string& path) {
             texel[3] = 255;
         }
     picture.saveTgaTopDown(path.c_str());
-}
-
-// The point of the quad that the centre of pixel (x, y) shows, 0, 0 the top left of the 640 x
-// 480 window, under FRUSTUM(-0.4, 0.4, -0.3, 0.3, 1, 10).
-V3 pointAtPixel(int x, int y) {
-    const float ndcX = (x + 0.5f) / 320 - 1, ndcY = 1 - (y + 0.5f) / 240;
-    return {ndcX * 0.4f * kQuadDepth, ndcY * 0.3f * kQuadDepth, -kQuadDepth};
 }
 
 // The scene's lights, as the scene file gives their formals to the standard distantlight and
@@ -120,14 +152,14 @@ struct Standard {
     bool painted;         // paintedplastic's Cs times the texture's colour
 };
 
-V3 standardSurface(const Standard& surface, V3 p, float ambientIntensity) {
-    V3 nf = unit(kQuadNormal);
-    const V3 i = p;  // the eye at the origin
+V3 standardSurface(const Standard& surface, const SurfacePoint& point, float ambientIntensity) {
+    V3 nf = unit(point.normal);
+    const V3 i = point.eye;  // the eye at the origin
     if (dot3(i, nf) > 0)
         nf = nf * -1;
     const V3 v = unit(i) * -1;
     V3 diffuse = {0, 0, 0}, specular = {0, 0, 0};
-    for (const Incoming& light : incomingAt(p)) {
+    for (const Incoming& light : incomingAt(point.eye)) {
         const V3 l = unit(light.towards);
         const float facing = dot3(l, nf);
         if (facing < 0)
@@ -137,25 +169,26 @@ V3 standardSurface(const Standard& surface, V3 p, float ambientIntensity) {
         specular =
             specular + light.colour * std::pow(std::max(0.0f, dot3(nf, h)), 1 / surface.roughness);
     }
-    const V3 cs = surface.painted ? vertexColour(p) * textureColour(p) : vertexColour(p);
+    const V3 cs =
+        surface.painted ? vertexColour(point) * textureColour(point) : vertexColour(point);
     const V3 ambient = V3{1, 1, 1} * ambientIntensity;
     return cs * (ambient + diffuse * surface.kd) +
            (surface.tintedSpecular ? cs : V3{1, 1, 1}) * (specular * surface.ks);
 }
 
-V3 constant(V3 p, float) {
+V3 constant(const SurfacePoint& p, float) {
     return vertexColour(p);
 }
-V3 plastic(V3 p, float ambient) {
+V3 plastic(const SurfacePoint& p, float ambient) {
     return standardSurface({0.6f, 0.5f, 0.1f, false, false}, p, ambient);
 }
-V3 paintedPlastic(V3 p, float ambient) {
+V3 paintedPlastic(const SurfacePoint& p, float ambient) {
     return standardSurface({0.6f, 0.5f, 0.1f, false, true}, p, ambient);
 }
-V3 matte(V3 p, float ambient) {
+V3 matte(const SurfacePoint& p, float ambient) {
     return standardSurface({0.8f, 0, 1, false, false}, p, ambient);
 }
-V3 metal(V3 p, float ambient) {
+V3 metal(const SurfacePoint& p, float ambient) {
     return standardSurface({0, 0.8f, 0.25f, true, false}, p, ambient);
 }
 
@@ -166,7 +199,7 @@ float smoothstep(float low, float high, float x) {
 
 // GlslLoopsFunctionsAndSelects with level 0.5.
 const float kLevel = 0.5f;
-V3 glslLoopsFunctionsAndSelects(V3 p, float) {
+V3 glslLoopsFunctionsAndSelects(const SurfacePoint& p, float) {
     const V3 c = vertexColour(p);
     const float r = c.x > kLevel ? c.x * 0.5f : c.x;
     const float g = c.y < kLevel ? 1 : 0;
@@ -174,24 +207,24 @@ V3 glslLoopsFunctionsAndSelects(V3 p, float) {
     return {r, g, b / 3};
 }
 // Its loop sums 0 + 1 + 3 (it skips 2): only the alpha reads it, with the vertex alpha 1.
-float glslLoopsFunctionsAndSelectsAlpha(V3 p) {
+float glslLoopsFunctionsAndSelectsAlpha(const SurfacePoint& p) {
     const float sum = 4;
     return (std::fmod(sum, 3.0f) + std::floor(vertexColour(p).x * 2) + std::sqrt(4.0f)) / 8;
 }
 
 // HlslWhileBreakAndFunctions: the loop adds scaled(c.rgb, 0.1) three times before it breaks.
-V3 hlslWhileBreakAndFunctions(V3 p, float) {
+V3 hlslWhileBreakAndFunctions(const SurfacePoint& p, float) {
     const V3 c = vertexColour(p);
     const float k = (c.x >= 0.5f && c.y != 0) ? 1 : 0.5f;
     return c * (0.3f * k);
 }
 // Its blue is below 1: the alpha is tint.y.
-float hlslWhileBreakAndFunctionsAlpha(V3) {
+float hlslWhileBreakAndFunctionsAlpha(const SurfacePoint&) {
     return 0.25f;
 }
 
 // Oi = Os, and Os is 1.
-float opaque(V3) {
+float opaque(const SurfacePoint&) {
     return 1;
 }
 
@@ -202,8 +235,8 @@ struct DrawnCase {
     const char* extension;
     std::string formalLines;  // of the material, after its shader line
     bool ambientLight;        // RenderMan: an ambient light besides the distant and the point light
-    V3 (*reference)(V3 p, float ambientIntensity);
-    float (*alpha)(V3 p);
+    V3 (*reference)(const SurfacePoint& point, float ambientIntensity);
+    float (*alpha)(const SurfacePoint& point);
 };
 
 const std::vector<DrawnCase>& drawnCases() {
@@ -247,12 +280,23 @@ void PrintTo(const Renderer& renderer, std::ostream* out) {
 // A windowed Direct3D back buffer is X8R8G8B8: its alpha reads 255 whatever was drawn.
 const Renderer kRenderers[] = {{"GL", 0, {}, true}, {"DX9", 1, {"-R", "DX9"}, false}};
 
-// Probes on both sides of the selects' edges (x 280, y 240), away from the quad's edges (x 32 to
-// 608, y 24 to 456), and one (the last) where the point light's highlight peaks.
+// Probes on both sides of the selects' edges (the quad's x = 0 and y = 0 lines, where the
+// vertex colour's red or green is 0.5), away from them and from the quad's edges (checked
+// below), and one (the last) where the point light's highlight peaks.
 const int kProbes[][2] = {{80, 60},   {200, 60},  {420, 60},  {560, 60},  {80, 180},
                           {200, 180}, {420, 180}, {560, 180}, {80, 300},  {200, 300},
                           {420, 300}, {560, 300}, {80, 420},  {200, 420}, {420, 420},
-                          {560, 420}, {320, 120}, {320, 360}, {400, 187}};
+                          {560, 420}, {440, 120}, {160, 360}, {210, 334}};
+
+TEST(DrawnCorpusProbes, StayAwayFromTheQuadsEdgesAndTheSelectsEdges) {
+    for (const auto& probe : kProbes) {
+        const V3 on = pointAtPixel(probe[0], probe[1]).object;
+        EXPECT_GT(std::fabs(on.x), 0.05f) << probe[0] << "," << probe[1];
+        EXPECT_GT(std::fabs(on.y), 0.05f) << probe[0] << "," << probe[1];
+        EXPECT_LT(std::fabs(on.x), 0.95f) << probe[0] << "," << probe[1];
+        EXPECT_LT(std::fabs(on.y), 0.7f) << probe[0] << "," << probe[1];
+    }
+}
 
 int channel(float value) {
     return int(std::lround(std::min(1.0f, std::max(0.0f, value)) * 255));
@@ -306,7 +350,7 @@ TEST_P(DrawnCorpus, ProbePixelsShowTheColourOfTheShadingFormulas) {
     ASSERT_EQ(frame.width, 640);
     ASSERT_EQ(frame.height, 480);
     for (const auto& probe : kProbes) {
-        const V3 p = pointAtPixel(probe[0], probe[1]);
+        const SurfacePoint p = pointAtPixel(probe[0], probe[1]);
         const V3 rgb = drawn.reference(p, drawn.ambientLight ? kAmbientIntensity : 0);
         const int want[4] = {channel(rgb.x), channel(rgb.y), channel(rgb.z),
                              renderer.framesHaveAlpha ? channel(drawn.alpha(p)) : 255};
