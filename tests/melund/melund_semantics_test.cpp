@@ -12,6 +12,7 @@
 
 #include "shadercomp/arb_program_parser.h"
 #include "tests/melund/melund_cases.h"
+#include "tests/melund/shading_vectors.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -474,28 +475,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, MelundSemantics, testing::ValuesIn(kSemanticCase
 }  // namespace
 
 namespace {
-
-struct V3 {
-    float x, y, z;
-};
-V3 operator+(V3 a, V3 b) {
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-V3 operator-(V3 a, V3 b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-V3 operator*(V3 a, float k) {
-    return {a.x * k, a.y * k, a.z * k};
-}
-V3 operator*(V3 a, V3 b) {
-    return {a.x * b.x, a.y * b.y, a.z * b.z};
-}
-float dot3(V3 a, V3 b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-V3 unit(V3 a) {
-    return a * (1 / std::sqrt(dot3(a, a)));
-}
 
 // A lit pass's pixel program run at one point of a surface, with the interpolants the vertex
 // stage gives there (the eye at the origin).
