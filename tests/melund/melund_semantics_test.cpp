@@ -12,6 +12,7 @@
 
 #include "shadercomp/arb_program_parser.h"
 #include "tests/melund/melund_cases.h"
+#include "tests/melund/shading_vectors.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -454,28 +455,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, MelundSemantics, testing::ValuesIn(kSemanticCase
 }  // namespace
 
 namespace {
-
-struct V3 {
-    float x, y, z;
-};
-V3 operator+(V3 a, V3 b) {
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-V3 operator-(V3 a, V3 b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-V3 operator*(V3 a, float k) {
-    return {a.x * k, a.y * k, a.z * k};
-}
-V3 operator*(V3 a, V3 b) {
-    return {a.x * b.x, a.y * b.y, a.z * b.z};
-}
-float dot3(V3 a, V3 b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-V3 unit(V3 a) {
-    return a * (1 / std::sqrt(dot3(a, a)));
-}
 
 // The shading formulas of plastic over an ambient, a distant and a point light, worked out on
 // the CPU: Cs (Ka ambient + Kd diffuse) + Ks specular, specular with the half-way vector.
