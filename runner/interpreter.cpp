@@ -405,7 +405,7 @@ int CInterpreter::ForEach(CStatement* statement) {
 void CInterpreter::Assign(CStatement* statement, int targetIndex, int valueIndex) {
     if (valueIndex < 0)
         valueIndex = targetIndex + 1;
-    assignParam(GetParam(statement, targetIndex), GetParam(statement, valueIndex));
+    assignStatementParam(statement, targetIndex, valueIndex);
 }
 
 void CInterpreter::RenderToObject(CStatement* statement) {
