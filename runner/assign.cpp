@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "script/expression.h"
-#include "script/param_code.h"
 #include "script/records.h"
 
 bool resolveTarget(CParam* target, ParamTarget& out) {
@@ -43,9 +42,6 @@ void storeValue(const ParamTarget& place, CParam* value) {
 }  // namespace
 
 void assignStatementParam(CStatement* statement, int targetIndex, int valueIndex) {
-    // A number into an int or float variable, the loops' case, without walking the trees.
-    if (assignNumberParam(statement, targetIndex, valueIndex))
-        return;
     ParamTarget place;
     if (!GetParam(statement, valueIndex) || !resolveTarget(GetParam(statement, targetIndex), place))
         return;

@@ -1,4 +1,5 @@
-// Evaluation of expression trees, reading a node's value, and the parameter accessors.
+// Evaluation of expression trees (the tree walker) and GetParam; the accessors that read a
+// parameter's value run its typed steps (script/param_code.cpp).
 #include "script/expression.h"
 
 #include <climits>
@@ -217,19 +218,4 @@ CParam* GetParam(CStatement* statement, int index) {
     CParam* param = statement->firstParam;
     for (; param != nullptr && index > 0; --index) param = param->next;
     return param;
-}
-
-int GetParamInt(CStatement* statement, int index) {
-    CParam* param = EvaluateParam(statement, index);
-    return param != nullptr ? param->AsInt() : 0;
-}
-
-double GetParamFloat(CStatement* statement, int index) {
-    CParam* param = EvaluateParam(statement, index);
-    return param != nullptr ? param->AsFloat() : 0.0;
-}
-
-const char* GetParamText(CStatement* statement, int index) {
-    CParam* param = EvaluateParam(statement, index);
-    return param != nullptr ? param->AsText() : "";
 }

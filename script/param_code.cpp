@@ -1,4 +1,4 @@
-// Typed steps for the parameter trees of a statement, and EvaluateParam, which runs them.
+// Typed steps for the parameter trees of a statement, and the accessors, which run them.
 #include "script/param_code.h"
 
 #include <cmath>
@@ -37,27 +37,30 @@ struct Step {
 constexpr int kDivideByLiteral = 100;
 constexpr int kRemainderByLiteral = 101;
 
-// The steps of every parameter of a statement in one block: entries[index] names the root and
-// the range of steps (none for a leaf, which needs no evaluation).
+// The steps of every parameter of a statement in one block, entries first: the entry of a
+// parameter names its root and its steps (none for a leaf, which needs no evaluation).
 struct ParamCode {
     struct Entry {
         CParam* root;
-        int first;
-        int count;
-        // The type of the value the steps leave (0 when the tree walker evaluates the parameter or
-        // its value is a text) and where it lies: a literal's or a variable's storage, or the
-        // root's value field.
-        int type;
+        const Step* begin;
+        const Step* end;
+        // Where the value that the steps leave lies (a literal's or a variable's storage, or the
+        // root's value field) and its type: 0 when the tree walker evaluates the parameter or its
+        // value is a text.
         const void* value;
-        // For a parameter that names an int or float variable: the storage that assigning to it
-        // writes (element 0) and the variable's type; 0 for any other parameter.
+        int type;
+        // For a parameter that names an int or float variable: the variable's type and the
+        // storage that assigning to it writes (element 0); 0 for any other parameter.
         int storeType;
         void* store;
     };
     int paramCount;
-    Entry* entries;
-    Step* steps;
+    int unused;
+
+    Entry* entries() { return reinterpret_cast<Entry*>(this + 1); }
+    const Entry* entries() const { return reinterpret_cast<const Entry*>(this + 1); }
 };
+static_assert(sizeof(ParamCode) % alignof(ParamCode::Entry) == 0, "entries follow the header");
 
 namespace {
 
@@ -412,9 +415,8 @@ ParamCode* compileStatement(const CStatement* statement) {
     if (code == nullptr)
         return nullptr;
     code->paramCount = params;
-    code->entries = reinterpret_cast<ParamCode::Entry*>(code + 1);
-    code->steps = reinterpret_cast<Step*>(code->entries + params);
-    Compiler compiler(code->steps);
+    Step* steps = reinterpret_cast<Step*>(code->entries() + params);
+    Compiler compiler(steps);
     int index = 0;
     for (CParam* p = statement->firstParam; index < params; p = p->next, ++index) {
         const int first = compiler.count;
@@ -423,11 +425,11 @@ ParamCode* compileStatement(const CStatement* statement) {
             result = compiler.node(p);
         if (result.type == 0 && p->op != kOpNone) {
             compiler.count = first;
-            code->steps[compiler.count++] = Step{treeStep, p, nullptr, nullptr, 0, 0};
+            steps[compiler.count++] = Step{treeStep, p, nullptr, nullptr, 0, 0};
         }
-        ParamCode::Entry& entry = code->entries[index];
-        entry = ParamCode::Entry{p, first,  compiler.count - first, result.type, result.value,
-                                 0, nullptr};
+        ParamCode::Entry& entry = code->entries()[index];
+        entry = ParamCode::Entry{
+            p, steps + first, steps + compiler.count, result.value, result.type, 0, nullptr};
         if (p->op == kOpNone && p->kind == kParamVariable) {
             const Operand place = variableOperand(p->value.var);
             entry.storeType = place.type;
@@ -451,9 +453,8 @@ VANTOR_HOT_INLINE ParamCode* codeOf(CStatement* statement) {
     return compileAgain(statement);
 }
 
-VANTOR_HOT_INLINE void run(const ParamCode* code, const ParamCode::Entry& entry) {
-    for (const Step *step = code->steps + entry.first, *end = step + entry.count; step != end;
-         ++step) {
+VANTOR_HOT_INLINE void run(const ParamCode::Entry& entry) {
+    for (const Step* step = entry.begin; step != entry.end; ++step) {
         switch (step->intOperator) {
             // clang-format off
             case kOpOr: intStep<kOpOr>(*step); break;
@@ -489,8 +490,8 @@ bool paramRunsAsSteps(CStatement* statement, int index) {
     const ParamCode* code = statement != nullptr ? codeOf(statement) : nullptr;
     if (code == nullptr || index < 0 || index >= code->paramCount)
         return false;
-    const ParamCode::Entry& entry = code->entries[index];
-    return entry.count > 0 && code->steps[entry.first].run != treeStep;
+    const ParamCode::Entry& entry = code->entries()[index];
+    return entry.begin != entry.end && entry.begin->run != treeStep;
 }
 
 CParam* EvaluateParam(CStatement* statement, int index) {
@@ -502,8 +503,8 @@ CParam* EvaluateParam(CStatement* statement, int index) {
         Evaluate(param);
         return param;
     }
-    const ParamCode::Entry& entry = code->entries[index];
-    run(code, entry);
+    const ParamCode::Entry& entry = code->entries()[index];
+    run(entry);
     return entry.root;
 }
 
@@ -512,11 +513,11 @@ bool assignNumberParam(CStatement* statement, int targetIndex, int valueIndex) {
     if (code == nullptr || unsigned(targetIndex) >= unsigned(code->paramCount) ||
         unsigned(valueIndex) >= unsigned(code->paramCount))
         return false;
-    const ParamCode::Entry& target = code->entries[targetIndex];
-    const ParamCode::Entry& value = code->entries[valueIndex];
+    const ParamCode::Entry& target = code->entries()[targetIndex];
+    const ParamCode::Entry& value = code->entries()[valueIndex];
     if (target.storeType == 0 || value.type == 0)
         return false;
-    run(code, value);
+    run(value);
     if (target.storeType == kInt)
         *static_cast<int*>(target.store) =
             value.type == kInt ? readInt<kInt>(value.value) : readInt<kFloat>(value.value);
@@ -524,4 +525,19 @@ bool assignNumberParam(CStatement* statement, int targetIndex, int valueIndex) {
         *static_cast<double*>(target.store) =
             value.type == kInt ? readFloat<kInt>(value.value) : readFloat<kFloat>(value.value);
     return true;
+}
+
+int GetParamInt(CStatement* statement, int index) {
+    CParam* param = EvaluateParam(statement, index);
+    return param != nullptr ? param->AsInt() : 0;
+}
+
+double GetParamFloat(CStatement* statement, int index) {
+    CParam* param = EvaluateParam(statement, index);
+    return param != nullptr ? param->AsFloat() : 0.0;
+}
+
+const char* GetParamText(CStatement* statement, int index) {
+    CParam* param = EvaluateParam(statement, index);
+    return param != nullptr ? param->AsText() : "";
 }
