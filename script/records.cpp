@@ -8,6 +8,7 @@
 
 #include "script/expression.h"
 #include "script/owned_text.h"
+#include "script/param_code.h"
 
 CVariable::CVariable(int variableType, const char* variableName, int elementCount)
     : type(variableType), name(copyText(variableName)), count(0) {
@@ -259,7 +260,8 @@ CStatement::CStatement(int commandId)
       next(nullptr),
       body(nullptr),
       paramTable(nullptr),
-      paramTableCapacity(0) {}
+      paramTableCapacity(0),
+      paramCode(nullptr) {}
 
 void CStatement::AppendParam(CParam* node) {
     node->next = nullptr;
@@ -296,6 +298,7 @@ void CStatement::AppendParam(CParam* node) {
 }
 
 CStatement::~CStatement() {
+    freeParamCode(paramCode);
     free(paramTable);
     CParam* param = firstParam;
     while (param != nullptr) {
