@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // Kinds of an expression-tree node. Evaluating an operator node rewrites its kind to the kind
 // of its result (int, float or text) while its operator code stays.
@@ -98,24 +99,24 @@ public:
     const char* GetText(int index) const;  // never null
 };
 
-// One node of an expression tree.
+// One node of an expression tree. A large script has millions of them, so each is no larger
+// than it needs be: kind and operator code take a byte each.
 class CParam {
 public:
-    int kind;
-    int op;
+    std::uint8_t kind;  // a ParamKind
+    std::uint8_t op;    // an OperatorCode
     union {
         int i;
         double f;
         char* s;
         CVariable* var;
     } value;
-    // Where a number read as text is formatted; allocated on first use and kept.
+    // Where a number read as text is formatted; allocated on first use and kept. The block's
+    // size is kept in front of the text, so that the few nodes read as text pay for it.
     char* textBuffer;
     CParam* next;
     CParam* left;
     CParam* right;
-    // Size of textBuffer in bytes (0 while there is none).
-    int textBufferSize;
 
     explicit CParam(OperatorCode code);  // an operator node
     explicit CParam(int v);
@@ -154,13 +155,14 @@ public:
     int id;
     int paramCount;
     int line;
+    // Slots of paramTable (below); it stands here to fill the gap before the pointers.
+    int paramTableCapacity;
     CParam* firstParam;
     CStatement* next;
     CStatement* body;
     // The parameters by index once there are three or more (null before), so that reading a
     // late parameter does not walk the list each time a loop runs; filled by AppendParam.
     CParam** paramTable;
-    int paramTableCapacity;
 
     explicit CStatement(int commandId);
     // Destroys the parameter trees, not the body nor the successor.
