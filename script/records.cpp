@@ -107,6 +107,7 @@ const char* CVariable::GetText(int index) const {
 CParam::CParam(OperatorCode code)
     : kind(kParamOperator),
       op(code),
+      sharedLeaf(0),
       textBuffer(nullptr),
       next(nullptr),
       left(nullptr),
@@ -166,8 +167,10 @@ CParam::~CParam() {
     if (kind == kParamText)
         free(value.s);
     freeTextBuffer(textBuffer);
-    delete left;
-    delete right;
+    if (left != nullptr && !left->sharedLeaf)
+        delete left;
+    if (right != nullptr && !right->sharedLeaf)
+        delete right;
 }
 
 void CParam::SetOwnedText(char* text) {

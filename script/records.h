@@ -105,6 +105,11 @@ class CParam {
 public:
     std::uint8_t kind;  // a ParamKind
     std::uint8_t op;    // an OperatorCode
+    // Set on a leaf that the parser shares among the trees it reads (a literal, constant or
+    // variable reference below an operator): the parser owns it, and destroying a tree that
+    // points to it leaves it alone. Leaves are never changed by evaluation, so no reader can
+    // tell a shared leaf from a copy of its own.
+    std::uint8_t sharedLeaf;
     union {
         int i;
         double f;
@@ -123,7 +128,7 @@ public:
     explicit CParam(double v);
     explicit CParam(const char* text);  // stores a copy of text
     explicit CParam(CVariable* variable);
-    // Frees its text and both children (not next).
+    // Frees its text and both children (not next), except a shared leaf.
     ~CParam();
     CParam(const CParam&) = delete;
     CParam& operator=(const CParam&) = delete;
