@@ -5,12 +5,16 @@
 //
 //   frame_bench --script FILE FRAMES   writes the vantor script of the frame loop
 //   frame_bench --empty FILE           writes the 0-frame script (a window opened and closed)
-//   frame_bench gl|dx9 FRAMES          runs the loop itself and prints "FPS: <rate>"
+//   frame_bench gl|dx9 FRAMES          runs the loop itself and prints "FPS: <rate>"; dx9
+//                                      presents at once, as vantor -R DX9 -S OFF does
+//   frame_bench dx9-retrace FRAMES     the same with the default interval (one retrace), which
+//                                      is what vantor -R DX9 uses without -S OFF
 //   frame_bench gl 0                   opens the OpenGL window and closes it, for start-up
 //
 // bench/frame_bench.sh runs both under Wine and prints the rates and their ratios.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+#include <commctrl.h>
 
 #include <GL/gl.h>
 #include <d3d9.h>
@@ -104,7 +108,7 @@ int runOpenGL(int frames) {
     return 0;
 }
 
-int runDirect3D9(int frames) {
+int runDirect3D9(int frames, UINT presentationInterval) {
     HWND window = openWindow();
     IDirect3D9* direct3D = Direct3DCreate9(D3D_SDK_VERSION);
     if (direct3D == nullptr) {
@@ -114,7 +118,7 @@ int runDirect3D9(int frames) {
     D3DPRESENT_PARAMETERS parameters = {};
     parameters.Windowed = TRUE;
     parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    parameters.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    parameters.PresentationInterval = presentationInterval;
     parameters.EnableAutoDepthStencil = TRUE;
     parameters.AutoDepthStencilFormat = D3DFMT_D16;
     IDirect3DDevice9* device = nullptr;
@@ -147,11 +151,17 @@ int main(int argc, char** argv) {
         return writeScript(argv[2], atoi(argv[3]));
     if (argc >= 3 && strcmp(argv[1], "--empty") == 0)
         return writeEmptyScript(argv[2]);
+    // vantor registers the common controls at start-up, whatever the script (its Controls
+    // window may need them later): the anchor's start-up pays the same.
+    InitCommonControls();
     const int frames = argc >= 3 ? atoi(argv[2]) : 2000;
     if (argc >= 2 && strcmp(argv[1], "dx9") == 0)
-        return runDirect3D9(frames > 0 ? frames : 2000);
+        return runDirect3D9(frames > 0 ? frames : 2000, D3DPRESENT_INTERVAL_IMMEDIATE);
+    if (argc >= 2 && strcmp(argv[1], "dx9-retrace") == 0)
+        return runDirect3D9(frames > 0 ? frames : 2000, D3DPRESENT_INTERVAL_DEFAULT);
     if (argc >= 2 && strcmp(argv[1], "gl") == 0)
         return runOpenGL(frames);
-    fprintf(stderr, "usage: frame_bench gl|dx9 FRAMES | --script FILE FRAMES | --empty FILE\n");
+    fprintf(stderr,
+            "usage: frame_bench gl|dx9|dx9-retrace FRAMES | --script FILE FRAMES | --empty FILE\n");
     return 2;
 }

@@ -25,6 +25,45 @@ namespace {
 // The string being examined, present only while a detection runs.
 std::string* currentExtensions = nullptr;
 
+// Each debugger-output call costs a round trip to the system (about 70 us under Wine), and a
+// detection writes some 350 lines at start-up: while a detection runs its lines are gathered
+// and written a few kilobytes at a time, the same text in the same order. A chunk stays below
+// the 4 KB that a system-wide debug monitor receives whole.
+constexpr size_t kEchoChunkSize = 3968;
+std::string* pendingEcho = nullptr;
+
+void writeDebugLine(const char* line) {
+    if (!pendingEcho) {
+        glSystem().debugOutput(line);
+        return;
+    }
+    const size_t length = std::strlen(line);
+    if (!pendingEcho->empty() && pendingEcho->size() + length > kEchoChunkSize) {
+        glSystem().debugOutput(pendingEcho->c_str());
+        pendingEcho->clear();
+    }
+    pendingEcho->append(line, length);
+}
+
+// Gathers the lines written while it lives and writes what is left when it goes.
+class EchoBatch {
+public:
+    EchoBatch() {
+        text.reserve(kEchoChunkSize);
+        pendingEcho = &text;
+    }
+    ~EchoBatch() {
+        pendingEcho = nullptr;
+        if (!text.empty())
+            glSystem().debugOutput(text.c_str());
+    }
+    EchoBatch(const EchoBatch&) = delete;
+    EchoBatch& operator=(const EchoBatch&) = delete;
+
+private:
+    std::string text;
+};
+
 // Each echoed word is assembled with its line break in a buffer of this size; a longer word is
 // cut to fit.
 constexpr size_t kEchoBufferSize = 256;
@@ -47,7 +86,7 @@ void echoWords(const std::string& text) {
         std::memcpy(line, text.data() + start, length);
         line[length] = '\n';
         line[length + 1] = '\0';
-        glSystem().debugOutput(line);
+        writeDebugLine(line);
         if (end == std::string::npos)
             break;
         start = end + 1;
@@ -81,9 +120,13 @@ void runDetectors(GlExtensionString string) {
     }
 }
 
-// Runs one detection over an owned copy of the driver's string (null counts as empty).
-void detect(const char* driverString, GlExtensionString string) {
+// Runs one detection over an owned copy of the driver's string (null counts as empty), after
+// the header line when there is one.
+void detect(const char* header, const char* driverString, GlExtensionString string) {
     std::string copy = driverString ? driverString : "";
+    EchoBatch batch;
+    if (header)
+        writeDebugLine(header);
     echoWords(copy);
     currentExtensions = &copy;
     runDetectors(string);
@@ -113,7 +156,7 @@ int dglHasExtension(const char* name) {
         char after = occurrence[nameLength];
         if (after == ' ' || after == '\0') {
             std::string line = std::string(name) + " FOUND\n";
-            glSystem().debugOutput(line.c_str());
+            writeDebugLine(line.c_str());
             return 1;
         }
         const char* blank = std::strchr(occurrence, ' ');
@@ -128,13 +171,13 @@ GlGenericFunction dglGetExtProc(const char* name) {
     if (function)
         return asGenericFunction(function);
     std::string line = std::string("broken: ") + name + "\n";
-    glSystem().debugOutput(line.c_str());
+    writeDebugLine(line.c_str());
     return asGenericFunction(&dglDeadFunction);
 }
 
 void dglDetectExtensions() {
     const GLubyte* extensions = gl.glGetString(GL_EXTENSIONS);
-    detect(reinterpret_cast<const char*>(extensions), GlExtensionString::Gl);
+    detect(nullptr, reinterpret_cast<const char*>(extensions), GlExtensionString::Gl);
 
     PROC getExtensionsString = gl.wglGetProcAddress("wglGetExtensionsStringARB");
     gl.wglGetExtensionsStringARB = getExtensionsString
@@ -145,6 +188,5 @@ void dglDetectExtensions() {
 
 void dglDetectWglExtensions(HDC dc) {
     const char* extensions = gl.wglGetExtensionsStringARB(dc);
-    glSystem().debugOutput("WGL extensions:\n");
-    detect(extensions, GlExtensionString::Wgl);
+    detect("WGL extensions:\n", extensions, GlExtensionString::Wgl);
 }

@@ -158,6 +158,193 @@ private:
     }
 };
 
+// A literal constant of the program, added once.
+Operand literalConstant(Program& program, const float (&values)[4]) {
+    Operand operand;
+    operand.kind = Operand::Constant;
+    for (size_t k = 0; k < program.constants.size(); ++k)
+        if (program.constants[k].literal &&
+            std::memcmp(program.constants[k].values, values, sizeof values) == 0) {
+            operand.index = int(k);
+            return operand;
+        }
+    ConstantEntry entry;
+    std::memcpy(entry.values, values, sizeof values);
+    program.constants.push_back(entry);
+    operand.index = int(program.constants.size() - 1);
+    return operand;
+}
+
+Operand componentOf(Operand operand, int k, bool negate = false) {
+    int from = operand.swizzle[k];
+    for (int& c : operand.swizzle) c = from;
+    operand.negate = operand.negate != negate;
+    return operand;
+}
+
+// Drops what nothing reads: a product folded into a mad, a length whose inverse was all that
+// was wanted.
+void dropUnread(Program& program) {
+    std::vector<bool> read(program.temporaries, false);
+    std::vector<Instr> kept;
+    for (size_t i = program.code.size(); i-- > 0;) {
+        const Instr& instr = program.code[i];
+        if (instr.op != Op::Out && !read[instr.dst])
+            continue;
+        for (int k = 0; k < instr.sourceCount; ++k)
+            if (instr.src[k].kind == Operand::Temp)
+                read[instr.src[k].index] = true;
+        kept.push_back(instr);
+    }
+    program.code.assign(kept.rbegin(), kept.rend());
+}
+
+// sin and cos in the form the target takes. ARB fragment programs have SIN and COS, exact
+// only within one turn around zero, so the angle is brought there first. Pixel shader 2.0's
+// sincos needs its two constant registers, a form the platform's assembler refuses, so there
+// the angle becomes z, a quarter turn at most either side of zero with cos x = sin 2 pi z, and
+// sin 2 pi z is its series up to z^9 (off by less than 4e-6 there); sin x is cos of a quarter
+// turn less. Scalar angles are worked on side by side, up to four in one register, when none
+// of their results is read before the last of them is asked for: a light's two cone cosines,
+// or the sin and cos of a tan, then cost one reduction and one series.
+void expandTrig(Program& program, bool direct3d) {
+    constexpr double kTwoPi = 6.283185307179586;
+    const std::vector<Instr> source = program.code;
+    std::vector<size_t> firstRead(program.temporaries, source.size());
+    for (size_t i = source.size(); i-- > 0;)
+        for (int k = 0; k < source[i].sourceCount; ++k)
+            if (source[i].src[k].kind == Operand::Temp)
+                firstRead[source[i].src[k].index] = i;
+    auto isTrig = [](const Instr& instr) { return instr.op == Op::Sin || instr.op == Op::Cos; };
+    auto lane = [](unsigned mask) {
+        int c = 0;
+        while (!(mask & (1u << c))) ++c;
+        return c;
+    };
+    // Groups of trig instructions, each placed where its last member stands.
+    std::vector<std::vector<size_t>> groups;
+    std::vector<int> groupEndingAt(source.size(), -1);
+    std::vector<bool> grouped(source.size(), false);
+    for (size_t i = 0; i < source.size(); ++i) {
+        if (!isTrig(source[i]))
+            continue;
+        bool scalar = (source[i].mask & (source[i].mask - 1)) == 0;
+        bool joins = scalar && !groups.empty() && groups.back().size() < 4;
+        if (joins) {
+            for (size_t member : groups.back()) {
+                const Instr& other = source[member];
+                joins = joins && (other.mask & (other.mask - 1)) == 0 && firstRead[other.dst] > i;
+            }
+        }
+        if (joins)
+            groups.back().push_back(i);
+        else
+            groups.push_back({i});
+        grouped[i] = true;
+    }
+    for (size_t g = 0; g < groups.size(); ++g) groupEndingAt[groups[g].back()] = int(g);
+
+    program.code.clear();
+    auto add = [&](Op op, int dst, unsigned mask, std::initializer_list<Operand> sources) {
+        program.code.push_back(instruction(op, dst, mask, sources));
+    };
+    // Reads of a member's result that now read a lane of the group's result.
+    std::vector<std::pair<int, int>> renamed(program.temporaries, {-1, 0});
+    for (size_t i = 0; i < source.size(); ++i) {
+        if (grouped[i] && groupEndingAt[i] < 0)
+            continue;
+        if (!grouped[i]) {
+            Instr instr = source[i];
+            for (int k = 0; k < instr.sourceCount; ++k) {
+                Operand& operand = instr.src[k];
+                if (operand.kind != Operand::Temp || renamed[operand.index].first < 0)
+                    continue;
+                const int to = renamed[operand.index].second;
+                operand.index = renamed[operand.index].first;
+                for (int& c : operand.swizzle) c = to;
+            }
+            program.code.push_back(instr);
+            continue;
+        }
+        const std::vector<size_t>& group = groups[groupEndingAt[i]];
+        unsigned mask;
+        Operand angle;
+        int result;
+        if (group.size() == 1) {
+            mask = source[i].mask;
+            angle = source[i].src[0];
+            result = source[i].dst;
+        } else {
+            mask = (1u << group.size()) - 1;
+            int angles = program.temporaries++;
+            result = program.temporaries++;
+            renamed.resize(program.temporaries, {-1, 0});
+            for (size_t l = 0; l < group.size(); ++l) {
+                const Instr& member = source[group[l]];
+                add(Op::Mov, angles, 1u << l, {componentOf(member.src[0], lane(member.mask))});
+                renamed[member.dst] = {result, int(l)};
+            }
+            angle = tempOperand(angles);
+        }
+        auto sineIn = [&](int c) { return source[group[group.size() == 1 ? 0 : c]].op == Op::Sin; };
+        if (!direct3d) {
+            const float turn[4] = {float(1 / kTwoPi), 0.5f, float(kTwoPi), float(kTwoPi / 2)};
+            Operand r = literalConstant(program, turn);
+            int a = program.temporaries++;
+            renamed.resize(program.temporaries, {-1, 0});
+            add(Op::Mad, a, mask, {angle, componentOf(r, 0), componentOf(r, 1)});
+            add(Op::Frc, a, mask, {tempOperand(a)});
+            add(Op::Mad, a, mask, {tempOperand(a), componentOf(r, 2), componentOf(r, 3, true)});
+            for (int c = 0; c < 4; ++c)
+                if (mask & (1u << c))
+                    add(sineIn(c) ? Op::Sin : Op::Cos, result, 1u << c,
+                        {componentOf(tempOperand(a), c)});
+            continue;
+        }
+        // The series' coefficients of z^9, z^7, z^5, z^3, and of z with the reduction's numbers.
+        double k[5];
+        double power = kTwoPi, factorial = 1;
+        for (int n = 0; n < 5; ++n) {
+            k[4 - n] = (n % 2 ? -power : power) / factorial;
+            power *= kTwoPi * kTwoPi;
+            factorial *= double(2 * n + 2) * double(2 * n + 3);
+        }
+        const float series[4] = {float(k[0]), float(k[1]), float(k[2]), float(k[3])};
+        const float turn[4] = {float(1 / kTwoPi), 0.25f, 0.5f, float(k[4])};
+        Operand p = literalConstant(program, series);
+        Operand r = literalConstant(program, turn);
+        int z = program.temporaries++, square = program.temporaries++;
+        int sum = program.temporaries++;
+        renamed.resize(program.temporaries, {-1, 0});
+        // Turns, a quarter turn back for sin; the fraction; its distance from a half turn,
+        // less a quarter.
+        bool anySine = false, allSine = true;
+        float back[4] = {0, 0, 0, 0};
+        for (int c = 0; c < 4; ++c)
+            if (mask & (1u << c)) {
+                back[c] = sineIn(c) ? -0.25f : 0.0f;
+                anySine = anySine || sineIn(c);
+                allSine = allSine && sineIn(c);
+            }
+        if (allSine)
+            add(Op::Mad, z, mask, {angle, componentOf(r, 0), componentOf(r, 1, true)});
+        else if (anySine)
+            add(Op::Mad, z, mask, {angle, componentOf(r, 0), literalConstant(program, back)});
+        else
+            add(Op::Mul, z, mask, {angle, componentOf(r, 0)});
+        add(Op::Frc, z, mask, {tempOperand(z)});
+        add(Op::Add, z, mask, {tempOperand(z), componentOf(r, 2, true)});
+        add(Op::Abs, z, mask, {tempOperand(z)});
+        add(Op::Add, z, mask, {tempOperand(z), componentOf(r, 1, true)});
+        add(Op::Mul, square, mask, {tempOperand(z), tempOperand(z)});
+        add(Op::Mad, sum, mask, {tempOperand(square), componentOf(p, 0), componentOf(p, 1)});
+        add(Op::Mad, sum, mask, {tempOperand(sum), tempOperand(square), componentOf(p, 2)});
+        add(Op::Mad, sum, mask, {tempOperand(sum), tempOperand(square), componentOf(p, 3)});
+        add(Op::Mad, sum, mask, {tempOperand(sum), tempOperand(square), componentOf(r, 3)});
+        add(Op::Mul, result, mask, {tempOperand(sum), tempOperand(z)});
+    }
+}
+
 // Registers for the temporaries, reused once a value is read for the last time. -1 when more
 // than `limit` are live at once.
 int allocateRegisters(const Program& program, std::vector<int>& registerOf) {
@@ -268,7 +455,8 @@ struct Printer {
         unsigned mask = readMask(instr, k);
         int component;
         bool scalar = instr.op == Op::Rsq || instr.op == Op::Rcp || instr.op == Op::Pow ||
-                      instr.op == Op::Ex2 || instr.op == Op::Lg2;
+                      instr.op == Op::Ex2 || instr.op == Op::Lg2 || instr.op == Op::Sin ||
+                      instr.op == Op::Cos;
         if (arb) {
             if (scalar)
                 return text + "." + kLetters[operand.swizzle[0]];
@@ -335,6 +523,12 @@ struct Printer {
                 return arb ? "EX2" : "exp";
             case Op::Lg2:
                 return arb ? "LG2" : "log";
+            case Op::Mad:
+                return arb ? "MAD" : "mad";
+            case Op::Sin:
+                return "SIN";
+            case Op::Cos:
+                return "COS";
         }
         return "";
     }
@@ -662,6 +856,8 @@ CompileResult compileMaterial(const std::string& materialName,
     if (int(program.samplers.size()) > kTextureUnits)
         return failWith(located(
             instance, "the shader reads more than " + std::to_string(kTextureUnits) + " textures"));
+    dropUnread(program);
+    expandTrig(program, direct3d);
     if (direct3d)
         Ps20Fitter(program).run();
     std::vector<int> registers;

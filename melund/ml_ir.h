@@ -4,12 +4,15 @@
 // gives the temporaries registers and prints it.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 namespace melund {
 
-// Cmp gives src0 >= 0 ? src1 : src2 per component; Ex2 and Lg2 are base 2, Frc the fraction.
+// Cmp gives src0 >= 0 ? src1 : src2 per component; Ex2 and Lg2 are base 2, Frc the fraction;
+// Mad is src0 * src1 + src2. Sin and Cos work per component on any angle until the printer's
+// target form replaces them (ml_emit.cpp).
 enum class Op {
     Mov,
     Add,
@@ -30,7 +33,10 @@ enum class Op {
     Cmp,
     Frc,
     Ex2,
-    Lg2
+    Lg2,
+    Mad,
+    Sin,
+    Cos
 };
 
 struct Operand {
@@ -81,5 +87,7 @@ struct Program {
 
 // Which components an instruction reads of source k.
 unsigned readMask(const Instr& instr, int k);
+
+Instr instruction(Op op, int dst, unsigned mask, std::initializer_list<Operand> sources);
 
 }  // namespace melund

@@ -34,6 +34,15 @@ unsigned readMask(const Instr& instr, int k) {
     }
 }
 
+Instr instruction(Op op, int dst, unsigned mask, std::initializer_list<Operand> sources) {
+    Instr instr;
+    instr.op = op;
+    instr.dst = dst;
+    instr.mask = mask;
+    for (const Operand& source : sources) instr.src[instr.sourceCount++] = source;
+    return instr;
+}
+
 namespace {
 
 constexpr size_t kMaxInstructions = 16384;
@@ -243,26 +252,68 @@ private:
         return false;
     }
 
+    // What emit computed, by operation and sources, and the one instruction that wrote each of
+    // its temporaries. The same arithmetic written twice (a light's L . L and length(L), or
+    // to - from in two places) is done once: a temporary that emit gives is written by that
+    // instruction only, and no other temporary changes once made, so equal sources give equal
+    // values anywhere later.
+    std::map<std::string, int> computed_;
+    std::map<int, Instr> producer_;
+
+    static std::string operandKey(const Operand& operand, unsigned read) {
+        std::string key = std::to_string(int(operand.kind)) + "/" + std::to_string(operand.index) +
+                          (operand.negate ? "-" : "+");
+        for (int c = 0; c < 4; ++c) key += read & (1u << c) ? char('0' + operand.swizzle[c]) : '_';
+        return key;
+    }
+
     // Only the components of the value's size are written, so no instruction reads a
     // component that nothing wrote (pixel shader 2.0 refuses that).
     Value emit(Op op, int size, std::initializer_list<Operand> sources, int depth,
                unsigned mask = 0) {
         Instr instr;
         instr.op = op;
-        instr.dst = newTemp();
         instr.mask = mask ? mask : (1u << size) - 1;
         for (const Operand& source : sources) instr.src[instr.sourceCount++] = source;
+        bool commutes = op == Op::Add || op == Op::Mul || op == Op::Min || op == Op::Max ||
+                        op == Op::Dp3 || op == Op::Dp4;
+        bool product = op == Op::Mul || op == Op::Dp3 || op == Op::Dp4;
+        if (product && instr.sourceCount == 2 && instr.src[0].negate && instr.src[1].negate)
+            instr.src[0].negate = instr.src[1].negate = false;
+        if (op == Op::Rcp && instr.src[0].kind == Operand::Temp) {
+            // 1 / (1 / x) is x: a division by a length, which is 1 / the inverse root.
+            auto inner = producer_.find(instr.src[0].index);
+            if (inner != producer_.end() && inner->second.op == Op::Rcp) {
+                Value back = tempValue(0, size, depth);
+                Operand x = inner->second.src[0];
+                for (int& c : x.swizzle) c = x.swizzle[0];
+                x.negate = x.negate != instr.src[0].negate;
+                back.op = x;
+                return back;
+            }
+        }
+        std::string keys[3];
+        for (int k = 0; k < instr.sourceCount; ++k)
+            keys[k] = operandKey(instr.src[k], readMask(instr, k));
+        if (commutes && instr.sourceCount == 2 && keys[1] < keys[0]) {
+            std::swap(keys[0], keys[1]);
+            std::swap(instr.src[0], instr.src[1]);
+        }
+        std::string key =
+            std::to_string(int(op)) + ":" + std::to_string(instr.mask) + ":" + std::to_string(size);
+        for (int k = 0; k < instr.sourceCount; ++k) key += ":" + keys[k];
+        auto done = computed_.find(key);
+        if (done != computed_.end())
+            return tempValue(done->second, size, depth);
+        instr.dst = newTemp();
         program_.code.push_back(instr);
+        computed_[key] = instr.dst;
+        producer_[instr.dst] = instr;
         return tempValue(instr.dst, size, depth);
     }
 
     void emitInto(int temp, unsigned mask, Op op, std::initializer_list<Operand> sources) {
-        Instr instr;
-        instr.op = op;
-        instr.dst = temp;
-        instr.mask = mask;
-        for (const Operand& source : sources) instr.src[instr.sourceCount++] = source;
-        program_.code.push_back(instr);
+        program_.code.push_back(instruction(op, temp, mask, sources));
     }
 
     // ---- declarations ----
@@ -729,10 +780,7 @@ private:
                     scale = replicate(literalValue(inverse, 1), 0);
                 return emit(Op::Mul, size, {a, scale}, depth);
             }
-            int reciprocal = newTemp();
-            for (int k = 0; k < right.size; ++k)
-                emitInto(reciprocal, 1u << k, Op::Rcp, {replicate(right, k)});
-            Value inverse = tempValue(reciprocal, right.size, right.depth);
+            Value inverse = perComponent(Op::Rcp, right, right.depth);
             if (all(left, 1))
                 return spread(inverse);
             Operand scale;
@@ -740,7 +788,79 @@ private:
             return emit(Op::Mul, size, {a, scale}, depth);
         }
         Op code = op == '+' ? Op::Add : op == '-' ? Op::Sub : Op::Mul;
+        if (code != Op::Mul) {
+            // A sum with a product in it is one mad; the product's own instruction goes when
+            // nothing else reads it.
+            unsigned read = (1u << size) - 1;
+            Operand x, y;
+            if (factorsOf(b, read, x, y)) {
+                x.negate = x.negate != (code == Op::Sub);
+                return emit(Op::Mad, size, {x, y, a}, depth);
+            }
+            if (factorsOf(a, read, x, y)) {
+                b.negate = b.negate != (code == Op::Sub);
+                return emit(Op::Mad, size, {x, y, b}, depth);
+            }
+        }
         return emit(code, size, {a, b}, depth);
+    }
+
+    // The factors of the product an operand reads, swizzled as the operand reads it.
+    bool factorsOf(const Operand& operand, unsigned read, Operand& x, Operand& y) const {
+        if (operand.kind != Operand::Temp)
+            return false;
+        auto found = producer_.find(operand.index);
+        if (found == producer_.end() || found->second.op != Op::Mul)
+            return false;
+        const Instr& product = found->second;
+        x = product.src[0];
+        y = product.src[1];
+        for (int c = 0; c < 4; ++c) {
+            int from = operand.swizzle[c];
+            if ((read & (1u << c)) && !(product.mask & (1u << from)))
+                return false;
+            x.swizzle[c] = product.src[0].swizzle[from];
+            y.swizzle[c] = product.src[1].swizzle[from];
+        }
+        x.negate = x.negate != operand.negate;
+        return true;
+    }
+
+    // A vector that is its own normalisation: v times the inverse root of v . v.
+    bool isUnit(const Value& value) const {
+        if (value.literal || value.op.kind != Operand::Temp)
+            return false;
+        for (int c = 0; c < value.size; ++c)
+            if (value.op.swizzle[c] != c)
+                return false;
+        auto product = producer_.find(value.op.index);
+        if (product == producer_.end() || product->second.op != Op::Mul ||
+            product->second.mask != (1u << value.size) - 1)
+            return false;
+        for (int k = 0; k < 2; ++k) {
+            const Operand& v = product->second.src[k];
+            const Operand& scale = product->second.src[1 - k];
+            if (scale.kind != Operand::Temp || scale.negate)
+                continue;
+            auto root = producer_.find(scale.index);
+            if (root == producer_.end() || root->second.op != Op::Rsq ||
+                root->second.src[0].kind != Operand::Temp)
+                continue;
+            auto square = producer_.find(root->second.src[0].index);
+            if (square == producer_.end() ||
+                square->second.op != (value.size == 3 ? Op::Dp3 : Op::Dp4))
+                continue;
+            const Operand& a = square->second.src[0];
+            const Operand& b = square->second.src[1];
+            unsigned all = (1u << value.size) - 1;
+            std::string key = operandKey(v, all);
+            Operand plain = v;
+            plain.negate = false;
+            if (operandKey(a, all) == operandKey(b, all) &&
+                (operandKey(a, all) == key || operandKey(a, all) == operandKey(plain, all)))
+                return true;
+        }
+        return false;
     }
 
     Value binary(const Expr& expr) {
@@ -954,6 +1074,32 @@ private:
         return false;
     }
 
+    // sin or cos of a value, per component. One angle often has both taken, or one taken
+    // twice (a light's cone and its falloff), and each costs a dozen instructions on pixel
+    // shader 2.0, so each is computed once; a temporary's value never changes once written.
+    std::map<std::string, Value> trigDone_;
+
+    Value trig(Op op, const Value& x) {
+        if (x.sampler || !x.valid)
+            return x;
+        if (x.literal) {
+            float values[4];
+            for (int k = 0; k < 4; ++k)
+                values[k] = op == Op::Sin ? std::sin(x.lit[k]) : std::cos(x.lit[k]);
+            return literalValue(values, x.size);
+        }
+        const Operand& a = x.op;
+        std::string key = std::to_string(int(op)) + ":" + std::to_string(int(a.kind)) + ":" +
+                          std::to_string(a.index) + ":" + (a.negate ? "-" : "+");
+        for (int c = 0; c < x.size; ++c) key += char('0' + a.swizzle[c]);
+        auto done = trigDone_.find(key);
+        if (done != trigDone_.end())
+            return done->second;
+        Value out = emit(op, x.size, {a}, x.depth);
+        trigDone_[key] = out;
+        return out;
+    }
+
     // The standard functions that expand into arithmetic. False for a name that is none.
     bool builtIn(const Expr& expr, const std::vector<Value>& args, int depth, Value& out) {
         const std::string& f = expr.name;
@@ -972,19 +1118,19 @@ private:
             Value fraction = emit(Op::Frc, x.size, {operandOf(x)}, x.depth);
             return arith('-', x, fraction);
         };
-        if (is({"sin", "cos", "tan"}) && args.size() == 1 && args[0].literal) {
-            float values[4];
-            for (int k = 0; k < 4; ++k)
-                values[k] = f == "sin"   ? std::sin(args[0].lit[k])
-                            : f == "cos" ? std::cos(args[0].lit[k])
-                                         : std::tan(args[0].lit[k]);
-            out = literalValue(values, args[0].size);
+        if (is({"sin", "cos", "tan"})) {
+            if (!argCount(expr, 1, 1))
+                return true;
+            if (f == "tan")
+                out = arith('/', trig(Op::Sin, args[0]), trig(Op::Cos, args[0]));
+            else
+                out = trig(f == "sin" ? Op::Sin : Op::Cos, args[0]);
             return true;
         }
-        if (is({"sin", "cos", "tan", "asin", "acos", "atan", "sincos"})) {
+        if (is({"asin", "acos", "atan", "atan2", "sincos"})) {
             fail(line, f + " is outside the supported subset but for values known when "
-                           "compiling: read the curve from a texture, or use the polynomial it "
-                           "stands for");
+                           "compiling: the targets have no inverse of sin, cos and tan; read "
+                           "the curve from a texture, or use a polynomial of it");
             return true;
         }
         if (is({"xcomp", "ycomp", "zcomp"})) {
@@ -1086,10 +1232,8 @@ private:
             Value t = arith('/', arith('-', args[2], args[0]), range);
             if (failed_)
                 return true;
-            Operand low = replicate(zero, 0), high = replicate(one, 0);
             if (!t.literal) {
-                Value raised = emit(Op::Max, t.size, {operandOf(t), low}, depth);
-                t = emit(Op::Min, t.size, {operandOf(raised), high}, depth);
+                t = emit(Op::Sat, t.size, {operandOf(t)}, depth);
             } else {
                 for (float& v : t.lit) v = std::min(1.0f, std::max(0.0f, v));
             }
@@ -1316,9 +1460,7 @@ private:
                 fail(expr.line, "normalize takes a 3-vector or 4-vector");
                 return Value();
             }
-            Value square = dotValues(v, v, expr.line);
-            Value inverse = emit(Op::Rsq, 1, {replicate(square, 0)}, depth, 1);
-            return emit(Op::Mul, v.size, {operandOf(v), replicate(inverse, 0)}, depth);
+            return normalized(v, expr.line);
         }
         if (f == "length") {
             if (!argCount(expr, 1, 1))
@@ -1349,6 +1491,16 @@ private:
             if (!argCount(expr, 3, 3))
                 return Value();
             int n = args[0].size;
+            auto all = [](const Value& v, float number) {
+                if (!v.literal)
+                    return false;
+                for (float c : v.lit)
+                    if (c != number)
+                        return false;
+                return true;
+            };
+            if (all(args[1], 0) && all(args[2], 1) && !args[0].literal)
+                return emit(Op::Sat, n, {operandOf(args[0])}, depth);
             Operand x, low, high;
             if (!fit(args[0], n, expr.line, x, "an operand") ||
                 !fit(args[1], n, expr.line, low, "a bound") ||
@@ -1551,8 +1703,10 @@ private:
         branch(condition, stmt.body, stmt.elseBody, stmt.line);
     }
 
+    // `inCone`: the body of a light loop, which runs only inside a cone. A variable it first
+    // gives a value has none outside, where any value is as good, so it keeps the inside one.
     void branch(const Value& condition, const std::vector<Stmt>& yesBody,
-                const std::vector<Stmt>& noBody, int line) {
+                const std::vector<Stmt>& noBody, int line, bool inCone = false) {
         if (condition.literal) {
             // Known when compiling: only the side taken is compiled.
             block(condition.lit[0] != 0 ? yesBody : noBody);
@@ -1575,6 +1729,10 @@ private:
             const Value& b = no[entry.first];
             if (sameValue(a, b))
                 continue;
+            if (inCone && a.valid && !b.valid) {
+                entry.second = a;
+                continue;
+            }
             if (!a.valid || !b.valid) {
                 fail(line, "'" + entry.first +
                                "' is given a value on one side of the if only: give it "
@@ -1715,6 +1873,8 @@ private:
     }
 
     Value normalized(const Value& v, int line) {
+        if (isUnit(v))
+            return v;
         Value square = dotValues(v, v, line);
         if (square.literal) {
             float length = std::sqrt(square.lit[0]);
@@ -1726,12 +1886,8 @@ private:
 
     // The angle between a and the axis at most `angle`, as 0 or 1.
     Value withinCone(const Value& a, const Value& axis, const Value& angle, int line) {
-        if (!angle.literal) {
-            fail(line, "the angle of a cone must be known when compiling");
-            return Value();
-        }
         Value along = dotValues(normalized(a, line), normalized(axis, line), line);
-        return compare('g', along, scalarLiteral(std::cos(angle.lit[0])), line);
+        return compare('g', along, trig(Op::Cos, angle), line);
     }
 
     void lightStatement(const Stmt& stmt) {
@@ -1774,7 +1930,7 @@ private:
                 if (args.size() == 3) {
                     Value inside = withinCone(light.towards, args[1], args[2], stmt.line);
                     if (!failed_)
-                        branch(inside, stmt.body, {}, stmt.line);
+                        branch(inside, stmt.body, {}, stmt.line, true);
                 } else {
                     block(stmt.body);
                 }
@@ -1816,7 +1972,7 @@ private:
         openScope();
         declare("L", fromLight, stmt.line);
         if (inside.valid)
-            branch(inside, stmt.body, {}, stmt.line);
+            branch(inside, stmt.body, {}, stmt.line, true);
         else
             block(stmt.body);
         closeScope();
@@ -1928,6 +2084,8 @@ private:
 
     // An operation of one component applied to each component of a value.
     Value perComponent(Op op, const Value& value, int depth) {
+        if (value.size == 1)
+            return emit(op, 1, {replicate(value, 0)}, depth, 1);
         int temp = newTemp();
         for (int k = 0; k < value.size; ++k) emitInto(temp, 1u << k, op, {replicate(value, k)});
         return tempValue(temp, value.size, depth);

@@ -37,6 +37,12 @@ void release(Interface*& object) {
 
 CBackEndDX9::CBackEndDX9(const char* deviceTypeOption, const char* vertexProcessingOption,
                          const char* syncOption) {
+    // D3DX loads at its first call (an OpenGL run never loads it), and a call that finds no DLL
+    // would end the process by an exception: without it the run fails here, said in the log.
+    if (LoadLibraryA("d3dx9_43.dll") == nullptr) {
+        DebugLog::print("Direct3D 9 is not available: cannot load d3dx9_43.dll\n");
+        exitWithoutDevice();
+    }
     DeviceOptionsDX9 options =
         chooseDeviceOptionsDX9(deviceTypeOption, vertexProcessingOption, syncOption);
     deviceType = static_cast<D3DDEVTYPE>(options.deviceType);

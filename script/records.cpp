@@ -8,6 +8,7 @@
 
 #include "script/expression.h"
 #include "script/owned_text.h"
+#include "script/param_code.h"
 
 CVariable::CVariable(int variableType, const char* variableName, int elementCount)
     : type(variableType), name(copyText(variableName)), count(0) {
@@ -286,7 +287,8 @@ CStatement::CStatement(int commandId)
       firstParam(nullptr),
       next(nullptr),
       body(nullptr),
-      paramTable(nullptr) {}
+      paramTable(nullptr),
+      paramCode(nullptr) {}
 
 void CStatement::AppendParam(CParam* node) {
     node->next = nullptr;
@@ -323,6 +325,7 @@ void CStatement::AppendParam(CParam* node) {
 }
 
 CStatement::~CStatement() {
+    freeParamCode(paramCode);
     free(paramTable);
     CParam* param = firstParam;
     while (param != nullptr) {

@@ -154,6 +154,8 @@ public:
 // An index node (variable[index]): the variable reference on the left, the index on the right.
 CParam* newIndexNode(CParam* variable, CParam* index);
 
+struct ParamCode;
+
 // One statement: a command with its parameter trees and, for block commands, its body.
 class CStatement {
 public:
@@ -168,6 +170,9 @@ public:
     // The parameters by index once there are three or more (null before), so that reading a
     // late parameter does not walk the list each time a loop runs; filled by AppendParam.
     CParam** paramTable;
+    // The parameter trees compiled for evaluation, made by the first read of a parameter
+    // (script/param_code.h); null before. Owned by the statement.
+    ParamCode* paramCode;
 
     explicit CStatement(int commandId);
     // Destroys the parameter trees, not the body nor the successor.

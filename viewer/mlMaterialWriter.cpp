@@ -87,7 +87,10 @@ void writeSetFunction(std::ostream& out, const std::string& material, int pass,
         if (!isScalar(first)) {
             const char* const* suffixes = ComponentSuffixes(first);
             for (int i = 0; i < 3; ++i) out << ", " << first.variable << suffixes[i];
-            out << ", 1";
+            // The fourth component has no slider, but its value is the formal's own: a 4-vector
+            // whose alpha is 0.5 must not reach the program as 1. The usual 1 stays written as 1.
+            const float w = first.values[3];
+            out << ", " << (w == 1.0f ? std::string("1") : FloatText(w));
         } else {
             for (const FormalEntry* component : found.components)
                 out << ", " << (component != nullptr ? component->variable : std::string("0"));

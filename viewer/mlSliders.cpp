@@ -204,6 +204,9 @@ void WriteSliderControls(std::ostream& out, const std::string& material,
         }
         out << "}\n\n";
     }
+    // Written by each call, so twice in every sliders script (fragment and vertex) and once more
+    // per material: the runner takes a repeated declaration as a further variable of the name
+    // that lookups never reach, so the circle animations all share the first.
     out << "float fAngle, fSin, fCos;\n";
     out << "float fDir[3];\n";
     out << "float fPt[3];\n\n";

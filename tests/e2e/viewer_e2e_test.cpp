@@ -64,6 +64,32 @@ TEST_F(ViewerE2E, CompileWritesTheProgramsAndShowsTheLog) {
         EXPECT_TRUE(folder.exists(name)) << name;
 }
 
+// Every refusal says why in the messages box of the running dialog, and no material is reported
+// compiled: a material name that would put files outside the scripts folder, a texture filter
+// word that would break the script it goes into, and a shader the library refuses.
+TEST_F(ViewerE2E, ARefusedMaterialsReasonShowsInTheMessagesBox) {
+    folder.write("broken.sl", "surface broken(float Kd = 1)\n{\n    Ci = nosuchthing(Kd);\n}\n");
+    const struct {
+        const char* scene;
+        std::vector<std::string> reasons;
+    } refusals[] = {
+        {"material ..\\escaped\nshader plastic.sl\n",
+         {"Material name ..\\escaped cannot be used in a script"}},
+        {"texture brick.tga linear\"); linear linear\nmaterial shiny\nshader plastic.sl\n",
+         {"Error in reading scene file: ",
+          "Bad texture filter linear\"); after texture brick.tga"}},
+        {"material shiny\nshader broken.sl\n", {"broken.sl: line 3: ", "nosuchthing"}},
+    };
+    for (const auto& refusal : refusals) {
+        folder.write("shiny.scn", refusal.scene);
+        std::string printed =
+            drive({"select-first", "press:Compile && Run", "print:1008", "close"});
+        for (const std::string& reason : refusal.reasons)
+            EXPECT_NE(printed.find(reason), std::string::npos) << refusal.scene << "\n" << printed;
+        EXPECT_EQ(printed.find("compiled"), std::string::npos) << printed;
+    }
+}
+
 // On "DX PS_20" the compile shows the pixel shader of pass 0 in the program pane; selecting a
 // file of the program loads it from the shader folder into the editor.
 TEST_F(ViewerE2E, Direct3DCompileShowsThePixelShaderAndAFileLoadsIntoTheEditor) {

@@ -1,7 +1,8 @@
-// The example of examples/viewer worked as a user would: the viewer opens on its program list
-// from the example's folder (as tools/view.sh starts it), "Compile && Run" is pressed from
-// outside for each target, and the vantor.exe beside the viewer runs the top-level script to its
-// end and leaves a frame that shows the object once per material, drawn by the compiled programs.
+// The example of examples/viewer worked as a user would: the viewer opens on one of its program
+// lists (one per shading language) from the example's folder (as tools/view.sh starts it),
+// "Compile && Run" is pressed from outside for each target, and the vantor.exe beside the viewer
+// runs the top-level script to its end and leaves a frame that shows the object once per
+// material, drawn by the compiled programs.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -21,9 +22,9 @@ std::string viewerExe() {
 
 // The runner is started detached: the whole of its last frame shows it has got to its end,
 // which closes at once after it.
-bool waitForRunner(const TempFolder& folder) {
+bool waitForRunner(const TempFolder& folder, const std::string& scripts) {
     for (int wait = 0; wait < 600; ++wait) {
-        if (e2e::readFile(folder.file("scripts/ml_Frame.tga")).size() >= 18 + 512 * 512 * 3) {
+        if (e2e::readFile(folder.file(scripts + "ml_Frame.tga")).size() >= 18 + 512 * 512 * 3) {
             std::this_thread::sleep_for(std::chrono::seconds(2));
             return true;
         }
@@ -37,11 +38,70 @@ const unsigned char* pixel(const TgaPicture& picture, int x, int y) {
     return picture.pixels + 4 * (size_t(y) * picture.width + x);
 }
 
-void compileAndRun(const std::vector<std::string>& targetSteps) {
+// What a probe of one column of the frame must show.
+using ColumnCheck = void (*)(const unsigned char* rgb, int y);
+
+void expectColour(const unsigned char* rgb, int y, int r, int g, int b) {
+    EXPECT_NEAR(rgb[0], r, 16) << y;
+    EXPECT_NEAR(rgb[1], g, 16) << y;
+    EXPECT_NEAR(rgb[2], b, 16) << y;
+}
+
+// RenderMan: the plastic material's base colour (1, 0.5, 0.25) lit head on, and the brick texture,
+// more red than green or blue.
+void renderManPlastic(const unsigned char* rgb, int y) {
+    expectColour(rgb, y, 245, 123, 62);
+}
+void renderManBrick(const unsigned char* rgb, int y) {
+    EXPECT_GT(rgb[0], 150) << y;
+    EXPECT_GT(rgb[0], rgb[1] + 15) << y;
+    EXPECT_GT(rgb[0], rgb[2] + 15) << y;
+}
+// GLSL: the tone (0.25, 1, 0.5) facing the eye, and the brick texture under the tint (1, 1, 0):
+// red and grey bricks with no blue left.
+void glslTone(const unsigned char* rgb, int y) {
+    expectColour(rgb, y, 64, 250, 128);
+}
+void glslPicture(const unsigned char* rgb, int y) {
+    EXPECT_GT(rgb[0], 100) << y;
+    EXPECT_GE(rgb[0] + 10, rgb[1]) << y;
+    EXPECT_LT(rgb[2], 10) << y;
+}
+// HLSL: the tone (0.25, 0.5, 1) facing the eye, and the brick texture under the tint (0, 1, 1).
+void hlslTone(const unsigned char* rgb, int y) {
+    expectColour(rgb, y, 64, 128, 250);
+}
+void hlslPicture(const unsigned char* rgb, int y) {
+    EXPECT_LT(rgb[0], 10) << y;
+    EXPECT_GT(rgb[1] + rgb[2], 60) << y;
+}
+
+// One of the example's program lists (one per shading language), the folder its compile writes
+// into, its two materials and what the frame shows of them, left and right.
+struct ExampleList {
+    const char* list;
+    const char* scripts;
+    const char* materials[2];
+    ColumnCheck columns[2];
+};
+
+const ExampleList kRenderMan = {
+    "melundViewerList.dat", "scripts", {"plastic", "brick"}, {renderManPlastic, renderManBrick}};
+const ExampleList kGlsl = {"melundViewerList_glsl.dat",
+                           "scripts_glsl",
+                           {"glsl_tone", "glsl_picture"},
+                           {glslTone, glslPicture}};
+const ExampleList kHlsl = {"melundViewerList_hlsl.dat",
+                           "scripts_hlsl",
+                           {"hlsl_tone", "hlsl_picture"},
+                           {hlslTone, hlslPicture}};
+
+void compileAndRun(const ExampleList& example, const std::vector<std::string>& targetSteps) {
     TempFolder folder;
     std::filesystem::copy(e2e::sourcePath("examples/viewer"), folder.path(),
                           std::filesystem::copy_options::recursive);
-    e2e::BackgroundProgram viewer(viewerExe(), {"melundViewerList.dat"}, 120);
+    const std::string scripts = std::string(example.scripts) + "/";
+    e2e::BackgroundProgram viewer(viewerExe(), {example.list}, 120);
     std::vector<std::string> steps = {"MELUND VIEWER DEMO", "60", "select-first"};
     steps.insert(steps.end(), targetSteps.begin(), targetSteps.end());
     for (const char* step : {"press:Compile && Run", "print:1008", "close"}) steps.push_back(step);
@@ -49,29 +109,26 @@ void compileAndRun(const std::vector<std::string>& targetSteps) {
         e2e::runWindowsProgram(e2e::helperExe("drive_viewer"), steps, folder.path(), 90);
     EXPECT_EQ(driver.exitCode, 0) << driver.standardError;
     EXPECT_EQ(viewer.wait(), 0);
-    EXPECT_NE(driver.standardOutput.find("Material plastic compiled:  1  Pass"), std::string::npos)
-        << driver.standardOutput;
-    EXPECT_NE(driver.standardOutput.find("Material brick compiled:  1  Pass"), std::string::npos)
-        << driver.standardOutput;
-    ASSERT_TRUE(waitForRunner(folder)) << driver.standardOutput << "\n"
-                                       << e2e::readFile(folder.file("scripts/vantor.log"));
-    const std::string log = e2e::logLines(e2e::readFile(folder.file("scripts/vantor.log")));
+    for (const char* material : example.materials)
+        EXPECT_NE(
+            driver.standardOutput.find(std::string("Material ") + material + " compiled:  1  Pass"),
+            std::string::npos)
+            << driver.standardOutput;
+    ASSERT_TRUE(waitForRunner(folder, scripts))
+        << driver.standardOutput << "\n"
+        << e2e::readFile(folder.file(scripts + "vantor.log"));
+    const std::string log = e2e::logLines(e2e::readFile(folder.file(scripts + "vantor.log")));
     EXPECT_EQ(log.find("rror"), std::string::npos) << log;
     EXPECT_EQ(log.find("cannot"), std::string::npos) << log;
 
-    TgaPicture frame(folder.file("scripts/ml_Frame.tga").c_str());
+    TgaPicture frame(folder.file(scripts + "ml_Frame.tga").c_str());
     ASSERT_EQ(frame.width, 512);
-    // Left: the plastic material's base colour (1, 0.5, 0.25) lit head on; right: the brick
-    // texture, more red than green or blue; between them and above them the black clear colour.
+    // The two materials side by side; between them and above them the black clear colour.
     for (int y : {220, 256, 290}) {
-        const unsigned char* plastic = pixel(frame, 128, y);
-        EXPECT_NEAR(plastic[0], 245, 16) << y;
-        EXPECT_NEAR(plastic[1], 123, 16) << y;
-        EXPECT_NEAR(plastic[2], 62, 16) << y;
-        const unsigned char* brick = pixel(frame, 384, y);
-        EXPECT_GT(brick[0], 150) << y;
-        EXPECT_GT(brick[0], brick[1] + 15) << y;
-        EXPECT_GT(brick[0], brick[2] + 15) << y;
+        for (int column = 0; column < 2; ++column) {
+            SCOPED_TRACE(example.materials[column]);
+            example.columns[column](pixel(frame, 128 + 256 * column, y), y);
+        }
         const unsigned char* between = pixel(frame, 256, y);
         EXPECT_LT(between[0] + between[1] + between[2], 10) << y;
     }
@@ -81,12 +138,25 @@ void compileAndRun(const std::vector<std::string>& targetSteps) {
     }
 }
 
+const std::vector<std::string> kOpenGL = {};
+const std::vector<std::string> kDirect3D = {"choose:1024:1", "choose:1028:1"};
+
 TEST(ViewerExampleE2E, CompileAndRunOnOpenGLDrawsEveryMaterial) {
-    compileAndRun({});
+    compileAndRun(kRenderMan, kOpenGL);
 }
 
 TEST(ViewerExampleE2E, CompileAndRunOnDirect3DDrawsEveryMaterial) {
-    compileAndRun({"choose:1024:1", "choose:1028:1"});
+    compileAndRun(kRenderMan, kDirect3D);
+}
+
+TEST(ViewerExampleE2E, GlslMaterialsOnBothTargets) {
+    compileAndRun(kGlsl, kOpenGL);
+    compileAndRun(kGlsl, kDirect3D);
+}
+
+TEST(ViewerExampleE2E, HlslMaterialsOnBothTargets) {
+    compileAndRun(kHlsl, kOpenGL);
+    compileAndRun(kHlsl, kDirect3D);
 }
 
 }  // namespace

@@ -1,5 +1,11 @@
-# Fails when the Windows program PROGRAM imports opengl32.dll: the runner loads the OpenGL
-# library by name only. Reads the import table with the toolchain's objdump (OBJDUMP).
+# Fails when the Windows program PROGRAM imports one of the DLLs in FORBIDDEN (names without
+# ".dll", separated by commas; opengl32 when not given): the runner loads the OpenGL library by
+# name only, and the DLLs a run may not need load at their first call. Reads the import table
+# with the toolchain's objdump (OBJDUMP).
+if(NOT DEFINED FORBIDDEN)
+    set(FORBIDDEN opengl32)
+endif()
+string(REPLACE "," ";" forbidden "${FORBIDDEN}")
 execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE dump RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "objdump -p ${PROGRAM} failed: ${result}")
@@ -10,9 +16,11 @@ if(NOT imports)
 endif()
 string(TOLOWER "${imports}" lowered)
 message(STATUS "imports: ${imports}")
-if(lowered MATCHES "opengl32")
-    message(FATAL_ERROR "${PROGRAM} imports opengl32.dll: ${imports}")
-endif()
+foreach(dll IN LISTS forbidden)
+    if(lowered MATCHES "dll name: ${dll}\\.dll")
+        message(FATAL_ERROR "${PROGRAM} imports ${dll}.dll: ${imports}")
+    endif()
+endforeach()
 if(NOT lowered MATCHES "kernel32.dll")
     message(FATAL_ERROR "the import table of ${PROGRAM} was not read: ${imports}")
 endif()

@@ -186,6 +186,40 @@ TEST_F(GlExtensionsTest, AnEchoedWordIsCutToTheLineBuffer) {
     EXPECT_EQ(glExtensions.has_GL_EXT_bgra, 1);
 }
 
+std::vector<std::string> g_rawOutput;
+void collectRawOutput(const char* text) {
+    g_rawOutput.push_back(text);
+}
+
+TEST_F(GlExtensionsTest, ALongEchoIsWrittenInChunksOfWholeLinesBelowFourKilobytes) {
+    // 600 words of 20 to 69 characters, well over 4 KB, with one known extension last.
+    std::string text;
+    std::string lines;
+    for (int i = 0; i < 600; ++i) {
+        const std::string word = "GL_X" + std::to_string(i) + std::string(16 + i % 50, 'w');
+        text += word + " ";
+        lines += word + "\n";
+    }
+    text += "GL_EXT_bgra";
+    lines += "GL_EXT_bgra\nGL_EXT_bgra FOUND\n";
+    g_glString = text.c_str();
+    g_rawOutput.clear();
+    glSystem().debugOutput = collectRawOutput;
+    dglDetectExtensions();
+    // About 26 KB: a handful of calls, not one a line.
+    ASSERT_GT(g_rawOutput.size(), 1u);
+    EXPECT_LE(g_rawOutput.size(), 10u);
+    std::string joined;
+    for (const std::string& chunk : g_rawOutput) {
+        EXPECT_LT(chunk.size(), 4000u);
+        ASSERT_FALSE(chunk.empty());
+        EXPECT_EQ(chunk.back(), '\n');
+        joined += chunk;
+    }
+    EXPECT_EQ(joined, lines);
+    EXPECT_EQ(glExtensions.has_GL_EXT_bgra, 1);
+}
+
 TEST_F(GlExtensionsTest, TheSearchAnswersZeroOutsideADetection) {
     EXPECT_EQ(dglHasExtension("GL_EXT_bgra"), 0);
     EXPECT_TRUE(debugLines().empty());

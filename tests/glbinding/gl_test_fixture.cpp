@@ -6,8 +6,16 @@ namespace {
 
 std::vector<std::string> g_debugLines;
 
+// One entry a line, however many lines a call wrote; a text without a line break is one entry.
 void collectDebugOutput(const char* text) {
-    g_debugLines.push_back(text);
+    const std::string written = text;
+    size_t start = 0;
+    do {
+        const size_t end = written.find('\n', start);
+        const size_t next = end == std::string::npos ? written.size() : end + 1;
+        g_debugLines.push_back(written.substr(start, next - start));
+        start = next;
+    } while (start < written.size());
 }
 
 }  // namespace

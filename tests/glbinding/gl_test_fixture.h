@@ -18,7 +18,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Every debugger output line since the test began, one string per call.
+    // Every debugger output line since the test began, one string a line (a call may write
+    // several).
     static std::vector<std::string>& debugLines();
     static bool isDead(GlGenericFunction function);
     bool slotIsDead(const char* name) const;

@@ -182,6 +182,29 @@ float4 main(float2 uv : TEXCOORD0, float3 N : NORMAL, float4 col : COLOR0,
          {{"lightDir", 1, {0, 1, 0, 0}, nullptr, false},
           {"Ks", 0, {0.3f}, nullptr, false},
           {"tex", 2, {}, "stone.tga", false}}},
+        {"GlslSinCosTanOfValuesKnownWhenShading",
+         kMelundGlsl,
+         R"(
+uniform float angle;
+void main()
+{
+    vec4 c = gl_Color * 10.0 - 5.0;
+    float s = sin(c.x);
+    float k = cos(c.x);
+    gl_FragColor = vec4(s * s + k * k, sin(c.y), cos(angle), tan(c.z) / 8.0);
+}
+)",
+         {{"angle", 0, {7.5f}, nullptr, false}}},
+        {"HlslSinOfAVector",
+         kMelundHlsl,
+         R"(
+float4 main(float4 c : COLOR0) : COLOR
+{
+    float3 a = c.rgb * 12 - 6;
+    return float4(sin(a) * 0.5 + 0.5, cos(a.x) * 0.5 + 0.5);
+}
+)",
+         {}},
         {"HlslColourOnly",
          kMelundHlsl,
          R"(
@@ -356,17 +379,25 @@ surface shinymetal(float Ka = 1, Ks = 1, Kr = 1, roughness = .1; string texturen
 }
 )";
 extern const char kSpotLight[] = R"(
-light spotlight(float intensity = 1; color lightcolor = 1; point from = point "shader" (0, 0, 0);
-                point to = point "shader" (0, 0, 1); float coneangle = radians(30);
-                float conedeltaangle = radians(5); float beamdistribution = 2)
+light
+spotlight(
+    float intensity = 1;
+    color lightcolor = 1;
+    point from = point "shader" (0,0,0);
+    point to = point "shader" (0,0,1);
+    float coneangle = radians(30);
+    float conedeltaangle = radians(5);
+    float beamdistribution = 2)
 {
     uniform vector A = (to - from) / length(to - from);
-    uniform float cosoutside = cos(coneangle);
-    uniform float cosinside = cos(coneangle - conedeltaangle);
-    illuminate(from, A, coneangle) {
-        float cosangle = L . A / length(L);
-        float atten = pow(cosangle, beamdistribution) / (L . L);
-        atten *= smoothstep(cosoutside, cosinside, cosangle);
+    uniform float cosoutside= cos(coneangle),
+                  cosinside = cos(coneangle-conedeltaangle);
+    float atten, cosangle;
+
+    illuminate( from, A, coneangle ) {
+        cosangle = L.A / length(L);
+        atten = pow(cosangle, beamdistribution) / (L.L);
+        atten *= smoothstep( cosoutside, cosinside, cosangle );
         Cl = atten * intensity * lightcolor;
     }
 }
@@ -408,5 +439,6 @@ CompileOutcome compileLit(const char* surface, const std::vector<const char*>& l
     outcome.pixel = compiler.getPixelShader(0);
     outcome.vertex = compiler.getVertexShader(0);
     outcome.formals = compiler.getFormals(0);
+    outcome.pixelCount = compiler.getStats("Pixel Arithmetic Instructions");
     return outcome;
 }

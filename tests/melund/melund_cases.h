@@ -44,8 +44,11 @@ CompileOutcome compileSource(int language, const std::string& source, int target
 
 // Standard RenderMan surfaces and lights as the RenderMan Interface lists them (matteloop is
 // matte with its own illuminance loop).
+extern const char kConstant[];
 extern const char kPlastic[];
 extern const char kMatte[];
+extern const char kMetal[];
+extern const char kPaintedPlastic[];
 extern const char kMatteLoop[];
 extern const char kAmbientLight[];
 extern const char kDistantLight[];

@@ -41,21 +41,31 @@ TEST_P(MelundAssemble, PixelShaderAssemblesAndKeepsTheProfileRules) {
     EXPECT_EQ(assembled(outcome), "");
 }
 
-// The standard surfaces that fit one pass over a distant and a point light.
+// The standard surfaces that fit one pass over the standard lights: a distant and a point
+// light, all three of ambient, distant and point, and an ambient light and the spotlight.
 TEST(MelundAssembleStandard, LitSurfacesAssembleAndKeepTheProfileRules) {
     TempFolder folder;
-    int fitted = 0;
-    for (const StandardCase& standard : standardCases()) {
-        if (*standard.refusal)
-            continue;
-        CompileOutcome outcome =
-            compileLit(standard.source, {kDistantLight, kPointLight}, kMelundTargetDirect3D);
-        if (!outcome.ok)
-            continue;  // over one pass: the native tests check the refusal's figure
-        ++fitted;
-        EXPECT_EQ(assembled(outcome), "") << standard.name;
+    const std::vector<std::vector<const char*>> lightSets = {
+        {kDistantLight, kPointLight},
+        {kAmbientLight, kDistantLight, kPointLight},
+        {kAmbientLight, kSpotLight},
+    };
+    // At least constant, matte and plastic; under the spotlight constant and matte.
+    const int leastFitted[] = {3, 3, 2};
+    for (size_t set = 0; set < lightSets.size(); ++set) {
+        int fitted = 0;
+        for (const StandardCase& standard : standardCases()) {
+            if (*standard.refusal)
+                continue;
+            CompileOutcome outcome =
+                compileLit(standard.source, lightSets[set], kMelundTargetDirect3D);
+            if (!outcome.ok)
+                continue;  // over one pass: the native tests check the refusal's figure
+            ++fitted;
+            EXPECT_EQ(assembled(outcome), "") << standard.name << " over light set " << set;
+        }
+        EXPECT_GE(fitted, leastFitted[set]) << "light set " << set;
     }
-    EXPECT_GE(fitted, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MelundAssemble, testing::ValuesIn(validShaderCases()),

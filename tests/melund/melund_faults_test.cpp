@@ -128,6 +128,8 @@ TEST(MelundStandard, SurfacesCompileOverTheStandardLightsOrSayWhyNot) {
     const std::vector<std::vector<const char*>> lightSets = {
         {kDistantLight, kPointLight},
         {kAmbientLight, kDistantLight, kPointLight},
+        {kAmbientLight, kSpotLight},
+        {kAmbientLight, kDistantLight, kPointLight, kSpotLight},
     };
     for (const StandardCase& standard : standardCases())
         for (size_t set = 0; set < lightSets.size(); ++set)
@@ -156,17 +158,14 @@ TEST(MelundStandard, SurfacesCompileOverTheStandardLightsOrSayWhyNot) {
 
 namespace {
 
-// The standard spotlight's cone follows its angle parameter, a slider: the targets cannot take
-// the cosine of it.
-TEST(MelundStandard, TheSpotlightIsRefusedWithItsReason) {
+// The standard spotlight's cone follows its angle parameter, a slider, so its cosines are
+// computed in the program; over matte it still fits one pixel shader 2.0 pass.
+TEST(MelundStandard, TheSpotlightCompilesForBothTargets) {
     TempFolder folder;
     for (int target : {kMelundTargetOpenGL, kMelundTargetDirect3D}) {
-        CompileOutcome outcome = compileLit(kMatte, {kSpotLight}, target);
-        EXPECT_FALSE(outcome.ok);
-        EXPECT_TRUE(contains(outcome.error,
-                             "light0.sl: line 7: cos is outside the supported "
-                             "subset but for values known when compiling"))
-            << outcome.error;
+        CompileOutcome outcome = compileLit(kMatte, {kAmbientLight, kSpotLight}, target);
+        ASSERT_TRUE(outcome.ok) << outcome.error;
+        EXPECT_EQ(outcome.passes, 1);
     }
 }
 

@@ -55,8 +55,9 @@ TEST_F(MelundMesa, StandardSurfacesOverStandardLightsLoad) {
     for (const StandardCase& standard : standardCases()) {
         if (*standard.refusal)
             continue;
-        CompileOutcome outcome = compileLit(
-            standard.source, {kAmbientLight, kDistantLight, kPointLight}, kMelundTargetOpenGL);
+        CompileOutcome outcome =
+            compileLit(standard.source, {kAmbientLight, kDistantLight, kPointLight, kSpotLight},
+                       kMelundTargetOpenGL);
         ASSERT_TRUE(outcome.ok) << standard.name << ": " << outcome.error;
         EXPECT_EQ(loadArbProgram(GL_FRAGMENT_PROGRAM_ARB, outcome.pixel), "") << standard.name;
         EXPECT_EQ(loadArbProgram(GL_VERTEX_PROGRAM_ARB, outcome.vertex), "") << standard.name;

@@ -12,6 +12,7 @@
 
 #include "shadercomp/arb_program_parser.h"
 #include "tests/melund/melund_cases.h"
+#include "tests/melund/shading_vectors.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -54,6 +55,12 @@ Vec4 operate(const std::string& op, const Vec4* s) {
         each([](float a, float b, float) { return std::min(a, b); });
     else if (op == "max")
         each([](float a, float b, float) { return std::max(a, b); });
+    else if (op == "mad")
+        each([](float a, float b, float c) { return a * b + c; });
+    else if (op == "sin")
+        all(std::sin(s[0].v[0]));
+    else if (op == "cos")
+        all(std::cos(s[0].v[0]));
     else if (op == "lrp")
         each([](float f, float a, float b) { return f * a + (1 - f) * b; });
     else if (op == "abs")
@@ -151,9 +158,9 @@ struct Machine {
 };
 
 const char* const kArbNames[] = {
-    "",    "abs", "add", "",    "arbcmp", "",    "dp3", "dp4", "",    "", "ex2", "", "",   "frc",
-    "",    "",    "",    "",    "",       "",    "",    "",    "lg2", "", "lrp", "", "",   "max",
-    "min", "mov", "mul", "pow", "rcp",    "rsq", "",    "",    "",    "", "sub", "", "tex"};
+    "",    "abs", "add", "",    "arbcmp", "cos", "dp3", "dp4", "",    "", "ex2", "", "",    "frc",
+    "",    "",    "",    "",    "",       "",    "",    "",    "lg2", "", "lrp", "", "mad", "max",
+    "min", "mov", "mul", "pow", "rcp",    "rsq", "sin", "",    "",    "", "sub", "", "tex"};
 
 // Runs an ARB fragment program as the runner's parser reads it.
 bool runArb(const std::string& text, Machine machine, Vec4& result, std::string& why) {
@@ -432,6 +439,20 @@ surface s()
      {},
      {{"Cs", make(0.5f, 0.5f, 1, 1)}},
      make(0.15f, 0.15f, 0.3f, 0.5f)},
+    {"GlslSinCosTanOfValuesKnownWhenShading",
+     kMelundGlsl,
+     validShaderText("GlslSinCosTanOfValuesKnownWhenShading"),
+     {{"angle", 0, {7.5f}, nullptr, false}},
+     {{"Cs", make(0.9f, 0.2f, 0.52f, 1)}},
+     // c = (4, -3, 0.2, 5); angles beyond a turn and below zero.
+     make(1, std::sin(-3.0f), std::cos(7.5f), std::tan(0.2f) / 8)},
+    {"HlslSinOfAVector",
+     kMelundHlsl,
+     validShaderText("HlslSinOfAVector"),
+     {},
+     {{"Cs", make(0.1f, 0.5f, 0.95f, 1)}},
+     make(0.5f + 0.5f * std::sin(-4.8f), 0.5f, 0.5f + 0.5f * std::sin(5.4f),
+          0.5f + 0.5f * std::cos(-4.8f))},
     {"RenderManConstantFormal",
      kMelundRenderMan,
      R"(
@@ -455,26 +476,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, MelundSemantics, testing::ValuesIn(kSemanticCase
 
 namespace {
 
-struct V3 {
-    float x, y, z;
-};
-V3 operator+(V3 a, V3 b) {
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
+// A lit pass's pixel program run at one point of a surface, with the interpolants the vertex
+// stage gives there (the eye at the origin).
+Vec4 shadeAt(int target, const std::string& pixel, const std::string& formals, V3 n, V3 p, V3 cs) {
+    Machine machine(readLayout(formals), {{"N", make(n.x, n.y, n.z, 1)},
+                                          {"P", make(p.x, p.y, p.z, 1)},
+                                          {"I", make(p.x, p.y, p.z, 0)},
+                                          {"Cs", make(cs.x, cs.y, cs.z, 1)}});
+    Vec4 result;
+    std::string why;
+    bool ran = target == kMelundTargetOpenGL ? runArb(pixel, machine, result, why)
+                                             : runPs20(pixel, machine, result, why);
+    EXPECT_TRUE(ran) << why;
+    return result;
 }
-V3 operator-(V3 a, V3 b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
+
+// The surface of surface.sl with its Kd, and the ambient light of ambient.sl when it is given
+// an intensity, added to a compiler for the target.
+void addSurfaceAndAmbient(IVMelund& compiler, int target, float kd, float ambientIntensity) {
+    compiler.init(1, target, 2);
+    compiler.setNative(kMelundRenderMan);
+    compiler.addShaderItem("surface.sl");
+    int surface = compiler.addShader(2, "main");
+    compiler.setScalarFormalValue(surface, compiler.addShaderInstance(surface), "Kd", kd);
+    if (ambientIntensity > 0) {
+        compiler.addShaderItem("ambient.sl");
+        int ambient = compiler.addShader(2, "main");
+        compiler.setScalarFormalValue(ambient, compiler.addShaderInstance(ambient), "intensity",
+                                      ambientIntensity);
+    }
 }
-V3 operator*(V3 a, float k) {
-    return {a.x * k, a.y * k, a.z * k};
-}
-V3 operator*(V3 a, V3 b) {
-    return {a.x * b.x, a.y * b.y, a.z * b.z};
-}
-float dot3(V3 a, V3 b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-V3 unit(V3 a) {
-    return a * (1 / std::sqrt(dot3(a, a)));
+
+void expectColour(const Vec4& result, V3 expected, const std::string& where) {
+    const float wanted[4] = {expected.x, expected.y, expected.z, 1};
+    for (int c = 0; c < 4; ++c)
+        EXPECT_NEAR(result.v[c], wanted[c], 3 / 255.0) << "component " << c << " " << where;
 }
 
 // The shading formulas of plastic over an ambient, a distant and a point light, worked out on
@@ -528,17 +564,7 @@ TEST_P(MelundLights, DistantAndPointLightsGiveTheReferenceColour) {
     const V3 n = {0, 0.6f, 0.8f}, p = {0.5f, -0.5f, -5}, cs = {0.8f, 0.4f, 0.2f};
     for (int target : {kMelundTargetOpenGL, kMelundTargetDirect3D}) {
         IVMelund compiler;
-        compiler.init(1, target, 2);
-        compiler.setNative(kMelundRenderMan);
-        compiler.addShaderItem("surface.sl");
-        int surface = compiler.addShader(2, "main");
-        compiler.setScalarFormalValue(surface, compiler.addShaderInstance(surface), "Kd", lit.kd);
-        if (lit.ambient) {
-            compiler.addShaderItem("ambient.sl");
-            int ambient = compiler.addShader(2, "main");
-            compiler.setScalarFormalValue(ambient, compiler.addShaderInstance(ambient), "intensity",
-                                          0.2f);
-        }
+        addSurfaceAndAmbient(compiler, target, lit.kd, lit.ambient ? 0.2f : 0);
         compiler.addShaderItem("distant.sl");
         int distant = compiler.addShader(2, "main");
         int distantInstance = compiler.addShaderInstance(distant);
@@ -555,22 +581,10 @@ TEST_P(MelundLights, DistantAndPointLightsGiveTheReferenceColour) {
         std::string pixel = compiler.getPixelShader(0), formals = compiler.getFormals(0);
         EXPECT_NE(formals.find(lit.ambient ? "intensity_3_0" : "intensity_2_0"), std::string::npos)
             << formals;
-        Machine machine(readLayout(formals), {{"N", make(n.x, n.y, n.z, 1)},
-                                              {"P", make(p.x, p.y, p.z, 1)},
-                                              {"I", make(p.x, p.y, p.z, 0)},
-                                              {"Cs", make(cs.x, cs.y, cs.z, 1)}});
-        Vec4 result;
-        std::string why;
-        bool ran = target == kMelundTargetOpenGL ? runArb(pixel, machine, result, why)
-                                                 : runPs20(pixel, machine, result, why);
-        ASSERT_TRUE(ran) << why;
         V3 expected =
             plasticReference(n, p, cs, 0.5f, lit.kd, 1, 0.1f, lit.specular, lit.ambient ? 0.2f : 0);
-        const float wanted[4] = {expected.x, expected.y, expected.z, 1};
-        for (int c = 0; c < 4; ++c)
-            EXPECT_NEAR(result.v[c], wanted[c], 3 / 255.0)
-                << "component " << c << " on target " << target << "\n"
-                << pixel << formals;
+        expectColour(shadeAt(target, pixel, formals, n, p, cs), expected,
+                     "on target " + std::to_string(target) + "\n" + pixel + formals);
     }
 }
 
@@ -584,5 +598,77 @@ INSTANTIATE_TEST_SUITE_P(Standard, MelundLights, testing::ValuesIn(kLitCases),
                          [](const testing::TestParamInfo<LitCase>& info) {
                              return std::string(info.param.name);
                          });
+
+}  // namespace
+
+namespace {
+
+V3 cross3(V3 a, V3 b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+// The standard spotlight over matte, worked out on the CPU: inside the cone the light falls
+// off as cos^beamdistribution / distance^2 and smoothly to nothing between the inner and the
+// outer angle; outside it gives nothing.
+V3 spotReference(V3 n, V3 p, V3 cs, V3 from, V3 to, float cone, float delta, float beam,
+                 float intensity, V3 lightColour, float ambient, float kd) {
+    V3 nf = unit(n);
+    if (dot3(p, nf) > 0)
+        nf = nf * -1;
+    V3 axis = unit(to - from);
+    V3 fromLight = p - from;
+    float cosangle = dot3(fromLight, axis) / std::sqrt(dot3(fromLight, fromLight));
+    V3 diffuse = {0, 0, 0};
+    if (cosangle >= std::cos(cone)) {
+        float outside = std::cos(cone), inside = std::cos(cone - delta);
+        float t = std::min(1.0f, std::max(0.0f, (cosangle - outside) / (inside - outside)));
+        float atten = std::pow(cosangle, beam) / dot3(fromLight, fromLight) * t * t * (3 - 2 * t);
+        V3 cl = lightColour * (atten * intensity);
+        diffuse = cl * std::max(0.0f, dot3(unit(fromLight * -1), nf));
+    }
+    return cs * (V3{1, 1, 1} * ambient + diffuse * kd);
+}
+
+// Points well inside the cone, in its soft edge and outside it, under a spotlight whose angles
+// are sliders.
+TEST(MelundSpotlight, MatteUnderTheStandardSpotlightGivesTheReferenceColour) {
+    TempFolder folder;
+    folder.write("surface.sl", kMatte);
+    folder.write("ambient.sl", kAmbientLight);
+    folder.write("spot.sl", kSpotLight);
+    const V3 from = {0, 3, -4}, to = {0, 0, -5}, cs = {0.8f, 0.6f, 0.4f};
+    const V3 lightColour = {1, 0.8f, 0.6f};
+    const float cone = 0.5f, delta = 0.1f, beam = 2, intensity = 12, kd = 0.9f;
+    const V3 axis = unit(to - from);
+    const V3 across = unit(cross3(axis, V3{1, 0, 0}));
+    for (float degrees : {0.0f, 12.0f, 25.5f, 27.5f, 40.0f}) {
+        float theta = degrees * 3.14159265f / 180;
+        V3 direction = axis * std::cos(theta) + across * std::sin(theta);
+        V3 p = from + direction * 3;
+        V3 n = direction * -1 + V3{0.2f, 0.1f, 0};
+        for (int target : {kMelundTargetOpenGL, kMelundTargetDirect3D}) {
+            IVMelund compiler;
+            addSurfaceAndAmbient(compiler, target, kd, 0.1f);
+            compiler.addShaderItem("spot.sl");
+            int spot = compiler.addShader(2, "main");
+            int instance = compiler.addShaderInstance(spot);
+            compiler.setScalarFormalValue(spot, instance, "intensity", intensity);
+            compiler.setVectorFormalValue(spot, instance, "lightcolor", lightColour.x,
+                                          lightColour.y, lightColour.z, 0);
+            compiler.setVectorFormalValue(spot, instance, "from", from.x, from.y, from.z, 0);
+            compiler.setVectorFormalValue(spot, instance, "to", to.x, to.y, to.z, 0);
+            compiler.setScalarFormalValue(spot, instance, "coneangle", cone);
+            compiler.setScalarFormalValue(spot, instance, "conedeltaangle", delta);
+            ASSERT_TRUE(compiler.invoke("m")) << compiler.getError();
+            std::string pixel = compiler.getPixelShader(0), formals = compiler.getFormals(0);
+            EXPECT_NE(formals.find("coneangle_2_0"), std::string::npos) << formals;
+            V3 expected = spotReference(n, p, cs, from, to, cone, delta, beam, intensity,
+                                        lightColour, 0.1f, kd);
+            expectColour(shadeAt(target, pixel, formals, n, p, cs), expected,
+                         "at " + std::to_string(degrees) + " degrees on target " +
+                             std::to_string(target) + "\n" + pixel + formals);
+        }
+    }
+}
 
 }  // namespace

@@ -51,6 +51,11 @@ std::string arbParse(const std::string& text, unsigned wantedKind, bool translat
     if (wantedKind == 2 && translate) {
         ArbShaderTranslator translator(&parser);
         const uint32_t* tokens = translator.translate();
+        // An OpenGL program has no pixel shader 2.0 budget: one whose translation only runs
+        // over the profile's slots (the translator's SIN and COS take twelve each) is fine.
+        if (tokens == nullptr &&
+            std::string(translator.message()).find("too large for ps_2_0") == 0)
+            return "";
         if (tokens == nullptr)
             return std::string("the pixel shader translator refused it: ") + translator.message();
         std::string rules = checkPs20Rules(tokens, translator.tokenCount());
@@ -460,7 +465,9 @@ TEST(MelundLimits, ValuesLiveAtOnceNeedTemporariesThatPixelShader20Lacks) {
     TempFolder folder;
     std::string body, sum = "gl_Color";
     for (int k = 0; k < 14; ++k) {
-        body += "vec4 a" + std::to_string(k) + " = gl_Color * " + std::to_string(k + 2) + ".0;\n";
+        // Not plain products, which the sum would take into its own instructions.
+        body +=
+            "vec4 a" + std::to_string(k) + " = gl_Color * " + std::to_string(k + 2) + ".0 + 0.5;\n";
         sum += " + a" + std::to_string(k);
     }
     std::string source = "void main() {\n" + body + "gl_FragColor = " + sum + ";\n}\n";

@@ -114,6 +114,30 @@ TEST_F(CompileSceneTest, OpenGLVertexProgramsReadTheLocalsTheTrackFunctionFills)
     EXPECT_EQ(program.find("program.env["), std::string::npos);
 }
 
+// A GLSL vec4 whose default alpha is 0.5, once with its default and once given three components
+// by the scene (the fourth stays the default's): the script that loads the register on either
+// target sets its fourth component to 0.5, not 1.
+TEST_F(CompileSceneTest, AVec4sAlphaReachesTheScriptThatLoadsIt) {
+    folder_.write("tone.glsl",
+                  "uniform vec4 tone = vec4(1.0, 0.5, 0.25, 0.5);\n"
+                  "void main() { gl_FragColor = tone * gl_Color; }\n");
+    list_.language = 1;
+    list_.entries = {{ENTRY_PROGRAM, "Tone"}, {ENTRY_SCENE, "tone.scn"}};
+    for (const char* scene : {"material tone\nshader tone.glsl\n",
+                              "material tone\nshader tone.glsl\ncolor tone 0 1 0\n"}) {
+        folder_.write("tone.scn", scene);
+        for (int target : {0, 1}) {
+            ASSERT_TRUE(compile("Tone", target)) << log_ << messages_.str();
+            const std::string sliders = folder_.read("tone_Sliders.vnti");
+            EXPECT_NE(sliders.find("PixelConstant(0, s_tone_tone_X, s_tone_tone_Y, s_tone_tone_Z, "
+                                   "0.500000);"),
+                      std::string::npos)
+                << scene << target << "\n"
+                << sliders;
+        }
+    }
+}
+
 TEST_F(CompileSceneTest, Direct3DWritesPixelShadersWithoutVertexStatistics) {
     ASSERT_TRUE(compile("SHINY", 1)) << log_ << messages_.str();
     EXPECT_EQ(log_, "Material shiny compiled:  1  Pass (Instructions Pixel: " +

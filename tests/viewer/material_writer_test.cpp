@@ -296,6 +296,21 @@ TEST_F(MaterialWriterTest, ComponentsOfARegisterShareOneConstantStatement) {
     expectScriptsParse("m");
 }
 
+// A vector's fourth component has no variable: its value from the formals goes into the
+// constant statement itself, a colour's and a vector's alike.
+TEST_F(MaterialWriterTest, AVectorsFourthComponentIsLoadedAsTheFormalGivesIt) {
+    ASSERT_TRUE(write("m", {fragmentPass("c 0 -1 toneColor 1 0.5 0.25 0.5 c 1 -1 dir 0 0 1 0 "
+                                         "c 2 -1 up 0 1 0 1")}))
+        << errors;
+    std::string sliders = file("m_Sliders.vnti");
+    for (const char* line :
+         {"\tPixelConstant(0, s_m_toneColor_R, s_m_toneColor_G, s_m_toneColor_B, 0.500000);\n",
+          "\tPixelConstant(1, s_m_dir_X, s_m_dir_Y, s_m_dir_Z, 0.000000);\n",
+          "\tPixelConstant(2, s_m_up_X, s_m_up_Y, s_m_up_Z, 1);\n"})
+        EXPECT_NE(sliders.find(line), std::string::npos) << line << sliders;
+    expectScriptsParse("m");
+}
+
 TEST_F(MaterialWriterTest, DistinctFormalsSortByLightThenColoursLastThenName) {
     GlobalLightParameters()["b_1_0"] = 1;
     GlobalLightParameters()["a_2_0"] = 2;
@@ -343,7 +358,7 @@ TEST_F(MaterialWriterTest, MatrixRowsAreTrackedOnOpenGLOnly) {
               std::string::npos)
         << sliders;
     EXPECT_NE(sliders.find("Function(\"ml_SlidersSetVertex_0_m\")\n{\n"
-                           "\tVertexConstant(8, s_m_dir_X, s_m_dir_Y, s_m_dir_Z, 1);\n}\n"),
+                           "\tVertexConstant(8, s_m_dir_X, s_m_dir_Y, s_m_dir_Z, 4.000000);\n}\n"),
               std::string::npos)
         << sliders;
     EXPECT_EQ(sliders.find("mvp_"), std::string::npos) << "rows get no variables";

@@ -1,6 +1,6 @@
-// The example's scene compiled for OpenGL, and every program of every pass it writes loaded into
-// Mesa (Wine's opengl32 over llvmpipe) with glProgramStringARB: none may fail to load; compiled
-// for Direct3D, every pixel shader assembles and keeps the ps_2_0 rules.
+// The example's scenes (one per shading language) compiled for OpenGL, and every program of every
+// pass they write loaded into Mesa (Wine's opengl32 over llvmpipe) with glProgramStringARB: none
+// may fail to load; compiled for Direct3D, every pixel shader assembles and keeps the ps_2_0 rules.
 #include <windows.h>
 
 #include <GL/gl.h>
@@ -9,6 +9,7 @@
 #include <d3dx9.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -23,12 +24,24 @@
 
 namespace {
 
-// Compiles the example's program for the target into the folder; the scene keeps the passes.
-bool compileExample(const TempFolder& folder, int target, Scene& scene, std::string& log) {
+struct ExampleScene {
+    const char* scene;
+    int language;
+};
+
+// The example's three scenes, as its three program lists name them (languages 0 RenderMan,
+// 1 GLSL, 2 HLSL): two materials each.
+const ExampleScene kExampleScenes[] = {
+    {"scene_rman.scn", LANG_RMAN}, {"scene_glsl.scn", 1}, {"scene_hlsl.scn", 2}};
+
+// Compiles one of the example's scenes for the target into the folder; the scene keeps the passes.
+bool compileExample(const TempFolder& folder, const ExampleScene& example, int target, Scene& scene,
+                    std::string& log) {
     ProgramList list;
     list.shaderPath = std::string(VIEWER_EXAMPLE_DIR) + "/shaders/";
     list.vntPath = folder.path() + "\\";
-    list.entries = {{ENTRY_PROGRAM, "Example"}, {ENTRY_SCENE, "scene_rman.scn"}};
+    list.language = example.language;
+    list.entries = {{ENTRY_PROGRAM, "Example"}, {ENTRY_SCENE, example.scene}};
     if (!CreateCompiler())
         return false;
     CompileChoices choices;
@@ -40,31 +53,47 @@ bool compileExample(const TempFolder& folder, int target, Scene& scene, std::str
     return compiled;
 }
 
-TEST(ViewerMesa, EveryPixelShaderOfTheExampleKeepsThePs20Rules) {
-    TempFolder folder;
-    Scene scene;
-    std::string log;
-    ASSERT_TRUE(compileExample(folder, 1, scene, log)) << log;
-    int shaders = 0;
-    for (const std::string& material : scene.MaterialNames()) {
-        for (int pass = 0; pass < NumPasses(scene, material); ++pass) {
-            const std::string text =
-                folder.read(material + "_program_" + std::to_string(pass) + ".psh");
-            LPD3DXBUFFER code = nullptr;
-            ASSERT_TRUE(SUCCEEDED(D3DXAssembleShader(text.c_str(), UINT(text.size()), nullptr,
-                                                     nullptr, 0, &code, nullptr)))
-                << text;
-            Ps20Check check = {};
-            EXPECT_EQ(checkPs20Tokens(static_cast<const uint32_t*>(code->GetBufferPointer()),
-                                      unsigned(code->GetBufferSize() / 4), &check),
-                      0)
-                << check.message << "\n"
-                << text;
-            code->Release();
-            ++shaders;
+// Compiles each of the example's scenes for the target and hands every pass's file stem
+// (material_program_N) to the check, with the folder that holds the files; returns the number of
+// passes met.
+int forEachExamplePass(int target,
+                       const std::function<void(const TempFolder&, const std::string&)>& check) {
+    int passes = 0;
+    for (const ExampleScene& example : kExampleScenes) {
+        SCOPED_TRACE(example.scene);
+        TempFolder folder;
+        Scene scene;
+        std::string log;
+        EXPECT_TRUE(compileExample(folder, example, target, scene, log)) << log;
+        for (const std::string& material : scene.MaterialNames()) {
+            for (int pass = 0; pass < NumPasses(scene, material); ++pass) {
+                check(folder, material + "_program_" + std::to_string(pass));
+                ++passes;
+            }
         }
     }
-    EXPECT_EQ(shaders, 2);
+    return passes;
+}
+
+// Two one-pass materials in each of the three scenes.
+const int kExamplePasses = 6;
+
+TEST(ViewerMesa, EveryPixelShaderOfTheExampleKeepsThePs20Rules) {
+    auto check = [](const TempFolder& folder, const std::string& stem) {
+        const std::string text = folder.read(stem + ".psh");
+        LPD3DXBUFFER code = nullptr;
+        ASSERT_TRUE(SUCCEEDED(D3DXAssembleShader(text.c_str(), UINT(text.size()), nullptr, nullptr,
+                                                 0, &code, nullptr)))
+            << text;
+        Ps20Check rules = {};
+        EXPECT_EQ(checkPs20Tokens(static_cast<const uint32_t*>(code->GetBufferPointer()),
+                                  unsigned(code->GetBufferSize() / 4), &rules),
+                  0)
+            << rules.message << "\n"
+            << text;
+        code->Release();
+    };
+    EXPECT_EQ(forEachExamplePass(1, check), kExamplePasses);
 }
 
 TEST(ViewerMesa, EveryProgramOfTheExampleLoads) {
@@ -74,21 +103,11 @@ TEST(ViewerMesa, EveryProgramOfTheExampleLoads) {
     ASSERT_NE(context, nullptr);
     ASSERT_NE(gl.glProgramStringARB, nullptr);
 
-    TempFolder folder;
-    Scene scene;
-    std::string log;
-    ASSERT_TRUE(compileExample(folder, 0, scene, log)) << log;
-    int programs = 0;
-    for (const std::string& material : scene.MaterialNames()) {
-        for (int pass = 0; pass < NumPasses(scene, material); ++pass) {
-            const std::string stem = material + "_program_" + std::to_string(pass);
-            EXPECT_EQ(loadArbProgram(GL_VERTEX_PROGRAM_ARB, folder.read(stem + ".vp")), "") << stem;
-            EXPECT_EQ(loadArbProgram(GL_FRAGMENT_PROGRAM_ARB, folder.read(stem + ".fp")), "")
-                << stem;
-            programs += 2;
-        }
-    }
-    EXPECT_EQ(programs, 4);
+    auto check = [](const TempFolder& folder, const std::string& stem) {
+        EXPECT_EQ(loadArbProgram(GL_VERTEX_PROGRAM_ARB, folder.read(stem + ".vp")), "") << stem;
+        EXPECT_EQ(loadArbProgram(GL_FRAGMENT_PROGRAM_ARB, folder.read(stem + ".fp")), "") << stem;
+    };
+    EXPECT_EQ(forEachExamplePass(0, check), kExamplePasses);
     dglDeleteContext(context);
     dglUnload();
 }
