@@ -67,6 +67,18 @@ namespace {
 constexpr int kInt = kParamInt;
 constexpr int kFloat = kParamFloat;
 
+// A step's result. Every node a step computes has a number type for good (that is what made it
+// a step), so neither evaluator ever leaves a text in it to free.
+VANTOR_HOT_INLINE void putInt(CParam* node, int v) {
+    node->kind = kParamInt;
+    node->value.i = v;
+}
+
+VANTOR_HOT_INLINE void putFloat(CParam* node, double v) {
+    node->kind = kParamFloat;
+    node->value.f = v;
+}
+
 // Deeper trees go to the tree walker; the parser's own bounds keep real ones far below this.
 constexpr int kMaxDepth = 200;
 
@@ -93,19 +105,19 @@ template <int Op, int L, int R>
 VANTOR_HOT_INLINE void binaryStep(const Step& step) {
     CParam* node = step.node;
     if constexpr (Op == kOpPower) {
-        setFloat(node, pow(readFloat<L>(step.a), readFloat<R>(step.b)));
+        putFloat(node, pow(readFloat<L>(step.a), readFloat<R>(step.b)));
     } else if constexpr (Op == kOpOr) {
-        setInt(node, readInt<L>(step.a) | readInt<R>(step.b));
+        putInt(node, readInt<L>(step.a) | readInt<R>(step.b));
     } else if constexpr (Op == kOpAnd) {
-        setInt(node, readInt<L>(step.a) & readInt<R>(step.b));
+        putInt(node, readInt<L>(step.a) & readInt<R>(step.b));
     } else if constexpr (L == kInt && R == kInt) {
-        setInt(node, intOperation(Op, readInt<L>(step.a), readInt<R>(step.b)));
+        putInt(node, intOperation(Op, readInt<L>(step.a), readInt<R>(step.b)));
     } else {
         const double a = readFloat<L>(step.a), b = readFloat<R>(step.b);
         if constexpr (Op >= kOpAdd)
-            setFloat(node, floatArithmetic(Op, a, b));
+            putFloat(node, floatArithmetic(Op, a, b));
         else
-            setInt(node, compareOrder(Op, orderOf(a, b)));
+            putInt(node, compareOrder(Op, orderOf(a, b)));
     }
 }
 
@@ -158,26 +170,26 @@ template <int Op, int T>
 void unaryStep(const Step& step) {
     CParam* node = step.node;
     if constexpr (Op == kOpNot) {
-        setInt(node, readInt<T>(step.b) == 0);
+        putInt(node, readInt<T>(step.b) == 0);
     } else if constexpr (Op == kOpInt) {
-        setInt(node, readInt<T>(step.b));
+        putInt(node, readInt<T>(step.b));
     } else if constexpr (Op == kOpFlt) {
-        setFloat(node, readFloat<T>(step.b));
+        putFloat(node, readFloat<T>(step.b));
     } else if constexpr (Op == kOpBracket || Op == kOpNegate || Op == kOpAbs) {
         if constexpr (T == kInt) {
             const int v = readInt<T>(step.b);
             if constexpr (Op == kOpBracket)
-                setInt(node, v);
+                putInt(node, v);
             else if constexpr (Op == kOpNegate)
-                setInt(node, wrapNegate(v));
+                putInt(node, wrapNegate(v));
             else
-                setInt(node, v < 0 ? wrapNegate(v) : v);
+                putInt(node, v < 0 ? wrapNegate(v) : v);
         } else {
             const double v = readFloat<T>(step.b);
-            setFloat(node, Op == kOpBracket ? v : (Op == kOpNegate ? -v : fabs(v)));
+            putFloat(node, Op == kOpBracket ? v : (Op == kOpNegate ? -v : fabs(v)));
         }
     } else {
-        setFloat(node, floatFunction(Op, readFloat<T>(step.b)));
+        putFloat(node, floatFunction(Op, readFloat<T>(step.b)));
     }
 }
 
@@ -222,9 +234,9 @@ void indexStep(const Step& step) {
     const CVariable* variable = static_cast<const CVariable*>(step.a);
     const int element = readInt<IndexType>(step.b);
     if constexpr (VariableType == kVarInt)
-        setInt(step.node, variable->GetInt(element));
+        putInt(step.node, variable->GetInt(element));
     else
-        setFloat(step.node, variable->GetFloat(element));
+        putFloat(step.node, variable->GetFloat(element));
 }
 
 StepRun indexRun(int variableType, int indexType) {
@@ -259,11 +271,11 @@ VANTOR_HOT_INLINE void byLiteralStep(const Step& step) {
     const uint32_t magnitude = a < 0 ? 0u - uint32_t(a) : uint32_t(a);
     if constexpr (Op == kDivideByLiteral) {
         const uint32_t q = high64(step.reciprocal, magnitude);
-        setInt(step.node, (a < 0) != (d < 0) ? int(0u - q) : int(q));
+        putInt(step.node, (a < 0) != (d < 0) ? int(0u - q) : int(q));
     } else {
         const uint32_t divisor = d < 0 ? 0u - uint32_t(d) : uint32_t(d);
         const uint32_t r = high64(step.reciprocal * magnitude, divisor);
-        setInt(step.node, a < 0 ? int(0u - r) : int(r));
+        putInt(step.node, a < 0 ? int(0u - r) : int(r));
     }
 }
 #else
