@@ -1,12 +1,13 @@
 // Benchmark of the script language (not a test): the parse of a generated script of typical
-// statements, and a hot loop run through the evaluator and the parameter accessors the way the
-// interpreter runs FOR and assignments. Meant for an optimised build without sanitizers
-// (tools/bench.sh).
+// statements, and a hot FOR loop run by the interpreter (on the renderer that draws nothing, so
+// every statement still takes its message check) and, for comparison, by the tree-walking
+// evaluator alone. Meant for an optimised build without sanitizers (tools/bench.sh).
 //
 //   script_bench                       parse and loop figures inside one process
 //   script_bench --write-script FILE   writes the generated script (for a whole-process parse)
 //   script_bench --write-lua FILE      writes the same statements in Lua, for luac5.4 -p
 //   script_bench --parse FILE          parses FILE and exits (0 when it parses)
+//   script_bench --loop                the loop figures only (for a profiler)
 #include <malloc.h>
 
 #include <chrono>
@@ -16,6 +17,8 @@
 #include <string>
 
 #include "foundation/debug_log.h"
+#include "runner/back_end_null.h"
+#include "runner/interpreter.h"
 #include "script/expression.h"
 #include "script/parser.h"
 
@@ -115,8 +118,8 @@ int parseFile(const char* path) {
     return result == 0 ? 0 : 1;
 }
 
-// The interpreter's assignment: parameter value evaluated and stored into the variable (or
-// element) that parameter target names, by the variable's type.
+// An assignment by the tree walker: parameter value evaluated by Evaluate and stored into the
+// variable (or element) that parameter target names, by the variable's type.
 void assign(CStatement* statement, int target, int value) {
     CParam* to = GetParam(statement, target);
     CParam* from = GetParam(statement, value);
@@ -152,14 +155,63 @@ void runBlock(CStatement* statement) {
     }
 }
 
-// FOR(l=e; e; l=e) { body } as the interpreter runs it: one accessor read of the condition and
-// two assignments per pass besides the body.
+// FOR(l=e; e; l=e) { body } with the tree walker: one read of the condition and two
+// assignments per pass besides the body.
 void runFor(CStatement* loop) {
     assign(loop, 0, 1);
-    while (GetParamInt(loop, 2) != 0) {
+    while ((Evaluate(GetParam(loop, 2)), GetParam(loop, 2)->AsInt()) != 0) {
         runBlock(loop->body);
         assign(loop, 3, 4);
     }
+}
+
+// The FOR loop through the interpreter and through the tree walker; 0 when both compute the
+// right sum.
+int loopFigures() {
+    CParser* parser = nullptr;
+    if (vnt_parse(&parser,
+                  "INT i, x;\n"
+                  "FUNCTION(\"main\") {\n"
+                  "    FOR(i = 0; i < 10000000; i = i + 1) { x = x + i * 2 % 7; }\n"
+                  "}\n") != 0) {
+        fprintf(stderr, "the loop does not parse\n");
+        return 1;
+    }
+    CStatement* loop = parser->firstStatement->body;
+    CVariable* sum = parser->variable("x");
+    auto best = [&](auto run) {
+        double fastest = 1e9;
+        for (int round = 0; round < 5; ++round) {
+            sum->SetInt(0, 0);
+            Clock::time_point start = Clock::now();
+            run();
+            double seconds = secondsSince(start);
+            if (seconds < fastest)
+                fastest = seconds;
+        }
+        return fastest;
+    };
+    CInterpreter* interpreter = new CInterpreter(parser);
+    interpreter->SetBackEnd(new CBackEndNull);
+    const double loopSeconds = best([&] { interpreter->Run(); });
+    const int interpreted = sum->GetInt(0);
+    delete interpreter;
+    const double treeSeconds = best([&] { runFor(loop); });
+
+    int expected = 0;
+    for (int i = 0; i < 10000000; ++i) expected = int(unsigned(expected) + unsigned(i * 2 % 7));
+    for (int x : {interpreted, sum->GetInt(0)}) {
+        if (x != expected) {
+            fprintf(stderr, "the loop computed %d, expected %d\n", x, expected);
+            return 1;
+        }
+    }
+    delete parser;
+    printf("loop: %.1f ns per pass (interpreter, best of 5: 10000000 passes in %.3f s)\n",
+           loopSeconds * 1e9 / 1e7, loopSeconds);
+    printf("loop by the tree walker alone: %.1f ns per pass (best of 5)\n",
+           treeSeconds * 1e9 / 1e7);
+    return 0;
 }
 
 }  // namespace
@@ -172,6 +224,8 @@ int main(int argc, char** argv) {
         return writeFile(argv[2], generateScript(kScriptBytes, true));
     if (argc >= 3 && strcmp(argv[1], "--parse") == 0)
         return parseFile(argv[2]);
+    if (argc >= 2 && strcmp(argv[1], "--loop") == 0)
+        return loopFigures();
 
     const std::string script = generateScript(kScriptBytes);
     const double megabytes = script.size() / 1e6;
@@ -198,41 +252,9 @@ int main(int argc, char** argv) {
         delete parser;
     }
 
-    CParser* parser = nullptr;
-    if (vnt_parse(&parser,
-                  "INT i, x;\n"
-                  "FUNCTION(\"main\") {\n"
-                  "    FOR(i = 0; i < 10000000; i = i + 1) { x = x + i * 2 % 7; }\n"
-                  "}\n") != 0) {
-        fprintf(stderr, "the loop does not parse\n");
-        return 1;
-    }
-    CStatement* loop = parser->firstStatement->body;
-    CVariable* sum = parser->variable("x");
-    double loopSeconds = 1e9;
-    for (int round = 0; round < 5; ++round) {
-        sum->SetInt(0, 0);
-        Clock::time_point start = Clock::now();
-        runFor(loop);
-        double seconds = secondsSince(start);
-        if (seconds < loopSeconds)
-            loopSeconds = seconds;
-    }
-
-    int expected = 0;
-    for (int i = 0; i < 10000000; ++i) expected = int(unsigned(expected) + unsigned(i * 2 % 7));
-    int x = sum->GetInt(0);
-    if (x != expected) {
-        fprintf(stderr, "the loop computed %d, expected %d\n", x, expected);
-        return 1;
-    }
-    delete parser;
-
     printf("script: %.1f MB (%zu bytes)\n", megabytes, script.size());
     printf("parse: %.1f MB/s (best of 3: %.3f s)\n", megabytes / bestParse, bestParse);
     printf("parse memory: %.2f MB of heap per MB of script, %.2f MB peak resident growth per MB\n",
            heapPerParse / 1e6 / megabytes, residentGrowth / 1e6 / megabytes);
-    printf("loop: %.1f ns per pass (best of 5: 10000000 passes in %.3f s)\n",
-           loopSeconds * 1e9 / 1e7, loopSeconds);
-    return 0;
+    return loopFigures();
 }

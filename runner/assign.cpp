@@ -22,11 +22,10 @@ bool resolveTarget(CParam* target, ParamTarget& out) {
     return false;
 }
 
-void assignParam(CParam* target, CParam* value) {
-    ParamTarget place;
-    if (!value || !resolveTarget(target, place))
-        return;
-    Evaluate(value);
+namespace {
+
+// An evaluated value stored by the variable's type.
+void storeValue(const ParamTarget& place, CParam* value) {
     switch (place.variable->type) {
         case kVarFloat:
             place.variable->SetFloat(value->AsFloat(), place.index);
@@ -38,6 +37,15 @@ void assignParam(CParam* target, CParam* value) {
             place.variable->SetText(value->AsText(), place.index);
             break;
     }
+}
+
+}  // namespace
+
+void assignStatementParam(CStatement* statement, int targetIndex, int valueIndex) {
+    ParamTarget place;
+    if (!GetParam(statement, valueIndex) || !resolveTarget(GetParam(statement, targetIndex), place))
+        return;
+    storeValue(place, EvaluateParam(statement, valueIndex));
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #pragma once
 
 class CParam;
+class CStatement;
 class CVariable;
 
 struct ParamTarget {
@@ -15,9 +16,11 @@ struct ParamTarget {
 // names none.
 bool resolveTarget(CParam* target, ParamTarget& out);
 
-// Evaluates value and stores it by the variable's type: float as double, int as int, string as
-// text.
-void assignParam(CParam* target, CParam* value);
+// Evaluates the statement's parameter valueIndex and stores it into the place that its parameter
+// targetIndex names, by the variable's type: float as double, int as int, string as text. (The
+// interpreter first tries assignNumberParam, script/param_code.h, which does the same for a
+// number into an int or float variable without walking the target.)
+void assignStatementParam(CStatement* statement, int targetIndex, int valueIndex);
 // float variable: the value; int variable: truncated toward zero; string variable: "%f".
 void assignFloat(CParam* target, float value);
 // float variable: the value; int variable: the value; string variable: "%d".

@@ -10,6 +10,7 @@
 #include "runner/system_calls.h"
 #include "script/commands.h"
 #include "script/expression.h"
+#include "script/param_code.h"
 #include "script/parser.h"
 #include "targets/command_target.h"
 
@@ -405,7 +406,8 @@ int CInterpreter::ForEach(CStatement* statement) {
 void CInterpreter::Assign(CStatement* statement, int targetIndex, int valueIndex) {
     if (valueIndex < 0)
         valueIndex = targetIndex + 1;
-    assignParam(GetParam(statement, targetIndex), GetParam(statement, valueIndex));
+    if (!assignNumberParam(statement, targetIndex, valueIndex))
+        assignStatementParam(statement, targetIndex, valueIndex);
 }
 
 void CInterpreter::RenderToObject(CStatement* statement) {

@@ -1,4 +1,5 @@
-// Evaluation of expression trees, reading a node's value, and the parameter accessors.
+// Evaluation of expression trees (the tree walker) and GetParam; the accessors that read a
+// parameter's value run its typed steps (script/param_code.cpp).
 #include "script/expression.h"
 
 #include <climits>
@@ -7,33 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "script/expression_arithmetic.h"
 #include "script/owned_text.h"
-
-#if defined(__GNUC__) || defined(__clang__)
-#define VANTOR_HOT_INLINE inline __attribute__((always_inline))
-#define VANTOR_COLD __attribute__((noinline))
-#else
-#define VANTOR_HOT_INLINE inline
-#define VANTOR_COLD
-#endif
 
 namespace {
 
-// The smallest text buffer a node gets; "%d" and the usual "%f" texts fit in it.
-
-VANTOR_HOT_INLINE void setInt(CParam* node, int v) {
-    if (node->kind == kParamText)
-        free(node->value.s);
-    node->kind = kParamInt;
-    node->value.i = v;
-}
-
-void setFloat(CParam* node, double v) {
-    if (node->kind == kParamText)
-        free(node->value.s);
-    node->kind = kParamFloat;
-    node->value.f = v;
-}
+using namespace script_arithmetic;
 
 // A text result; when its copy cannot be made the node reads as the empty text.
 void setText(CParam* node, char* owned) {
@@ -44,122 +24,6 @@ void setText(CParam* node, char* owned) {
 
 void setCopy(CParam* node, const char* text) {
     setText(node, copyText(text));
-}
-
-// Int arithmetic wraps in 32 bits and never traps.
-VANTOR_HOT_INLINE int wrapAdd(int a, int b) {
-    return int(unsigned(a) + unsigned(b));
-}
-VANTOR_HOT_INLINE int wrapSubtract(int a, int b) {
-    return int(unsigned(a) - unsigned(b));
-}
-VANTOR_HOT_INLINE int wrapMultiply(int a, int b) {
-    return int(unsigned(a) * unsigned(b));
-}
-VANTOR_HOT_INLINE int wrapNegate(int a) {
-    return int(0u - unsigned(a));
-}
-VANTOR_HOT_INLINE int safeDivide(int a, int b) {
-    if (b == 0)
-        return 0;
-    if (b == -1)
-        return wrapNegate(a);  // INT_MIN / -1 does not fit: it gives INT_MIN
-    return a / b;
-}
-VANTOR_HOT_INLINE int safeRemainder(int a, int b) {
-    if (b == 0 || b == -1)
-        return 0;
-    return a % b;
-}
-
-// The arithmetic that a binary operator uses, chosen by the types of its operands.
-enum class Arithmetic { kFloat, kInt, kText, kNone };
-
-Arithmetic chooseArithmetic(int leftType, int rightType) {
-    bool rightIsValue =
-        rightType == kParamInt || rightType == kParamFloat || rightType == kParamText;
-    if (leftType == kParamFloat && rightIsValue)
-        return Arithmetic::kFloat;
-    if (leftType == kParamInt && rightType == kParamFloat)
-        return Arithmetic::kFloat;
-    if (leftType == kParamInt)
-        return Arithmetic::kInt;
-    if (leftType == kParamText)
-        return Arithmetic::kText;
-    return Arithmetic::kNone;
-}
-
-int compare(int op, int order) {
-    switch (op) {
-        case kOpEqual:
-            return order == 0;
-        case kOpNotEqual:
-            return order != 0;
-        case kOpLess:
-            return order < 0;
-        case kOpLessEqual:
-            return order <= 0;
-        case kOpGreater:
-            return order > 0;
-        default:  // kOpGreaterEqual
-            return order >= 0;
-    }
-}
-
-template <typename T>
-int orderOf(T a, T b) {
-    return a < b ? -1 : (b < a ? 1 : (a == b ? 0 : 2));  // 2: unordered (NaN), equal to nothing
-}
-
-int compareOrder(int op, int order) {
-    if (order == 2)
-        return op == kOpNotEqual;
-    return compare(op, order);
-}
-
-// The int operators on two ints: "|", "&", the comparisons and the arithmetic.
-VANTOR_HOT_INLINE int intOperation(int op, int a, int b) {
-    switch (op) {
-        case kOpOr:
-            return a | b;
-        case kOpAnd:
-            return a & b;
-        case kOpAdd:
-            return wrapAdd(a, b);
-        case kOpSubtract:
-            return wrapSubtract(a, b);
-        case kOpMultiply:
-            return wrapMultiply(a, b);
-        case kOpDivide:
-            return safeDivide(a, b);
-        case kOpRemainder:
-            return safeRemainder(a, b);
-        default:
-            return compare(op, orderOf(a, b));
-    }
-}
-
-// Operators that compute on two ints as ints ("^" is always float), by name, so the list cannot
-// fall out of step with OperatorCode.
-constexpr bool isIntOperator(int op) {
-    switch (op) {
-        case kOpOr:
-        case kOpAnd:
-        case kOpEqual:
-        case kOpNotEqual:
-        case kOpLess:
-        case kOpLessEqual:
-        case kOpGreater:
-        case kOpGreaterEqual:
-        case kOpAdd:
-        case kOpSubtract:
-        case kOpMultiply:
-        case kOpDivide:
-        case kOpRemainder:
-            return true;
-        default:
-            return false;
-    }
 }
 
 // The value of an int leaf or of an int variable (element 0 of an array); false for others.
@@ -180,20 +44,9 @@ void evaluateBinary(CParam* node, CParam* left, CParam* right) {
     switch (chooseArithmetic(left->EffectiveType(), right->EffectiveType())) {
         case Arithmetic::kFloat: {
             double a = left->AsFloat(), b = right->AsFloat();
-            switch (op) {
-                case kOpAdd:
-                    return setFloat(node, a + b);
-                case kOpSubtract:
-                    return setFloat(node, a - b);
-                case kOpMultiply:
-                    return setFloat(node, a * b);
-                case kOpDivide:
-                    return setFloat(node, b == 0.0 ? 0.0 : a / b);
-                case kOpRemainder:
-                    return setFloat(node, b == 0.0 ? 0.0 : fmod(a, b));
-                default:
-                    return setInt(node, compareOrder(op, orderOf(a, b)));
-            }
+            if (isArithmeticOperator(op))
+                return setFloat(node, floatArithmetic(op, a, b));
+            return setInt(node, compareOrder(op, orderOf(a, b)));
         }
         case Arithmetic::kInt:
             return setInt(node, intOperation(op, left->AsInt(), right->AsInt()));
@@ -260,21 +113,12 @@ VANTOR_COLD void evaluateUnary(CParam* node, CParam* operand) {
                 return setCopy(node, "");
             return;
         case kOpSin:
-            return setFloat(node, sin(operand->AsFloat()));
         case kOpCos:
-            return setFloat(node, cos(operand->AsFloat()));
         case kOpTan:
-            return setFloat(node, tan(operand->AsFloat()));
-        case kOpSqr: {
-            double v = operand->AsFloat();
-            return setFloat(node, v < 0.0 ? 0.0 : sqrt(v));
-        }
-        case kOpLog: {
-            double v = operand->AsFloat();
-            return setFloat(node, v > 0.0 ? log(v) : 0.0);
-        }
+        case kOpSqr:
+        case kOpLog:
         case kOpExp:
-            return setFloat(node, exp(operand->AsFloat()));
+            return setFloat(node, floatFunction(node->op, operand->AsFloat()));
         case kOpAbs:
             if (type == kParamInt) {
                 int v = operand->AsInt();
@@ -374,28 +218,4 @@ CParam* GetParam(CStatement* statement, int index) {
     CParam* param = statement->firstParam;
     for (; param != nullptr && index > 0; --index) param = param->next;
     return param;
-}
-
-int GetParamInt(CStatement* statement, int index) {
-    CParam* param = GetParam(statement, index);
-    if (param == nullptr)
-        return 0;
-    Evaluate(param);
-    return param->AsInt();
-}
-
-double GetParamFloat(CStatement* statement, int index) {
-    CParam* param = GetParam(statement, index);
-    if (param == nullptr)
-        return 0.0;
-    Evaluate(param);
-    return param->AsFloat();
-}
-
-const char* GetParamText(CStatement* statement, int index) {
-    CParam* param = GetParam(statement, index);
-    if (param == nullptr)
-        return "";
-    Evaluate(param);
-    return param->AsText();
 }

@@ -17,6 +17,10 @@ double GetParamFloat(CStatement* statement, int index);
 const char* GetParamText(CStatement* statement, int index);
 // The parameter's root node, not evaluated; null when there is no such parameter.
 CParam* GetParam(CStatement* statement, int index);
+// The parameter's root node evaluated, as Evaluate(GetParam(...)) leaves it, or null. The first
+// read of a statement compiles its parameter trees into typed steps (script/param_code.cpp),
+// kept on the statement; trees are not changed after the statement's parameters are appended.
+CParam* EvaluateParam(CStatement* statement, int index);
 
 // The conversions of the language, shared by the accessors and the variable setters. Text to
 // number follows atoi and atof, with values beyond the int range held at its ends; a double to

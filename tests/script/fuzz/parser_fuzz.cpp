@@ -1,8 +1,11 @@
 // libFuzzer target of the script parser: any text, parsed, then every parameter evaluated and
 // read in each of the three types, the way the commands read them. An include names its own
 // text, so the fuzzer can nest include files (and make them include themselves) without files.
+// The text is parsed twice: the accessors' reads of the one tree must equal the tree walker's
+// (Evaluate) reads of the other, or the target stops.
 #include <cstddef>
 #include <cstdint>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -20,14 +23,29 @@ char* includeNamesItsText(const char* name) {
     return text;
 }
 
-void readEveryParameter(CStatement* statement) {
-    for (; statement != nullptr; statement = statement->next) {
+bool sameFloat(double a, double b) {
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+// statement and walked are the same statements of two parses of one text.
+void readEveryParameter(CStatement* statement, CStatement* walked) {
+    for (; statement != nullptr; statement = statement->next, walked = walked->next) {
+        if (walked == nullptr || walked->paramCount != statement->paramCount)
+            __builtin_trap();
         for (int i = 0; i <= statement->paramCount; ++i) {
-            GetParamInt(statement, i);
-            GetParamFloat(statement, i);
-            GetParamText(statement, i);
+            CParam* tree = GetParam(walked, i);
+            Evaluate(tree);
+            const int asInt = GetParamInt(statement, i);
+            if (tree != nullptr && asInt != tree->AsInt())
+                __builtin_trap();
+            const double asFloat = GetParamFloat(statement, i);
+            if (tree != nullptr && !sameFloat(asFloat, tree->AsFloat()))
+                __builtin_trap();
+            const std::string asText = GetParamText(statement, i);
+            if (tree != nullptr && asText != tree->AsText())
+                __builtin_trap();
         }
-        readEveryParameter(statement->body);
+        readEveryParameter(statement->body, walked->body);
     }
 }
 
@@ -46,11 +64,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vnt_parse(&parser, text.c_str());
     if (parser == nullptr)
         return 0;
-    readEveryParameter(parser->firstStatement);
-    readEveryParameter(parser->firstStatement);  // evaluated nodes evaluate again
+    CParser* twin = nullptr;
+    vnt_parse(&twin, text.c_str());
+    if (twin == nullptr)
+        __builtin_trap();
+    readEveryParameter(parser->firstStatement, twin->firstStatement);
+    // Evaluated nodes evaluate again, after the same change to the variables of both parses.
+    for (CParser* each : {parser, twin}) {
+        for (unsigned i = 0; i < each->variables.count; ++i)
+            setvar(each, each->variables.data[i]->name, "12.5", 0);
+    }
+    readEveryParameter(parser->firstStatement, twin->firstStatement);
+    delete twin;
     for (unsigned i = 0; i < parser->variables.count; ++i) {
         CVariable* variable = parser->variables.data[i];
-        setvar(parser, variable->name, "12.5", 0);
         variable->SetText(variable->GetText(0), 0);
     }
     delete parser;
