@@ -28,7 +28,8 @@ run_vantor() {
 }
 now() { date +%s.%N; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.3f", a / b; else print "-" }'; }
-median() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print 0; else print v[int((NR + 1) / 2)] }'; }
+# The median of column $1 of the lines read.
+median() { cut -d' ' -f"$1" | sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print 0; else print v[int((NR + 1) / 2)] }'; }
 
 # One round runs both sides once; odd rounds start with vantor and even rounds with the anchor, so
 # neither side always runs on a machine the other has just warmed or loaded.
@@ -42,8 +43,10 @@ paired() {  # label, round, command for vantor's figure, command for the anchor'
         ours=$($3)
     fi
     echo "$label round $round: vantor ${ours:-?}, anchor ${anchor:-?}, ratio $(ratio "${ours:-0}" "${anchor:-0}")" >&2
-    ratio "${ours:-0}" "${anchor:-0}"
-    echo
+    echo "$(ratio "${ours:-0}" "${anchor:-0}") ${ours:-0} ${anchor:-0}"
+}
+summary() {  # what, goal; the rounds' lines in $work/rounds
+    echo "$1: median ratio vantor / anchor $(median 1 <"$work/rounds") ($2; medians vantor $(median 2 <"$work/rounds"), anchor $(median 3 <"$work/rounds"))"
 }
 vantor_fps() {
     run_vantor "$@" "$(windows_path "$work/frames.vnt")"
@@ -74,17 +77,19 @@ for pair in "gl:gl" "dx9 -S OFF:dx9" "dx9 default interval:dx9-retrace"; do
         "dx9 -S OFF") options=(-R DX9 -S OFF) ;;
         "dx9 default interval") options=(-R DX9) ;;
     esac
-    : >"$work/ratios"
+    : >"$work/rounds"
     for round in $(seq 1 "$rounds"); do
-        paired "$label" "$round" "vantor_fps ${options[*]}" "anchor_fps $anchor_mode" >>"$work/ratios"
+        paired "$label" "$round" "vantor_fps ${options[*]}" "anchor_fps $anchor_mode" >>"$work/rounds"
     done
-    echo "$label frame loop (fps): median ratio vantor / anchor $(median <"$work/ratios") (goal >= 0.95)"
+    summary "$label frame loop (fps)" "goal >= 0.95"
 done
 
-: >"$work/ratios"
-for round in $(seq 1 "$rounds"); do
-    paired "start-up (s)" "$round" "seconds vantor_empty" "seconds anchor_empty" >>"$work/ratios"
+# A start-up takes a fifth of a second and varies by half of it on a shared machine: three times
+# the rounds.
+: >"$work/rounds"
+for round in $(seq 1 $((rounds * 3))); do
+    paired "start-up (s)" "$round" "seconds vantor_empty" "seconds anchor_empty" >>"$work/rounds"
 done
-echo "0-frame OpenGL start-up and exit: median ratio vantor / anchor $(median <"$work/ratios") (goal <= 1.15)"
+summary "0-frame OpenGL start-up and exit (s)" "goal <= 1.15"
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 rm -rf "$work"

@@ -170,7 +170,10 @@ int CParser::getparen(CParam*& out, const char*& pos) {
 int CParser::getexp(CParam*& out, const char*& pos, const char* terminators) {
     bracketDepth = 0;
     expressionNodes = 0;
-    return getexpBody(out, pos, terminators);
+    if (getexpBody(out, pos, terminators) != 0)
+        return 1;
+    shareLeaves(out);
+    return 0;
 }
 
 int CParser::getexpBody(CParam*& out, const char*& pos, const char* terminators) {

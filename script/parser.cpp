@@ -44,6 +44,7 @@ int variableTypeOf(int commandId) {
 
 CParser::~CParser() {
     destroyStatements(firstStatement);
+    destroySharedLeaves();
     for (unsigned i = 0; i < variables.count; ++i) delete variables.data[i];
 }
 

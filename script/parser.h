@@ -102,6 +102,18 @@ private:
     int bracketDepth;
     int expressionNodes;
 
+    // The shared leaves (CParam::sharedLeaf), hashed by kind and value: open addressing, never
+    // more than half full; empty slots are null.
+    CParam** sharedLeaves;
+    unsigned sharedLeafSlots;
+    unsigned sharedLeafCount;
+    // Replaces each leaf below an operator of tree by the shared leaf of its kind and value.
+    // Most operands of a script are the same few variables and literals, and a large script
+    // has millions of them.
+    void shareLeaves(CParam* tree);
+    CParam* sharedLeafFor(CParam* leaf);
+    void destroySharedLeaves();
+
     int parseInclude(CStatement*& head, CStatement*& tail, const char*& pos, int depth);
     int parseAssignment(CStatement*& out, const char*& pos, CVariable* variable);
     int getexpBody(CParam*& out, const char*& pos, const char* terminators);

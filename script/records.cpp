@@ -108,11 +108,11 @@ const char* CVariable::GetText(int index) const {
 CParam::CParam(OperatorCode code)
     : kind(kParamOperator),
       op(code),
+      sharedLeaf(0),
       textBuffer(nullptr),
       next(nullptr),
       left(nullptr),
-      right(nullptr),
-      textBufferSize(0) {
+      right(nullptr) {
     value.f = 0.0;
 }
 
@@ -136,12 +136,42 @@ CParam::CParam(CVariable* variable) : CParam(kOpNone) {
     value.var = variable;
 }
 
+namespace {
+
+// A node's text buffer is one heap block: its size in bytes, then the text.
+constexpr int kTextBufferSize = 32;
+
+struct TextBufferHeader {
+    size_t size;
+};
+
+size_t textBufferCapacity(const char* buffer) {
+    return reinterpret_cast<const TextBufferHeader*>(buffer - sizeof(TextBufferHeader))->size;
+}
+
+void freeTextBuffer(char* buffer) {
+    if (buffer != nullptr)
+        free(buffer - sizeof(TextBufferHeader));
+}
+
+char* newTextBuffer(size_t size) {
+    char* block = static_cast<char*>(malloc(sizeof(TextBufferHeader) + size));
+    if (block == nullptr)
+        return nullptr;
+    reinterpret_cast<TextBufferHeader*>(block)->size = size;
+    return block + sizeof(TextBufferHeader);
+}
+
+}  // namespace
+
 CParam::~CParam() {
     if (kind == kParamText)
         free(value.s);
-    free(textBuffer);
-    delete left;
-    delete right;
+    freeTextBuffer(textBuffer);
+    if (left != nullptr && !left->sharedLeaf)
+        delete left;
+    if (right != nullptr && !right->sharedLeaf)
+        delete right;
 }
 
 void CParam::SetOwnedText(char* text) {
@@ -153,24 +183,21 @@ void CParam::SetOwnedText(char* text) {
 
 namespace {
 
-constexpr int kTextBufferSize = 32;
-
 // Formats a number into the node's text buffer, growing it when the text does not fit.
 template <typename... Args>
 const char* formatInto(CParam* node, const char* format, Args... args) {
     int needed = snprintf(nullptr, 0, format, args...);
     if (needed < 0)
         return "";
-    int size = needed + 1 > kTextBufferSize ? needed + 1 : kTextBufferSize;
-    if (node->textBuffer == nullptr || node->textBufferSize < size) {
-        char* buffer = static_cast<char*>(malloc(size_t(size)));
+    size_t size = needed + 1 > kTextBufferSize ? size_t(needed) + 1 : size_t(kTextBufferSize);
+    if (node->textBuffer == nullptr || textBufferCapacity(node->textBuffer) < size) {
+        char* buffer = newTextBuffer(size);
         if (buffer == nullptr)
             return "";
-        free(node->textBuffer);
+        freeTextBuffer(node->textBuffer);
         node->textBuffer = buffer;
-        node->textBufferSize = size;
     }
-    snprintf(node->textBuffer, size_t(node->textBufferSize), format, args...);
+    snprintf(node->textBuffer, textBufferCapacity(node->textBuffer), format, args...);
     return node->textBuffer;
 }
 
@@ -256,11 +283,11 @@ CStatement::CStatement(int commandId)
     : id(commandId),
       paramCount(0),
       line(0),
+      paramTableCapacity(0),
       firstParam(nullptr),
       next(nullptr),
       body(nullptr),
       paramTable(nullptr),
-      paramTableCapacity(0),
       paramCode(nullptr) {}
 
 void CStatement::AppendParam(CParam* node) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // Kinds of an expression-tree node. Evaluating an operator node rewrites its kind to the kind
 // of its result (int, float or text) while its operator code stays.
@@ -98,31 +99,36 @@ public:
     const char* GetText(int index) const;  // never null
 };
 
-// One node of an expression tree.
+// One node of an expression tree. A large script has millions of them, so each is no larger
+// than it needs be: kind and operator code take a byte each.
 class CParam {
 public:
-    int kind;
-    int op;
+    std::uint8_t kind;  // a ParamKind
+    std::uint8_t op;    // an OperatorCode
+    // Set on a leaf that the parser shares among the trees it reads (a literal, constant or
+    // variable reference below an operator): the parser owns it, and destroying a tree that
+    // points to it leaves it alone. Leaves are never changed by evaluation, so no reader can
+    // tell a shared leaf from a copy of its own.
+    std::uint8_t sharedLeaf;
     union {
         int i;
         double f;
         char* s;
         CVariable* var;
     } value;
-    // Where a number read as text is formatted; allocated on first use and kept.
+    // Where a number read as text is formatted; allocated on first use and kept. The block's
+    // size is kept in front of the text, so that the few nodes read as text pay for it.
     char* textBuffer;
     CParam* next;
     CParam* left;
     CParam* right;
-    // Size of textBuffer in bytes (0 while there is none).
-    int textBufferSize;
 
     explicit CParam(OperatorCode code);  // an operator node
     explicit CParam(int v);
     explicit CParam(double v);
     explicit CParam(const char* text);  // stores a copy of text
     explicit CParam(CVariable* variable);
-    // Frees its text and both children (not next).
+    // Frees its text and both children (not next), except a shared leaf.
     ~CParam();
     CParam(const CParam&) = delete;
     CParam& operator=(const CParam&) = delete;
@@ -156,13 +162,14 @@ public:
     int id;
     int paramCount;
     int line;
+    // Slots of paramTable (below); it stands here to fill the gap before the pointers.
+    int paramTableCapacity;
     CParam* firstParam;
     CStatement* next;
     CStatement* body;
     // The parameters by index once there are three or more (null before), so that reading a
     // late parameter does not walk the list each time a loop runs; filled by AppendParam.
     CParam** paramTable;
-    int paramTableCapacity;
     // The parameter trees compiled for evaluation, made by the first read of a parameter
     // (script/param_code.h); null before. Owned by the statement.
     ParamCode* paramCode;

@@ -13,7 +13,10 @@ CParser::CParser()
       includedFiles(0),
       includedBytes(0),
       bracketDepth(0),
-      expressionNodes(0) {
+      expressionNodes(0),
+      sharedLeaves(nullptr),
+      sharedLeafSlots(0),
+      sharedLeafCount(0) {
     fileName[0] = '\0';
     static const char* const kPredefinedInts[] = {
         "vntBACKEND",

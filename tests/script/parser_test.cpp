@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "script/expression.h"
 #include "tests/script/script_test_support.h"
 
 namespace {
@@ -346,3 +347,41 @@ TEST(Parser, AnIncludeReaderCanStandInForTheFiles) {
 }
 
 }  // namespace
+
+// Operands below operators are one node per kind and value for the whole parse; what each tree
+// reads must not change, also after other trees that point to the same leaves are destroyed.
+TEST(Parser, SharedOperandsReadAsTheirOwn) {
+    ParseOutcome outcome = parseScript(
+        "INT x; STRING s;\n"
+        "FUNCTION(\"main\") {\n"
+        "    x = x + 1;\n"
+        "    x = x * 1 + 1;\n"
+        "    LOG(\"a\" + x);\n"
+        "    LOG(\"a\" + 1.5 + \"A\");\n"
+        "    LOG(1);\n"
+        "    VERTEX2F(x + 1, 0.0 - -0.0);\n"
+        "}\n"
+        "FUNCTION(\"broken\") { CLEARCOLOR(x + 1, \"a\" + x, 1.5 * x, ); }\n");
+    EXPECT_NE(outcome.log.find("getparams: error getting expression"), std::string::npos);
+    CStatement* main = outcome.parser->firstStatement->body;
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(statementText(main),
+              "=(x,(+ x 1)) =(x,(+ (* x 1) 1)) LOG((+ \"a\" x)) LOG((+ (+ \"a\" 1.5) \"A\")) "
+              "LOG(1) VERTEX2F((+ x 1),(- 0 (neg 0)))");
+    CStatement* second = main->next;
+    CStatement* log = second->next;
+    CStatement* rootOne = log->next->next;
+    EXPECT_EQ(GetParam(main, 1)->right, GetParam(second, 1)->right);
+    EXPECT_EQ(GetParam(main, 1)->left, GetParam(second, 1)->left->left);
+    EXPECT_NE(GetParam(rootOne, 0), GetParam(main, 1)->right);  // a root links the next one
+
+    CVariable* x = outcome.parser->variable("x");
+    x->SetInt(7, 0);
+    EXPECT_STREQ(GetParamText(log, 0), "a7");
+    x->SetInt(123456789, 0);
+    EXPECT_STREQ(GetParamText(log, 0), "a123456789");
+    EXPECT_STREQ(GetParamText(log->next, 0), "a1.500000A");
+    EXPECT_EQ(GetParamInt(rootOne, 0), 1);
+    EXPECT_EQ(GetParamInt(rootOne->next, 0), 123456790);
+    EXPECT_EQ(GetParamFloat(rootOne->next, 1), 0.0);
+}
