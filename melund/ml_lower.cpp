@@ -58,6 +58,11 @@ struct Value {
     int samplerIndex = -1;
     bool valid = false;
     bool boolean = false;  // 0 or 1, as a comparison gives
+    // A comparison's own test: the value is 1 where `test` is at least 0 when `whenNonNegative`,
+    // else where it is below 0, so a select on it needs no 0 or 1 of its own.
+    bool tested = false;
+    bool whenNonNegative = true;
+    Operand test;
 };
 
 bool sameValue(const Value& a, const Value& b) {
@@ -280,6 +285,14 @@ private:
         bool product = op == Op::Mul || op == Op::Dp3 || op == Op::Dp4;
         if (product && instr.sourceCount == 2 && instr.src[0].negate && instr.src[1].negate)
             instr.src[0].negate = instr.src[1].negate = false;
+        if (product && instr.sourceCount == 2 && instr.src[0].negate != instr.src[1].negate) {
+            // -a * b is the negation of a * b, which may be made already.
+            instr.src[0].negate = instr.src[1].negate = false;
+            std::vector<Operand> plain(instr.src, instr.src + 2);
+            Value positive = emit(op, size, {plain[0], plain[1]}, depth, mask);
+            positive.op.negate = true;
+            return positive;
+        }
         if (op == Op::Rcp && instr.src[0].kind == Operand::Temp) {
             // 1 / (1 / x) is x: a division by a length, which is 1 / the inverse root.
             auto inner = producer_.find(instr.src[0].index);
@@ -548,6 +561,8 @@ private:
                 } else {
                     value.op.negate = !value.op.negate;
                 }
+                // -1 is not a truth value, nor its comparison's outcome.
+                value.boolean = value.tested = false;
                 return value;
             }
             case Expr::Binary:
@@ -567,6 +582,11 @@ private:
                     return none;
                 Value out = binaryValues('-', scalarLiteral(1), value, expr.line);
                 out.boolean = true;
+                if (value.tested) {
+                    out.tested = true;
+                    out.test = value.test;
+                    out.whenNonNegative = !value.whenNonNegative;
+                }
                 return out;
             }
             case Expr::Select: {
@@ -1704,10 +1724,16 @@ private:
         Operand a, b;
         if (!fit(yes, size, line, a, "a side") || !fit(no, size, line, b, "a side"))
             return Value();
-        Operand test = replicate(cond, 0);
-        test.negate = !test.negate;
-        Value out =
-            emit(Op::Cmp, size, {test, b, a}, std::max(cond.depth, std::max(yes.depth, no.depth)));
+        int depth = std::max(cond.depth, std::max(yes.depth, no.depth));
+        Value out;
+        if (cond.tested) {
+            out = cond.whenNonNegative ? emit(Op::Cmp, size, {cond.test, a, b}, depth)
+                                       : emit(Op::Cmp, size, {cond.test, b, a}, depth);
+        } else {
+            Operand test = replicate(cond, 0);
+            test.negate = !test.negate;
+            out = emit(Op::Cmp, size, {test, b, a}, depth);
+        }
         out.boolean = yes.boolean && no.boolean;
         return out;
     }
@@ -1769,6 +1795,8 @@ private:
                 Op::Cmp, 1,
                 {test, replicate(op == 'e' ? one : zero, 0), replicate(op == 'e' ? zero : one, 0)},
                 depth);
+            out.test = test;
+            out.whenNonNegative = op == 'e';
         } else {
             // a >= b and a < b from a - b; a <= b and a > b from b - a.
             bool fromLeft = op == 'g' || op == '<';
@@ -1780,8 +1808,11 @@ private:
                        {replicate(d, 0), replicate(whenNonNegative ? one : zero, 0),
                         replicate(whenNonNegative ? zero : one, 0)},
                        depth);
+            out.test = replicate(d, 0);
+            out.whenNonNegative = whenNonNegative;
         }
         out.boolean = true;
+        out.tested = true;
         return out;
     }
 
@@ -2028,7 +2059,9 @@ private:
 
     // The angle between a and the axis at most `angle`, as 0 or 1.
     Value withinCone(const Value& a, const Value& axis, const Value& angle, int line) {
-        Value along = dotValues(normalized(a, line), normalized(axis, line), line);
+        // a . axis / length(a), as a light's falloff usually computes it too.
+        Value along =
+            binaryValues('/', dotValues(a, normalized(axis, line), line), lengthOf(a, line), line);
         return compare('g', along, trig(Op::Cos, angle), line);
     }
 
