@@ -909,10 +909,15 @@ CompileResult compileMaterial(const std::string& materialName,
     }
     for (const Limit& limit : limits)
         if (limit.limit > 0 && limit.needed > limit.limit)
-            return failWith(located(instance, "material " + material + " needs " +
-                                                  std::to_string(limit.needed) + " " + limit.what +
-                                                  ", more than the " + std::to_string(limit.limit) +
-                                                  " one pass can have"));
+            return failWith(located(
+                instance,
+                "material " + material + " needs " + std::to_string(limit.needed) + " " +
+                    limit.what + ", more than the " + std::to_string(limit.limit) +
+                    " one pass can have; it is not split into passes, "
+                    "since the viewer's scripts draw each pass over "
+                    "the one before without adding to it: shorten "
+                    "the shader" +
+                    (options.language == Language::RenderMan ? " or give it fewer lights" : "")));
 
     std::vector<MatrixRows> matrices;
     int vertexInstructions = 0;

@@ -293,6 +293,25 @@ bool runPs20(const std::string& text, Machine machine, Vec4& result, std::string
     return true;
 }
 
+// Colours given by hue, saturation and value or lightness, as the colour-wheel sectors
+// define them.
+Vec4 fromSectors(float h, float s, float third, bool lightness, float alpha) {
+    float chroma = lightness ? (1 - std::fabs(2 * third - 1)) * s : third * s;
+    float h6 = (h - std::floor(h)) * 6;
+    float x = chroma * (1 - std::fabs(std::fmod(h6, 2.0f) - 1));
+    float rgb[3] = {0, 0, 0};
+    int sector = int(h6) % 6;
+    const int order[6][3] = {{0, 1, 2}, {1, 0, 2}, {2, 0, 1}, {2, 1, 0}, {1, 2, 0}, {0, 2, 1}};
+    const float parts[3] = {chroma, x, 0};
+    for (int c = 0; c < 3; ++c) rgb[c] = parts[order[sector][c]];
+    float base = lightness ? third - chroma / 2 : third - chroma;
+    return make(rgb[0] + base, rgb[1] + base, rgb[2] + base, alpha);
+}
+
+Vec4 half(const Vec4& a, const Vec4& b) {
+    return make((a.v[0] + b.v[0]) / 2, (a.v[1] + b.v[1]) / 2, (a.v[2] + b.v[2]) / 2, 1);
+}
+
 struct SemanticCase {
     const char* name;
     int language;
@@ -453,6 +472,39 @@ surface s()
      {{"Cs", make(0.1f, 0.5f, 0.95f, 1)}},
      make(0.5f + 0.5f * std::sin(-4.8f), 0.5f, 0.5f + 0.5f * std::sin(5.4f),
           0.5f + 0.5f * std::cos(-4.8f))},
+    {"GlslDoWhileAndSwitch",
+     kMelundGlsl,
+     validShaderText("GlslDoWhileAndSwitch"),
+     {{"mode", 0, {2}, nullptr, true}},
+     {{"Cs", make(0.6f, 0.8f, 0.5f, 1)}},
+     // int(2.4) is 2: case 2 falls through into case 3; mode 2 clears blue.
+     make(0.6f, 0.1f, 0, 0.625f)},
+    {"GlslDoWhileAndSwitchAnotherCase",
+     kMelundGlsl,
+     validShaderText("GlslDoWhileAndSwitch"),
+     {{"mode", 0, {1}, nullptr, true}},
+     {{"Cs", make(0.3f, 0.8f, 0.5f, 1)}},
+     // int(1.2) is 1: the run of case 0 and case 1; mode 1 takes default.
+     make(0.3f, 0.1f, 1, 0.25f)},
+    {"GlslDoWhileAndSwitchDefault",
+     kMelundGlsl,
+     validShaderText("GlslDoWhileAndSwitch"),
+     {{"mode", 0, {2}, nullptr, false}},
+     {{"Cs", make(1, 0.8f, 0.5f, 1)}},
+     make(1, 0.1f, 0, 1)},
+    {"HlslSwitchDefaultFirstAndDoWhile",
+     kMelundHlsl,
+     validShaderText("HlslSwitchDefaultFirstAndDoWhile"),
+     {},
+     {{"Cs", make(0.4f, 0.5f, 0.8f, 1)}},
+     // c.g * 2 is 1: case 1. Three turns add 0.75 c, two of them 0.0625 as well.
+     make(0.3f + 0.125f, 0.375f + 0.125f, 0.6f + 0.125f, 0.125f)},
+    {"RenderManHsvAndHsl",
+     kMelundRenderMan,
+     validShaderText("RenderManHsvAndHsl"),
+     {{"hue", 0, {0.3f}, nullptr, false}},
+     {{"T", make(0.75f, 0.4f, 0, 0)}},
+     half(fromSectors(0.3f, 0.4f, 0.75f, false, 1), fromSectors(0.8f, 0.75f, 0.4f, true, 1))},
     {"RenderManConstantFormal",
      kMelundRenderMan,
      R"(
