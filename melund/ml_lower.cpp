@@ -339,7 +339,7 @@ private:
             uniforms_[param.name] = &param;
         }
         for (const auto& formal : instance_->formals)
-            if (!uniforms_.count(formal.first)) {
+            if (!uniforms_.count(formal.first) || uniforms_[formal.first]->constant) {
                 fail(1, "the shader has no parameter '" + formal.first + "'");
                 return false;
             }
@@ -353,6 +353,24 @@ private:
         if (found == uniforms_.end())
             return false;
         const Param& param = *found->second;
+        if (param.constant) {
+            if (!defaultsInProgress_.insert(name).second) {
+                fail(param.init->line, "the value of '" + name + "' depends on itself");
+                return true;
+            }
+            Value init = expression(*param.init);
+            defaultsInProgress_.erase(name);
+            if (failed_)
+                return true;
+            if (!init.literal || (init.size != param.type.size && init.size != 1)) {
+                fail(param.init->line, "the const '" + name + "' takes a " +
+                                           typeName(param.type.size) + " known when compiling");
+                return true;
+            }
+            out = sized(init, param.type.size, param.init->line);
+            cache_[name] = out;
+            return true;
+        }
         auto formal = instance_->formals.find(name);
         const FormalValue* given = formal == instance_->formals.end() ? nullptr : &formal->second;
         if (param.type.sampler) {
