@@ -346,6 +346,19 @@ private:
         return true;
     }
 
+    // A parameter's default or a const's value; false with the message when it fails, as when
+    // it reads itself, directly or through others, which would recurse for ever.
+    bool initialValue(const Param& param, const char* what, Value& init) {
+        if (!defaultsInProgress_.insert(param.name).second) {
+            fail(param.init->line,
+                 std::string("the ") + what + " of '" + param.name + "' depends on itself");
+            return false;
+        }
+        init = expression(*param.init);
+        defaultsInProgress_.erase(param.name);
+        return !failed_;
+    }
+
     // A uniform becomes a value the first time the body reads it, so parameters the shader never
     // reads take no register.
     bool uniformValue(const std::string& name, int line, Value& out) {
@@ -354,13 +367,8 @@ private:
             return false;
         const Param& param = *found->second;
         if (param.constant) {
-            if (!defaultsInProgress_.insert(name).second) {
-                fail(param.init->line, "the value of '" + name + "' depends on itself");
-                return true;
-            }
-            Value init = expression(*param.init);
-            defaultsInProgress_.erase(name);
-            if (failed_)
+            Value init;
+            if (!initialValue(param, "value", init))
                 return true;
             if (!init.literal || (init.size != param.type.size && init.size != 1)) {
                 fail(param.init->line, "the const '" + name + "' takes a " +
@@ -420,13 +428,8 @@ private:
                 }
             }
         } else if (param.init) {
-            if (!defaultsInProgress_.insert(name).second) {
-                fail(param.init->line, "the default of '" + name + "' depends on itself");
-                return true;
-            }
-            Value init = expression(*param.init);
-            defaultsInProgress_.erase(name);
-            if (failed_)
+            Value init;
+            if (!initialValue(param, "default", init))
                 return true;
             if (!init.literal) {
                 fail(param.init->line, "the default of '" + name + "' must be a constant");
