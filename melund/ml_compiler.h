@@ -94,7 +94,8 @@ struct Stmt {
         Evaluate,
         Illuminance,
         Illuminate,
-        Solar
+        Solar,
+        Switch
     } kind = Assign;
     int line = 0;
     std::vector<Stmt> body;      // Block, the statement of If, For, While and the light loops
@@ -106,6 +107,13 @@ struct Stmt {
     std::string mask;             // Assign to components: the letters, "" for the whole value
     char op = '=';                // = + - * /
     std::unique_ptr<Expr> value;  // may be null for a Declare without a value
+    // While: a do-while, whose body runs once before the condition is first asked. Switch: its
+    // value, and in `body` one Block per run of case labels with the labels in `arguments`;
+    // such a Block may hold default, and falls through into the next when it ends without
+    // break (the break itself is not kept).
+    bool bodyFirst = false;
+    bool isDefault = false;
+    bool fallsThrough = false;
 };
 
 // A parameter, uniform, varying or input of main.

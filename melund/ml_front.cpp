@@ -280,6 +280,8 @@ private:
         static const Refusal kWords[] = {
             {"do", "write the loop with for or while and a bound known when compiling"},
             {"switch", "write it with if and else"},
+            {"case", "case belongs in a switch"},
+            {"default", "default belongs in a switch"},
             {"discard", "set the colour's alpha instead"},
             {"struct", "use separate variables"},
             {"mat2", "use vectors and dot products"},
@@ -299,8 +301,12 @@ private:
         };
         if (peek().kind != Token::Word)
             return false;
+        // GLSL and HLSL have do-while and switch, RenderMan neither.
+        bool cLike = language_ != Language::RenderMan;
         for (const Refusal& refusal : kWords)
-            if (peek().text == refusal.word) {
+            if (peek().text == refusal.word &&
+                !(cLike && (peek().text == "do" || peek().text == "switch")) &&
+                !(!cLike && (peek().text == "case" || peek().text == "default"))) {
                 fail(peek().line,
                      "'" + peek().text + "' is outside the supported subset: " + refusal.instead);
                 return true;
@@ -644,6 +650,28 @@ private:
                 body.push_back(std::move(stmt));
             return;
         }
+        if (isWord("do")) {
+            next();
+            stmt.kind = Stmt::While;
+            stmt.bodyFirst = true;
+            if (!parseSubStatement(stmt.body))
+                return;
+            if (!isWord("while")) {
+                fail(peek().line, "expected 'while' after the body of do, found " + shown(peek()));
+                return;
+            }
+            next();
+            if (parseCondition(stmt) && expect(";"))
+                body.push_back(std::move(stmt));
+            return;
+        }
+        if (isWord("switch")) {
+            next();
+            stmt.kind = Stmt::Switch;
+            if (parseCondition(stmt) && parseCases(stmt))
+                body.push_back(std::move(stmt));
+            return;
+        }
         if (isWord("for")) {
             next();
             stmt.kind = Stmt::For;
@@ -707,6 +735,56 @@ private:
             return;
         }
         parseSimple(body, true);
+    }
+
+    // The braces of a switch: runs of case labels, each with the statements up to the next
+    // label. A break that ends a run is where the run stops; without one it falls through.
+    bool parseCases(Stmt& stmt) {
+        if (!expect("{"))
+            return false;
+        if (++depth_ > kMaxDepth) {
+            fail(peek().line, "blocks nested too deeply");
+            return false;
+        }
+        bool seenDefault = false;
+        while (!failed_ && !accept("}")) {
+            Stmt group;
+            group.kind = Stmt::Block;
+            group.line = peek().line;
+            while (isWord("case") || isWord("default")) {
+                if (next().text == "default") {
+                    if (seenDefault) {
+                        fail(group.line, "a switch has one default");
+                        return false;
+                    }
+                    seenDefault = group.isDefault = true;
+                } else {
+                    auto label = parseExpression();
+                    if (!label)
+                        return false;
+                    group.arguments.push_back(std::move(label));
+                }
+                if (!expect(":"))
+                    return false;
+            }
+            if (group.arguments.empty() && !group.isDefault) {
+                fail(peek().line, "expected case or default in the switch, found " + shown(peek()));
+                return false;
+            }
+            while (!failed_ && !isWord("case") && !isWord("default") && !isPunct("}")) {
+                if (peek().kind == Token::End) {
+                    fail(peek().line, "the switch is not closed with '}'");
+                    return false;
+                }
+                parseStatement(group.body);
+            }
+            group.fallsThrough = group.body.empty() || group.body.back().kind != Stmt::Break;
+            if (!group.fallsThrough)
+                group.body.pop_back();
+            stmt.body.push_back(std::move(group));
+        }
+        --depth_;
+        return !failed_;
     }
 
     // A declaration, an assignment, an increment or a call, as a statement or in a for header;

@@ -58,6 +58,11 @@ struct Value {
     int samplerIndex = -1;
     bool valid = false;
     bool boolean = false;  // 0 or 1, as a comparison gives
+    // A comparison's own test: the value is 1 where `test` is at least 0 when `whenNonNegative`,
+    // else where it is below 0, so a select on it needs no 0 or 1 of its own.
+    bool tested = false;
+    bool whenNonNegative = true;
+    Operand test;
 };
 
 bool sameValue(const Value& a, const Value& b) {
@@ -280,6 +285,14 @@ private:
         bool product = op == Op::Mul || op == Op::Dp3 || op == Op::Dp4;
         if (product && instr.sourceCount == 2 && instr.src[0].negate && instr.src[1].negate)
             instr.src[0].negate = instr.src[1].negate = false;
+        if (product && instr.sourceCount == 2 && instr.src[0].negate != instr.src[1].negate) {
+            // -a * b is the negation of a * b, which may be made already.
+            instr.src[0].negate = instr.src[1].negate = false;
+            std::vector<Operand> plain(instr.src, instr.src + 2);
+            Value positive = emit(op, size, {plain[0], plain[1]}, depth, mask);
+            positive.op.negate = true;
+            return positive;
+        }
         if (op == Op::Rcp && instr.src[0].kind == Operand::Temp) {
             // 1 / (1 / x) is x: a division by a length, which is 1 / the inverse root.
             auto inner = producer_.find(instr.src[0].index);
@@ -548,6 +561,8 @@ private:
                 } else {
                     value.op.negate = !value.op.negate;
                 }
+                // -1 is not a truth value, nor its comparison's outcome.
+                value.boolean = value.tested = false;
                 return value;
             }
             case Expr::Binary:
@@ -567,6 +582,11 @@ private:
                     return none;
                 Value out = binaryValues('-', scalarLiteral(1), value, expr.line);
                 out.boolean = true;
+                if (value.tested) {
+                    out.tested = true;
+                    out.test = value.test;
+                    out.whenNonNegative = !value.whenNonNegative;
+                }
                 return out;
             }
             case Expr::Select: {
@@ -603,6 +623,11 @@ private:
         Value value;
         if (language_ == Language::RenderMan && expr.name == "PI")
             return scalarLiteral(kPi);
+        if (language_ != Language::RenderMan && (expr.name == "true" || expr.name == "false")) {
+            value = scalarLiteral(expr.name == "true" ? 1 : 0);
+            value.boolean = true;
+            return value;
+        }
         if (uniformValue(expr.name, expr.line, value))
             return value;
         if (language_ == Language::RenderMan && expr.name == "Os") {
@@ -1027,7 +1052,7 @@ private:
     }
 
     bool knownSpace(const Expr& expr) {
-        static const char* const kColourSpaces[] = {"rgb"};
+        static const char* const kColourSpaces[] = {"rgb", "hsv", "hsl"};
         static const char* const kPointSpaces[] = {"current", "camera", "shader", "object",
                                                    "world"};
         bool colour = expr.name == "color";
@@ -1040,7 +1065,7 @@ private:
                 return true;
         fail(expr.line, "the space \"" + expr.space + "\" of a " + expr.name +
                             " is outside the supported subset: " +
-                            (colour ? "give the colour in \"rgb\""
+                            (colour ? "give the colour in \"rgb\", \"hsv\" or \"hsl\""
                                     : "give it in \"current\", \"camera\", \"shader\", "
                                       "\"object\" or \"world\""));
         return false;
@@ -1065,6 +1090,57 @@ private:
         }
         fail(expr.line, "cannot cast a " + typeName(value.size) + " to a " + typeName(size));
         return Value();
+    }
+
+    // An operation of one source, folded when the value is known when compiling.
+    Value unary(Op op, const Value& x) {
+        if (!x.literal)
+            return emit(op, x.size, {operandOf(x)}, x.depth);
+        float values[4];
+        for (int k = 0; k < 4; ++k) {
+            float v = x.lit[k];
+            values[k] = op == Op::Frc   ? v - std::floor(v)
+                        : op == Op::Abs ? std::fabs(v)
+                                        : std::min(1.0f, std::max(0.0f, v));
+        }
+        return literalValue(values, x.size);
+    }
+
+    // A colour given as hue, saturation and value or lightness (the hue in turns, red at 0)
+    // in rgb: the hue's distance from each primary's place picks how much of it there is.
+    Value fromColourSpace(const std::string& space, const Value& c, int line) {
+        if (!c.valid || c.size != 3)
+            return c;
+        const float offsets[4] = {1, 2 / 3.0f, 1 / 3.0f, 0};
+        Value hue = binaryValues('+', component(c, 0), literalValue(offsets, 3), line);
+        Value place =
+            unary(Op::Abs,
+                  binaryValues('-', binaryValues('*', unary(Op::Frc, hue), scalarLiteral(6), line),
+                               scalarLiteral(3), line));
+        Value primaries = unary(Op::Sat, binaryValues('-', place, scalarLiteral(1), line));
+        Value saturation = component(c, 1), third = component(c, 2);
+        if (failed_)
+            return Value();
+        if (space == "hsv") {
+            // v * mix(1, primaries, s)
+            Value towards = binaryValues('-', primaries, scalarLiteral(1), line);
+            return binaryValues('*', third,
+                                binaryValues('+', scalarLiteral(1),
+                                             binaryValues('*', saturation, towards, line), line),
+                                line);
+        }
+        // l + s (primaries - 1/2) (1 - |2 l - 1|)
+        Value spread = binaryValues(
+            '-', scalarLiteral(1),
+            unary(Op::Abs, binaryValues('-', binaryValues('*', third, scalarLiteral(2), line),
+                                        scalarLiteral(1), line)),
+            line);
+        Value chroma = binaryValues('*', saturation, spread, line);
+        return binaryValues(
+            '+', third,
+            binaryValues('*', binaryValues('-', primaries, scalarLiteral(0.5f), line), chroma,
+                         line),
+            line);
     }
 
     static bool oneOf(const std::string& word, std::initializer_list<const char*> names) {
@@ -1392,9 +1468,12 @@ private:
         const std::string& f = expr.name;
         int line = expr.line;
         auto is = [&](std::initializer_list<const char*> names) { return oneOf(f, names); };
-        if (is({"noise", "cellnoise", "pnoise", "snoise"})) {
+        if (is({"noise", "cellnoise", "pnoise", "snoise", "noise1", "noise2", "noise3",
+                "noise4"})) {
             fail(line, f + " is outside the supported subset: the targets cannot compute it "
-                           "within their limits; read a noise picture with a texture lookup");
+                           "within one pass, and the material scripts give a shader 2D "
+                           "pictures only, no noise texture; read a noise picture with a 2D "
+                           "texture lookup, a texture parameter named after the picture");
             return true;
         }
         if (is({"environment", "shadow", "bump", "textureCube", "texCUBE", "texture3D", "tex3D"})) {
@@ -1411,7 +1490,7 @@ private:
     }
 
     Value call(const Expr& expr) {
-        if (refused(expr))
+        if (!functions_.count(expr.name) && refused(expr))
             return Value();
         std::vector<Value> args;
         for (const auto& arg : expr.args) {
@@ -1429,13 +1508,34 @@ private:
                  "color (1, 0, 0)");
             return Value();
         }
+        if (language_ != Language::RenderMan && (f == "int" || f == "bool")) {
+            // Numbers are held as floats: int drops the fraction towards zero, bool is x != 0.
+            if (!argCount(expr, 1, 1))
+                return Value();
+            const Value& x = args[0];
+            if (x.size != 1) {
+                fail(expr.line, f + "() takes a single value");
+                return Value();
+            }
+            if (f == "bool")
+                return truth(x, expr.line);
+            if (x.literal)
+                return scalarLiteral(std::trunc(x.lit[0]));
+            Value magnitude = unary(Op::Abs, x);
+            Value whole = binaryValues('-', magnitude, unary(Op::Frc, magnitude), expr.line);
+            Value negative = whole;
+            negative.op.negate = !negative.op.negate;
+            return emit(Op::Cmp, 1, {replicate(x, 0), operandOf(whole), operandOf(negative)},
+                        x.depth);
+        }
         int size = 0;
         if (constructorSize(expr.name, size)) {
             if (!expr.space.empty() && !knownSpace(expr))
                 return Value();
-            if (expr.op == 'c')
-                return cast(args[0], size, expr);
-            return construct(expr, size, args);
+            Value made = expr.op == 'c' ? cast(args[0], size, expr) : construct(expr, size, args);
+            if (expr.space == "hsv" || expr.space == "hsl")
+                return fromColourSpace(expr.space, made, expr.line);
+            return made;
         }
         bool isTexture = (language_ == Language::RenderMan && f == "texture") ||
                          (language_ == Language::Glsl && f == "texture2D") ||
@@ -1624,10 +1724,16 @@ private:
         Operand a, b;
         if (!fit(yes, size, line, a, "a side") || !fit(no, size, line, b, "a side"))
             return Value();
-        Operand test = replicate(cond, 0);
-        test.negate = !test.negate;
-        Value out =
-            emit(Op::Cmp, size, {test, b, a}, std::max(cond.depth, std::max(yes.depth, no.depth)));
+        int depth = std::max(cond.depth, std::max(yes.depth, no.depth));
+        Value out;
+        if (cond.tested) {
+            out = cond.whenNonNegative ? emit(Op::Cmp, size, {cond.test, a, b}, depth)
+                                       : emit(Op::Cmp, size, {cond.test, b, a}, depth);
+        } else {
+            Operand test = replicate(cond, 0);
+            test.negate = !test.negate;
+            out = emit(Op::Cmp, size, {test, b, a}, depth);
+        }
         out.boolean = yes.boolean && no.boolean;
         return out;
     }
@@ -1647,6 +1753,18 @@ private:
             if (x.literal && y.literal)
                 return scalarLiteral(op == '&' ? float(x.lit[0] != 0 && y.lit[0] != 0)
                                                : float(x.lit[0] != 0 || y.lit[0] != 0));
+            // One side known: a && 1 and a || 0 are a; a && 0 is 0, a || 1 is 1.
+            for (const Value* known : {&x, &y}) {
+                const Value& other = known == &x ? y : x;
+                if (!known->literal)
+                    continue;
+                bool set = known->lit[0] != 0;
+                if (set == (op == '&'))
+                    return other;
+                Value out = scalarLiteral(set ? 1.0f : 0.0f);
+                out.boolean = true;
+                return out;
+            }
             Value out = emit(op == '&' ? Op::Min : Op::Max, 1, {replicate(x, 0), replicate(y, 0)},
                              std::max(x.depth, y.depth));
             out.boolean = true;
@@ -1677,6 +1795,8 @@ private:
                 Op::Cmp, 1,
                 {test, replicate(op == 'e' ? one : zero, 0), replicate(op == 'e' ? zero : one, 0)},
                 depth);
+            out.test = test;
+            out.whenNonNegative = op == 'e';
         } else {
             // a >= b and a < b from a - b; a <= b and a > b from b - a.
             bool fromLeft = op == 'g' || op == '<';
@@ -1688,8 +1808,11 @@ private:
                        {replicate(d, 0), replicate(whenNonNegative ? one : zero, 0),
                         replicate(whenNonNegative ? zero : one, 0)},
                        depth);
+            out.test = replicate(d, 0);
+            out.whenNonNegative = whenNonNegative;
         }
         out.boolean = true;
+        out.tested = true;
         return out;
     }
 
@@ -1751,7 +1874,7 @@ private:
         for (int iteration = 0;; ++iteration) {
             if (failed_)
                 break;
-            if (stmt.value) {
+            if (stmt.value && !(stmt.bodyFirst && iteration == 0)) {
                 Value condition = expression(*stmt.value);
                 if (failed_)
                     break;
@@ -1782,6 +1905,56 @@ private:
         }
         --loops_;
         closeScope();
+    }
+
+    // Each run of case labels is an if on whether the value matched one of its labels (for
+    // default: none of all the labels), or the run before it fell through into it.
+    int switchLoops_ = -1;  // the loop depth at the innermost switch, whose break ends a case
+
+    void switchStatement(const Stmt& stmt) {
+        Value selector = expression(*stmt.value);
+        if (failed_)
+            return;
+        if (selector.sampler || selector.size != 1) {
+            fail(stmt.line, "a switch takes a single value");
+            return;
+        }
+        std::vector<Value> matches;
+        Value anyLabel = scalarLiteral(0);
+        for (const Stmt& group : stmt.body) {
+            Value match = scalarLiteral(0);
+            for (const auto& label : group.arguments) {
+                Value value = expression(*label);
+                if (failed_)
+                    return;
+                if (!value.literal || value.size != 1) {
+                    fail(label->line, "a case label is a number known when compiling");
+                    return;
+                }
+                match =
+                    compare('|', match, compare('e', selector, value, label->line), label->line);
+            }
+            matches.push_back(match);
+            anyLabel = compare('|', anyLabel, match, stmt.line);
+            if (failed_)
+                return;
+        }
+        Value none = binaryValues('-', scalarLiteral(1), anyLabel, stmt.line);
+        none.boolean = true;
+        int outerSwitch = switchLoops_;
+        switchLoops_ = loops_;
+        Value entered = scalarLiteral(0);
+        for (size_t k = 0; k < stmt.body.size() && !stopped(); ++k) {
+            const Stmt& group = stmt.body[k];
+            Value match = group.isDefault ? compare('|', matches[k], none, group.line) : matches[k];
+            entered = compare('|', entered, match, group.line);
+            if (failed_)
+                break;
+            branch(entered, group.body, {}, group.line);
+            if (!group.fallsThrough)
+                entered = scalarLiteral(0);
+        }
+        switchLoops_ = outerSwitch;
     }
 
     void evaluateStatement(const Stmt& stmt) {
@@ -1886,7 +2059,9 @@ private:
 
     // The angle between a and the axis at most `angle`, as 0 or 1.
     Value withinCone(const Value& a, const Value& axis, const Value& angle, int line) {
-        Value along = dotValues(normalized(a, line), normalized(axis, line), line);
+        // a . axis / length(a), as a light's falloff usually computes it too.
+        Value along =
+            binaryValues('/', dotValues(a, normalized(axis, line), line), lengthOf(a, line), line);
         return compare('g', along, trig(Op::Cos, angle), line);
     }
 
@@ -2118,9 +2293,10 @@ private:
         variables_ = visible;
         std::vector<std::map<std::string, Hidden>> outerScopes;
         outerScopes.swap(scopes_);
-        int outerIfs = dynamicIfs_, outerLoops = loops_;
+        int outerIfs = dynamicIfs_, outerLoops = loops_, outerSwitch = switchLoops_;
         dynamicIfs_ = 0;
         loops_ = 0;
+        switchLoops_ = -1;
         openScope();
         for (size_t k = 0; k < args.size() && !failed_; ++k)
             declare(function.params[k].name,
@@ -2143,6 +2319,7 @@ private:
                 variables_[output] = after[output];
         dynamicIfs_ = outerIfs;
         loops_ = outerLoops;
+        switchLoops_ = outerSwitch;
         --functionDepth_;
         calling_.erase(function.name);
         if (failed_)
@@ -2177,8 +2354,17 @@ private:
             case Stmt::While:
                 loop(stmt);
                 return;
+            case Stmt::Switch:
+                switchStatement(stmt);
+                return;
             case Stmt::Break:
             case Stmt::Continue:
+                if (stmt.kind == Stmt::Break && switchLoops_ == loops_) {
+                    fail(stmt.line,
+                         "break in a case only as the last statement of its case; give the "
+                         "rest of the case the opposite condition instead");
+                    return;
+                }
                 if (loops_ == 0) {
                     fail(stmt.line, std::string(stmt.kind == Stmt::Break ? "break" : "continue") +
                                         " outside a loop");
@@ -2278,10 +2464,25 @@ private:
             }
             Value whole = current;
             if (!stmt.mask.empty()) {
-                fail(stmt.line,
-                     "compound assignment to components is outside the supported "
-                     "subset");
-                return;
+                // c.g *= k works on the components the mask names.
+                int letters[4];
+                int count = int(stmt.mask.size());
+                if (!swizzleLetters(stmt.mask, letters)) {
+                    fail(stmt.line, "'." + stmt.mask + "' is not a write mask");
+                    return;
+                }
+                for (int k = 0; k < count; ++k)
+                    if (letters[k] >= current.size) {
+                        fail(stmt.line, "'." + stmt.mask + "' is not a write mask of a " +
+                                            typeName(current.size));
+                        return;
+                    }
+                whole.size = count;
+                for (int k = 0; k < 4; ++k) {
+                    int from = letters[k < count ? k : count - 1];
+                    whole.lit[k] = current.lit[from];
+                    whole.op.swizzle[k] = current.op.swizzle[from];
+                }
             }
             given = binaryValues(stmt.op, whole, given, stmt.line);
             if (failed_)

@@ -205,6 +205,55 @@ float4 main(float4 c : COLOR0) : COLOR
 }
 )",
          {}},
+        {"GlslDoWhileAndSwitch",
+         kMelundGlsl,
+         R"(
+uniform float mode;
+void main()
+{
+    vec4 c = gl_Color;
+    int n = 0;
+    do { c.g *= 0.5; n++; } while (n < 3 && false == false);
+    float k = 0.0;
+    switch (int(c.r * 4.0)) {
+    case 0:
+    case 1: k = 0.25; break;
+    case 2: k = 0.5;
+    case 3: k += 0.125; break;
+    default: k = 1.0;
+    }
+    switch (int(mode)) { case 2: c.b = 0.0; break; default: c.b = 1.0; }
+    gl_FragColor = vec4(c.r, c.g, c.b, k);
+}
+)",
+         {{"mode", 0, {2}, nullptr, true}}},
+        {"HlslSwitchDefaultFirstAndDoWhile",
+         kMelundHlsl,
+         R"(
+float4 main(float4 c : COLOR0) : COLOR
+{
+    float k = 0;
+    switch (c.g * 2) {
+    default: k = 0.75; break;
+    case 1: k = 0.125; break;
+    }
+    float3 a = 0;
+    int i = 0;
+    do { a += c.rgb * 0.25; i += 1; if (i == 2) continue; a += 0.0625; } while (i < 3);
+    return float4(a, k);
+}
+)",
+         {}},
+        {"RenderManHsvAndHsl",
+         kMelundRenderMan,
+         R"(
+surface s(float hue = 0.3)
+{
+    Ci = color "hsv" (hue, t, s) * 0.5 + color "hsl" (hue + 0.5, s, t) * 0.5;
+    Oi = 1;
+}
+)",
+         {{"hue", 0, {0.3f}, nullptr, false}}},
         {"HlslColourOnly",
          kMelundHlsl,
          R"(

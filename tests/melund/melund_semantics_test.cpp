@@ -293,6 +293,25 @@ bool runPs20(const std::string& text, Machine machine, Vec4& result, std::string
     return true;
 }
 
+// Colours given by hue, saturation and value or lightness, as the colour-wheel sectors
+// define them.
+Vec4 fromSectors(float h, float s, float third, bool lightness, float alpha) {
+    float chroma = lightness ? (1 - std::fabs(2 * third - 1)) * s : third * s;
+    float h6 = (h - std::floor(h)) * 6;
+    float x = chroma * (1 - std::fabs(std::fmod(h6, 2.0f) - 1));
+    float rgb[3] = {0, 0, 0};
+    int sector = int(h6) % 6;
+    const int order[6][3] = {{0, 1, 2}, {1, 0, 2}, {2, 0, 1}, {2, 1, 0}, {1, 2, 0}, {0, 2, 1}};
+    const float parts[3] = {chroma, x, 0};
+    for (int c = 0; c < 3; ++c) rgb[c] = parts[order[sector][c]];
+    float base = lightness ? third - chroma / 2 : third - chroma;
+    return make(rgb[0] + base, rgb[1] + base, rgb[2] + base, alpha);
+}
+
+Vec4 half(const Vec4& a, const Vec4& b) {
+    return make((a.v[0] + b.v[0]) / 2, (a.v[1] + b.v[1]) / 2, (a.v[2] + b.v[2]) / 2, 1);
+}
+
 struct SemanticCase {
     const char* name;
     int language;
@@ -453,6 +472,61 @@ surface s()
      {{"Cs", make(0.1f, 0.5f, 0.95f, 1)}},
      make(0.5f + 0.5f * std::sin(-4.8f), 0.5f, 0.5f + 0.5f * std::sin(5.4f),
           0.5f + 0.5f * std::cos(-4.8f))},
+    {"GlslDoWhileAndSwitch",
+     kMelundGlsl,
+     validShaderText("GlslDoWhileAndSwitch"),
+     {{"mode", 0, {2}, nullptr, true}},
+     {{"Cs", make(0.6f, 0.8f, 0.5f, 1)}},
+     // int(2.4) is 2: case 2 falls through into case 3; mode 2 clears blue.
+     make(0.6f, 0.1f, 0, 0.625f)},
+    {"GlslDoWhileAndSwitchAnotherCase",
+     kMelundGlsl,
+     validShaderText("GlslDoWhileAndSwitch"),
+     {{"mode", 0, {1}, nullptr, true}},
+     {{"Cs", make(0.3f, 0.8f, 0.5f, 1)}},
+     // int(1.2) is 1: the run of case 0 and case 1; mode 1 takes default.
+     make(0.3f, 0.1f, 1, 0.25f)},
+    {"GlslDoWhileAndSwitchDefault",
+     kMelundGlsl,
+     validShaderText("GlslDoWhileAndSwitch"),
+     {{"mode", 0, {2}, nullptr, false}},
+     {{"Cs", make(1, 0.8f, 0.5f, 1)}},
+     make(1, 0.1f, 0, 1)},
+    {"HlslSwitchDefaultFirstAndDoWhile",
+     kMelundHlsl,
+     validShaderText("HlslSwitchDefaultFirstAndDoWhile"),
+     {},
+     {{"Cs", make(0.4f, 0.5f, 0.8f, 1)}},
+     // c.g * 2 is 1: case 1. Three turns add 0.75 c, two of them 0.0625 as well.
+     make(0.3f + 0.125f, 0.375f + 0.125f, 0.6f + 0.125f, 0.125f)},
+    {"HlslSwitchInALoop",
+     kMelundHlsl,
+     R"(
+float4 main(float4 c : COLOR0) : COLOR
+{
+    float acc = 0;
+    for (int i = 0; i < 4; i++) {
+        switch (i) {
+        case 1: acc += 0.25; break;
+        case 2: continue;
+        case 3: acc += 0.5; break;
+        default: acc += c.r * 0.125;
+        }
+        acc += 0.0625;
+    }
+    return float4(acc, 0, 0, 1);
+}
+)",
+     {},
+     {{"Cs", make(0.4f, 0, 0, 1)}},
+     // break ends the case, continue the loop's turn: 0.05, 0.25 and 0.5, three times 0.0625.
+     make(0.05f + 0.25f + 0.5f + 3 * 0.0625f, 0, 0, 1)},
+    {"RenderManHsvAndHsl",
+     kMelundRenderMan,
+     validShaderText("RenderManHsvAndHsl"),
+     {{"hue", 0, {0.3f}, nullptr, false}},
+     {{"T", make(0.75f, 0.4f, 0, 0)}},
+     half(fromSectors(0.3f, 0.4f, 0.75f, false, 1), fromSectors(0.8f, 0.75f, 0.4f, true, 1))},
     {"RenderManConstantFormal",
      kMelundRenderMan,
      R"(
@@ -466,6 +540,44 @@ surface s(float Ks = 0.9; float Kd = 0.9)
      {},
      make(0.75f, 0.25f, 1.75f, 1)},
 };
+
+// The targets' sin and cos over many turns either side of zero, against the CPU's, also of
+// an angle that is itself a cosine worked out beside other angles.
+TEST(MelundTrig, SinCosAndTanHoldOverManyTurns) {
+    TempFolder folder;
+    ShaderCase trig{"trig",
+                    kMelundGlsl,
+                    R"(
+void main()
+{
+    float a = gl_Color.r * 60.0 - 30.0;
+    gl_FragColor = vec4(sin(a), cos(a), tan(a * 0.1) * 0.1, sin(cos(a)) + sin(-a));
+}
+)",
+                    {}};
+    for (int target : {kMelundTargetOpenGL, kMelundTargetDirect3D}) {
+        CompileOutcome outcome = compileCase(trig, target);
+        ASSERT_TRUE(outcome.ok) << outcome.error;
+        Layout layout = readLayout(outcome.formals);
+        for (float r = 0; r <= 1; r += 1 / 163.0f) {
+            Machine machine(layout, {{"Cs", make(r, 0, 0, 1)}});
+            Vec4 result;
+            std::string why;
+            bool ran = target == kMelundTargetOpenGL ? runArb(outcome.pixel, machine, result, why)
+                                                     : runPs20(outcome.pixel, machine, result, why);
+            ASSERT_TRUE(ran) << why;
+            float a = r * 60 - 30;
+            const float wanted[4] = {std::sin(a), std::cos(a), std::tan(a * 0.1f) * 0.1f,
+                                     std::sin(std::cos(a)) + std::sin(-a)};
+            // tan's error grows with its slope, 1 + tan^2, near its poles.
+            float slope = 1 + 100 * wanted[2] * wanted[2];
+            for (int c = 0; c < 4; ++c)
+                ASSERT_NEAR(result.v[c], wanted[c], c == 2 ? 2e-4 * slope : 2e-4)
+                    << "component " << c << " of angle " << a << " on target " << target << "\n"
+                    << outcome.pixel;
+        }
+    }
+}
 
 INSTANTIATE_TEST_SUITE_P(Cases, MelundSemantics, testing::ValuesIn(kSemanticCases),
                          [](const testing::TestParamInfo<SemanticCase>& info) {

@@ -214,8 +214,21 @@ TEST_P(MelundErrors, GiveTheirLineAndReason) {
 }
 
 const ErrorCase kErrorCases[] = {
-    {kMelundGlsl, "void main()\n{\n  do { } while (false);\n}\n",
+    {kMelundRenderMan, "surface s()\n{\n  do { } while (0);\n}\n",
      "line 3: 'do' is outside the supported subset: write the loop with for or while"},
+    {kMelundGlsl,
+     "void main()\n{\n  vec4 c = gl_Color;\n  do c *= 0.5; while (c.r > 0.1);\n  "
+     "gl_FragColor = c;\n}\n",
+     "line 4: the condition of a loop must be known when compiling"},
+    {kMelundHlsl,
+     "float4 main(float4 c : COLOR0) : COLOR\n{\n  switch (c.r) {\n  case 1:\n    if (c.g > 0)"
+     " break;\n    c = 0;\n  }\n  return c;\n}\n",
+     "line 5: break in a case only as the last statement of its case"},
+    {kMelundGlsl,
+     "void main()\n{\n  switch (1) {\n  case gl_Color.r: gl_FragColor = vec4(1.0);\n  }\n}\n",
+     "line 4: a case label is a number known when compiling"},
+    {kMelundGlsl, "void main()\n{\n  case 1: gl_FragColor = vec4(1.0);\n}\n",
+     "line 3: 'case' is outside the supported subset: case belongs in a switch"},
     {kMelundGlsl,
      "void main()\n{\n  float a = 0.0;\n  for (float i = 0.0; i < gl_Color.r; i += 1.0) a += 1.0;\n"
      "  gl_FragColor = vec4(a);\n}\n",
@@ -244,9 +257,9 @@ const ErrorCase kErrorCases[] = {
      "line 2: function 'f' ends without returning a value"},
     {kMelundRenderMan, "surface s()\n{\n  Ci = noise(P);\n}",
      "line 3: noise is outside the supported subset"},
-    {kMelundRenderMan, "surface s()\n{\n  Ci = color \"hsv\" (0, 1, 1);\n}",
-     "line 3: the space \"hsv\" of a color is outside the supported subset: give the colour in "
-     "\"rgb\""},
+    {kMelundRenderMan, "surface s()\n{\n  Ci = color \"xyz\" (0, 1, 1);\n}",
+     "line 3: the space \"xyz\" of a color is outside the supported subset: give the colour in "
+     "\"rgb\", \"hsv\" or \"hsl\""},
     {kMelundRenderMan, "surface s()\n{\n  Ci = (1, 0, 0);\n}",
      "line 3: a list of values in ( ) needs its type before it"},
     {kMelundGlsl, "void main() { gl_FragColor = vec3(1.0); }", "line 1: cannot store a 3-vector"},

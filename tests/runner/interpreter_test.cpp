@@ -58,6 +58,15 @@ FUNCTION("main") { FOR(i = 0; 1; i = i + 1) { BREAK(4); } LOG("no"); })",
     {"FOR runs with 0, 1, 2 and leaves 3", R"(INT i;
 FUNCTION("main") { FOR(i = 0; i < 3; i = i + 1) { LOG(str(i)); } LOG("|" + str(i)); })",
      "012|3"},
+    {"loops over floats and array elements, FOREACH of numbers and texts", R"(INT i, a[3], n;
+FLOAT f;
+FUNCTION("main") {
+  FOR(f = 0.5; f < 2; f = f + 0.5) { LOG(str(f) + " "); }
+  FOR(a = 2; a > 0; a = a - 1) { LOG(str(a[0])); }
+  FOREACH(n, 7 / 2, 2.9, "4") { LOG(str(n)); }
+  FOREACH(f, 1, i + 0.25) { LOG(" " + str(f)); }
+})",
+     "0.500000 1.000000 1.500000 21324 1.000000 0.250000"},
     {"FOREACH sets each value in turn", R"(STRING s;
 FUNCTION("main") { FOREACH(s, "a", "b") { LOG(s); } })",
      "ab"},

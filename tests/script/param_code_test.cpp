@@ -168,7 +168,23 @@ protected:
         return paramRunsAsSteps(&statement, 0);
     }
 
-    // Assigning the expression to each kind of variable through the interpreter's assignment
+    // Element 0 of a variable, exact to the bit; a sentinel goes in first so that an assignment
+    // that stores nothing shows.
+    static std::string valueOf(const CVariable* variable) {
+        char number[64];
+        if (variable->type == kVarText)
+            return variable->GetText(0);
+        snprintf(number, sizeof number, "%d %a", variable->GetInt(0), variable->GetFloat(0));
+        return number;
+    }
+    static void putSentinel(CVariable* variable) {
+        variable->SetInt(12345, 0);
+        variable->SetFloat(-1.5, 0);
+        variable->SetText("sentinel", 0);
+    }
+
+    // Assigning the expression to each kind of variable as the interpreter does (the typed
+    // steps' assignment, then the general one when that declines) and by the general one alone,
     // against the tree walker's value stored by the variable's setter.
     void expectSameAssignments(const std::string& text) {
         static const char* const kTargets[] = {"ti", "tf", "ts", "tarr"};
@@ -182,14 +198,7 @@ protected:
             statement.AppendParam(value);
             for (int round = 0; round < 2; ++round) {
                 setValues(round);
-                assignStatementParam(&statement, 0, 1);
-                std::string assigned = target->GetText(0);
-                char number[64];
-                if (target->type != kVarText) {
-                    snprintf(number, sizeof number, "%d %a", target->GetInt(0),
-                             target->GetFloat(0));
-                    assigned = number;
-                }
+                putSentinel(target);
                 Evaluate(walked.get());
                 switch (target->type) {
                     case kVarInt:
@@ -202,14 +211,16 @@ protected:
                         target->SetText(walked->AsText(), 0);
                         break;
                 }
-                std::string expected = target->GetText(0);
-                if (target->type != kVarText) {
-                    snprintf(number, sizeof number, "%d %a", target->GetInt(0),
-                             target->GetFloat(0));
-                    expected = number;
-                }
-                EXPECT_EQ(assigned, expected)
+                const std::string expected = valueOf(target);
+                putSentinel(target);
+                if (!assignNumberParam(&statement, 0, 1))
+                    assignStatementParam(&statement, 0, 1);
+                EXPECT_EQ(valueOf(target), expected)
                     << name << " = " << text << " (round " << round << ")";
+                putSentinel(target);
+                assignStatementParam(&statement, 0, 1);
+                EXPECT_EQ(valueOf(target), expected)
+                    << name << " = " << text << " by the general assignment";
             }
         }
     }
