@@ -27,7 +27,7 @@ void destroyStatements(CStatement* statement) {
     while (statement != nullptr) {
         CStatement* following = statement->next;
         destroyStatements(statement->body);
-        delete statement;
+        destroyRecord(statement);
         statement = following;
     }
 }
@@ -428,6 +428,7 @@ int vnt_parse(CParser** out, const char* text) {
         return 1;
     }
     const char* pos = text != nullptr ? text : "";
+    ParseArena::Scope arena(&parser->arena);
     int result = parser->parse(parser->firstStatement, pos, 0);
     *out = parser;
     return result;
