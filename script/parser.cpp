@@ -230,6 +230,7 @@ int CParser::parseAssignment(CStatement*& out, const char*& pos, CVariable* vari
         }
         ++pos;
         target = newIndexNode(target, index);
+        shareLeaves(target);
     }
     appendparam(statement, target);
     skipwhite(pos);
@@ -415,6 +416,7 @@ int CParser::getlval(CParam*& out, const char*& pos) {
             return 1;
         }
         target = newIndexNode(target, element);
+        shareLeaves(target);
     }
     out = target;
     return 0;
