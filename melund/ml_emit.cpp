@@ -250,19 +250,21 @@ void expandTrig(Program& program, bool direct3d) {
     };
     // Reads of a member's result that now read a lane of the group's result.
     std::vector<std::pair<int, int>> renamed(program.temporaries, {-1, 0});
+    auto rename = [&](Operand operand) {
+        if (operand.kind == Operand::Temp && operand.index < int(renamed.size()) &&
+            renamed[operand.index].first >= 0) {
+            const int to = renamed[operand.index].second;
+            operand.index = renamed[operand.index].first;
+            for (int& c : operand.swizzle) c = to;
+        }
+        return operand;
+    };
     for (size_t i = 0; i < source.size(); ++i) {
         if (grouped[i] && groupEndingAt[i] < 0)
             continue;
         if (!grouped[i]) {
             Instr instr = source[i];
-            for (int k = 0; k < instr.sourceCount; ++k) {
-                Operand& operand = instr.src[k];
-                if (operand.kind != Operand::Temp || renamed[operand.index].first < 0)
-                    continue;
-                const int to = renamed[operand.index].second;
-                operand.index = renamed[operand.index].first;
-                for (int& c : operand.swizzle) c = to;
-            }
+            for (int k = 0; k < instr.sourceCount; ++k) instr.src[k] = rename(instr.src[k]);
             program.code.push_back(instr);
             continue;
         }
@@ -272,7 +274,7 @@ void expandTrig(Program& program, bool direct3d) {
         int result;
         if (group.size() == 1) {
             mask = source[i].mask;
-            angle = source[i].src[0];
+            angle = rename(source[i].src[0]);
             result = source[i].dst;
         } else {
             mask = (1u << group.size()) - 1;
@@ -281,7 +283,8 @@ void expandTrig(Program& program, bool direct3d) {
             renamed.resize(program.temporaries, {-1, 0});
             for (size_t l = 0; l < group.size(); ++l) {
                 const Instr& member = source[group[l]];
-                add(Op::Mov, angles, 1u << l, {componentOf(member.src[0], lane(member.mask))});
+                add(Op::Mov, angles, 1u << l,
+                    {componentOf(rename(member.src[0]), lane(member.mask))});
                 renamed[member.dst] = {result, int(l)};
             }
             angle = tempOperand(angles);
@@ -817,7 +820,7 @@ CompileResult compileMaterial(const std::string& materialName,
         for (const auto& formal : instance.formals) {
             bool known = false;
             for (const Param& param : trees[k].uniforms)
-                known = known || param.name == formal.first;
+                known = known || (param.name == formal.first && !param.constant);
             if (!known)
                 return failWith(
                     located(instance, "the shader has no parameter '" + formal.first + "'"));

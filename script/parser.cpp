@@ -27,7 +27,7 @@ void destroyStatements(CStatement* statement) {
     while (statement != nullptr) {
         CStatement* following = statement->next;
         destroyStatements(statement->body);
-        delete statement;
+        destroyRecord(statement);
         statement = following;
     }
 }
@@ -230,6 +230,7 @@ int CParser::parseAssignment(CStatement*& out, const char*& pos, CVariable* vari
         }
         ++pos;
         target = newIndexNode(target, index);
+        shareLeaves(target);
     }
     appendparam(statement, target);
     skipwhite(pos);
@@ -415,6 +416,7 @@ int CParser::getlval(CParam*& out, const char*& pos) {
             return 1;
         }
         target = newIndexNode(target, element);
+        shareLeaves(target);
     }
     out = target;
     return 0;
@@ -428,6 +430,7 @@ int vnt_parse(CParser** out, const char* text) {
         return 1;
     }
     const char* pos = text != nullptr ? text : "";
+    ParseArena::Scope arena(&parser->arena);
     int result = parser->parse(parser->firstStatement, pos, 0);
     *out = parser;
     return result;

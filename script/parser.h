@@ -10,6 +10,7 @@
 
 #include "foundation/grow_array.h"
 #include "script/commands.h"
+#include "script/parse_arena.h"
 #include "script/records.h"
 
 class CParser {
@@ -82,6 +83,10 @@ public:
     static constexpr int kMaxSpineLength = 256;
 
 private:
+    // Where the statements and nodes of vnt_parse come from; freed with the parser.
+    ParseArena arena;
+    friend int vnt_parse(CParser** out, const char* text);
+
     // Open-addressing hash of the variable table by name (any case): each slot holds the index
     // of the first variable of a name, or -1; never more than half full. No slots: lookups walk
     // the table.

@@ -8,6 +8,7 @@
 
 #include "script/expression.h"
 #include "script/owned_text.h"
+#include "script/parse_arena.h"
 #include "script/param_code.h"
 
 CVariable::CVariable(int variableType, const char* variableName, int elementCount)
@@ -105,10 +106,20 @@ const char* CVariable::GetText(int index) const {
     return text != nullptr ? text : "";
 }
 
+namespace {
+
+// Whether a record being constructed lies in the arena of the parse in progress.
+bool inParseArena(const void* record) {
+    return ParseArena::Active() != nullptr && ParseArena::Owner(record) != nullptr;
+}
+
+}  // namespace
+
 CParam::CParam(OperatorCode code)
     : kind(kParamOperator),
       op(code),
       sharedLeaf(0),
+      arenaBlock(inParseArena(this)),
       textBuffer(nullptr),
       next(nullptr),
       left(nullptr),
@@ -168,10 +179,8 @@ CParam::~CParam() {
     if (kind == kParamText)
         free(value.s);
     freeTextBuffer(textBuffer);
-    if (left != nullptr && !left->sharedLeaf)
-        delete left;
-    if (right != nullptr && !right->sharedLeaf)
-        delete right;
+    destroyRecord(left);
+    destroyRecord(right);
 }
 
 void CParam::SetOwnedText(char* text) {
@@ -283,12 +292,48 @@ CStatement::CStatement(int commandId)
     : id(commandId),
       paramCount(0),
       line(0),
-      paramTableCapacity(0),
+      arenaBlock(inParseArena(this)),
       firstParam(nullptr),
       next(nullptr),
       body(nullptr),
       paramTable(nullptr),
       paramCode(nullptr) {}
+
+namespace {
+
+// A statement's parameter table is one heap block: its number of slots, then the slots.
+struct ParamTableHeader {
+    size_t slots;
+};
+static_assert(sizeof(ParamTableHeader) % alignof(CParam*) == 0, "slots stay aligned");
+
+ParamTableHeader* tableHeader(CParam** table) {
+    return reinterpret_cast<ParamTableHeader*>(table) - 1;
+}
+
+size_t tableSlots(CParam** table) {
+    return table != nullptr ? tableHeader(table)->slots : 0;
+}
+
+void freeParamTable(CParam** table) {
+    if (table != nullptr)
+        free(tableHeader(table));
+}
+
+// The table grown to slots, its entries kept; null (and the old table freed) without memory.
+CParam** growParamTable(CParam** table, size_t slots) {
+    void* old = table != nullptr ? tableHeader(table) : nullptr;
+    void* grown = realloc(old, sizeof(ParamTableHeader) + sizeof(CParam*) * slots);
+    if (grown == nullptr) {
+        free(old);
+        return nullptr;
+    }
+    ParamTableHeader* header = static_cast<ParamTableHeader*>(grown);
+    header->slots = slots;
+    return reinterpret_cast<CParam**>(header + 1);
+}
+
+}  // namespace
 
 void CStatement::AppendParam(CParam* node) {
     node->next = nullptr;
@@ -302,18 +347,12 @@ void CStatement::AppendParam(CParam* node) {
     ++paramCount;
     if (paramCount < 3)
         return;
-    if (paramCount > paramTableCapacity) {
-        int capacity = paramTableCapacity == 0 ? 4 : paramTableCapacity * 2;
-        void* grown = realloc(paramTable, sizeof(CParam*) * size_t(capacity));
-        if (grown == nullptr) {  // reads walk the list instead
-            free(paramTable);
-            paramTable = nullptr;
-            paramTableCapacity = 0;
-            return;
-        }
+    const size_t slots = tableSlots(paramTable);
+    if (size_t(paramCount) > slots) {
         bool fresh = paramTable == nullptr;
-        paramTable = static_cast<CParam**>(grown);
-        paramTableCapacity = capacity;
+        paramTable = growParamTable(paramTable, slots == 0 ? 4 : slots * 2);
+        if (paramTable == nullptr)  // reads walk the list instead
+            return;
         if (fresh) {
             int i = 0;
             for (CParam* p = firstParam; p != nullptr && i < paramCount; p = p->next)
@@ -326,11 +365,45 @@ void CStatement::AppendParam(CParam* node) {
 
 CStatement::~CStatement() {
     freeParamCode(paramCode);
-    free(paramTable);
+    freeParamTable(paramTable);
     CParam* param = firstParam;
     while (param != nullptr) {
         CParam* following = param->next;
-        delete param;
+        destroyRecord(param);
         param = following;
     }
+}
+
+void destroyRecord(CParam* node) {
+    if (node == nullptr || node->sharedLeaf)
+        return;
+    if (node->arenaBlock)
+        node->~CParam();
+    else
+        delete node;
+}
+
+void destroyRecord(CStatement* statement) {
+    if (statement == nullptr)
+        return;
+    if (statement->arenaBlock)
+        statement->~CStatement();
+    else
+        delete statement;
+}
+
+void* CParam::operator new(size_t size) {
+    return ParseArena::NewRecord(size);
+}
+
+void CParam::operator delete(void* block, size_t size) noexcept {
+    ParseArena::DeleteRecord(block, size);
+}
+
+void* CStatement::operator new(size_t size) {
+    return ParseArena::NewRecord(size);
+}
+
+void CStatement::operator delete(void* block, size_t size) noexcept {
+    ParseArena::DeleteRecord(block, size);
 }

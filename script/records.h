@@ -110,6 +110,9 @@ public:
     // points to it leaves it alone. Leaves are never changed by evaluation, so no reader can
     // tell a shared leaf from a copy of its own.
     std::uint8_t sharedLeaf;
+    // Set when the node lies in a parse arena (script/parse_arena.h): destroying it then leaves
+    // its block to the arena, which frees all its blocks at once.
+    std::uint8_t arenaBlock;
     union {
         int i;
         double f;
@@ -132,7 +135,7 @@ public:
     ~CParam();
     CParam(const CParam&) = delete;
     CParam& operator=(const CParam&) = delete;
-    // Nodes come from a pool of their own (script/node_pool.h).
+    // Nodes made while a script is parsed come from the parser's arena (script/parse_arena.h).
     static void* operator new(size_t size);
     static void operator delete(void* block, size_t size) noexcept;
 
@@ -162,13 +165,14 @@ public:
     int id;
     int paramCount;
     int line;
-    // Slots of paramTable (below); it stands here to fill the gap before the pointers.
-    int paramTableCapacity;
+    // As CParam::arenaBlock.
+    std::uint8_t arenaBlock;
     CParam* firstParam;
     CStatement* next;
     CStatement* body;
     // The parameters by index once there are three or more (null before), so that reading a
-    // late parameter does not walk the list each time a loop runs; filled by AppendParam.
+    // late parameter does not walk the list each time a loop runs; filled by AppendParam. The
+    // table's number of slots is kept in front of it.
     CParam** paramTable;
     // The parameter trees compiled for evaluation, made by the first read of a parameter
     // (script/param_code.h); null before. Owned by the statement.
@@ -185,3 +189,8 @@ public:
     static void* operator new(size_t size);
     static void operator delete(void* block, size_t size) noexcept;
 };
+
+// Destroys a record as its owner does: one that lies in a parse arena is destroyed in place (its
+// block stays with the arena), any other is deleted. A shared leaf is left alone. Null is ignored.
+void destroyRecord(CParam* node);
+void destroyRecord(CStatement* statement);

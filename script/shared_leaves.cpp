@@ -125,7 +125,7 @@ void CParser::destroySharedLeaves() {
     for (unsigned i = 0; i < sharedLeafSlots; ++i) {
         if (CParam* leaf = sharedLeaves[i]) {
             leaf->sharedLeaf = 0;
-            delete leaf;
+            destroyRecord(leaf);
         }
     }
     delete[] sharedLeaves;

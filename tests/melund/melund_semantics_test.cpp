@@ -499,6 +499,43 @@ surface s()
      {{"Cs", make(0.4f, 0.5f, 0.8f, 1)}},
      // c.g * 2 is 1: case 1. Three turns add 0.75 c, two of them 0.0625 as well.
      make(0.3f + 0.125f, 0.375f + 0.125f, 0.6f + 0.125f, 0.125f)},
+    {"HlslSwitchInALoop",
+     kMelundHlsl,
+     R"(
+float4 main(float4 c : COLOR0) : COLOR
+{
+    float acc = 0;
+    for (int i = 0; i < 4; i++) {
+        switch (i) {
+        case 1: acc += 0.25; break;
+        case 2: continue;
+        case 3: acc += 0.5; break;
+        default: acc += c.r * 0.125;
+        }
+        acc += 0.0625;
+    }
+    return float4(acc, 0, 0, 1);
+}
+)",
+     {},
+     {{"Cs", make(0.4f, 0, 0, 1)}},
+     // break ends the case, continue the loop's turn: 0.05, 0.25 and 0.5, three times 0.0625.
+     make(0.05f + 0.25f + 0.5f + 3 * 0.0625f, 0, 0, 1)},
+    {"HlslStaticConstAndCasts",
+     kMelundHlsl,
+     validShaderText("HlslStaticConstAndCasts"),
+     {},
+     {{"Cs", make(0.2f, 0.4f, 0.6f, 0.9f)}},
+     // (int)(3.15) is 3.
+     make(0.35f, 0.7f, 1.05f, 0.75f)},
+    {"GlslGlobalConst",
+     kMelundGlsl,
+     validShaderText("GlslGlobalConst"),
+     {},
+     {{"Cs", make(1, 0.5f, 0.25f, 1)}},
+     make(0.5f + 0.5f * std::cos(0.621f * 3.14159265f),
+          0.5f + 0.5f * std::cos(0.621f * 3.14159265f),
+          0.5f + 0.5f * std::cos(0.621f * 3.14159265f), 1)},
     {"RenderManHsvAndHsl",
      kMelundRenderMan,
      validShaderText("RenderManHsvAndHsl"),
@@ -518,6 +555,44 @@ surface s(float Ks = 0.9; float Kd = 0.9)
      {},
      make(0.75f, 0.25f, 1.75f, 1)},
 };
+
+// The targets' sin and cos over many turns either side of zero, against the CPU's, also of
+// an angle that is itself a cosine worked out beside other angles.
+TEST(MelundTrig, SinCosAndTanHoldOverManyTurns) {
+    TempFolder folder;
+    ShaderCase trig{"trig",
+                    kMelundGlsl,
+                    R"(
+void main()
+{
+    float a = gl_Color.r * 60.0 - 30.0;
+    gl_FragColor = vec4(sin(a), cos(a), tan(a * 0.1) * 0.1, sin(cos(a)) + sin(-a));
+}
+)",
+                    {}};
+    for (int target : {kMelundTargetOpenGL, kMelundTargetDirect3D}) {
+        CompileOutcome outcome = compileCase(trig, target);
+        ASSERT_TRUE(outcome.ok) << outcome.error;
+        Layout layout = readLayout(outcome.formals);
+        for (float r = 0; r <= 1; r += 1 / 163.0f) {
+            Machine machine(layout, {{"Cs", make(r, 0, 0, 1)}});
+            Vec4 result;
+            std::string why;
+            bool ran = target == kMelundTargetOpenGL ? runArb(outcome.pixel, machine, result, why)
+                                                     : runPs20(outcome.pixel, machine, result, why);
+            ASSERT_TRUE(ran) << why;
+            float a = r * 60 - 30;
+            const float wanted[4] = {std::sin(a), std::cos(a), std::tan(a * 0.1f) * 0.1f,
+                                     std::sin(std::cos(a)) + std::sin(-a)};
+            // tan's error grows with its slope, 1 + tan^2, near its poles.
+            float slope = 1 + 100 * wanted[2] * wanted[2];
+            for (int c = 0; c < 4; ++c)
+                ASSERT_NEAR(result.v[c], wanted[c], c == 2 ? 2e-4 * slope : 2e-4)
+                    << "component " << c << " of angle " << a << " on target " << target << "\n"
+                    << outcome.pixel;
+        }
+    }
+}
 
 INSTANTIATE_TEST_SUITE_P(Cases, MelundSemantics, testing::ValuesIn(kSemanticCases),
                          [](const testing::TestParamInfo<SemanticCase>& info) {

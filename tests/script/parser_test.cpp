@@ -352,7 +352,7 @@ TEST(Parser, AnIncludeReaderCanStandInForTheFiles) {
 // reads must not change, also after other trees that point to the same leaves are destroyed.
 TEST(Parser, SharedOperandsReadAsTheirOwn) {
     ParseOutcome outcome = parseScript(
-        "INT x; STRING s;\n"
+        "INT x, a[3]; STRING s;\n"
         "FUNCTION(\"main\") {\n"
         "    x = x + 1;\n"
         "    x = x * 1 + 1;\n"
@@ -360,6 +360,7 @@ TEST(Parser, SharedOperandsReadAsTheirOwn) {
         "    LOG(\"a\" + 1.5 + \"A\");\n"
         "    LOG(1);\n"
         "    VERTEX2F(x + 1, 0.0 - -0.0);\n"
+        "    a[x] = a[1] + 1;\n"
         "}\n"
         "FUNCTION(\"broken\") { CLEARCOLOR(x + 1, \"a\" + x, 1.5 * x, ); }\n");
     EXPECT_NE(outcome.log.find("getparams: error getting expression"), std::string::npos);
@@ -367,13 +368,16 @@ TEST(Parser, SharedOperandsReadAsTheirOwn) {
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(statementText(main),
               "=(x,(+ x 1)) =(x,(+ (* x 1) 1)) LOG((+ \"a\" x)) LOG((+ (+ \"a\" 1.5) \"A\")) "
-              "LOG(1) VERTEX2F((+ x 1),(- 0 (neg 0)))");
+              "LOG(1) VERTEX2F((+ x 1),(- 0 (neg 0))) =(([] a x),(+ ([] a 1) 1))");
     CStatement* second = main->next;
     CStatement* log = second->next;
     CStatement* rootOne = log->next->next;
     EXPECT_EQ(GetParam(main, 1)->right, GetParam(second, 1)->right);
     EXPECT_EQ(GetParam(main, 1)->left, GetParam(second, 1)->left->left);
     EXPECT_NE(GetParam(rootOne, 0), GetParam(main, 1)->right);  // a root links the next one
+    CStatement* element = rootOne->next->next;
+    EXPECT_EQ(GetParam(element, 0)->left, GetParam(element, 1)->left->left);
+    EXPECT_EQ(GetParam(element, 0)->right, GetParam(main, 1)->left);
 
     CVariable* x = outcome.parser->variable("x");
     x->SetInt(7, 0);
