@@ -123,6 +123,7 @@ struct Param {
     std::unique_ptr<Expr> init;
     std::string semantic;  // HLSL input semantic
     int line = 0;
+    bool constant = false;  // a GLSL or HLSL global const: its value, never a formal
 };
 
 // A function besides main, inlined where it is called.

@@ -820,7 +820,7 @@ CompileResult compileMaterial(const std::string& materialName,
         for (const auto& formal : instance.formals) {
             bool known = false;
             for (const Param& param : trees[k].uniforms)
-                known = known || param.name == formal.first;
+                known = known || (param.name == formal.first && !param.constant);
             if (!known)
                 return failWith(
                     located(instance, "the shader has no parameter '" + formal.first + "'"));

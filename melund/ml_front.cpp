@@ -517,6 +517,27 @@ private:
             call->args.push_back(std::move(value));
             return measure(*call) ? std::move(call) : nullptr;
         }
+        TypeInfo castType;
+        if (language_ == Language::Hlsl && isPunct("(") && peekType(castType, 1) &&
+            !castType.sampler && isPunct(")", 2)) {
+            // (float3)c: the cast of the value that follows.
+            next();
+            Token word = next();
+            next();
+            if (++depth_ > kMaxDepth) {
+                fail(word.line, "expression nested too deeply");
+                return nullptr;
+            }
+            auto value = parseUnary();
+            --depth_;
+            if (!value)
+                return nullptr;
+            auto call = make(Expr::Call, word.line);
+            call->name = word.text;
+            call->op = 'c';
+            call->args.push_back(std::move(value));
+            return measure(*call) ? std::move(call) : nullptr;
+        }
         if (isPunct("(")) {
             int line = next().line;
             auto inner = parseExpression();
@@ -1068,10 +1089,18 @@ private:
             }
             bool isVarying = false;
             bool isUniform = false;
-            if (isWord("uniform")) {
+            // A global const (HLSL: static const) is a value of the shader's own.
+            bool isConstant = false;
+            if (language_ == Language::Hlsl && isWord("static") && isWord("const", 1))
+                next();
+            if (isWord("const")) {
+                next();
+                isConstant = true;
+            }
+            if (!isConstant && isWord("uniform")) {
                 next();
                 isUniform = true;
-            } else if (isWord("varying") && language_ == Language::Glsl) {
+            } else if (!isConstant && isWord("varying") && language_ == Language::Glsl) {
                 next();
                 isVarying = true;
             }
@@ -1128,6 +1157,11 @@ private:
                 } else {
                     if (!parseDeclaredValue(param))
                         return;
+                    if (isConstant && (!param.init || type.sampler)) {
+                        fail(line, "a const takes a value: const float k = 0.5;");
+                        return;
+                    }
+                    param.constant = isConstant;
                     out.uniforms.push_back(std::move(param));
                 }
                 if (accept(";"))

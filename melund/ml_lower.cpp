@@ -339,11 +339,24 @@ private:
             uniforms_[param.name] = &param;
         }
         for (const auto& formal : instance_->formals)
-            if (!uniforms_.count(formal.first)) {
+            if (!uniforms_.count(formal.first) || uniforms_[formal.first]->constant) {
                 fail(1, "the shader has no parameter '" + formal.first + "'");
                 return false;
             }
         return true;
+    }
+
+    // A parameter's default or a const's value; false with the message when it fails, as when
+    // it reads itself, directly or through others, which would recurse for ever.
+    bool initialValue(const Param& param, const char* what, Value& init) {
+        if (!defaultsInProgress_.insert(param.name).second) {
+            fail(param.init->line,
+                 std::string("the ") + what + " of '" + param.name + "' depends on itself");
+            return false;
+        }
+        init = expression(*param.init);
+        defaultsInProgress_.erase(param.name);
+        return !failed_;
     }
 
     // A uniform becomes a value the first time the body reads it, so parameters the shader never
@@ -353,6 +366,19 @@ private:
         if (found == uniforms_.end())
             return false;
         const Param& param = *found->second;
+        if (param.constant) {
+            Value init;
+            if (!initialValue(param, "value", init))
+                return true;
+            if (!init.literal || (init.size != param.type.size && init.size != 1)) {
+                fail(param.init->line, "the const '" + name + "' takes a " +
+                                           typeName(param.type.size) + " known when compiling");
+                return true;
+            }
+            out = sized(init, param.type.size, param.init->line);
+            cache_[name] = out;
+            return true;
+        }
         auto formal = instance_->formals.find(name);
         const FormalValue* given = formal == instance_->formals.end() ? nullptr : &formal->second;
         if (param.type.sampler) {
@@ -402,13 +428,8 @@ private:
                 }
             }
         } else if (param.init) {
-            if (!defaultsInProgress_.insert(name).second) {
-                fail(param.init->line, "the default of '" + name + "' depends on itself");
-                return true;
-            }
-            Value init = expression(*param.init);
-            defaultsInProgress_.erase(name);
-            if (failed_)
+            Value init;
+            if (!initialValue(param, "default", init))
                 return true;
             if (!init.literal) {
                 fail(param.init->line, "the default of '" + name + "' must be a constant");

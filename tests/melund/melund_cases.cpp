@@ -244,6 +244,30 @@ float4 main(float4 c : COLOR0) : COLOR
 }
 )",
          {}},
+        {"HlslStaticConstAndCasts",
+         kMelundHlsl,
+         R"(
+static const float k = 0.5;
+const float3 grey = float3(0.25, 0.5, 0.75);
+float4 main(float4 c : COLOR0) : COLOR
+{
+    float3 col = (float3)c * k + grey;
+    return float4(col, (int)(c.a * 3.5) / 4.0);
+}
+)",
+         {}},
+        {"GlslGlobalConst",
+         kMelundGlsl,
+         R"(
+const float PI = 3.14159265;
+const vec3 weights = vec3(0.299, 0.587, 0.114);
+void main()
+{
+    float l = dot(gl_Color.rgb, weights);
+    gl_FragColor = vec4(vec3(0.5 + 0.5 * cos(l * PI)), 1.0);
+}
+)",
+         {}},
         {"RenderManHsvAndHsl",
          kMelundRenderMan,
          R"(

@@ -214,6 +214,10 @@ TEST_P(MelundErrors, GiveTheirLineAndReason) {
 }
 
 const ErrorCase kErrorCases[] = {
+    {kMelundGlsl, "const float k;\nvoid main() { gl_FragColor = vec4(k); }",
+     "line 1: a const takes a value"},
+    {kMelundHlsl, "const float k = k;\nfloat4 main() : COLOR { return k; }",
+     "line 1: the value of 'k' depends on itself"},
     {kMelundRenderMan, "surface s()\n{\n  do { } while (0);\n}\n",
      "line 3: 'do' is outside the supported subset: write the loop with for or while"},
     {kMelundGlsl,
