@@ -20,7 +20,8 @@ struct ChunkRange {
 
 class Registry {
 public:
-    void Add(uintptr_t start, uintptr_t end, ParseArena* arena);
+    // False when the list cannot grow: the chunk must then not be used.
+    bool Add(uintptr_t start, uintptr_t end, ParseArena* arena);
     void RemoveArena(ParseArena* arena);
     ParseArena* Find(uintptr_t address);
 
@@ -56,16 +57,17 @@ Registry& registry() {
     return *chunks;
 }
 
-void Registry::Add(uintptr_t start, uintptr_t end, ParseArena* arena) {
+bool Registry::Add(uintptr_t start, uintptr_t end, ParseArena* arena) {
     Guard guard(busy);
     unsigned at = ranges.count;
     if (ranges.Grow(1) != 0)
-        return;
+        return false;
     while (at > 0 && ranges.data[at - 1].start > start) {
         ranges.data[at] = ranges.data[at - 1];
         --at;
     }
     ranges.data[at] = ChunkRange{start, end, arena};
+    return true;
 }
 
 void Registry::RemoveArena(ParseArena* arena) {
@@ -126,7 +128,12 @@ bool ParseArena::newChunk(size_t atLeast) {
         free(chunk);
         return false;
     }
-    registry().Add(uintptr_t(chunk), uintptr_t(chunk + bytes), this);
+    // A chunk that a delete could not tell from the heap's blocks would be freed block by block.
+    if (!registry().Add(uintptr_t(chunk), uintptr_t(chunk + bytes), this)) {
+        --chunks.count;
+        free(chunk);
+        return false;
+    }
     chunkStart = chunk;
     bump = chunk;
     chunkEnd = chunk + bytes;

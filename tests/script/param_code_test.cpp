@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "runner/assign.h"
 #include "script/commands.h"
@@ -302,6 +303,32 @@ TEST_F(ParamCodeTest, EdgesOfTheArithmeticGiveTheTreeWalkersResults) {
         expectSameAssignments(text);
     }
     EXPECT_EQ(capture.text(), "");
+}
+
+TEST_F(ParamCodeTest, DivisionByEveryKindOfIntLiteralGivesTheTreeWalkersResults) {
+    // Literal divisors run on a precomputed reciprocal: both signs (2147483648 and 4294967294
+    // are the literals that wrap to INT_MIN and -2), powers of two, the int range's end, and
+    // the literals that keep the plain rules (0, 1 and 4294967295, which is -1).
+    const char* const divisors[] = {"2",   "3",     "7",          "10",         "16",
+                                    "641", "65536", "2147483647", "2147483648", "4294967294",
+                                    "0",   "1",     "4294967295"};
+    std::mt19937 random(7);
+    std::vector<int> dividends = {0,  1,       -1,      2,           -2,          6,     -7,
+                                  13, INT_MAX, INT_MIN, INT_MAX - 1, INT_MIN + 1, 65535, -65536};
+    for (int n = 0; n < 200; ++n) dividends.push_back(int(random()));
+    for (const char* divisor : divisors) {
+        for (const char* op : {" / ", " % "}) {
+            const std::string text = std::string("i") + op + divisor;
+            CStatement statement(CMD_LOG);
+            statement.AppendParam(tree(text));
+            std::unique_ptr<CParam> walked(tree(text));
+            for (int dividend : dividends) {
+                parser->variable("i")->SetInt(dividend, 0);
+                Evaluate(walked.get());
+                ASSERT_EQ(GetParamInt(&statement, 0), walked->AsInt()) << dividend << op << divisor;
+            }
+        }
+    }
 }
 
 TEST_F(ParamCodeTest, NumbersRunAsStepsAndTextsGoToTheTreeWalker) {
