@@ -11,6 +11,7 @@
 #include "script/commands.h"
 #include "script/expression.h"
 #include "script/param_code.h"
+#include "script/param_code_steps.h"
 #include "script/parser.h"
 #include "targets/command_target.h"
 
@@ -89,13 +90,29 @@ void CInterpreter::PumpPendingMessages() {
         Quit();
 }
 
+VANTOR_HOT_INLINE void CInterpreter::AssignParams(CStatement* statement, int targetIndex,
+                                                  int valueIndex) {
+    if (valueIndex < 0)
+        valueIndex = targetIndex + 1;
+    if (!param_steps::assignNumberParamInline(statement, targetIndex, valueIndex))
+        assignStatementParam(statement, targetIndex, valueIndex);
+}
+
 int CInterpreter::ExecuteBlock(CStatement* first) {
     int code = -1;
     if (!first)
         return code;
     ++blockDepth;
+    const bool own = OwnOperations();
     for (CStatement* statement = first; statement;) {
         PumpMessages();
+        // An assignment as ExecuteStatement runs it, without the dispatch on the command.
+        if (own && statement->id == CMD_ASSIGN && !Stopping()) {
+            code = -1;
+            AssignParams(statement, 0, -1);
+            statement = statement->next;
+            continue;
+        }
         statement = ExecuteStatement(statement, code);
     }
     --blockDepth;
@@ -380,14 +397,26 @@ int CInterpreter::While(CStatement* statement) {
 
 int CInterpreter::For(CStatement* statement) {
     int code = -1;
+    const bool own = OwnOperations();
     Assign(statement, 0, -1);
-    while (!Stopping() && GetParamInt(statement, 2) != 0) {
+    // The condition's steps, looked up once: a statement's compiled parameters stay as they are
+    // while it runs (only a parameter appended to it, which the parser alone does, compiles them
+    // again). Null when the steps do not give the condition's number; GetParamInt then reads it.
+    const ParamCode::Entry* condition = nullptr;
+    if (const ParamCode* params = param_steps::codeOf(statement))
+        if (params->paramCount > 2 && params->entries()[2].type != 0)
+            condition = &params->entries()[2];
+    while (!Stopping() &&
+           (condition ? param_steps::runInt(*condition) : GetParamInt(statement, 2)) != 0) {
         code = RunLoopBody(statement->body);
         if (code >= 0)
             return code - 1;
         if (Stopping())
             break;
-        Assign(statement, 3, -1);
+        if (own)
+            AssignParams(statement, 3, -1);
+        else
+            Assign(statement, 3, -1);
     }
     return code;
 }
@@ -404,10 +433,7 @@ int CInterpreter::ForEach(CStatement* statement) {
 }
 
 void CInterpreter::Assign(CStatement* statement, int targetIndex, int valueIndex) {
-    if (valueIndex < 0)
-        valueIndex = targetIndex + 1;
-    if (!assignNumberParam(statement, targetIndex, valueIndex))
-        assignStatementParam(statement, targetIndex, valueIndex);
+    AssignParams(statement, targetIndex, valueIndex);
 }
 
 void CInterpreter::RenderToObject(CStatement* statement) {

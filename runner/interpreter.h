@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <typeinfo>
 
 #include "foundation/grow_array.h"
 #include "foundation/vector_math.h"
@@ -131,6 +132,11 @@ public:
     static constexpr int kMaxBlockDepth = 1000;
 
 private:
+    // Whether the object is a CInterpreter itself, whose operations no subclass overrides: its
+    // hot loops may then call them directly, which lets them be inlined.
+    bool OwnOperations() const { return typeid(*this) == typeid(CInterpreter); }
+    // What Assign does.
+    void AssignParams(CStatement* statement, int targetIndex, int valueIndex);
     // A loop's body; an empty one still takes a window message, so the loop sees the quit.
     int RunLoopBody(CStatement* body);
     // The body of a construct whose code c >= 0 becomes c - 1.
