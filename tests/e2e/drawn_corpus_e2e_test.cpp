@@ -285,15 +285,17 @@ struct DrawnCase {
 };
 
 const std::vector<DrawnCase>& drawnCases() {
-    // Plastic over an ambient light as well needs 64 ps_2_0 arithmetic instructions, one more
-    // than the viewer's default limit for a pass: the compile refuses it with that figure.
-    // Metal under an ambient light and the spotlight needs 67 there (OpenGL takes it), and is
-    // refused the same way; matte there fits.
+    // Metal under an ambient light and the spotlight needs 67 ps_2_0 arithmetic instructions,
+    // more than the viewer's default limit of 63 for a pass (OpenGL takes it): the compile
+    // refuses it with that figure. Matte there fits, and so does plastic under all three of the
+    // ambient, the distant and the point light.
     static const std::vector<DrawnCase> cases = {
         {"Constant", LANGUAGE_RENDERMAN, kConstant, "sl", "", Lights::AmbientDistantAndPoint,
          constant, opaque},
         {"Plastic", LANGUAGE_RENDERMAN, kPlastic, "sl", "float Kd 0.6\n", Lights::DistantAndPoint,
          plastic, opaque},
+        {"PlasticWithAnAmbientLight", LANGUAGE_RENDERMAN, kPlastic, "sl", "float Kd 0.6\n",
+         Lights::AmbientDistantAndPoint, plastic, opaque},
         {"PaintedPlastic", LANGUAGE_RENDERMAN, kPaintedPlastic, "sl",
          "float Kd 0.6\nstring texturename painted.tga\n", Lights::DistantAndPoint, paintedPlastic,
          opaque},
