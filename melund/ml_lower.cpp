@@ -1502,17 +1502,61 @@ private:
                            "only; read a picture with the 2D texture lookup");
             return true;
         }
-        if (is({"transform", "vtransform", "ntransform", "ctransform"})) {
-            fail(line, f + " is outside the supported subset: the compiler works in one space, "
-                           "so use the value as it is");
+        return false;
+    }
+
+    // transform, vtransform and ntransform between "current" and "camera", the one space the
+    // compiler works in, leave the value as it is; ctransform to "rgb" turns a colour from
+    // "rgb", "hsv" or "hsl". Other spaces need matrices of the scene the compiler is not given.
+    // False for other calls.
+    bool spaceChange(const Expr& expr, Value& out) {
+        const std::string& f = expr.name;
+        bool colour = f == "ctransform";
+        if (language_ != Language::RenderMan ||
+            !(colour || f == "transform" || f == "vtransform" || f == "ntransform"))
+            return false;
+        size_t strings = 0;
+        while (strings < expr.args.size() && expr.args[strings]->kind == Expr::Name &&
+               expr.args[strings]->op == 's')
+            ++strings;
+        if (expr.args.size() != strings + 1 || strings < 1 || strings > 2) {
+            fail(expr.line,
+                 f + " takes one or two space names and a value, as in " + f + "(\"current\", x)");
             return true;
         }
-        return false;
+        const std::string to = expr.args[strings - 1]->name;
+        const std::string from = strings == 2 ? expr.args[0]->name : (colour ? "rgb" : "current");
+        auto ours = [](const std::string& space) {
+            return space == "current" || space == "camera";
+        };
+        bool known = colour ? to == "rgb" && (from == "rgb" || from == "hsv" || from == "hsl")
+                            : ours(to) && ours(from);
+        if (!known) {
+            fail(expr.line,
+                 f + " from \"" + from + "\" to \"" + to + "\" is outside the supported subset: " +
+                     (colour ? "colours go to \"rgb\" from \"rgb\", \"hsv\" or \"hsl\""
+                             : "the compiler is given no matrices of the scene and works in "
+                               "\"current\" (\"camera\") space alone, so use the value as "
+                               "it is"));
+            return true;
+        }
+        Value value = expression(*expr.args.back());
+        if (failed_)
+            return true;
+        if (value.sampler || value.size != 3) {
+            fail(expr.line, f + " takes a " + (colour ? "colour" : "point, vector or normal"));
+            return true;
+        }
+        out = colour && from != "rgb" ? fromColourSpace(from, value, expr.line) : value;
+        return true;
     }
 
     Value call(const Expr& expr) {
         if (!functions_.count(expr.name) && refused(expr))
             return Value();
+        Value changed;
+        if (!functions_.count(expr.name) && spaceChange(expr, changed))
+            return changed;
         std::vector<Value> args;
         for (const auto& arg : expr.args) {
             args.push_back(expression(*arg));

@@ -1,12 +1,15 @@
 // Materials of the shading-language library's corpus drawn by vantor under Wine, on both
 // renderers: the viewer's compile writes the programs and scripts of a one-material scene (the
 // standard RenderMan surfaces over one distant and one point light, paintedplastic with a
-// texture, and a GLSL and an HLSL fragment shader with branches, loops and functions),
-// drawn.vnt draws them on a flat quad turned a little from the eye, and probe pixels of the dumped
-// frame are compared with the shading formulas worked out here on the CPU (not by the library).
+// texture, matte under an ambient light and the standard spotlight, whose cone the programs
+// work out with cos, and a GLSL and an HLSL fragment shader with branches, loops and
+// functions), drawn.vnt draws them on a flat quad turned a little from the eye, and probe pixels
+// of the dumped frame are compared with the shading formulas worked out here on the CPU (not by
+// the library).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
@@ -100,8 +103,10 @@ void writeTexture(const std::string& path) {
 }
 
 // The scene's lights, as the scene file gives their formals to the standard distantlight and
-// pointlight (from stays at its default for the distant one), and to an ambientlight where a
-// case asks for one.
+// pointlight (from stays at its default for the distant one), to an ambientlight where a case
+// asks for one, and to the standard spotlight (beamdistribution stays at its default, 2).
+enum class Lights { DistantAndPoint, AmbientDistantAndPoint, AmbientAndSpot };
+
 const float kAmbientIntensity = 0.15f;
 const float kDistantIntensity = 0.5f;
 const V3 kDistantColour = {1, 0.9f, 0.8f};
@@ -109,6 +114,15 @@ const V3 kDistantTo = {1, 0.5f, -1};
 const float kPointIntensity = 0.6f;
 const V3 kPointColour = {0.5f, 0.6f, 1};
 const V3 kPointFrom = {0.3f, 0.2f, -1};
+// The spot stands 1 in front of the quad's centre and leans a little to the right, so its cone
+// meets the quad (which is turned away from it) in a wide oval: the full light in its middle, a
+// soft edge twice as wide to its right as to its left, and no light at the quad's left, top and
+// bottom.
+const float kSpotIntensity = 1.2f;
+const V3 kSpotColour = {1, 0.9f, 0.7f};
+const V3 kSpotFrom = {0, 0, -1};
+const V3 kSpotTo = {0.1f, 0, -2};
+const float kConeAngle = 0.5f, kConeDeltaAngle = 0.25f, kBeamDistribution = 2;
 
 std::string vectorText(V3 v) {
     std::ostringstream out;
@@ -116,11 +130,21 @@ std::string vectorText(V3 v) {
     return out.str();
 }
 
-std::string lightLines(bool withAmbient) {
+std::string lightLines(Lights lights) {
     std::ostringstream out;
-    if (withAmbient)
+    if (lights != Lights::DistantAndPoint)
         out << "light ambientlight.sl\n"
             << "float intensity " << kAmbientIntensity << "\n";
+    if (lights == Lights::AmbientAndSpot) {
+        out << "light spotlight.sl\n"
+            << "float intensity " << kSpotIntensity << "\n"
+            << "color lightcolor " << vectorText(kSpotColour) << "\n"
+            << "point from " << vectorText(kSpotFrom) << "\n"
+            << "point to " << vectorText(kSpotTo) << "\n"
+            << "float coneangle " << kConeAngle << "\n"
+            << "float conedeltaangle " << kConeDeltaAngle << "\n";
+        return out.str();
+    }
     out << "light distantlight.sl\n"
         << "float intensity " << kDistantIntensity << "\n"
         << "color lightcolor " << vectorText(kDistantColour) << "\n"
@@ -137,7 +161,33 @@ struct Incoming {
     V3 towards, colour;
 };
 
-std::vector<Incoming> incomingAt(V3 p) {
+float smoothstep(float low, float high, float x) {
+    const float t = std::min(1.0f, std::max(0.0f, (x - low) / (high - low)));
+    return t * t * (3 - 2 * t);
+}
+
+// The cosine of the angle between the spot's axis and the way from the spot to p.
+float spotCosine(V3 p) {
+    const V3 fromSpot = p - kSpotFrom;
+    return dot3(fromSpot, unit(kSpotTo - kSpotFrom)) / std::sqrt(dot3(fromSpot, fromSpot));
+}
+
+// The spot's light falls off as cos^beamdistribution / distance^2 inside the cone, and smoothly
+// to nothing between cos(coneangle - conedeltaangle) and cos(coneangle); outside the cone it
+// gives none.
+Incoming spotAt(V3 p) {
+    const V3 toSpot = kSpotFrom - p;
+    const float cosine = spotCosine(p);
+    float atten = 0;
+    if (cosine >= std::cos(kConeAngle))
+        atten = std::pow(cosine, kBeamDistribution) / dot3(toSpot, toSpot) *
+                smoothstep(std::cos(kConeAngle), std::cos(kConeAngle - kConeDeltaAngle), cosine);
+    return {toSpot, kSpotColour * (kSpotIntensity * atten)};
+}
+
+std::vector<Incoming> incomingAt(Lights lights, V3 p) {
+    if (lights == Lights::AmbientAndSpot)
+        return {spotAt(p)};
     const V3 toPoint = kPointFrom - p;
     return {{V3{0, 0, 0} - kDistantTo, kDistantColour * kDistantIntensity},
             {toPoint, kPointColour * (kPointIntensity / dot3(toPoint, toPoint))}};
@@ -152,14 +202,14 @@ struct Standard {
     bool painted;         // paintedplastic's Cs times the texture's colour
 };
 
-V3 standardSurface(const Standard& surface, const SurfacePoint& point, float ambientIntensity) {
+V3 standardSurface(const Standard& surface, const SurfacePoint& point, Lights lights) {
     V3 nf = unit(point.normal);
     const V3 i = point.eye;  // the eye at the origin
     if (dot3(i, nf) > 0)
         nf = nf * -1;
     const V3 v = unit(i) * -1;
     V3 diffuse = {0, 0, 0}, specular = {0, 0, 0};
-    for (const Incoming& light : incomingAt(point.eye)) {
+    for (const Incoming& light : incomingAt(lights, point.eye)) {
         const V3 l = unit(light.towards);
         const float facing = dot3(l, nf);
         if (facing < 0)
@@ -171,35 +221,30 @@ V3 standardSurface(const Standard& surface, const SurfacePoint& point, float amb
     }
     const V3 cs =
         surface.painted ? vertexColour(point) * textureColour(point) : vertexColour(point);
-    const V3 ambient = V3{1, 1, 1} * ambientIntensity;
+    const V3 ambient = V3{1, 1, 1} * (lights == Lights::DistantAndPoint ? 0 : kAmbientIntensity);
     return cs * (ambient + diffuse * surface.kd) +
            (surface.tintedSpecular ? cs : V3{1, 1, 1}) * (specular * surface.ks);
 }
 
-V3 constant(const SurfacePoint& p, float) {
+V3 constant(const SurfacePoint& p, Lights) {
     return vertexColour(p);
 }
-V3 plastic(const SurfacePoint& p, float ambient) {
-    return standardSurface({0.6f, 0.5f, 0.1f, false, false}, p, ambient);
+V3 plastic(const SurfacePoint& p, Lights lights) {
+    return standardSurface({0.6f, 0.5f, 0.1f, false, false}, p, lights);
 }
-V3 paintedPlastic(const SurfacePoint& p, float ambient) {
-    return standardSurface({0.6f, 0.5f, 0.1f, false, true}, p, ambient);
+V3 paintedPlastic(const SurfacePoint& p, Lights lights) {
+    return standardSurface({0.6f, 0.5f, 0.1f, false, true}, p, lights);
 }
-V3 matte(const SurfacePoint& p, float ambient) {
-    return standardSurface({0.8f, 0, 1, false, false}, p, ambient);
+V3 matte(const SurfacePoint& p, Lights lights) {
+    return standardSurface({0.8f, 0, 1, false, false}, p, lights);
 }
-V3 metal(const SurfacePoint& p, float ambient) {
-    return standardSurface({0, 0.8f, 0.25f, true, false}, p, ambient);
-}
-
-float smoothstep(float low, float high, float x) {
-    const float t = std::min(1.0f, std::max(0.0f, (x - low) / (high - low)));
-    return t * t * (3 - 2 * t);
+V3 metal(const SurfacePoint& p, Lights lights) {
+    return standardSurface({0, 0.8f, 0.25f, true, false}, p, lights);
 }
 
 // GlslLoopsFunctionsAndSelects with level 0.5.
 const float kLevel = 0.5f;
-V3 glslLoopsFunctionsAndSelects(const SurfacePoint& p, float) {
+V3 glslLoopsFunctionsAndSelects(const SurfacePoint& p, Lights) {
     const V3 c = vertexColour(p);
     const float r = c.x > kLevel ? c.x * 0.5f : c.x;
     const float g = c.y < kLevel ? 1 : 0;
@@ -213,7 +258,7 @@ float glslLoopsFunctionsAndSelectsAlpha(const SurfacePoint& p) {
 }
 
 // HlslWhileBreakAndFunctions: the loop adds scaled(c.rgb, 0.1) three times before it breaks.
-V3 hlslWhileBreakAndFunctions(const SurfacePoint& p, float) {
+V3 hlslWhileBreakAndFunctions(const SurfacePoint& p, Lights) {
     const V3 c = vertexColour(p);
     const float k = (c.x >= 0.5f && c.y != 0) ? 1 : 0.5f;
     return c * (0.3f * k);
@@ -234,31 +279,42 @@ struct DrawnCase {
     const char* source;
     const char* extension;
     std::string formalLines;  // of the material, after its shader line
-    bool ambientLight;        // RenderMan: an ambient light besides the distant and the point light
-    V3 (*reference)(const SurfacePoint& point, float ambientIntensity);
+    Lights lights;            // of a RenderMan scene
+    V3 (*reference)(const SurfacePoint& point, Lights lights);
     float (*alpha)(const SurfacePoint& point);
 };
 
 const std::vector<DrawnCase>& drawnCases() {
-    // Plastic over an ambient light as well needs 64 ps_2_0 arithmetic instructions, one more
-    // than the viewer's default limit for a pass: the compile refuses it with that figure.
+    // Metal under an ambient light and the spotlight needs 67 ps_2_0 arithmetic instructions,
+    // more than the viewer's default limit of 63 for a pass (OpenGL takes it): the compile
+    // refuses it with that figure. Matte there fits, and so does plastic under all three of the
+    // ambient, the distant and the point light.
     static const std::vector<DrawnCase> cases = {
-        {"Constant", LANGUAGE_RENDERMAN, kConstant, "sl", "", true, constant, opaque},
-        {"Plastic", LANGUAGE_RENDERMAN, kPlastic, "sl", "float Kd 0.6\n", false, plastic, opaque},
+        {"Constant", LANGUAGE_RENDERMAN, kConstant, "sl", "", Lights::AmbientDistantAndPoint,
+         constant, opaque},
+        {"Plastic", LANGUAGE_RENDERMAN, kPlastic, "sl", "float Kd 0.6\n", Lights::DistantAndPoint,
+         plastic, opaque},
+        {"PlasticWithAnAmbientLight", LANGUAGE_RENDERMAN, kPlastic, "sl", "float Kd 0.6\n",
+         Lights::AmbientDistantAndPoint, plastic, opaque},
         {"PaintedPlastic", LANGUAGE_RENDERMAN, kPaintedPlastic, "sl",
-         "float Kd 0.6\nstring texturename painted.tga\n", false, paintedPlastic, opaque},
-        {"Matte", LANGUAGE_RENDERMAN, kMatte, "sl", "float Kd 0.8\n", false, matte, opaque},
-        {"MatteWithAnAmbientLight", LANGUAGE_RENDERMAN, kMatte, "sl", "float Kd 0.8\n", true, matte,
+         "float Kd 0.6\nstring texturename painted.tga\n", Lights::DistantAndPoint, paintedPlastic,
          opaque},
-        {"MatteWithItsOwnIlluminance", LANGUAGE_RENDERMAN, kMatteLoop, "sl", "float Kd 0.8\n", true,
+        {"Matte", LANGUAGE_RENDERMAN, kMatte, "sl", "float Kd 0.8\n", Lights::DistantAndPoint,
          matte, opaque},
-        {"Metal", LANGUAGE_RENDERMAN, kMetal, "sl", "float Ks 0.8\nfloat roughness 0.25\n", true,
-         metal, opaque},
+        {"MatteWithAnAmbientLight", LANGUAGE_RENDERMAN, kMatte, "sl", "float Kd 0.8\n",
+         Lights::AmbientDistantAndPoint, matte, opaque},
+        {"MatteWithItsOwnIlluminance", LANGUAGE_RENDERMAN, kMatteLoop, "sl", "float Kd 0.8\n",
+         Lights::AmbientDistantAndPoint, matte, opaque},
+        {"Metal", LANGUAGE_RENDERMAN, kMetal, "sl", "float Ks 0.8\nfloat roughness 0.25\n",
+         Lights::AmbientDistantAndPoint, metal, opaque},
+        {"MatteUnderASpotlight", LANGUAGE_RENDERMAN, kMatte, "sl", "float Kd 0.8\n",
+         Lights::AmbientAndSpot, matte, opaque},
         {"GlslLoopsFunctionsAndSelects", LANGUAGE_GLSL,
-         validShaderText("GlslLoopsFunctionsAndSelects"), "glsl", "float level 0.5\n", false,
-         glslLoopsFunctionsAndSelects, glslLoopsFunctionsAndSelectsAlpha},
+         validShaderText("GlslLoopsFunctionsAndSelects"), "glsl", "float level 0.5\n",
+         Lights::DistantAndPoint, glslLoopsFunctionsAndSelects, glslLoopsFunctionsAndSelectsAlpha},
         {"HlslWhileBreakAndFunctions", LANGUAGE_HLSL, validShaderText("HlslWhileBreakAndFunctions"),
-         "hlsl", "", false, hlslWhileBreakAndFunctions, hlslWhileBreakAndFunctionsAlpha},
+         "hlsl", "", Lights::DistantAndPoint, hlslWhileBreakAndFunctions,
+         hlslWhileBreakAndFunctionsAlpha},
     };
     return cases;
 }
@@ -283,19 +339,60 @@ const Renderer kRenderers[] = {{"GL", 0, {}, true}, {"DX9", 1, {"-R", "DX9"}, fa
 // Probes on both sides of the selects' edges (the quad's x = 0 and y = 0 lines, where the
 // vertex colour's red or green is 0.5), away from them and from the quad's edges (checked
 // below), and one (the last) where the point light's highlight peaks.
-const int kProbes[][2] = {{80, 60},   {200, 60},  {420, 60},  {560, 60},  {80, 180},
-                          {200, 180}, {420, 180}, {560, 180}, {80, 300},  {200, 300},
-                          {420, 300}, {560, 300}, {80, 420},  {200, 420}, {420, 420},
-                          {560, 420}, {440, 120}, {160, 360}, {210, 334}};
+using Probes = std::vector<std::array<int, 2>>;
+const Probes kProbes = {{80, 60},   {200, 60},  {420, 60},  {560, 60},  {80, 180},
+                        {200, 180}, {420, 180}, {560, 180}, {80, 300},  {200, 300},
+                        {420, 300}, {560, 300}, {80, 420},  {200, 420}, {420, 420},
+                        {560, 420}, {440, 120}, {160, 360}, {210, 334}};
+
+// Under the spotlight: three in the full light, seven in the soft edge (on all four sides of
+// the oval, where smoothstep is between 0 and 1) and five outside the cone, all away from the
+// edges of the cone and of the soft edge (checked below). Matte has no selects.
+const Probes kSpotProbes = {{320, 240}, {380, 160}, {300, 280}, {240, 240}, {200, 160},
+                            {520, 200}, {580, 300}, {460, 380}, {400, 80},  {300, 60},
+                            {80, 240},  {120, 440}, {560, 440}, {610, 400}, {20, 100}};
+
+const Probes& probesFor(Lights lights) {
+    return lights == Lights::AmbientAndSpot ? kSpotProbes : kProbes;
+}
+
+void expectAwayFromTheQuadsEdges(const Probes& probes) {
+    for (const auto& probe : probes) {
+        const V3 on = pointAtPixel(probe[0], probe[1]).object;
+        EXPECT_LT(std::fabs(on.x), 0.95f) << probe[0] << "," << probe[1];
+        EXPECT_LT(std::fabs(on.y), 0.7f) << probe[0] << "," << probe[1];
+    }
+}
 
 TEST(DrawnCorpusProbes, StayAwayFromTheQuadsEdgesAndTheSelectsEdges) {
+    expectAwayFromTheQuadsEdges(kProbes);
     for (const auto& probe : kProbes) {
         const V3 on = pointAtPixel(probe[0], probe[1]).object;
         EXPECT_GT(std::fabs(on.x), 0.05f) << probe[0] << "," << probe[1];
         EXPECT_GT(std::fabs(on.y), 0.05f) << probe[0] << "," << probe[1];
-        EXPECT_LT(std::fabs(on.x), 0.95f) << probe[0] << "," << probe[1];
-        EXPECT_LT(std::fabs(on.y), 0.7f) << probe[0] << "," << probe[1];
     }
+}
+
+// 0.04 radians is 10 to 20 pixels across the cone's edges on the quad.
+TEST(DrawnCorpusProbes, UnderTheSpotStayAwayFromTheConesEdgesAndCoverItsThreeParts) {
+    expectAwayFromTheQuadsEdges(kSpotProbes);
+    int inside = 0, soft = 0, outside = 0;
+    for (const auto& probe : kSpotProbes) {
+        const float angle =
+            std::acos(std::min(1.0f, spotCosine(pointAtPixel(probe[0], probe[1]).eye)));
+        EXPECT_GT(std::fabs(angle - kConeAngle), 0.04f) << probe[0] << "," << probe[1];
+        EXPECT_GT(std::fabs(angle - (kConeAngle - kConeDeltaAngle)), 0.04f)
+            << probe[0] << "," << probe[1];
+        if (angle < kConeAngle - kConeDeltaAngle)
+            ++inside;
+        else if (angle < kConeAngle)
+            ++soft;
+        else
+            ++outside;
+    }
+    EXPECT_GE(inside, 2);
+    EXPECT_GE(soft, 4);
+    EXPECT_GE(outside, 2);
 }
 
 int channel(float value) {
@@ -315,7 +412,8 @@ TEST_P(DrawnCorpus, ProbePixelsShowTheColourOfTheShadingFormulas) {
         folder.write("ambientlight.sl", kAmbientLight);
         folder.write("distantlight.sl", kDistantLight);
         folder.write("pointlight.sl", kPointLight);
-        sceneText = lightLines(drawn.ambientLight);
+        folder.write("spotlight.sl", kSpotLight);
+        sceneText = lightLines(drawn.lights);
     }
     sceneText += "material drawn\nshader " + shaderFile + "\n" + drawn.formalLines;
     folder.write("drawn.scn", sceneText);
@@ -349,9 +447,9 @@ TEST_P(DrawnCorpus, ProbePixelsShowTheColourOfTheShadingFormulas) {
     TgaPicture frame(folder.file("scripts/drawn.tga").c_str());
     ASSERT_EQ(frame.width, 640);
     ASSERT_EQ(frame.height, 480);
-    for (const auto& probe : kProbes) {
+    for (const auto& probe : probesFor(drawn.lights)) {
         const SurfacePoint p = pointAtPixel(probe[0], probe[1]);
-        const V3 rgb = drawn.reference(p, drawn.ambientLight ? kAmbientIntensity : 0);
+        const V3 rgb = drawn.reference(p, drawn.lights);
         const int want[4] = {channel(rgb.x), channel(rgb.y), channel(rgb.z),
                              renderer.framesHaveAlpha ? channel(drawn.alpha(p)) : 255};
         const unsigned char* got = frame.pixels + 4 * (size_t(probe[1]) * frame.width + probe[0]);

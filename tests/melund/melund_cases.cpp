@@ -485,7 +485,8 @@ const std::vector<StandardCase>& standardCases() {
         {"plastic", kPlastic, ""},
         {"paintedplastic", kPaintedPlastic, ""},
         {"shinymetal", kShinyMetal,
-         "line 7: vtransform is outside the supported subset: the compiler works in one space"},
+         "line 7: vtransform from \"current\" to \"world\" is outside the supported subset: the "
+         "compiler is given no matrices of the scene"},
     };
     return cases;
 }

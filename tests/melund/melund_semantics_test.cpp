@@ -542,6 +542,23 @@ float4 main(float4 c : COLOR0) : COLOR
      {{"hue", 0, {0.3f}, nullptr, false}},
      {{"T", make(0.75f, 0.4f, 0, 0)}},
      half(fromSectors(0.3f, 0.4f, 0.75f, false, 1), fromSectors(0.8f, 0.75f, 0.4f, true, 1))},
+    {"RenderManTransformsWithinTheCompilersSpace",
+     kMelundRenderMan,
+     R"(
+surface s()
+{
+    point p = transform("camera", P);
+    vector v = vtransform("current", "camera", I);
+    normal n = ntransform("current", N);
+    color c = ctransform("hsv", "rgb", color(0, 1, 1));
+    Ci = (p + v + n) * 0.125 + ctransform("rgb", c) * 0.5;
+    Oi = 1;
+}
+)",
+     {},
+     {{"P", make(1, 2, 3, 1)}, {"I", make(1, 2, 3, 0)}, {"N", make(0, 0, 2, 1)}},
+     // p + v + n = (2, 4, 8); hsv (0, 1, 1) is red.
+     make(0.25f + 0.5f, 0.5f, 1, 1)},
     {"RenderManConstantFormal",
      kMelundRenderMan,
      R"(

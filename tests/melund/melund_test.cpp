@@ -218,6 +218,14 @@ const ErrorCase kErrorCases[] = {
      "line 1: a const takes a value"},
     {kMelundHlsl, "const float k = k;\nfloat4 main() : COLOR { return k; }",
      "line 1: the value of 'k' depends on itself"},
+    {kMelundRenderMan, "surface s()\n{\n  Ci = transform(\"world\", P);\n}",
+     "line 3: transform from \"current\" to \"world\" is outside the supported subset: the "
+     "compiler is given no matrices of the scene"},
+    {kMelundRenderMan, "surface s()\n{\n  Ci = vtransform(I);\n}",
+     "line 3: vtransform takes one or two space names and a value"},
+    {kMelundRenderMan, "surface s()\n{\n  Ci = ctransform(\"hsv\", Cs);\n}",
+     "line 3: ctransform from \"rgb\" to \"hsv\" is outside the supported subset: colours go "
+     "to \"rgb\""},
     {kMelundRenderMan, "surface s()\n{\n  do { } while (0);\n}\n",
      "line 3: 'do' is outside the supported subset: write the loop with for or while"},
     {kMelundGlsl,
