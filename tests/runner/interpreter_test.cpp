@@ -115,6 +115,35 @@ TEST_F(InterpreterTest, ScriptsLogWhatTheyCompute) {
     }
 }
 
+// An interpreter whose Assign counts before it assigns.
+class CountingInterpreter : public CInterpreter {
+public:
+    using CInterpreter::CInterpreter;
+    void Assign(CStatement* statement, int targetIndex, int valueIndex) override {
+        ++assignments;
+        CInterpreter::Assign(statement, targetIndex, valueIndex);
+    }
+    int assignments = 0;
+};
+
+// The loops run assignments directly only for the interpreter itself: a subclass's Assign still
+// sees each one, the FOR's own and those of the bodies.
+TEST_F(InterpreterTest, ASubclassSeesEveryAssignmentOfTheLoops) {
+    load(R"(INT i, x;
+FUNCTION("main") { FOR(i = 0; i < 3; i = i + 1) { x = x + i; } WHILE(i > 0) { i = i - 1; } })");
+    CountingInterpreter* counting = new CountingInterpreter(parser.get());
+    delete interpreter;
+    interpreter = counting;
+    interpreter->SetSystemCalls(&system);
+    renderer = new RecordingTarget("base", events);
+    interpreter->SetBackEnd(renderer);
+    interpreter->Run();
+    // FOR: 1 + 3 increments + 3 bodies; WHILE: 3 bodies.
+    EXPECT_EQ(counting->assignments, 10);
+    EXPECT_EQ(parser->variable("x")->GetInt(0), 3);
+    EXPECT_EQ(parser->variable("i")->GetInt(0), 0);
+}
+
 TEST_F(InterpreterTest, RendererCreatesResourcesOnceBeforeMain) {
     run(R"(FUNCTION("main") { CLEAR(1, 1, 1); })");
     EXPECT_EQ(events_text(), "base:CreateResources base:Clear");
