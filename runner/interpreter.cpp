@@ -399,13 +399,22 @@ int CInterpreter::For(CStatement* statement) {
     int code = -1;
     const bool own = OwnOperations();
     Assign(statement, 0, -1);
-    // The condition's steps, looked up once: a statement's compiled parameters stay as they are
-    // while it runs (only a parameter appended to it, which the parser alone does, compiles them
-    // again). Null when the steps do not give the condition's number; GetParamInt then reads it.
+    // The condition's steps, and the step's when it assigns a number to a variable and nothing
+    // overrides Assign, looked up once: a statement's compiled parameters stay as they are while
+    // it runs (only a parameter appended to it, which the parser alone does, compiles them again).
+    // Null where the steps do not give the number; GetParamInt and Assign then read it.
     const ParamCode::Entry* condition = nullptr;
-    if (const ParamCode* params = param_steps::codeOf(statement))
-        if (params->paramCount > 2 && params->entries()[2].type != 0)
-            condition = &params->entries()[2];
+    const ParamCode::Entry* stepTarget = nullptr;
+    const ParamCode::Entry* stepValue = nullptr;
+    if (const ParamCode* params = param_steps::codeOf(statement)) {
+        const ParamCode::Entry* entries = params->entries();
+        if (params->paramCount > 2 && entries[2].type != 0)
+            condition = &entries[2];
+        if (own && params->paramCount > 4 && entries[3].storeType != 0 && entries[4].type != 0) {
+            stepTarget = &entries[3];
+            stepValue = &entries[4];
+        }
+    }
     while (!Stopping() &&
            (condition ? param_steps::runInt(*condition) : GetParamInt(statement, 2)) != 0) {
         code = RunLoopBody(statement->body);
@@ -413,7 +422,9 @@ int CInterpreter::For(CStatement* statement) {
             return code - 1;
         if (Stopping())
             break;
-        if (own)
+        if (stepTarget)
+            param_steps::assignEntry(*stepTarget, *stepValue);
+        else if (own)
             AssignParams(statement, 3, -1);
         else
             Assign(statement, 3, -1);

@@ -204,6 +204,18 @@ VANTOR_HOT_INLINE int runInt(const ParamCode::Entry& entry) {
     return entry.type == kInt ? readInt<kInt>(entry.value) : readInt<kFloat>(entry.value);
 }
 
+// The store of assignNumberParam, for a target entry that names a variable (storeType != 0) and a
+// value entry of a number type (type != 0).
+VANTOR_HOT_INLINE void assignEntry(const ParamCode::Entry& target, const ParamCode::Entry& value) {
+    run(value);
+    if (target.storeType == kInt)
+        *static_cast<int*>(target.store) =
+            value.type == kInt ? readInt<kInt>(value.value) : readInt<kFloat>(value.value);
+    else
+        *static_cast<double*>(target.store) =
+            value.type == kInt ? readFloat<kInt>(value.value) : readFloat<kFloat>(value.value);
+}
+
 // assignNumberParam, for callers that run it at every pass of a loop.
 VANTOR_HOT_INLINE bool assignNumberParamInline(CStatement* statement, int targetIndex,
                                                int valueIndex) {
@@ -215,13 +227,7 @@ VANTOR_HOT_INLINE bool assignNumberParamInline(CStatement* statement, int target
     const ParamCode::Entry& value = code->entries()[valueIndex];
     if (target.storeType == 0 || value.type == 0)
         return false;
-    run(value);
-    if (target.storeType == kInt)
-        *static_cast<int*>(target.store) =
-            value.type == kInt ? readInt<kInt>(value.value) : readInt<kFloat>(value.value);
-    else
-        *static_cast<double*>(target.store) =
-            value.type == kInt ? readFloat<kInt>(value.value) : readFloat<kFloat>(value.value);
+    assignEntry(target, value);
     return true;
 }
 
