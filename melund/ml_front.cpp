@@ -331,6 +331,15 @@ private:
         return false;
     }
 
+    // A typecast: the call of the type's name on one value.
+    std::unique_ptr<Expr> castOf(const Token& type, std::unique_ptr<Expr> value) {
+        auto call = make(Expr::Call, type.line);
+        call->name = type.text;
+        call->op = 'c';
+        call->args.push_back(std::move(value));
+        return measure(*call) ? std::move(call) : nullptr;
+    }
+
     std::unique_ptr<Expr> parseExpression() {
         if (++depth_ > kMaxDepth) {
             fail(peek().line, "expression nested too deeply");
@@ -511,11 +520,7 @@ private:
             auto value = parsePostfix();
             if (!value)
                 return nullptr;
-            auto call = make(Expr::Call, word.line);
-            call->name = word.text;
-            call->op = 'c';
-            call->args.push_back(std::move(value));
-            return measure(*call) ? std::move(call) : nullptr;
+            return castOf(word, std::move(value));
         }
         TypeInfo castType;
         if (language_ == Language::Hlsl && isPunct("(") && peekType(castType, 1) &&
@@ -532,11 +537,7 @@ private:
             --depth_;
             if (!value)
                 return nullptr;
-            auto call = make(Expr::Call, word.line);
-            call->name = word.text;
-            call->op = 'c';
-            call->args.push_back(std::move(value));
-            return measure(*call) ? std::move(call) : nullptr;
+            return castOf(word, std::move(value));
         }
         if (isPunct("(")) {
             int line = next().line;
