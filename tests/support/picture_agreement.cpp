@@ -1,0 +1,127 @@
+#include "tests/support/picture_agreement.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+
+#include "foundation/picture.h"
+
+namespace agreement {
+namespace {
+
+constexpr size_t kExamples = 6;
+
+const unsigned char* pixelAt(const Picture& picture, int x, int y) {
+    return picture.pixels + (size_t(y) * size_t(picture.width) + size_t(x)) * 4;
+}
+
+bool apart(const unsigned char* a, const unsigned char* b, int limit, bool alpha) {
+    const int channels = alpha ? 4 : 3;
+    for (int c = 0; c < channels; ++c)
+        if (std::abs(int(a[c]) - int(b[c])) > limit)
+            return true;
+    return false;
+}
+
+// 1 for every pixel within the radius of a colour edge of the picture: a pixel whose right or
+// lower neighbour lies further than the threshold from it marks both as an edge, and the marks
+// then grow by the radius in every direction.
+std::vector<unsigned char> edgeBand(const Picture& picture, const Options& options) {
+    const int w = picture.width, h = picture.height;
+    std::vector<unsigned char> edge(size_t(w) * size_t(h), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const unsigned char* here = pixelAt(picture, x, y);
+            if (x + 1 < w && apart(here, pixelAt(picture, x + 1, y), options.edgeThreshold,
+                                   options.compareAlpha))
+                edge[size_t(y) * w + x] = edge[size_t(y) * w + x + 1] = 1;
+            if (y + 1 < h && apart(here, pixelAt(picture, x, y + 1), options.edgeThreshold,
+                                   options.compareAlpha))
+                edge[size_t(y) * w + x] = edge[size_t(y + 1) * w + x] = 1;
+        }
+    const int r = options.edgeRadius;
+    if (r <= 0)
+        return edge;
+    // Grown along rows, then along columns: a square of side 2r + 1 around each mark.
+    std::vector<unsigned char> rows(edge.size(), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (edge[size_t(y) * w + x])
+                for (int dx = std::max(0, x - r); dx <= std::min(w - 1, x + r); ++dx)
+                    rows[size_t(y) * w + dx] = 1;
+    std::vector<unsigned char> band(edge.size(), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (rows[size_t(y) * w + x])
+                for (int dy = std::max(0, y - r); dy <= std::min(h - 1, y + r); ++dy)
+                    band[size_t(dy) * w + x] = 1;
+    return band;
+}
+
+bool masked(const Options& options, int x, int y) {
+    for (const Region& region : options.masks)
+        if (x >= region.x && x < region.x + region.width && y >= region.y &&
+            y < region.y + region.height)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+Outcome comparePictures(const Picture& first, const Picture& second, const Options& options) {
+    Outcome outcome;
+    if (first.width != second.width || first.height != second.height || !first.pixels ||
+        !second.pixels) {
+        outcome.sameSize = false;
+        return outcome;
+    }
+    const int w = first.width, h = first.height;
+    const std::vector<unsigned char> firstBand = edgeBand(first, options);
+    const std::vector<unsigned char> secondBand = edgeBand(second, options);
+    int left = w, top = h, right = -1, bottom = -1;
+    for (int y = options.border; y < h - options.border; ++y)
+        for (int x = options.border; x < w - options.border; ++x) {
+            const size_t at = size_t(y) * w + x;
+            if (firstBand[at] || secondBand[at] || masked(options, x, y))
+                continue;
+            ++outcome.compared;
+            const unsigned char* a = pixelAt(first, x, y);
+            const unsigned char* b = pixelAt(second, x, y);
+            if (!apart(a, b, options.tolerance, options.compareAlpha))
+                continue;
+            ++outcome.disagreeing;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+            if (outcome.examples.size() < kExamples) {
+                Disagreement example;
+                example.x = x;
+                example.y = y;
+                std::copy(a, a + 4, example.first);
+                std::copy(b, b + 4, example.second);
+                outcome.examples.push_back(example);
+            }
+        }
+    if (right >= 0)
+        outcome.extent = {left, top, right - left + 1, bottom - top + 1};
+    return outcome;
+}
+
+std::string Outcome::describe() const {
+    if (!sameSize)
+        return "the pictures differ in size (or one has no pixels)";
+    std::ostringstream text;
+    text << disagreeing << " of " << compared << " compared pixels disagree";
+    if (disagreeing > 0) {
+        text << ", within x " << extent.x << " to " << extent.x + extent.width - 1 << ", y "
+             << extent.y << " to " << extent.y + extent.height - 1 << "; e.g.";
+        for (const Disagreement& d : examples)
+            text << " (" << d.x << ", " << d.y << "): " << int(d.first[0]) << " " << int(d.first[1])
+                 << " " << int(d.first[2]) << " / " << int(d.second[0]) << " "
+                 << int(d.second[1]) << " " << int(d.second[2]) << ";";
+    }
+    return text.str();
+}
+
+}  // namespace agreement

@@ -1,0 +1,51 @@
+// Whether two renderers drew the same picture: two frames of one script compared pixel by pixel,
+// away from the places where neither API is pixel exact (the border of the frame, and a band
+// along every colour edge of either frame, where rasterisation rules and filtering differ by a
+// pixel), and outside regions the caller masks (text, whose glyphs differ by design). The end-to-
+// end corpus and the differential test of the renderers share it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class Picture;
+
+namespace agreement {
+
+// A region of the frame, x and y from the top-left corner as probes count them.
+struct Region {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+struct Options {
+    int tolerance = 8;       // per colour channel
+    int edgeThreshold = 24;  // neighbours further apart than this in a channel make an edge
+    int edgeRadius = 2;      // pixels this close to an edge of either frame are not compared
+    int border = 2;          // nor are pixels this close to the frame's border
+    bool compareAlpha = false;
+    std::vector<Region> masks;
+};
+
+struct Disagreement {
+    int x = 0, y = 0;
+    unsigned char first[4] = {};   // R, G, B, A of the first picture
+    unsigned char second[4] = {};  // and of the second
+};
+
+struct Outcome {
+    bool sameSize = true;
+    int compared = 0;     // pixels compared
+    int disagreeing = 0;  // of them, those outside the tolerance
+    std::vector<Disagreement> examples;  // the first few, in reading order
+    // The bounding box of every disagreeing pixel (empty when none).
+    Region extent;
+
+    bool agree() const { return sameSize && disagreeing == 0; }
+    // One line: the counts, the extent and the first examples with both colours.
+    std::string describe() const;
+};
+
+// Both pictures hold R, G, B, A with the top row first (as TgaPicture loads a dump).
+Outcome comparePictures(const Picture& first, const Picture& second, const Options& options = {});
+
+}  // namespace agreement
