@@ -201,14 +201,38 @@ void CBackEndOGL::Sync(CStatement*) {
     gl.glFinish();
 }
 void CBackEndOGL::Clear(CStatement* statement) {
+    const bool colour = GetParamInt(statement, 0) != 0;
+    const bool depth = GetParamInt(statement, 1) != 0;
+    const bool stencil = GetParamInt(statement, 2) != 0;
+    // GL's write masks mask glClear too, but CLEAR clears what it names whatever COLORMASK,
+    // ZMODE and STENCILMODE left (as Direct3D 9's Clear does): the masks are opened for the
+    // clear and put back after it.
+    GLboolean colourMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+    GLboolean depthMask = GL_TRUE;
+    GLint stencilMask = -1;
     GLbitfield mask = 0;
-    if (GetParamInt(statement, 0))
+    if (colour) {
         mask |= GL_COLOR_BUFFER_BIT;
-    if (GetParamInt(statement, 1))
+        gl.glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
+        gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
+    if (depth) {
         mask |= GL_DEPTH_BUFFER_BIT;
-    if (GetParamInt(statement, 2))
+        gl.glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+        gl.glDepthMask(GL_TRUE);
+    }
+    if (stencil) {
         mask |= GL_STENCIL_BUFFER_BIT;
+        gl.glGetIntegerv(GL_STENCIL_WRITEMASK, &stencilMask);
+        gl.glStencilMask(~GLuint(0));
+    }
     gl.glClear(mask);
+    if (colour)
+        gl.glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
+    if (depth)
+        gl.glDepthMask(depthMask);
+    if (stencil)
+        gl.glStencilMask(GLuint(stencilMask));
 }
 void CBackEndOGL::ClearColor(CStatement* statement) {
     gl.glClearColor(static_cast<GLfloat>(GetParamFloat(statement, 0)),

@@ -267,6 +267,11 @@ public:
     void VertexConstant(CStatement* statement) override;
     void VertexTrackMatrix(CStatement* statement) override;
 
+    // Switch the fragment targets (ZEX shader, ARB and NV programs) or the vertex targets (ARB
+    // and NV programs, EXT shader) off, each where its extension is present; the modes stay.
+    void DisableFragmentTargets();
+    void DisableVertexTargets();
+
     // Every draw calls this before it starts (before glBegin, glDrawArrays or glDrawElements):
     // in PROGRAM vertex mode it writes the rows that VERTEXTRACKMATRIX asked for, from GL's
     // current matrices, into the bound ARB vertex program's local parameters (in PROGRAMNV mode
@@ -288,7 +293,17 @@ public:
     int trackedRowCount = 0;
     GrowArray<TrackedRow> trackedRows;
     uint32_t missingExtensionsLogged = 0;
-    int textureUnits = 0;  // GL_MAX_TEXTURE_UNITS, read on the first binding
+    // GL_MAX_TEXTURE_UNITS and GL_MAX_TEXTURE_IMAGE_UNITS_ARB, read once a context exists.
+    int fixedTextureUnits = 0;
+    int imageTextureUnits = 0;
+    // The units of fixed-function texturing (1 without multitexture), within the slots.
+    int FixedFunctionTextureUnits();
+    // The units BINDTEXTURE takes: the fixed-function ones and, with fragment programs, the
+    // image units they sample; within the 64 slots.
+    int BindableTextureUnits();
+    // Every texture target of every fixed-function unit off (unit 0's 2D target left as it is
+    // when asked), whatever is bound there; unit 0 active afterwards.
+    void DisableTextureTargets(bool keepUnitZero2D);
 
 protected:
     void NewObject(CStatement* definition) override;
@@ -305,12 +320,9 @@ private:
     // outside the slots and the driver's units.
     bool selectTextureUnit(const char* command, int unit);
     // Unbinds the texture the selected unit has, if any.
-    void releaseTextureUnit(int unit, CStatement* statement);
+    void releaseTextureUnit(int unit);
     // Every unit's texture unbound and its slot cleared (DRAWBUFFER, PRINTXY); unit 0 active.
     void releaseAllTextureUnits();
-    // The units the slots can use: GL_MAX_TEXTURE_UNITS within the 64 slots, 1 without
-    // multitexture.
-    int usableTextureUnits();
     void trackRow(const TrackedRow& row);
 
     // Present, Blit and Swap: the limiter, the frame counts, the swap.
@@ -326,6 +338,11 @@ private:
     void currentTargetSize(int* width, int* height) const;
     // glOrtho in pixels of the current target, identity modelview: DRAWIMAGE and COPYPIXELS.
     void setPixelProjection();
+    // Around the pixel rectangle of DRAWIMAGE and COPYPIXELS: the pixels reach the buffer with
+    // their own colours, whatever texturing, program or fog the script left on; the end puts
+    // those back. Unit 0 is active afterwards.
+    void beginPlainPixels();
+    void endPlainPixels();
     // Makes the context of the new pair 0 current where it differs from the old one's, with the
     // clear values and matrices the script set.
     void switchContext(int oldTarget, int newTarget);

@@ -12,9 +12,6 @@
 namespace font_ogl {
 namespace {
 
-// GL_FRAGMENT_SHADER_ZEX: no platform header names the driver's own fragment shader target.
-constexpr GLenum kFragmentShaderZex = 0x8920;
-
 // The printable characters and a few symbols, drawn on a 5 x 8 grid ('#' set): seven rows above
 // the baseline and one for descenders. Each grid row becomes two pixel rows of the 8 x 16 cell,
 // the five columns sit in columns 1 to 5.
@@ -353,6 +350,54 @@ void CFontOGL::DrawGlyph(int x, int y, unsigned char c) {
     gl.glEnd();
 }
 
+namespace {
+
+// What the script may have left on that would hide the text or change its look beyond the
+// switches PRINTXY makes for good: off for the text, back as they were after it. Enables and
+// the polygon state ride the attribute stack; the colour mask and unit 0's texture matrix are
+// kept here.
+// clang-format off
+const GLenum kEnablesOffForText[] = {
+    GL_CULL_FACE, GL_ALPHA_TEST, GL_STENCIL_TEST,   // CULLING, ALPHATEST, STENCILMODE and CUSTOM
+    GL_POLYGON_SMOOTH,                              // SMOOTHING
+    GL_FOG, GL_COLOR_LOGIC_OP, GL_SCISSOR_TEST,     // no command sets these: they stay GL's own
+    GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q,
+    GL_CLIP_PLANE0, GL_CLIP_PLANE1, GL_CLIP_PLANE2, GL_CLIP_PLANE3, GL_CLIP_PLANE4, GL_CLIP_PLANE5,
+};
+// clang-format on
+
+struct TextStates {
+    GLboolean colourMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+};
+
+TextStates holdTextStates(CBackEndOGL& backEnd) {
+    TextStates kept;
+    gl.glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT);
+    for (const GLenum capability : kEnablesOffForText) gl.glDisable(capability);
+    if (glExtensions.has_GL_EXT_secondary_color)
+        gl.glDisable(GL_COLOR_SUM_EXT);
+    // Unit 0's 2D target is the font's; a cube or volume target there would win over it.
+    backEnd.DisableTextureTargets(true);
+    gl.glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    gl.glGetBooleanv(GL_COLOR_WRITEMASK, kept.colourMask);
+    gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl.glMatrixMode(GL_TEXTURE);
+    gl.glPushMatrix();
+    gl.glLoadIdentity();
+    gl.glMatrixMode(GL_MODELVIEW);
+    return kept;
+}
+
+void restoreTextStates(const TextStates& kept) {
+    gl.glMatrixMode(GL_TEXTURE);
+    gl.glPopMatrix();
+    gl.glMatrixMode(GL_MODELVIEW);
+    gl.glColorMask(kept.colourMask[0], kept.colourMask[1], kept.colourMask[2], kept.colourMask[3]);
+    gl.glPopAttrib();
+}
+
+}  // namespace
+
 void CBackEndOGL::PrintXY(CStatement* statement) {
     if (!context)
         return;
@@ -362,29 +407,23 @@ void CBackEndOGL::PrintXY(CStatement* statement) {
         font = new CFontOGL();
     const int x = GetParamInt(statement, 0);
     const int y = GetParamInt(statement, 1);
-    if (glExtensions.has_GL_ARB_vertex_program)
-        gl.glDisable(GL_VERTEX_PROGRAM_ARB);
-    if (glExtensions.has_GL_EXT_vertex_shader)
-        gl.glDisable(GL_VERTEX_SHADER_EXT);
-    if (glExtensions.has_GL_NV_vertex_program)
-        gl.glDisable(GL_VERTEX_PROGRAM_NV);
+    DisableVertexTargets();
     vertexMode = 2;  // FIXED
-    if (glExtensions.has_GL_ZEX_fragment_shader)
-        gl.glDisable(font_ogl::kFragmentShaderZex);
-    if (glExtensions.has_GL_ARB_fragment_program)
-        gl.glDisable(GL_FRAGMENT_PROGRAM_ARB);
-    if (glExtensions.has_GL_NV_fragment_program)
-        gl.glDisable(GL_FRAGMENT_PROGRAM_NV);
+    DisableFragmentTargets();
     pixelMode = 2;  // FIXED
     releaseAllTextureUnits();
     gl.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     gl.glDisable(GL_LIGHTING);
     const bool depthTest = gl.glIsEnabled(GL_DEPTH_TEST) != GL_FALSE;
     frustumValid = 0;
+    const TextStates kept = holdTextStates(*this);
     font->Begin(windowWidth, windowHeight);
     font->Print(x, y, GetParamText(statement, 2));
+    restoreTextStates(kept);
     gl.glDisable(GL_BLEND);
     gl.glDisable(GL_TEXTURE_2D);
     if (depthTest)
         gl.glEnable(GL_DEPTH_TEST);
+    // The text's modelview is the identity, which the sorted render reads from the copy.
+    modelview.SetIdentity();
 }

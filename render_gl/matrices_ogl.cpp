@@ -174,18 +174,25 @@ void CBackEndOGL::RasOnly(CStatement*) {
     gl.glMatrixMode(GL_MODELVIEW);
     gl.glLoadIdentity();
     modelview.SetIdentity();
+    // Clip space is no frustum: the planes of an earlier perspective would cull what it draws.
+    frustumValid = 0;
 }
 
 // ---- The MATRIX* forms ----
 
 // Selects the matrix of parameter 0 (and its texture unit), runs the operation on it, refreshes
-// the modelview copy when it was the modelview, and goes back to the modelview and unit 0.
+// the modelview copy when it was the modelview, and goes back to the modelview and unit 0. A
+// change of the projection ends the culling by the frustum's planes.
 template <typename Operation>
 void CBackEndOGL::onMatrix(CStatement* statement, Operation operation) {
     const MatrixTarget target = matrixTargetOf(GetParamInt(statement, 0));
     if (target.unit)
         activeTextureUnit(target.unit);
     gl.glMatrixMode(target.mode);
+    // Any other change of the projection leaves planes that no longer match it: objects are not
+    // culled until a new perspective is set (MATRIXFRUSTUM sets its planes after this).
+    if (target.mode == GL_PROJECTION)
+        frustumValid = 0;
     operation(target.mode);
     if (target.mode == GL_MODELVIEW)
         RefreshModelview();

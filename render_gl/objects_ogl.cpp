@@ -314,12 +314,24 @@ void CObjectOGL::Bind(CStatement*) {
             gl.glDisableClientState(GL_FOG_COORDINATE_ARRAY_EXT);
         }
     }
-    forEachTextureSet(*this, [&](int unit) {
+    // Every set is pointed or switched off: an array another object left enabled on a unit
+    // this one does not use would otherwise read that object's records.
+    const bool multi = glExtensions.has_GL_ARB_multitexture;
+    const int sets = backEnd ? backEnd->FixedFunctionTextureUnits() : 1;
+    for (int unit = 0; unit < sets && unit < kTextureSets; ++unit) {
+        if (multi)
+            gl.glClientActiveTextureARB(GLenum(GL_TEXTURE0_ARB + unit));
+        if (!texCoordSizes[unit]) {
+            gl.glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+            continue;
+        }
         gl.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
         gl.glTexCoordPointer(
             texCoordSizes[unit], GL_FLOAT, kStride,
             attributeAt(base, offsetof(ObjectVertex, texCoords) + sizeof(float[4]) * unit));
-    });
+    }
+    if (multi)
+        gl.glClientActiveTextureARB(GL_TEXTURE0_ARB);
     if (vertexBuffer) {
         // The pointers keep their buffer; the indices come from the other one.
         gl.glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
@@ -348,7 +360,8 @@ void CObjectOGL::Unbind(CStatement*) {
     forEachTextureSet(*this, [](int) { gl.glDisableClientState(GL_TEXTURE_COORD_ARRAY); });
 }
 
-bool CObjectOGL::runMarker(const PrimitiveGroup& marker, const char* filter, const char*& current) {
+bool CObjectOGL::runMarker(const PrimitiveGroup& marker, const char* filter, const char*& current,
+                           bool arraysBound) {
     CBackEndOGL* backEnd = origin.backEnd;
     CStatement* block = backEnd ? backEnd->FindMaterial(marker.material) : nullptr;
     if (!block)
@@ -366,8 +379,10 @@ bool CObjectOGL::runMarker(const PrimitiveGroup& marker, const char* filter, con
     // object: what is left of the draw would reach buffers and groups that are gone.
     if (!ran || !backEnd->context || generation != before)
         return false;
-    if (backEnd->boundObject != this)
-        Bind(nullptr);  // the block drew another object
+    // The block drew another object: the arrays point at it, or at nothing. An immediate draw
+    // has none of its own to point again, and must not leave any enabled.
+    if (arraysBound && backEnd->boundObject != this)
+        Bind(nullptr);
     return true;
 }
 
@@ -402,7 +417,7 @@ void CObjectOGL::Render(const char* materialFilter) {
     for (int g = 0; g < groupCount; ++g) {
         const PrimitiveGroup& group = groups[g];
         if (group.type == 0) {
-            if (!runMarker(group, materialFilter, current))
+            if (!runMarker(group, materialFilter, current, true))
                 break;
             continue;
         }
@@ -422,7 +437,7 @@ void CObjectOGL::RenderImmediate() {
     for (int g = 0; g < groupCount; ++g) {
         const PrimitiveGroup& group = groups[g];
         if (group.type == 0) {
-            if (!runMarker(group, nullptr, current))
+            if (!runMarker(group, nullptr, current, false))
                 return;
             continue;
         }
@@ -485,7 +500,7 @@ void CObjectOGL::RenderSorted(const char* materialFilter) {
     for (int g = 0; g < groupCount; ++g) {
         const PrimitiveGroup& group = groups[g];
         if (group.type == 0) {
-            if (!runMarker(group, materialFilter, current))
+            if (!runMarker(group, materialFilter, current, true))
                 break;
             continue;
         }

@@ -73,8 +73,10 @@ public:
 
 private:
     // The material switch of a marker; false when the draw must stop (the block closed the back
-    // end or recorded into this object).
-    bool runMarker(const PrimitiveGroup& marker, const char* filter, const char*& current);
+    // end or recorded into this object). A draw through the arrays (arraysBound) points them at
+    // this object again when the block drew another.
+    bool runMarker(const PrimitiveGroup& marker, const char* filter, const char*& current,
+                   bool arraysBound);
     bool drawsUnder(const char* filter, const char* current) const;
     void count(int type, int indices);
     void drawGroup(const PrimitiveGroup& group);

@@ -156,8 +156,9 @@ void CBackEndOGL::releaseRenderTargets() {
 }
 
 Picture* CBackEndOGL::CaptureImage() {
+    // A name no render target has (-1) draws into the window's buffer: that is the frame.
     const DrawBufferPair& pair = drawBuffers[0];
-    if (pair.target < 0 || !context)
+    if (!context)
         return nullptr;
     int width = windowWidth;
     int height = windowHeight;
@@ -165,8 +166,11 @@ Picture* CBackEndOGL::CaptureImage() {
         const CRenderTargetOGL* target =
             pair.target < renderTargetCount ? renderTargets.data[pair.target] : nullptr;
         // A target whose creation failed has nothing to read.
-        if (!target || (!target->pbufferContext && !target->uberMemory))
+        if (!target || (!target->pbufferContext && !target->uberMemory)) {
+            DebugLog::print("capture: the render target %s was not made: it holds no frame\n",
+                            target ? target->name : "");
             return nullptr;
+        }
         width = target->width;
         height = target->height;
     }
@@ -181,7 +185,9 @@ Picture* CBackEndOGL::CaptureImage() {
     gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
     gl.glReadBuffer(pair.buffer);
     gl.glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, picture->pixels);
-    if (gl.glGetError() != GL_NO_ERROR) {
+    if (const GLenum error = gl.glGetError()) {
+        DebugLog::print("capture: OpenGL refused to read the frame (error 0x%04X)\n",
+                        unsigned(error));
         dropGlErrors();
         delete picture;
         return nullptr;
@@ -630,6 +636,25 @@ void CBackEndOGL::setPixelProjection() {
     gl.glOrtho(0, width, 0, height, 0, 1);
     gl.glMatrixMode(GL_MODELVIEW);
     gl.glLoadIdentity();
+    // The pixel projection replaces the scene's: its planes would cull what is drawn next, and
+    // the sorted render reads the modelview from the copy.
+    modelview.SetIdentity();
+    frustumValid = 0;
+}
+
+void CBackEndOGL::beginPlainPixels() {
+    // Everything that colours a fragment on its way (textures of any unit, a fragment program
+    // or shader, the secondary colour, fog) is switched off; the enables go back as they were.
+    gl.glPushAttrib(GL_ENABLE_BIT);
+    DisableTextureTargets(false);
+    DisableFragmentTargets();
+    if (glExtensions.has_GL_EXT_secondary_color)
+        gl.glDisable(GL_COLOR_SUM_EXT);
+    gl.glDisable(GL_FOG);
+}
+
+void CBackEndOGL::endPlainPixels() {
+    gl.glPopAttrib();
 }
 
 void CBackEndOGL::DrawImage(CStatement* statement) {
@@ -650,19 +675,23 @@ void CBackEndOGL::DrawImage(CStatement* statement) {
         memcpy(flipped + rowBytes * size_t(picture->height - 1 - row),
                picture->pixels + rowBytes * size_t(row), rowBytes);
     setPixelProjection();
+    beginPlainPixels();
     gl.glRasterPos2i(x, y);
     gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     gl.glDrawPixels(picture->width, picture->height, GL_RGBA, GL_UNSIGNED_BYTE, flipped);
+    endPlainPixels();
     free(flipped);
 }
 
 void CBackEndOGL::CopyPixels(CStatement* statement) {
     gl.glReadBuffer(colourBuffer(GetParamInt(statement, 0)));
     setPixelProjection();
+    beginPlainPixels();
     gl.glRasterPos2i(GetParamInt(statement, 5), GetParamInt(statement, 6));
     gl.glCopyPixels(GetParamInt(statement, 1), GetParamInt(statement, 2), GetParamInt(statement, 3),
                     GetParamInt(statement, 4), GL_COLOR);
+    endPlainPixels();
 }
 
 void CBackEndOGL::Custom(CStatement*) {

@@ -255,6 +255,18 @@ void CBackEndOGL::LineWidth(CStatement* statement) {
     gl.glLineWidth(float(GetParamFloat(statement, 0)));
 }
 
+void CBackEndOGL::DisableFragmentTargets() {
+    enableIf(glExtensions.has_GL_ZEX_fragment_shader != 0, kFragmentShaderZex, false);
+    enableIf(glExtensions.has_GL_ARB_fragment_program != 0, GL_FRAGMENT_PROGRAM_ARB, false);
+    enableIf(glExtensions.has_GL_NV_fragment_program != 0, kFragmentProgramNv, false);
+}
+
+void CBackEndOGL::DisableVertexTargets() {
+    enableIf(glExtensions.has_GL_ARB_vertex_program != 0, kVertexProgramTarget, false);
+    enableIf(glExtensions.has_GL_EXT_vertex_shader != 0, GL_VERTEX_SHADER_EXT, false);
+    enableIf(glExtensions.has_GL_NV_vertex_program != 0, kVertexProgramTarget, false);
+}
+
 // PIXELMODE(mode): each target is switched only where its extension is present; a mode whose
 // extension is missing says so once.
 void CBackEndOGL::PixelMode(CStatement* statement) {
@@ -267,9 +279,7 @@ void CBackEndOGL::PixelMode(CStatement* statement) {
     switch (mode) {
         case CONST_FIXED:
         case CONST_COMBINER:
-            enableIf(zex, kFragmentShaderZex, false);
-            enableIf(arb, GL_FRAGMENT_PROGRAM_ARB, false);
-            enableIf(nv, kFragmentProgramNv, false);
+            DisableFragmentTargets();
             if (!combine) {
                 if (mode == CONST_COMBINER)
                     LogMissingExtension(MissingExtension::PixelModeCombiner, "PIXELMODE(COMBINER)",
@@ -343,9 +353,7 @@ void CBackEndOGL::VertexMode(CStatement* statement) {
                                     "GL_EXT_vertex_shader");
             break;
         case CONST_FIXED:
-            enableIf(arb, kVertexProgramTarget, false);
-            enableIf(ext, GL_VERTEX_SHADER_EXT, false);
-            enableIf(nv, kVertexProgramTarget, false);
+            DisableVertexTargets();
             break;
         default:
             break;

@@ -359,7 +359,17 @@ bool CTextureOGL::uploadLevel(GLenum imageTarget, int level, const FloatImage& l
 }
 
 void CTextureOGL::Bind(CStatement*) {
-    gl.glEnable(bindTarget);
+    BindOnUnit(true);
+}
+
+void CTextureOGL::Unbind(CStatement*) {
+    UnbindFromUnit(true);
+}
+
+void CTextureOGL::BindOnUnit(bool fixedFunction) {
+    // Units past the fixed-function ones feed programs only: GL refuses to enable a target there.
+    if (fixedFunction)
+        gl.glEnable(bindTarget);
     gl.glBindTexture(bindTarget, glName);
     gl.glGetError();
     // The target is looked up at each binding: it may be made after the texture.
@@ -367,8 +377,9 @@ void CTextureOGL::Bind(CStatement*) {
         origin.backEnd->BindRenderTargetImage(renderTargetName, bindTarget, renderTargetBuffer);
 }
 
-void CTextureOGL::Unbind(CStatement*) {
-    gl.glDisable(bindTarget);
+void CTextureOGL::UnbindFromUnit(bool fixedFunction) {
+    if (fixedFunction)
+        gl.glDisable(bindTarget);
     if (renderTargetName)
         origin.backEnd->ReleaseRenderTargetImage(renderTargetName, bindTarget, renderTargetBuffer);
 }
@@ -413,13 +424,16 @@ void CBackEndOGL::BindTexture(CStatement* statement) {
     const int unit = GetParamInt(statement, 0);
     if (!selectTextureUnit("BINDTEXTURE", unit))
         return;
-    releaseTextureUnit(unit, statement);
+    releaseTextureUnit(unit);
+    const bool fixedFunction = unit < FixedFunctionTextureUnits();
     const char* name = GetParamText(statement, 1);
     if (!*name) {
-        gl.glEnable(GL_TEXTURE_2D);
+        // A unit that only programs sample has nothing to enable.
+        if (fixedFunction)
+            gl.glEnable(GL_TEXTURE_2D);
     } else if (CTextureOGL* texture = FindTexture(name)) {
         boundTextures[unit] = texture;
-        texture->Bind(statement);
+        texture->BindOnUnit(fixedFunction);
     } else {
         DebugLog::print("cannot find texture %s\n", name);
     }
@@ -432,45 +446,82 @@ void CBackEndOGL::UnbindTexture(CStatement* statement) {
     const int unit = GetParamInt(statement, 0);
     if (!selectTextureUnit("UNBINDTEXTURE", unit))
         return;
-    releaseTextureUnit(unit, statement);
+    releaseTextureUnit(unit);
     if (glExtensions.has_GL_ARB_multitexture)
         gl.glActiveTextureARB(GL_TEXTURE0_ARB);
 }
 
-void CBackEndOGL::releaseTextureUnit(int unit, CStatement* statement) {
+void CBackEndOGL::releaseTextureUnit(int unit) {
     if (CTextureOGL* bound = boundTextures[unit]) {
-        bound->Unbind(statement);
+        bound->UnbindFromUnit(unit < FixedFunctionTextureUnits());
         boundTextures[unit] = nullptr;
     }
 }
 
 void CBackEndOGL::releaseAllTextureUnits() {
-    const int units = usableTextureUnits();
+    const int units = BindableTextureUnits();
     const bool multitexture = glExtensions.has_GL_ARB_multitexture != 0;
     for (int unit = units - 1; unit >= 0; --unit) {
         if (multitexture)
             gl.glActiveTextureARB(GLenum(GL_TEXTURE0_ARB + unit));
-        releaseTextureUnit(unit, nullptr);
+        releaseTextureUnit(unit);
     }
     // Slots past the driver's units were never bound.
     for (int unit = units; unit < kTextureSlots; ++unit) boundTextures[unit] = nullptr;
 }
 
-int CBackEndOGL::usableTextureUnits() {
-    int units = 1;
-    if (glExtensions.has_GL_ARB_multitexture) {
-        if (textureUnits == 0) {
-            GLint count = 0;
-            gl.glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &count);
-            textureUnits = count > 0 ? count : 1;
-        }
-        units = textureUnits;
+void CBackEndOGL::DisableTextureTargets(bool keepUnitZero2D) {
+    const bool multitexture = glExtensions.has_GL_ARB_multitexture != 0;
+    for (int unit = FixedFunctionTextureUnits() - 1; unit >= 0; --unit) {
+        if (multitexture)
+            gl.glActiveTextureARB(GLenum(GL_TEXTURE0_ARB + unit));
+        gl.glDisable(GL_TEXTURE_1D);
+        if (unit > 0 || !keepUnitZero2D)
+            gl.glDisable(GL_TEXTURE_2D);
+        if (glExtensions.has_GL_EXT_texture3D)
+            gl.glDisable(GL_TEXTURE_3D);
+        if (glExtensions.has_GL_ARB_texture_cube_map)
+            gl.glDisable(GL_TEXTURE_CUBE_MAP);
     }
-    return units > kTextureSlots ? kTextureSlots : units;
+}
+
+namespace {
+
+// A driver limit read once a context exists, within the slots; 0 while it is unknown.
+int readUnitLimit(GLenum name) {
+    GLint count = 0;
+    gl.glGetIntegerv(name, &count);
+    return count < 1 ? 1
+                     : (count > CBackEndOGL::kTextureSlots ? CBackEndOGL::kTextureSlots : count);
+}
+
+}  // namespace
+
+int CBackEndOGL::FixedFunctionTextureUnits() {
+    if (!glExtensions.has_GL_ARB_multitexture)
+        return 1;
+    if (fixedTextureUnits == 0 && context)
+        fixedTextureUnits = readUnitLimit(GL_MAX_TEXTURE_UNITS_ARB);
+    return fixedTextureUnits > 0 ? fixedTextureUnits : 1;
+}
+
+int CBackEndOGL::BindableTextureUnits() {
+    const int fixedFunction = FixedFunctionTextureUnits();
+    // Fragment programs sample image units of their own, beyond the fixed-function ones.
+    const bool programs =
+        glExtensions.has_GL_ARB_fragment_program || glExtensions.has_GL_NV_fragment_program;
+    if (!glExtensions.has_GL_ARB_multitexture || !programs)
+        return fixedFunction;
+    if (imageTextureUnits == 0 && context)
+        imageTextureUnits = readUnitLimit(GL_MAX_TEXTURE_IMAGE_UNITS_ARB);
+    return imageTextureUnits > fixedFunction ? imageTextureUnits : fixedFunction;
 }
 
 bool CBackEndOGL::selectTextureUnit(const char* command, int unit) {
-    const int units = usableTextureUnits();
+    // Without a context nothing reaches GL, as with every command before WINDOW.
+    if (!context)
+        return false;
+    const int units = BindableTextureUnits();
     if (unit < 0 || unit >= units) {
         DebugLog::print("%s: texture unit %d is outside 0 to %d\n", command, unit, units - 1);
         return false;

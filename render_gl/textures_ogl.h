@@ -32,6 +32,10 @@ public:
 
     void Bind(CStatement* statement) override;
     void Unbind(CStatement* statement) override;
+    // BINDTEXTURE's and UNBINDTEXTURE's on the active unit: a unit past the fixed-function ones
+    // (fixedFunction false) takes the texture for programs without enabling its target.
+    void BindOnUnit(bool fixedFunction);
+    void UnbindFromUnit(bool fixedFunction);
     void EndDefinition() override;
     void Format(CStatement* statement) override;
     void TexUpload(CStatement* statement) override;

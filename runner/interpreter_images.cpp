@@ -36,14 +36,16 @@ bool readField(const char*& p) {
 }
 
 // The renderer's picture of the frame, or null. A renderer without a window gives none, silently;
-// one whose capture came back without pixels (a frame too large to hold, say) is said once, so
-// that no empty picture is saved or checksummed as if it were the frame.
+// one with a window that gives none (its render target was never made, or the driver refused
+// the read) or a capture without pixels (a frame too large to hold, say) is said, so that no
+// missing or empty picture passes for the frame.
 std::unique_ptr<Picture> captureFrame(CCommandTarget* renderer, const char* command) {
     std::unique_ptr<Picture> picture(renderer->CaptureImage());
-    if (picture && (!picture->pixels || picture->width < 1 || picture->height < 1)) {
-        DebugLog::print("%s: the frame could not be captured\n", command);
+    if (picture && (!picture->pixels || picture->width < 1 || picture->height < 1))
         picture.reset();
-    }
+    else if (picture || !renderer->GetWindowHandle())
+        return picture;
+    DebugLog::print("%s: the frame could not be captured\n", command);
     return picture;
 }
 

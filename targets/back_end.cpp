@@ -24,11 +24,18 @@ void CBackEnd::StencilDepth(CStatement* statement) {
 bool CBackEnd::WindowSizeAllowed(CStatement* statement, int windowed) const {
     const int width = GetParamInt(statement, 0);
     const int height = GetParamInt(statement, 1);
+    const char* command = windowed ? "WINDOW" : "FULLSCREEN";
+    if (width < 1 || height < 1) {
+        // No window of that size can be drawn into: the renderer stays without one, and a later
+        // WINDOW with a size that can be opens it.
+        DebugLog::print("%s: %d x %d is smaller than a window may be (1 x 1)\n", command, width,
+                        height);
+        return false;
+    }
     if (width <= kMaxWindowSide && height <= kMaxWindowSide)
         return true;
-    DebugLog::print("%s: %d x %d is larger than a window may be (%d x %d)\n",
-                    windowed ? "WINDOW" : "FULLSCREEN", width, height, kMaxWindowSide,
-                    kMaxWindowSide);
+    DebugLog::print("%s: %d x %d is larger than a window may be (%d x %d)\n", command, width,
+                    height, kMaxWindowSide, kMaxWindowSide);
     return false;
 }
 

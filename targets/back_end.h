@@ -64,7 +64,8 @@ public:
     // The largest window side either renderer opens: beyond it drivers refuse the device or, on
     // OpenGL, hang inside the window system.
     static constexpr int kMaxWindowSide = 16384;
-    // False, with one log line, when WINDOW or FULLSCREEN asks for a side beyond that.
+    // False, with one log line, when WINDOW or FULLSCREEN asks for a side beyond that or below 1
+    // pixel. Both renderers ask it before anything of the window is made.
     bool WindowSizeAllowed(CStatement* statement, int windowed) const;
 
     int colorDepth = 16;

@@ -239,6 +239,22 @@ TEST_F(BackEndOglTest, DestructorUnhooksAndDestroysAWindowStillOpen) {
     EXPECT_EQ(log, "CBackEndOGL::~CBackEndOGL()\n");
 }
 
+// A size no window can have is refused with its line before anything is made, so the WINDOW
+// after it, with a size that can be, opens the window.
+TEST_F(BackEndOglTest, WindowSizesBelowOnePixelAreRefusedAndALaterWindowOpens) {
+    run("FUNCTION(\"main\") { WINDOW(0, 0); WINDOW(-64, -64); FULLSCREEN(64, 0);"
+        " WINDOW(32, 16); }");
+    EXPECT_EQ(system.calls, (std::vector<std::string>{"create 1 32x16 16", "context 16 16 0"}));
+    EXPECT_EQ(backEnd->GetWidth(), 32);
+    EXPECT_EQ(backEnd->GetHeight(), 16);
+    std::string log = folder.read("debug.log");
+    log.erase(std::remove(log.begin(), log.end(), '\r'), log.end());
+    EXPECT_EQ(log,
+              "WINDOW: 0 x 0 is smaller than a window may be (1 x 1)\n"
+              "WINDOW: -64 x -64 is smaller than a window may be (1 x 1)\n"
+              "FULLSCREEN: 64 x 0 is smaller than a window may be (1 x 1)\n");
+}
+
 TEST_F(BackEndOglTest, AWindowThatCannotBeMadeLeavesNoContextAndNoPicture) {
     system.makeWindows = false;
     run("FUNCTION(\"main\") { WINDOW(64, 64); CLEAR(1, 0, 0); }");
@@ -280,10 +296,64 @@ TEST_F(BackEndOglTest, CaptionIsPrefixedAndCutToItsBuffer) {
     EXPECT_EQ(system.title, prefix + longText.substr(0, 255 - prefix.size()));
 }
 
-TEST_F(BackEndOglTest, ClearPassesTheMaskOfItsFlagsEvenWhenEmpty) {
-    run("FUNCTION(\"main\") { CLEAR(1, 0, 1); CLEAR(0, 1, 0); CLEAR(0, 0, 0); }");
-    EXPECT_EQ(g_glCalls, (std::vector<std::string>{"clear 17408", "clear 256", "clear 0"}));
+// The write masks the script left, as the fake driver reports them.
+GLboolean g_colourMask[4] = {GL_FALSE, GL_TRUE, GL_FALSE, GL_TRUE};
+GLboolean g_depthMask = GL_FALSE;
+GLint g_stencilMask = 1;
+
+void APIENTRY fakeGetBooleanv(GLenum name, GLboolean* out) {
+    if (name == GL_COLOR_WRITEMASK)
+        memcpy(out, g_colourMask, sizeof g_colourMask);
+    else if (name == GL_DEPTH_WRITEMASK)
+        *out = g_depthMask;
 }
+void APIENTRY fakeGetIntegerv(GLenum name, GLint* out) {
+    if (name == GL_STENCIL_WRITEMASK)
+        *out = g_stencilMask;
+}
+void APIENTRY fakeColorMask(GLboolean r, GLboolean g, GLboolean b, GLboolean a) {
+    g_glCalls.push_back("colormask " + std::to_string(r) + std::to_string(g) + std::to_string(b) +
+                        std::to_string(a));
+}
+void APIENTRY fakeDepthMask(GLboolean on) {
+    g_glCalls.push_back("depthmask " + std::to_string(on));
+}
+void APIENTRY fakeStencilMask(GLuint mask) {
+    g_glCalls.push_back("stencilmask " + std::to_string(mask));
+}
+
+struct ClearCase {
+    const char* statement;
+    std::vector<std::string> calls;
+};
+
+class ClearMasksTest : public BackEndOglTest, public ::testing::WithParamInterface<ClearCase> {};
+
+// GL's write masks mask glClear too: CLEAR opens the masks of what it names for the clear, so
+// that it clears whatever COLORMASK, ZMODE and STENCILMODE left (as Direct3D 9's Clear does),
+// and puts them back; the masks of what it does not name are left alone.
+TEST_P(ClearMasksTest, ClearsWhatItNamesWhateverTheMasksAndPutsThemBack) {
+    load((std::string("FUNCTION(\"main\") { ") + GetParam().statement + " }").c_str());
+    gl.glGetBooleanv = fakeGetBooleanv;
+    gl.glGetIntegerv = fakeGetIntegerv;
+    gl.glColorMask = fakeColorMask;
+    gl.glDepthMask = fakeDepthMask;
+    gl.glStencilMask = fakeStencilMask;
+    interpreter->Run();
+    EXPECT_EQ(g_glCalls, GetParam().calls) << GetParam().statement;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Masks, ClearMasksTest,
+    ::testing::Values(ClearCase{"CLEAR(1, 1, 1);",
+                                {"colormask 1111", "depthmask 1", "stencilmask 4294967295",
+                                 "clear 17664", "colormask 0101", "depthmask 0", "stencilmask 1"}},
+                      ClearCase{"CLEAR(1, 0, 1);",
+                                {"colormask 1111", "stencilmask 4294967295", "clear 17408",
+                                 "colormask 0101", "stencilmask 1"}},
+                      ClearCase{"CLEAR(0, 1, 0);", {"depthmask 1", "clear 256", "depthmask 0"}},
+                      // An all-zero mask is still passed.
+                      ClearCase{"CLEAR(0, 0, 0);", {"clear 0"}}));
 
 struct VariablesCase {
     const char* extensions;  // which NV vertex program flags are set: "1", "11", "2"
@@ -334,16 +404,31 @@ TEST_F(BackEndOglTest, CaptureReadsTheWindowBackBufferAtTheWindowSize) {
     EXPECT_EQ(picture->pixels[picture->byteCount() - 1], 0x5A);
 }
 
-// A read that fails would leave the picture as it was made: no picture instead.
+// A read that fails would leave the picture as it was made: no picture instead, and the reason
+// said.
 TEST_F(BackEndOglTest, CaptureThatTheDriverRefusesGivesNoPicture) {
     run("FUNCTION(\"main\") { WINDOW(12, 5); }");
     g_readError = GL_INVALID_OPERATION;
     EXPECT_EQ(backEnd->CaptureImage(), nullptr);
-    backEnd->drawBuffers[0].target = -1;
     g_readError = GL_NO_ERROR;
-    EXPECT_EQ(backEnd->CaptureImage(), nullptr);
     backEnd->drawBuffers[0].target = 3;  // no such render target
     EXPECT_EQ(backEnd->CaptureImage(), nullptr);
+    EXPECT_NE(
+        folder.read("debug.log").find("capture: OpenGL refused to read the frame (error 0x0502)"),
+        std::string::npos);
+}
+
+// DRAWBUFFER of a name no render target has draws into the window's buffer of the map: the
+// dump is the window's frame, read from that buffer.
+TEST_F(BackEndOglTest, CaptureAfterDrawBufferOfAnUnknownNameReadsTheWindow) {
+    run("FUNCTION(\"main\") { WINDOW(12, 5); DRAWBUFFER(\"nowhere\", FRONT); }");
+    ASSERT_EQ(backEnd->drawBuffers[0].target, -1);
+    g_glCalls.clear();
+    std::unique_ptr<Picture> picture(backEnd->CaptureImage());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->width, 12);
+    EXPECT_EQ(picture->height, 5);
+    EXPECT_EQ(g_glCalls, (std::vector<std::string>{"readbuffer 1024", "read 12x5"}));
 }
 
 TEST_F(BackEndOglTest, RenderTargetLookupGivesTheWindowForNoNameAndMinusOneWhenUnknown) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -174,8 +175,6 @@ TEST_F(DrawingOglTest, FrustumFovGivesTheHalfWidthsOfItsAnglesAndKeepsTheFrustum
     step("FRUSTUM(-1, 1, -2, 2, 1, 10);");
     EXPECT_EQ(backEnd->frustumValid, 1);
     EXPECT_FLOAT_EQ(backEnd->frustum.top, 2.0f);
-    step("RASONLY();");
-    EXPECT_EQ(backEnd->frustumValid, 1);  // RASONLY leaves the frustum
 }
 
 struct MatrixCase {
@@ -311,18 +310,31 @@ TEST_F(DrawingOglTest, BufferObjectsHoldTheRecordsAndTheArraysPointIntoThem) {
     EXPECT_EQ(o->vertexBuffer, 1u);
     EXPECT_EQ(o->indexBuffer, 2u);
     const std::string stride = std::to_string(sizeof(ObjectVertex));
-    expectCalls(
-        step("RENDEROBJECT(\"o\");"),
-        {"BindBuffer(GL_ARRAY_BUFFER_ARB, 1)", "EnableClientState(GL_VERTEX_ARRAY)",
-         "VertexPointer(3, GL_FLOAT, " + stride + ", 0)", "DisableClientState(GL_NORMAL_ARRAY)",
-         "EnableClientState(GL_COLOR_ARRAY)", "ColorPointer(3, GL_FLOAT, " + stride + ", 28)",
-         "ClientActiveTexture(GL_TEXTURE1)", "EnableClientState(GL_TEXTURE_COORD_ARRAY)",
-         "TexCoordPointer(2, GL_FLOAT, " + stride + ", 76)", "ClientActiveTexture(GL_TEXTURE0)",
-         "BindBuffer(GL_ARRAY_BUFFER_ARB, 0)", "BindBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, 2)",
-         "DrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, 0)",
-         "BindBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, 0)", "DisableClientState(GL_VERTEX_ARRAY)",
-         "DisableClientState(GL_COLOR_ARRAY)", "ClientActiveTexture(GL_TEXTURE1)",
-         "DisableClientState(GL_TEXTURE_COORD_ARRAY)", "ClientActiveTexture(GL_TEXTURE0)"});
+    std::vector<std::string> wanted = {"BindBuffer(GL_ARRAY_BUFFER_ARB, 1)",
+                                       "EnableClientState(GL_VERTEX_ARRAY)",
+                                       "VertexPointer(3, GL_FLOAT, " + stride + ", 0)",
+                                       "DisableClientState(GL_NORMAL_ARRAY)",
+                                       "EnableClientState(GL_COLOR_ARRAY)",
+                                       "ColorPointer(3, GL_FLOAT, " + stride + ", 28)"};
+    // Every texture set of the driver's eight units: set 1 pointed, the others switched off.
+    for (int unit = 0; unit < 8; ++unit) {
+        wanted.push_back("ClientActiveTexture(GL_TEXTURE" + std::to_string(unit) + ")");
+        if (unit != 1) {
+            wanted.push_back("DisableClientState(GL_TEXTURE_COORD_ARRAY)");
+            continue;
+        }
+        wanted.push_back("EnableClientState(GL_TEXTURE_COORD_ARRAY)");
+        wanted.push_back("TexCoordPointer(2, GL_FLOAT, " + stride + ", 76)");
+    }
+    for (const char* call :
+         {"ClientActiveTexture(GL_TEXTURE0)", "BindBuffer(GL_ARRAY_BUFFER_ARB, 0)",
+          "BindBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, 2)",
+          "DrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, 0)",
+          "BindBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, 0)", "DisableClientState(GL_VERTEX_ARRAY)",
+          "DisableClientState(GL_COLOR_ARRAY)", "ClientActiveTexture(GL_TEXTURE1)",
+          "DisableClientState(GL_TEXTURE_COORD_ARRAY)", "ClientActiveTexture(GL_TEXTURE0)"})
+        wanted.push_back(call);
+    expectCalls(step("RENDEROBJECT(\"o\");"), wanted);
     // The window going takes the buffers with it.
     recordedCalls().clear();
     backEnd->ReleaseGLObjects();
@@ -381,6 +393,48 @@ TEST_F(DrawingOglTest, OrthoTurnsCullingOff) {
     step("FRUSTUM(-1, 1, -1, 1, 1, 100); ORTHO(-1, 1, -1, 1, -10, 10);");
     EXPECT_EQ(callsNamed(step("RENDEROBJECT(\"o\");"), "DrawElements").size(), 1u);
 }
+
+struct ProjectionCase {
+    const char* statement;
+    bool culls;  // the frustum's planes still cull afterwards
+};
+
+class ProjectionChangeTest : public DrawingOglTest,
+                             public ::testing::WithParamInterface<ProjectionCase> {};
+
+// A triangle behind the eye is culled by the planes of a perspective; every other command that
+// replaces or changes the projection ends that culling, so a clip-space overlay drawn after it
+// shows (as on Direct3D 9).
+TEST_P(ProjectionChangeTest, OnlyANewPerspectiveKeepsCullingByItsPlanes) {
+    open(triangleAt("5"));
+    const ProjectionCase& c = GetParam();
+    step(std::string("FRUSTUMFOV(90, 90, 1, 100); ") + c.statement);
+    EXPECT_EQ(backEnd->frustumValid, c.culls ? 1 : 0) << c.statement;
+    EXPECT_EQ(callsNamed(step("RENDEROBJECT(\"o\");"), "DrawElements").size(), c.culls ? 0u : 1u)
+        << c.statement;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ProjectionChangeTest,
+    ::testing::Values(
+        ProjectionCase{"RASONLY();", false}, ProjectionCase{"ORTHO(-1, 1, -1, 1, -1, 1);", false},
+        ProjectionCase{"MATRIXIDENTITY(PROJECTION);", false},
+        ProjectionCase{"MATRIXLOAD(PROJECTION, 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1);", false},
+        ProjectionCase{"MATRIXTRANSLATE(PROJECTION, 0, 0, 1);", false},
+        ProjectionCase{"MATRIXROTATE(PROJECTION, 90, 0, 1, 0);", false},
+        ProjectionCase{"MATRIXSCALE(PROJECTION, 1, 1, -1);", false},
+        ProjectionCase{"MATRIXMULTIPLY(PROJECTION, 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1);", false},
+        ProjectionCase{"MATRIXLOOKAT(PROJECTION, 0, 0, 0, 0, 0, 1, 0, 1, 0);", false},
+        ProjectionCase{"MATRIXORTHO(PROJECTION, -1, 1, -1, 1, -1, 1);", false},
+        ProjectionCase{"DRAWIMAGE(0, 0, \"none.tga\");", false},
+        ProjectionCase{"COPYPIXELS(BACK, 0, 0, 1, 1, 2, 2);", false},
+        ProjectionCase{"PRINTXY(0, 0, \"\");", false},
+        // The modelview and other matrices leave the projection's planes as they are.
+        ProjectionCase{"MATRIXIDENTITY(MODELVIEW);", true},
+        ProjectionCase{"MATRIXSCALE(TEXTURE2, 2, 2, 2);", true},
+        ProjectionCase{"IDENTITY();", true},
+        ProjectionCase{"MATRIXIDENTITY(PROJECTION); MATRIXFRUSTUM(PROJECTION, -1, 1, -1, 1, 1, 9);",
+                       true}));
 
 const char* const kMarkedObject =
     "MATERIAL(\"m\") { COLOR3F(1, 0, 0); }\n"
@@ -559,6 +613,112 @@ TEST_F(DrawingOglTest, ADrawInAMaterialBlockLeavesTheOuterObjectsArraysPointedAg
         callsNamed(step("RENDEROBJECT(\"o\");"), "VertexPointer");
     // o, then p inside n's block, then o again for its strip.
     EXPECT_EQ(calls.size(), 3u);
+}
+
+// ---- Which client arrays each draw finds enabled ----
+
+// Follows the client-array calls: the arrays enabled now, a texture set's as "array@unit".
+class ClientArrays {
+public:
+    // Walks the calls; at every array draw (DrawElements, ArrayElement) notes what is enabled.
+    void follow(const std::vector<std::string>& calls) {
+        for (const std::string& call : calls) {
+            if (call.rfind("ClientActiveTexture(", 0) == 0)
+                unit_ = inside(call);
+            else if (call.rfind("EnableClientState(", 0) == 0)
+                enabled_.insert(key(inside(call)));
+            else if (call.rfind("DisableClientState(", 0) == 0)
+                enabled_.erase(key(inside(call)));
+            else if (call.rfind("DrawElements(", 0) == 0 || call.rfind("ArrayElement(", 0) == 0)
+                atDraws.push_back(text());
+        }
+    }
+    // The enabled arrays, in order, joined with blanks.
+    std::string text() const {
+        std::string joined;
+        for (const std::string& array : enabled_) joined += (joined.empty() ? "" : " ") + array;
+        return joined;
+    }
+    std::vector<std::string> atDraws;
+
+private:
+    static std::string inside(const std::string& call) {
+        const size_t open = call.find('(');
+        return call.substr(open + 1, call.size() - open - 2);
+    }
+    std::string key(const std::string& array) const {
+        return array == "GL_TEXTURE_COORD_ARRAY" ? array + "@" + unit_ : array;
+    }
+    std::set<std::string> enabled_;
+    std::string unit_ = "GL_TEXTURE0";
+};
+
+// Object a has colours and two texture sets, a material marker in the middle and a MATERIAL
+// block that may draw object b, which has positions only.
+const char* const kTwoObjects =
+    "OBJECT(\"a\") { COLOR3F(1, 0, 0); TEXCOORD2F(0, 0, 0); TEXCOORD2F(1, 1, 1);\n"
+    "  VERTEX3F(0,0,0); VERTEX3F(1,0,0); VERTEX3F(0,1,0); TRIANGLE(0, 1, 2);\n"
+    "  USEMATERIAL(\"m\"); TRIANGLE(2, 1, 0); }\n"
+    "OBJECT(\"b\") { VERTEX3F(0,0,0); VERTEX3F(1,0,0); VERTEX3F(0,1,0); TRIANGLE(0, 1, 2); }\n";
+
+const std::string kArraysOfA =
+    "GL_COLOR_ARRAY GL_TEXTURE_COORD_ARRAY@GL_TEXTURE0 GL_TEXTURE_COORD_ARRAY@GL_TEXTURE1 "
+    "GL_VERTEX_ARRAY";
+const std::string kArraysOfB = "GL_VERTEX_ARRAY";
+
+struct ArraysCase {
+    const char* material;    // the block of m
+    const char* statements;  // the draws
+    std::vector<std::string> atDraws;
+};
+
+class ArraysAtDrawTest : public DrawingOglTest, public ::testing::WithParamInterface<ArraysCase> {};
+
+TEST_P(ArraysAtDrawTest, EachDrawHasItsObjectsArraysAndNoneStaysEnabledAfter) {
+    const ArraysCase& c = GetParam();
+    open(std::string(kTwoObjects) + "MATERIAL(\"m\") { " + c.material + " }");
+    ClientArrays arrays;
+    arrays.follow(step(c.statements));
+    EXPECT_EQ(arrays.atDraws, c.atDraws) << c.material << " / " << c.statements;
+    EXPECT_EQ(arrays.text(), "") << c.material << " / " << c.statements;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Draws, ArraysAtDrawTest,
+    ::testing::Values(
+        // The immediate draw has no arrays: after its material block it must not point any.
+        ArraysCase{"COLOR3F(0, 1, 0);",
+                   "RENDEROBJECTIMMEDIATE(\"a\"); RENDEROBJECT(\"b\");",
+                   {kArraysOfB}},
+        ArraysCase{"RENDEROBJECT(\"b\");", "RENDEROBJECTIMMEDIATE(\"a\");", {kArraysOfB}},
+        // A draw inside a's block finds none of a's arrays; a's next group has them again.
+        ArraysCase{
+            "RENDEROBJECT(\"b\");", "RENDEROBJECT(\"a\");", {kArraysOfA, kArraysOfB, kArraysOfA}},
+        ArraysCase{
+            "RENDEROBJECT(\"b\");",
+            "RENDERSORTEDOBJECT(\"a\");",
+            {kArraysOfA, kArraysOfA, kArraysOfA, kArraysOfB, kArraysOfA, kArraysOfA, kArraysOfA}},
+        ArraysCase{"",
+                   "RENDEROBJECT(\"a\"); RENDEROBJECT(\"b\");",
+                   {kArraysOfA, kArraysOfA, kArraysOfB}}));
+
+// Bind itself switches off what it does not point, whoever left it on.
+TEST_F(DrawingOglTest, BindSwitchesOffTheArraysItsObjectLacks) {
+    glExtensions.has_GL_EXT_secondary_color = 1;
+    glExtensions.has_GL_EXT_fog_coord = 1;
+    open(kTwoObjects + std::string("MATERIAL(\"m\") { }"));
+    ClientArrays arrays;
+    recordedCalls().clear();
+    for (const GLenum unit : {GL_TEXTURE0_ARB, GL_TEXTURE3_ARB, GL_TEXTURE7_ARB}) {
+        gl.glClientActiveTextureARB(unit);
+        gl.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+    for (const GLenum array : {GL_NORMAL_ARRAY, GL_COLOR_ARRAY, GL_SECONDARY_COLOR_ARRAY_EXT,
+                               GL_FOG_COORDINATE_ARRAY_EXT})
+        gl.glEnableClientState(array);
+    arrays.follow(callTexts());
+    arrays.follow(step("RENDEROBJECT(\"b\");"));
+    EXPECT_EQ(arrays.atDraws, std::vector<std::string>{kArraysOfB});
 }
 
 // ---- Lights and materials ----

@@ -88,6 +88,8 @@ void APIENTRY getIntegerv(GLenum name, GLint* out) {
         *out = driver.errorPosition;
     else if (name == GL_MAX_TEXTURE_UNITS_ARB)
         *out = driver.maxTextureUnits;
+    else if (name == GL_MAX_TEXTURE_IMAGE_UNITS_ARB)
+        *out = driver.maxTextureImageUnits;
 }
 void APIENTRY getFloatv(GLenum name, GLfloat* out) {
     if (name == GL_MODELVIEW_MATRIX)

@@ -44,13 +44,14 @@ private:
 // What the fake driver answers.
 struct FakeDriver {
     std::vector<std::string> calls;
-    std::set<GLenum> enabled;      // glEnable/glDisable keep it; glIsEnabled reads it
-    GLenum errorAfterUpload = 0;   // glGetError right after a glTexImage*
-    GLenum errorAfterProgram = 0;  // glGetError right after glProgramStringARB
-    GLenum errorAfterBind = 0;     // glGetError right after glBindProgramARB
-    GLint errorPosition = -1;      // GL_PROGRAM_ERROR_POSITION_ARB
-    const char* errorString = "";  // GL_PROGRAM_ERROR_STRING_ARB
-    GLint maxTextureUnits = 8;
+    std::set<GLenum> enabled;         // glEnable/glDisable keep it; glIsEnabled reads it
+    GLenum errorAfterUpload = 0;      // glGetError right after a glTexImage*
+    GLenum errorAfterProgram = 0;     // glGetError right after glProgramStringARB
+    GLenum errorAfterBind = 0;        // glGetError right after glBindProgramARB
+    GLint errorPosition = -1;         // GL_PROGRAM_ERROR_POSITION_ARB
+    const char* errorString = "";     // GL_PROGRAM_ERROR_STRING_ARB
+    GLint maxTextureUnits = 8;        // fixed-function units
+    GLint maxTextureImageUnits = 16;  // the image units of fragment programs
     float modelview[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     float projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     GLenum pendingError = 0;

@@ -252,16 +252,73 @@ TEST_F(TextureTest, AnUploadGLRefusesIsLoggedOnceWithTheTexturesName) {
 
 TEST_F(TextureTest, UnitsOutsideTheSlotsAndTheDriversUnitsAreRefused) {
     run(withTexture("TEXSIZE(2, 2); TEXUPLOAD(TEXTURE_2D, 0);",
-                    "BINDTEXTURE(8, \"t\"); BINDTEXTURE(64, \"t\"); BINDTEXTURE(-1, \"t\");"
-                    "UNBINDTEXTURE(9); BINDTEXTURE(7, \"t\");"));
+                    "BINDTEXTURE(16, \"t\"); BINDTEXTURE(64, \"t\"); BINDTEXTURE(-1, \"t\");"
+                    "UNBINDTEXTURE(17); BINDTEXTURE(7, \"t\");"));
     expectCallList(callsAfterSync(), {"ActiveTexture 0x84C7", "Enable 0x0DE1",
                                       "BindTexture 0x0DE1 1", "ActiveTexture 0x84C0"});
     EXPECT_EQ(logText(),
-              "BINDTEXTURE: texture unit 8 is outside 0 to 7\n"
-              "BINDTEXTURE: texture unit 64 is outside 0 to 7\n"
-              "BINDTEXTURE: texture unit -1 is outside 0 to 7\n"
-              "UNBINDTEXTURE: texture unit 9 is outside 0 to 7\n");
+              "BINDTEXTURE: texture unit 16 is outside 0 to 15\n"
+              "BINDTEXTURE: texture unit 64 is outside 0 to 15\n"
+              "BINDTEXTURE: texture unit -1 is outside 0 to 15\n"
+              "UNBINDTEXTURE: texture unit 17 is outside 0 to 15\n");
     EXPECT_EQ(backEnd->boundTextures[7], backEnd->FindTexture("t"));
+}
+
+struct UnitCase {
+    bool fragmentPrograms;  // the driver has ARB fragment programs and their image units
+    const char* statements;
+    std::vector<std::string> calls;
+    const char* log;
+};
+
+class ImageUnitTest : public TextureTest, public ::testing::WithParamInterface<UnitCase> {};
+
+// Units past the fixed-function ones (8 here) feed fragment programs, which sample 16: they take
+// a texture without the enable that GL refuses there, and give it up the same way.
+TEST_P(ImageUnitTest, UnitsPastTheFixedFunctionOnesBindForProgramsWithoutAnEnable) {
+    const UnitCase& c = GetParam();
+    glExtensions.has_GL_ARB_fragment_program = c.fragmentPrograms;
+    run(withTexture("TEXSIZE(2, 2); TEXUPLOAD(TEXTURE_2D, 0);", c.statements));
+    expectCallList(callsAfterSync(), c.calls);
+    EXPECT_EQ(logText(), c.log);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Units, ImageUnitTest,
+    ::testing::Values(UnitCase{true,
+                               "BINDTEXTURE(8, \"t\"); BINDTEXTURE(15, \"t\"); UNBINDTEXTURE(8);"
+                               " BINDTEXTURE(9, \"\");",
+                               {"ActiveTexture 0x84C8", "BindTexture 0x0DE1 1",
+                                "ActiveTexture 0x84C0", "ActiveTexture 0x84CF",
+                                "BindTexture 0x0DE1 1", "ActiveTexture 0x84C0",
+                                "ActiveTexture 0x84C8", "ActiveTexture 0x84C0",
+                                "ActiveTexture 0x84C9", "ActiveTexture 0x84C0"},
+                               ""},
+                      // Without fragment programs only the fixed-function units are there.
+                      UnitCase{false,
+                               "BINDTEXTURE(8, \"t\"); UNBINDTEXTURE(8);",
+                               {},
+                               "BINDTEXTURE: texture unit 8 is outside 0 to 7\n"
+                               "UNBINDTEXTURE: texture unit 8 is outside 0 to 7\n"}));
+
+// DRAWBUFFER and PRINTXY let go of every unit that can hold a texture, the program ones too.
+TEST_F(TextureTest, ReleasingEveryUnitReachesTheProgramUnits) {
+    run(withTexture("TEXSIZE(2, 2); TEXUPLOAD(TEXTURE_2D, 0);",
+                    "BINDTEXTURE(12, \"t\"); SYNC(); DRAWBUFFER(\"\", BACK);"));
+    EXPECT_EQ(backEnd->boundTextures[12], nullptr);
+    const std::vector<std::string> calls = callsAfterSync();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "ActiveTexture 0x84CF"), calls.end());
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "Disable 0x0DE1"), 0);
+}
+
+// Without a context a binding reaches nothing and the units are not asked yet.
+TEST_F(TextureTest, BindingBeforeTheWindowDoesNothingAndKeepsEveryUnit) {
+    run("TEXTURE(\"t\") { TEXSIZE(2, 2); TEXUPLOAD(TEXTURE_2D, 0); }\n"
+        "FUNCTION(\"main\") { BINDTEXTURE(3, \"t\"); WINDOW(64, 64); SYNC();"
+        " BINDTEXTURE(3, \"t\"); }");
+    expectCallList(callsAfterSync(), {"ActiveTexture 0x84C3", "Enable 0x0DE1",
+                                      "BindTexture 0x0DE1 1", "ActiveTexture 0x84C0"});
+    EXPECT_EQ(logText(), "");
 }
 
 TEST_F(TextureTest, BindingAgainUndoesTheFirstBinding) {

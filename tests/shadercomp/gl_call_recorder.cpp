@@ -452,6 +452,14 @@ void APIENTRY ffGetFloatv(GLenum name, GLfloat* out) {
     if (name == GL_MODELVIEW_MATRIX)
         memcpy(out, modelviewAnswer, sizeof modelviewAnswer);
 }
+// The driver's limits, answered without a record: the fixed-function units and the image units
+// of fragment programs of the Mesa driver here.
+void APIENTRY ffGetIntegerv(GLenum name, GLint* out) {
+    if (name == GL_MAX_TEXTURE_UNITS_ARB)
+        *out = 8;
+    else if (name == GL_MAX_TEXTURE_IMAGE_UNITS_ARB)
+        *out = 16;
+}
 void APIENTRY ffActiveTexture(GLenum unit) {
     record("ActiveTexture", {arg(G, unit)});
 }
@@ -673,6 +681,7 @@ void recordFixedFunctionCalls() {
     gl.glMultMatrixf = ffMultMatrixf;
     gl.glLoadMatrixf = ffLoadMatrixf;
     gl.glGetFloatv = ffGetFloatv;
+    gl.glGetIntegerv = ffGetIntegerv;
     gl.glActiveTextureARB = ffActiveTexture;
     gl.glClientActiveTextureARB = ffClientActiveTexture;
     gl.glBegin = ffBegin;
