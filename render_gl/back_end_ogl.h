@@ -338,9 +338,9 @@ private:
     void currentTargetSize(int* width, int* height) const;
     // glOrtho in pixels of the current target, identity modelview: DRAWIMAGE and COPYPIXELS.
     void setPixelProjection();
-    // Around the pixel rectangle of DRAWIMAGE and COPYPIXELS: the pixels reach the buffer with
-    // their own colours, whatever texturing, program or fog the script left on; the end puts
-    // those back. Unit 0 is active afterwards.
+    // Around the pixel rectangle of DRAWIMAGE and COPYPIXELS: the pixels reach the buffer where
+    // asked with their own colours, whatever texturing, programs or fog the script left on; the
+    // end puts those back. Unit 0 is active afterwards.
     void beginPlainPixels();
     void endPlainPixels();
     // Makes the context of the new pair 0 current where it differs from the old one's, with the

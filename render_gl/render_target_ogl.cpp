@@ -643,10 +643,12 @@ void CBackEndOGL::setPixelProjection() {
 }
 
 void CBackEndOGL::beginPlainPixels() {
-    // Everything that colours a fragment on its way (textures of any unit, a fragment program
-    // or shader, the secondary colour, fog) is switched off; the enables go back as they were.
+    // Everything that moves the raster position (a vertex program or shader) or colours a
+    // fragment on its way (textures of any unit, a fragment program or shader, the secondary
+    // colour, fog) is switched off; the enables go back as they were.
     gl.glPushAttrib(GL_ENABLE_BIT);
     DisableTextureTargets(false);
+    DisableVertexTargets();
     DisableFragmentTargets();
     if (glExtensions.has_GL_EXT_secondary_color)
         gl.glDisable(GL_COLOR_SUM_EXT);

@@ -5,6 +5,7 @@
 // window system that opens nothing real stands in for the window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -614,6 +615,56 @@ TEST_F(DrawingOglTest, ADrawInAMaterialBlockLeavesTheOuterObjectsArraysPointedAg
     // o, then p inside n's block, then o again for its strip.
     EXPECT_EQ(calls.size(), 3u);
 }
+
+// ---- The pixel rectangles of DRAWIMAGE and COPYPIXELS ----
+
+class PlainPixelsTest : public DrawingOglTest, public ::testing::WithParamInterface<const char*> {};
+
+// Whatever the script left on, the picture reaches the buffer with its own colours at the
+// raster position asked for: every texture target of every unit, the vertex and fragment
+// programs, the secondary colour and fog are off around the rectangle, and the attribute stack
+// puts them back. The pixel projection is the identity modelview, which the copy follows.
+TEST_P(PlainPixelsTest, DrawsWithEveryColouringStageOffAndPutsThemBack) {
+    glExtensions.has_GL_ARB_vertex_program = 1;
+    glExtensions.has_GL_ARB_fragment_program = 1;
+    glExtensions.has_GL_EXT_secondary_color = 1;
+    glExtensions.has_GL_EXT_texture3D = 1;
+    glExtensions.has_GL_ARB_texture_cube_map = 1;
+    open("");
+    step("LOADMATRIX(2,0,0,0, 0,2,0,0, 0,0,2,0, 1,2,3,1);");
+    const std::vector<std::string> calls = step(GetParam());
+    const auto push = std::find(calls.begin(), calls.end(), "PushAttrib(GL_ENABLE_BIT)");
+    const auto pop = std::find(calls.begin(), calls.end(), "PopAttrib()");
+    ASSERT_NE(push, calls.end()) << GetParam();
+    ASSERT_NE(pop, calls.end()) << GetParam();
+    const std::vector<std::string> inside(push + 1, pop);
+    std::vector<std::string> wanted;
+    for (int unit = 7; unit >= 0; --unit) {
+        wanted.push_back("ActiveTexture(GL_TEXTURE" + std::to_string(unit) + ")");
+        for (const char* target :
+             {"GL_TEXTURE_1D", "GL_TEXTURE_2D", "GL_TEXTURE_3D", "GL_TEXTURE_CUBE_MAP"})
+            wanted.push_back(std::string("Disable(") + target + ")");
+    }
+    for (const char* call : {"Disable(GL_VERTEX_PROGRAM_ARB)", "Disable(GL_FRAGMENT_PROGRAM_ARB)",
+                             "Disable(GL_COLOR_SUM_EXT)", "Disable(GL_FOG)"})
+        wanted.push_back(call);
+    const std::string draw = std::string(GetParam()).rfind("DRAWIMAGE", 0) == 0
+                                 ? "DrawPixels(1, 1, GL_RGBA, GL_UNSIGNED_BYTE)"
+                                 : "CopyPixels(1, 2, 3, 4, GL_COLOR)";
+    wanted.push_back(draw);
+    std::vector<std::string> kept;
+    for (const std::string& call : inside)
+        if (call.rfind("RasterPos", 0) != 0)
+            kept.push_back(call);
+    expectCalls(kept, wanted);
+    EXPECT_EQ(pop + 1, calls.end()) << GetParam();
+    EXPECT_EQ(backEnd->modelview.m[0], 1.0f);
+    EXPECT_EQ(backEnd->modelview.m[12], 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, PlainPixelsTest,
+                         ::testing::Values("DRAWIMAGE(10, 20, \"none.tga\");",
+                                           "COPYPIXELS(BACK, 1, 2, 3, 4, 5, 6);"));
 
 // ---- Which client arrays each draw finds enabled ----
 

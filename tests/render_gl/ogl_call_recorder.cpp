@@ -15,6 +15,9 @@
 namespace {
 
 FakeDriver driver;
+// The renderer being run: before its window has a context GL answers no query, as a driver
+// without a current context does.
+const CBackEndOGL* runningBackEnd = nullptr;
 
 void record(const char* format, ...) {
     char line[512];
@@ -84,6 +87,8 @@ GLenum APIENTRY getError() {
     return error;
 }
 void APIENTRY getIntegerv(GLenum name, GLint* out) {
+    if (!runningBackEnd || !runningBackEnd->context)
+        return;
     if (name == GL_PROGRAM_ERROR_POSITION_ARB)
         *out = driver.errorPosition;
     else if (name == GL_MAX_TEXTURE_UNITS_ARB)
@@ -275,6 +280,7 @@ void OglRecorderTest::SetUp() {
 }
 
 void OglRecorderTest::TearDown() {
+    runningBackEnd = nullptr;
     interpreter.reset();
     delete parser;
     parser = nullptr;
@@ -299,6 +305,7 @@ void OglRecorderTest::run(const std::string& script) {
     ASSERT_EQ(vnt_parse(&parser, script.c_str()), 0) << script;
     interpreter = std::make_unique<CInterpreter>(parser);
     backEnd = new CBackEndOGL(&system);
+    runningBackEnd = backEnd;
     // The window's font is made now, before the fakes, so that its texture stays out of the
     // record of the resources' calls.
     backEnd->font = new CFontOGL();

@@ -307,7 +307,14 @@ const Name kFixedFunctionNames[] = {
     {GL_ELEMENT_ARRAY_BUFFER_ARB, "GL_ELEMENT_ARRAY_BUFFER_ARB"},
     {GL_STATIC_DRAW_ARB, "GL_STATIC_DRAW_ARB"},
     {GL_FLOAT, "GL_FLOAT"},             {GL_UNSIGNED_INT, "GL_UNSIGNED_INT"},
-    {GL_LIGHTING, "GL_LIGHTING"},
+    {GL_LIGHTING, "GL_LIGHTING"},       {GL_FOG, "GL_FOG"},
+    {GL_TEXTURE_1D, "GL_TEXTURE_1D"},   {GL_TEXTURE_2D, "GL_TEXTURE_2D"},
+    {GL_TEXTURE_3D, "GL_TEXTURE_3D"},   {GL_TEXTURE_CUBE_MAP, "GL_TEXTURE_CUBE_MAP"},
+    {GL_VERTEX_PROGRAM_ARB, "GL_VERTEX_PROGRAM_ARB"},
+    {GL_FRAGMENT_PROGRAM_ARB, "GL_FRAGMENT_PROGRAM_ARB"},
+    {GL_COLOR_SUM_EXT, "GL_COLOR_SUM_EXT"}, {GL_ENABLE_BIT, "GL_ENABLE_BIT"},
+    {GL_COLOR, "GL_COLOR"},             {GL_RGBA, "GL_RGBA"},
+    {GL_UNSIGNED_BYTE, "GL_UNSIGNED_BYTE"},
     {GL_FRONT, "GL_FRONT"},
     {GL_AMBIENT, "GL_AMBIENT"},         {GL_DIFFUSE, "GL_DIFFUSE"},
     {GL_SPECULAR, "GL_SPECULAR"},       {GL_EMISSION, "GL_EMISSION"},
@@ -557,6 +564,23 @@ void APIENTRY ffEnable(GLenum capability) {
 void APIENTRY ffDisable(GLenum capability) {
     record("Disable", {arg(G, capability)});
 }
+void APIENTRY ffPushAttrib(GLbitfield bits) {
+    record("PushAttrib", {arg(G, bits)});
+}
+void APIENTRY ffPopAttrib() {
+    record("PopAttrib", {});
+}
+void APIENTRY ffRasterPos2i(GLint x, GLint y) {
+    record("RasterPos2i", {arg(N, uint32_t(x)), arg(N, uint32_t(y))});
+}
+void APIENTRY ffDrawPixels(GLsizei width, GLsizei height, GLenum format, GLenum type, const void*) {
+    record("DrawPixels",
+           {arg(N, uint32_t(width)), arg(N, uint32_t(height)), arg(G, format), arg(G, type)});
+}
+void APIENTRY ffCopyPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum type) {
+    record("CopyPixels", {arg(N, uint32_t(x)), arg(N, uint32_t(y)), arg(N, uint32_t(width)),
+                          arg(N, uint32_t(height)), arg(G, type)});
+}
 void APIENTRY ffLightf(GLenum light, GLenum name, GLfloat value) {
     record("Lightf", {arg(G, light), arg(G, name), f(value)});
 }
@@ -713,6 +737,11 @@ void recordFixedFunctionCalls() {
     gl.glGetError = ffGetError;
     gl.glEnable = ffEnable;
     gl.glDisable = ffDisable;
+    gl.glPushAttrib = ffPushAttrib;
+    gl.glPopAttrib = ffPopAttrib;
+    gl.glRasterPos2i = ffRasterPos2i;
+    gl.glDrawPixels = ffDrawPixels;
+    gl.glCopyPixels = ffCopyPixels;
     gl.glLightf = ffLightf;
     gl.glLightfv = ffLightfv;
     gl.glMaterialfv = ffMaterialfv;

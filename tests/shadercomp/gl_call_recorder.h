@@ -76,7 +76,8 @@ private:
 };
 
 // Makes the fixed-function slots that the OpenGL renderer draws with record too: matrices and
-// projections, immediate mode, vertex arrays and buffer objects, lights and materials, enables.
+// projections, immediate mode, vertex arrays and buffer objects, lights and materials, enables,
+// the attribute stack and the pixel rectangles.
 // Buffer names count from 1; glGetFloatv of GL_MODELVIEW_MATRIX answers recordedModelview();
 // glGetIntegerv answers 8 fixed-function texture units and 16 image units, unrecorded.
 // Call it in a test's set-up after GlCallRecorderTest's (or after saving the table yourself).
