@@ -52,6 +52,8 @@ void APIENTRY depthMask(GLboolean flag) {
     record("DepthMask %d", flag);
 }
 void APIENTRY colorMask(GLboolean r, GLboolean g, GLboolean b, GLboolean a) {
+    const GLboolean mask[4] = {r, g, b, a};
+    memcpy(driver.colourMask, mask, sizeof mask);
     record("ColorMask %d %d %d %d", r, g, b, a);
 }
 void APIENTRY alphaFunc(GLenum function, GLfloat reference) {
@@ -212,6 +214,33 @@ void APIENTRY deleteVertexShader(GLuint name) {
     record("DeleteVertexShaderEXT %u", name);
 }
 void APIENTRY viewport(GLint, GLint, GLsizei, GLsizei) {}
+// The attribute stack keeps the enables (the only attributes the renderer pushes that the
+// fakes follow); glBegin notes which capabilities are on when something is drawn.
+std::vector<std::set<GLenum>> attributeStack;
+void APIENTRY pushAttrib(GLbitfield bits) {
+    attributeStack.push_back(driver.enabled);
+    record("PushAttrib 0x%X", bits);
+}
+void APIENTRY popAttrib() {
+    if (!attributeStack.empty()) {
+        driver.enabled = attributeStack.back();
+        attributeStack.pop_back();
+    }
+    record("PopAttrib");
+}
+void APIENTRY getBooleanv(GLenum name, GLboolean* out) {
+    if (name == GL_COLOR_WRITEMASK)
+        memcpy(out, driver.colourMask, sizeof driver.colourMask);
+}
+void APIENTRY begin(GLenum mode) {
+    std::string on;
+    for (const GLenum cap : driver.enabled) {
+        char text[16];
+        snprintf(text, sizeof text, " 0x%04X", cap);
+        on += text;
+    }
+    record("Begin 0x%04X with%s", mode, on.c_str());
+}
 
 void installFakes() {
     gl.glEnable = enable;
@@ -263,6 +292,10 @@ void installFakes() {
     gl.glBindVertexShaderEXT = bindVertexShader;
     gl.glDeleteVertexShaderEXT = deleteVertexShader;
     gl.glViewport = viewport;
+    gl.glPushAttrib = pushAttrib;
+    gl.glPopAttrib = popAttrib;
+    gl.glGetBooleanv = getBooleanv;
+    gl.glBegin = begin;
 }
 
 }  // namespace
@@ -277,6 +310,7 @@ void OglRecorderTest::SetUp() {
     dglResetAll();
     glExtensions = {};
     driver = FakeDriver();
+    attributeStack.clear();
 }
 
 void OglRecorderTest::TearDown() {

@@ -57,6 +57,7 @@ struct FakeDriver {
     GLenum pendingError = 0;
     GLuint nextName = 1;  // programs and shaders
     GLuint nextTexture = 1;
+    GLboolean colourMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};  // glColorMask keeps it
 };
 
 FakeDriver& fakeDriver();

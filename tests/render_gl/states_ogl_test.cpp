@@ -1,5 +1,6 @@
 // The render states and the mode switches of the OpenGL renderer: each command's GL calls, as a
 // table, on the Mesa driver's extensions and on a driver that has every extension.
+#include <set>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,30 @@ TEST_F(OglRecorderTest, AModeWhoseExtensionIsMissingSaysSoOnceARun) {
               "have\n"
               "VERTEXMODE(PROGRAMNV) needs GL_NV_vertex_program, which this OpenGL driver does "
               "not have\n");
+}
+
+// PRINTXY's text is drawn with none of the states on that would hide it or change its look, and
+// afterwards only what PRINTXY switches for good has changed: lighting and blending are off,
+// every other state is as the script left it.
+TEST_F(OglRecorderTest, TextIsDrawnWithoutTheScriptsStatesWhichComeBackAfterIt) {
+    useMesaExtensions();
+    run(
+        mainWith("CULLING(CW); ALPHATEST(LESS, 128); STENCILMODE(NEVER, 0, 255, 1); SMOOTHING(1);"
+                 " ZMODE(LESS, 1); LIGHTING(1); BLEND(ZERO, ONE); COLORMASK(0, 1, 0, 1); SYNC();"
+                 " PRINTXY(0, 0, \"ab\");"));
+    const std::vector<std::string> begins = callsStartingWith({"Begin"});
+    // Two glyphs, each with nothing on but the font's texture and blend (and line smoothing,
+    // which filled quads do not use).
+    expectCallList(begins, {"Begin 0x0007 with 0x0B20 0x0BE2 0x0DE1",
+                            "Begin 0x0007 with 0x0B20 0x0BE2 0x0DE1"});
+    const std::vector<std::string> masks = callsStartingWith({"ColorMask"});
+    ASSERT_EQ(masks.size(), 3u);
+    EXPECT_EQ(masks[1], "ColorMask 1 1 1 1");
+    EXPECT_EQ(masks[2], "ColorMask 0 1 0 1");
+    const std::set<GLenum> after = fakeDriver().enabled;
+    const std::set<GLenum> wanted = {GL_CULL_FACE,   GL_ALPHA_TEST,     GL_STENCIL_TEST,
+                                     GL_LINE_SMOOTH, GL_POLYGON_SMOOTH, GL_DEPTH_TEST};
+    EXPECT_EQ(after, wanted);
 }
 
 }  // namespace
