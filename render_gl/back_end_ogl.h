@@ -228,6 +228,9 @@ public:
     Matrix4 modelview;  // the identity from construction on, as GL's own
     FrustumParams frustum;
     int32_t frustumValid = 0;
+    // GL's projection is the identity (as it starts): only then are MATRIXFRUSTUM's planes
+    // those of the projection it makes.
+    bool projectionIsIdentity = true;
 
     struct DrawBufferPair {
         int target;     // render-target index: 0 the window, -1 unused

@@ -417,6 +417,7 @@ void CBackEndOGL::PrintXY(CStatement* statement) {
     gl.glDisable(GL_LIGHTING);
     const bool depthTest = gl.glIsEnabled(GL_DEPTH_TEST) != GL_FALSE;
     frustumValid = 0;
+    projectionIsIdentity = false;  // the text projection follows
     const TextStates kept = holdTextStates(*this);
     font->Begin(windowWidth, windowHeight);
     font->Print(x, y, GetParamText(statement, 2));

@@ -153,6 +153,7 @@ void CBackEndOGL::SetPerspective(float fovX, float fovY, float zNear, float zFar
     frustum.zNear = zNear;
     frustum.zFar = zFar;
     frustumValid = 1;
+    projectionIsIdentity = false;
     FrustumCuller::SetPlanes(frustum);
 }
 
@@ -160,12 +161,14 @@ void CBackEndOGL::Frustum(CStatement* statement) {
     loadProjection(frustumFrom, statement);
     frustum = frustumParamsFrom(statement, 0);
     frustumValid = 1;
+    projectionIsIdentity = false;
     FrustumCuller::SetPlanes(frustum);
 }
 
 void CBackEndOGL::Ortho(CStatement* statement) {
     loadProjection(orthoFrom, statement);
     frustumValid = 0;
+    projectionIsIdentity = false;
 }
 
 void CBackEndOGL::RasOnly(CStatement*) {
@@ -176,6 +179,7 @@ void CBackEndOGL::RasOnly(CStatement*) {
     modelview.SetIdentity();
     // Clip space is no frustum: the planes of an earlier perspective would cull what it draws.
     frustumValid = 0;
+    projectionIsIdentity = true;
 }
 
 // ---- The MATRIX* forms ----
@@ -191,8 +195,10 @@ void CBackEndOGL::onMatrix(CStatement* statement, Operation operation) {
     gl.glMatrixMode(target.mode);
     // Any other change of the projection leaves planes that no longer match it: objects are not
     // culled until a new perspective is set (MATRIXFRUSTUM sets its planes after this).
-    if (target.mode == GL_PROJECTION)
+    if (target.mode == GL_PROJECTION) {
         frustumValid = 0;
+        projectionIsIdentity = false;
+    }
     operation(target.mode);
     if (target.mode == GL_MODELVIEW)
         RefreshModelview();
@@ -202,13 +208,20 @@ void CBackEndOGL::onMatrix(CStatement* statement, Operation operation) {
 }
 
 void CBackEndOGL::MatrixIdentity(CStatement* statement) {
-    onMatrix(statement, [](GLenum) { gl.glLoadIdentity(); });
+    onMatrix(statement, [&](GLenum mode) {
+        gl.glLoadIdentity();
+        if (mode == GL_PROJECTION)
+            projectionIsIdentity = true;
+    });
 }
 
 void CBackEndOGL::MatrixFrustum(CStatement* statement) {
+    // The frustum is multiplied onto the projection: its planes are those of the result only
+    // when the projection was the identity.
+    const bool ontoIdentity = projectionIsIdentity;
     onMatrix(statement, [&](GLenum mode) {
         frustumFrom(statement, 1);
-        if (mode != GL_PROJECTION)
+        if (mode != GL_PROJECTION || !ontoIdentity)
             return;
         frustum = frustumParamsFrom(statement, 1);
         frustumValid = 1;

@@ -640,6 +640,7 @@ void CBackEndOGL::setPixelProjection() {
     // the sorted render reads the modelview from the copy.
     modelview.SetIdentity();
     frustumValid = 0;
+    projectionIsIdentity = false;
 }
 
 void CBackEndOGL::beginPlainPixels() {

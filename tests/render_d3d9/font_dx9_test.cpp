@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ struct HostileState {
     DWORD value;
     int textLevel;  // the grey of the text, 0 to 255
 };
+void PrintTo(const HostileState& c, std::ostream* out) {
+    *out << c.name;
+}
 
 // The text is printed at sixteen places one pixel apart, so its bars make a band whatever the
 // face GDI gives; (20, 20) lies inside that band.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -326,6 +327,9 @@ struct ClearCase {
     const char* statement;
     std::vector<std::string> calls;
 };
+void PrintTo(const ClearCase& c, std::ostream* out) {
+    *out << c.statement;
+}
 
 class ClearMasksTest : public BackEndOglTest, public ::testing::WithParamInterface<ClearCase> {};
 

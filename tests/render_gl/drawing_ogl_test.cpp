@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <memory>
 #include <set>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -399,6 +400,9 @@ struct ProjectionCase {
     const char* statement;
     bool culls;  // the frustum's planes still cull afterwards
 };
+void PrintTo(const ProjectionCase& c, std::ostream* out) {
+    *out << c.statement;
+}
 
 class ProjectionChangeTest : public DrawingOglTest,
                              public ::testing::WithParamInterface<ProjectionCase> {};
@@ -435,7 +439,13 @@ INSTANTIATE_TEST_SUITE_P(
         ProjectionCase{"MATRIXSCALE(TEXTURE2, 2, 2, 2);", true},
         ProjectionCase{"IDENTITY();", true},
         ProjectionCase{"MATRIXIDENTITY(PROJECTION); MATRIXFRUSTUM(PROJECTION, -1, 1, -1, 1, 1, 9);",
-                       true}));
+                       true},
+        ProjectionCase{"RASONLY(); MATRIXFRUSTUM(PROJECTION, -1, 1, -1, 1, 1, 9);", true},
+        // Multiplied onto the perspective, the frustum's planes are not those of the result.
+        ProjectionCase{"MATRIXFRUSTUM(PROJECTION, -1, 1, -1, 1, 1, 9);", false},
+        ProjectionCase{"MATRIXIDENTITY(PROJECTION); MATRIXSCALE(PROJECTION, 1, 1, 1);"
+                       " MATRIXFRUSTUM(PROJECTION, -1, 1, -1, 1, 1, 9);",
+                       false}));
 
 const char* const kMarkedObject =
     "MATERIAL(\"m\") { COLOR3F(1, 0, 0); }\n"
@@ -722,6 +732,9 @@ struct ArraysCase {
     const char* statements;  // the draws
     std::vector<std::string> atDraws;
 };
+void PrintTo(const ArraysCase& c, std::ostream* out) {
+    *out << c.material << " / " << c.statements;
+}
 
 class ArraysAtDrawTest : public DrawingOglTest, public ::testing::WithParamInterface<ArraysCase> {};
 

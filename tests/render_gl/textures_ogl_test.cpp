@@ -2,6 +2,7 @@
 // chains, formats to internal formats, the filters a texture without levels gets, and the
 // binding of units.
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -270,6 +271,9 @@ struct UnitCase {
     std::vector<std::string> calls;
     const char* log;
 };
+void PrintTo(const UnitCase& c, std::ostream* out) {
+    *out << c.statements;
+}
 
 class ImageUnitTest : public TextureTest, public ::testing::WithParamInterface<UnitCase> {};
 
