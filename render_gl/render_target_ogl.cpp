@@ -166,9 +166,14 @@ Picture* CBackEndOGL::CaptureImage() {
         const CRenderTargetOGL* target =
             pair.target < renderTargetCount ? renderTargets.data[pair.target] : nullptr;
         // A target whose creation failed has nothing to read.
-        if (!target || (!target->pbufferContext && !target->uberMemory)) {
+        if (!target) {
+            DebugLog::print("capture: draw buffer 0 names render target %d, which is gone\n",
+                            pair.target);
+            return nullptr;
+        }
+        if (!target->pbufferContext && !target->uberMemory) {
             DebugLog::print("capture: the render target %s was not made: it holds no frame\n",
-                            target ? target->name : "");
+                            target->name);
             return nullptr;
         }
         width = target->width;

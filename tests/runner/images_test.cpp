@@ -108,6 +108,7 @@ TEST_F(ImagesTest, DumpIntoAMissingFolderLogsAndTheScriptGoesOn) {
     EXPECT_EQ(readLog(), "error saving picture missing/x.tga from " + folder.path() + "\non");
 }
 
+// A renderer without a window has no frame: nothing is written and nothing said.
 TEST_F(ImagesTest, NoCaptureWritesNoFileAndLeavesTheChecksumTarget) {
     load(R"(INT crc;
 FUNCTION("main") { crc = 5; DUMPIMAGE("a.tga"); DUMPIMAGEI("b%d.tga", 1); IMAGECRC32(crc); })");
@@ -116,6 +117,23 @@ FUNCTION("main") { crc = 5; DUMPIMAGE("a.tga"); DUMPIMAGEI("b%d.tga", 1); IMAGEC
     EXPECT_FALSE(folder.exists("b1.tga"));
     EXPECT_EQ(variable("crc")->GetInt(0), 5);
     EXPECT_EQ(readLog(), "");
+}
+
+// One with a window that gives no picture failed to capture what was drawn: that is said, so
+// that no dump passes for written.
+TEST_F(ImagesTest, NoCaptureFromARendererWithAWindowIsSaid) {
+    load(R"(INT crc;
+FUNCTION("main") { crc = 5; DUMPIMAGE("a.tga"); DUMPIMAGEI("b%d.tga", 1); IMAGECRC32(crc); })");
+    int window = 0;
+    renderer->windowHandle = &window;
+    interpreter->Run();
+    EXPECT_FALSE(folder.exists("a.tga"));
+    EXPECT_FALSE(folder.exists("b1.tga"));
+    EXPECT_EQ(variable("crc")->GetInt(0), 5);
+    EXPECT_EQ(readLog(),
+              "dumpimage: the frame could not be captured\n"
+              "dumpimagei: the frame could not be captured\n"
+              "imagecrc32: the frame could not be captured\n");
 }
 
 // A capture too large to hold comes back without pixels: nothing may be saved or checksummed
