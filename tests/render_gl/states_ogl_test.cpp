@@ -146,8 +146,12 @@ TEST_F(OglRecorderTest, TextIsDrawnWithoutTheScriptsStatesWhichComeBackAfterIt) 
     useMesaExtensions();
     run(
         mainWith("CULLING(CW); ALPHATEST(LESS, 128); STENCILMODE(NEVER, 0, 255, 1); SMOOTHING(1);"
-                 " ZMODE(LESS, 1); LIGHTING(1); BLEND(ZERO, ONE); COLORMASK(0, 1, 0, 1); SYNC();"
+                 " ZMODE(LESS, 1); LIGHTING(1); BLEND(ZERO, ONE); COLORMASK(0, 1, 0, 1);"
+                 " LOADMATRIX(2,0,0,0, 0,2,0,0, 0,0,2,0, 1,2,3,1); SYNC();"
                  " PRINTXY(0, 0, \"ab\");"));
+    // The text's identity modelview is GL's afterwards, and the copy the sorted render reads.
+    EXPECT_EQ(backEnd->modelview.m[0], 1.0f);
+    EXPECT_EQ(backEnd->modelview.m[13], 0.0f);
     const std::vector<std::string> begins = callsStartingWith({"Begin"});
     // Two glyphs, each with nothing on but the font's texture and blend (and line smoothing,
     // which filled quads do not use).
