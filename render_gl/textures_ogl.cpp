@@ -487,7 +487,7 @@ void CBackEndOGL::DisableTextureTargets(bool keepUnitZero2D) {
 
 namespace {
 
-// A driver limit read once a context exists, within the slots; 0 while it is unknown.
+// A unit count of the driver, at least 1 and within the slots.
 int readUnitLimit(GLenum name) {
     GLint count = 0;
     gl.glGetIntegerv(name, &count);
