@@ -4,6 +4,7 @@
 #include <dxerr9.h>
 
 #include <cstring>
+#include <string>
 
 #include "foundation/debug_log.h"
 #include "render_d3d9/back_end_dx9.h"
@@ -28,16 +29,29 @@ const char* errorText(ID3DXBuffer* errors) {
     return text ? text : "";
 }
 
-// The assembled tokens of a Direct3D shader text, or null with the failure logged; kind is
-// "pixel" or "vertex".
-ID3DXBuffer* assemble(const char* text, const char* kind) {
+enum class ShaderStage { Pixel, Vertex };
+
+// The assembled tokens of a Direct3D shader text, or null with the failure logged in the words
+// users' tools match on. A `note` says more on the same line: it follows the assembler's words
+// without the line break they end with.
+ID3DXBuffer* assemble(const char* text, ShaderStage stage, const std::string& note = "") {
     ID3DXBuffer* code = nullptr;
     ID3DXBuffer* errors = nullptr;
     HRESULT result =
         D3DXAssembleShader(text, UINT(strlen(text)), nullptr, nullptr, 0, &code, &errors);
     if (FAILED(result) || code == nullptr) {
-        DebugLog::print("Could not assemble %s shader. Error - %s. %s\n", kind,
-                        DXGetErrorDescription9A(result), errorText(errors));
+        std::string words = errorText(errors);
+        if (!note.empty()) {
+            while (!words.empty() && (words.back() == '\n' || words.back() == '\r'))
+                words.pop_back();
+            words += note;
+        }
+        if (stage == ShaderStage::Pixel)
+            DebugLog::print("Could not assemble pixel shader. Error - %s. %s\n",
+                            DXGetErrorDescription9A(result), words.c_str());
+        else
+            DebugLog::print("Could not assemble vertex shader. Error - %s. %s\n",
+                            DXGetErrorDescription9A(result), words.c_str());
         release(code);
     }
     release(errors);
@@ -114,8 +128,10 @@ void CPixelProgramDX9::translateArbProgram(IDirect3DDevice9* device) {
         else
             DebugLog::print("Shader generation error\n");
     } else if (checkPs20Tokens(tokens, translator->tokenCount(), &check) != 0) {
-        // The device would take such a shader without a word and draw something else.
-        DebugLog::print("pixelprogram %s is refused: %s\n", name.text, check.message);
+        // The device would take such a shader without a word and draw something else: the
+        // translation has not expressed the program.
+        DebugLog::print("Shader generation error: pixelprogram %s breaks a ps_2_0 rule: %s\n",
+                        name.text, check.message);
     } else {
         HRESULT result = device->CreatePixelShader(reinterpret_cast<const DWORD*>(tokens), &shader);
         if (FAILED(result)) {
@@ -129,7 +145,7 @@ void CPixelProgramDX9::translateArbProgram(IDirect3DDevice9* device) {
 }
 
 void CPixelProgramDX9::assembleProgram(IDirect3DDevice9* device) {
-    ID3DXBuffer* code = assemble(text, "pixel");
+    ID3DXBuffer* code = assemble(text, ShaderStage::Pixel);
     if (code == nullptr)
         return;
     HRESULT result =
@@ -172,22 +188,19 @@ void CVertexProgramDX9::EndDefinition() {
     if (device == nullptr)
         return;
     release(shader);
-    switch (programTextKindDX9(text)) {
-        case kProgramTextMissing:
-            reportMissingText(*this, "vertexprogram", name.text);
-            return;
-        case kProgramTextArbVertex:
-            // Nothing translates ARB vertex programs for this renderer; the assembler would only
-            // call it a syntax error.
-            DebugLog::print(
-                "vertexprogram %s: ARB vertex programs do not run on Direct3D 9; write it in "
-                "vertex shader assembly\n",
-                name.text);
-            return;
-        default:
-            break;
+    const ProgramTextKindDX9 textKind = programTextKindDX9(text);
+    if (textKind == kProgramTextMissing) {
+        reportMissingText(*this, "vertexprogram", name.text);
+        return;
     }
-    ID3DXBuffer* code = assemble(text, "vertex");
+    // Nothing translates ARB vertex programs for this renderer: such a text goes to the
+    // assembler, which refuses it, and the line says why.
+    std::string note;
+    if (textKind == kProgramTextArbVertex)
+        note = std::string(" (vertexprogram ") + name.text +
+               ": ARB vertex programs do not run on Direct3D 9; write it in vertex shader "
+               "assembly)";
+    ID3DXBuffer* code = assemble(text, ShaderStage::Vertex, note);
     if (code == nullptr)
         return;
     HRESULT result =

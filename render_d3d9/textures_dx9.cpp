@@ -18,14 +18,21 @@ bool deviceTakes(uint32_t format, void* context) {
     return static_cast<CBackEndDX9*>(context)->CheckTextureFormat(static_cast<D3DFORMAT>(format));
 }
 
-const char* kindName(TextureKindDX9 kind) {
+// How the log names a kind of texture, and the line of one that cannot be made, in the words
+// users' tools match on.
+struct KindWords {
+    const char* name;
+    const char* creationFailure;
+};
+
+KindWords wordsOf(TextureKindDX9 kind) {
     switch (kind) {
         case kTextureVolume:
-            return "volume";
+            return {"volume", "create volume texture failed!\n"};
         case kTextureCube:
-            return "cubemap";
+            return {"cubemap", "create cubemap texture failed!\n"};
         default:
-            return "2D";
+            return {"2D", "create 2D texture failed!\n"};
     }
 }
 
@@ -119,7 +126,7 @@ void CTextureDX9::CreateTexture() {
         texture2D = nullptr;
         volumeTexture = nullptr;
         cubeTexture = nullptr;
-        DebugLog::print("create %s texture failed!\n", kindName(kind));
+        DebugLog::print("%s", wordsOf(kind).creationFailure);
     }
 }
 
@@ -137,7 +144,7 @@ void CTextureDX9::TexUpload(CStatement* statement) {
     // interface, so it is refused instead.
     if (texture != nullptr && target.kind != kind) {
         DebugLog::print("TEXUPLOAD: texture %s is a %s texture, not a %s one\n", name.text,
-                        kindName(kind), kindName(target.kind));
+                        wordsOf(kind).name, wordsOf(target.kind).name);
         FreeImage();
         return;
     }

@@ -67,26 +67,44 @@ GLint programErrorPosition() {
     return position;
 }
 
-// Loads the text into the program name bound to an ARB target; a compile error is logged with
-// `what` ("Fragment program", "!Vertex program") and the program keeps its name.
-void loadArbText(GLenum target, GLuint id, const char* text, const char* what) {
+// Which ARB target a program was loaded for decides the words of its error line.
+enum class ArbStage { Fragment, Vertex };
+
+// Loads the text into the program name bound to an ARB target. A compile error is logged in the
+// words users' tools match on, where the number after "line" is the character position GL
+// gives; the line of the text it falls on and which program it is (`source`, e.g.
+// "PIXELPROGRAM p") follow. The program keeps its name.
+void loadArbText(GLenum target, GLuint id, const char* text, ArbStage stage, const char* source) {
     gl.glBindProgramARB(target, id);
     // An error left by an earlier command would be taken for this program's.
     ClearGlErrors();
     gl.glProgramStringARB(target, GL_PROGRAM_FORMAT_ASCII_ARB, GLsizei(strlen(text)), text);
     if (gl.glGetError() != GL_NO_ERROR) {
         const GLint position = programErrorPosition();
-        DebugLog::print("%s error line %d (character %d) : %s\n", what,
-                        lineOfPosition(text, position), position, programErrorString().c_str());
+        const std::string message = programErrorString();
+        const int line = lineOfPosition(text, position);
+        if (stage == ArbStage::Fragment)
+            DebugLog::print(
+                "Fragment program error line %d : %s (character %d is on line %d of %s)\n",
+                position, message.c_str(), position, line, source);
+        else
+            DebugLog::print(
+                "!Vertex program error line %d : %s (character %d is on line %d of %s)\n", position,
+                message.c_str(), position, line, source);
         ClearGlErrors();
     }
 }
 
+// "PIXELPROGRAM name" or "VERTEXPROGRAM name", as an error line names the program.
+std::string programSource(const char* command, const char* name) {
+    return std::string(command) + " " + name;
+}
+
 // A new program name of an ARB target with the text loaded.
-GLuint loadArbProgram(GLenum target, const char* text, const char* what) {
+GLuint loadArbProgram(GLenum target, const char* text, ArbStage stage, const std::string& source) {
     GLuint id = 0;
     gl.glGenProgramsARB(1, &id);
-    loadArbText(target, id, text, what);
+    loadArbText(target, id, text, stage, source.c_str());
     return id;
 }
 
@@ -231,14 +249,16 @@ void CPixelProgramOGL::EndDefinition() {
     switch (kind) {
         case ProgramKindOGL::Arb:
             if (glExtensions.has_GL_ARB_fragment_program)
-                id = loadArbProgram(GL_FRAGMENT_PROGRAM_ARB, text, "Fragment program");
+                id = loadArbProgram(GL_FRAGMENT_PROGRAM_ARB, text, ArbStage::Fragment,
+                                    programSource("PIXELPROGRAM", origin.name.text));
             else
                 logProgramOfAbsentKind(backEnd, MissingExtension::PixelProgramArb, "PIXELPROGRAM",
                                        origin.name.text, "GL_ARB_fragment_program");
             break;
         case ProgramKindOGL::Nv:
             if (glExtensions.has_GL_NV_fragment_program)
-                id = loadArbProgram(kFragmentProgramNv, text, "Fragment program");
+                id = loadArbProgram(kFragmentProgramNv, text, ArbStage::Fragment,
+                                    programSource("PIXELPROGRAM", origin.name.text));
             else
                 logProgramOfAbsentKind(backEnd, MissingExtension::PixelProgramNv, "PIXELPROGRAM",
                                        origin.name.text, "GL_NV_fragment_program");
@@ -303,7 +323,8 @@ void CVertexProgramOGL::EndDefinition() {
     switch (kind) {
         case ProgramKindOGL::Arb:
             if (glExtensions.has_GL_ARB_vertex_program)
-                id = loadArbProgram(GL_VERTEX_PROGRAM_ARB, text, "!Vertex program");
+                id = loadArbProgram(GL_VERTEX_PROGRAM_ARB, text, ArbStage::Vertex,
+                                    programSource("VERTEXPROGRAM", origin.name.text));
             else
                 logProgramOfAbsentKind(backEnd, MissingExtension::VertexProgramArb, "VERTEXPROGRAM",
                                        origin.name.text, "GL_ARB_vertex_program");
@@ -317,8 +338,10 @@ void CVertexProgramOGL::EndDefinition() {
                                    reinterpret_cast<const GLubyte*>(text));
                 if (gl.glGetError() != GL_NO_ERROR) {
                     const GLint position = programErrorPosition();
-                    DebugLog::print("!Vertex program error line %d (character %d)\n",
-                                    lineOfPosition(text, position), position);
+                    DebugLog::print(
+                        "!Vertex program error line %d (character %d is on line %d "
+                        "of VERTEXPROGRAM %s)\n",
+                        position, position, lineOfPosition(text, position), origin.name.text);
                     ClearGlErrors();
                 }
             } else {
@@ -398,17 +421,17 @@ void CBackEndOGL::LoadNeutralPrograms() {
     // nothing, as before.
     if (arbVertexProgram) {
         loadArbText(GL_VERTEX_PROGRAM_ARB, arbVertexProgram, kNeutralArbVertexProgram,
-                    "!Vertex program (the neutral one)");
+                    ArbStage::Vertex, "the neutral vertex program");
         gl.glBindProgramARB(GL_VERTEX_PROGRAM_ARB, 0);
     }
     if (arbFragmentProgram) {
         loadArbText(GL_FRAGMENT_PROGRAM_ARB, arbFragmentProgram, kNeutralArbFragmentProgram,
-                    "Fragment program (the neutral one)");
+                    ArbStage::Fragment, "the neutral fragment program");
         gl.glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, 0);
     }
     if (nvFragmentProgram) {
         loadArbText(kFragmentProgramNv, nvFragmentProgram, kNeutralNvFragmentProgram,
-                    "Fragment program (the neutral one)");
+                    ArbStage::Fragment, "the neutral NV fragment program");
         gl.glBindProgramARB(kFragmentProgramNv, 0);
     }
     ClearGlErrors();

@@ -4,6 +4,7 @@
 #include "render_gl/render_target_ogl.h"
 
 #include <cinttypes>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -292,12 +293,21 @@ void CBackEndOGL::CreateRenderTarget(CStatement* statement) {
         return;
     }
 
+    // A step that cannot be taken is said as the failure of that step would be, with the
+    // reason after it.
     if (!context || !deviceContext) {
-        DebugLog::print("createpbuffer: no window yet\n");
+        DebugLog::print("createpbuffer: wglChoosePixelFormat failed! (no window yet)\n");
         return;
     }
-    if (!glExtensions.has_WGL_ARB_pixel_format || !glExtensions.has_WGL_ARB_pbuffer) {
-        DebugLog::print("createpbuffer: needs WGL_ARB_pixel_format and WGL_ARB_pbuffer\n");
+    if (!glExtensions.has_WGL_ARB_pixel_format) {
+        DebugLog::print(
+            "createpbuffer: wglChoosePixelFormat failed! (this driver lacks "
+            "WGL_ARB_pixel_format)\n");
+        return;
+    }
+    if (!glExtensions.has_WGL_ARB_pbuffer) {
+        DebugLog::print(
+            "createpbuffer: wglCreatePBuffer failed! (this driver lacks WGL_ARB_pbuffer)\n");
         return;
     }
     const int channels =
@@ -307,8 +317,8 @@ void CBackEndOGL::CreateRenderTarget(CStatement* statement) {
                                !glExtensions.has_WGL_ZEX_pixel_format_float;
     if (floatComponents && !rectangleMode && !glExtensions.has_WGL_ZEX_pixel_format_float) {
         DebugLog::print(
-            "createpbuffer: float components need WGL_ZEX_pixel_format_float or "
-            "WGL_NV_float_buffer, which this driver lacks\n");
+            "createpbuffer: wglChoosePixelFormat failed! (float components need "
+            "WGL_ZEX_pixel_format_float or WGL_NV_float_buffer, which this driver lacks)\n");
         return;
     }
 
@@ -357,13 +367,15 @@ void CBackEndOGL::CreateRenderTarget(CStatement* statement) {
     const bool chose = gl.wglChoosePixelFormatARB(deviceContext, formatAttributes.data(), nullptr,
                                                   kMaxPixelFormats, formats, &formatCount);
     if (!chose || formatCount == 0) {
-        const char* what = chose ? "0 formats returned!" : "wglChoosePixelFormat failed!";
         // Auxiliary buffers are what drivers most often lack: say so where they were asked for.
+        char reason[96] = "";
         if (requestedAuxBuffers > 0)
-            DebugLog::print("createpbuffer: %s (no pbuffer format with %d auxiliary buffers)\n",
-                            what, requestedAuxBuffers);
+            snprintf(reason, sizeof reason, " (no pbuffer format with %d auxiliary buffers)",
+                     requestedAuxBuffers);
+        if (chose)
+            DebugLog::print("createpbuffer: 0 formats returned!%s\n", reason);
         else
-            DebugLog::print("createpbuffer: %s\n", what);
+            DebugLog::print("createpbuffer: wglChoosePixelFormat failed!%s\n", reason);
         return;
     }
     if (formatCount > kMaxPixelFormats)
@@ -402,8 +414,9 @@ void CBackEndOGL::CreateRenderTarget(CStatement* statement) {
     if (target->width < 1 || target->height < 1 || target->width > largest[0] ||
         target->height > largest[1] ||
         (largest[2] > 0 && double(target->width) * target->height > largest[2])) {
-        DebugLog::print("createpbuffer: %d x %d is outside 1 x 1 to %d x %d\n", target->width,
-                        target->height, largest[0], largest[1]);
+        DebugLog::print(
+            "createpbuffer: wglCreatePBuffer failed! (%d x %d is outside 1 x 1 to %d x %d)\n",
+            target->width, target->height, largest[0], largest[1]);
         return;
     }
     target->pbuffer = gl.wglCreatePbufferARB(deviceContext, chosen, target->width, target->height,

@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "viewer/mlProgramList.h"
 #include "viewer/mlRunScript.h"
 #include "viewer/mlSceneWriters.h"
+#include "viewer/mlTeeStream.h"
 
 namespace {
 
@@ -251,10 +253,16 @@ bool CompileSelected(HWND dialog, HTREEITEM item) {
     DeleteCompiler();
     CreateCompiler();
     std::string log;
-    // A program without a console has no standard output: every reason goes to the box.
+    // The reader's and the writers' reasons go to their standard streams, where tools that
+    // watch the viewer find them, and to the box too: started without a console, the viewer's
+    // standard streams show nowhere.
     std::ostringstream messages;
+    TeeStream output(messages, std::cout);
+    TeeStream errors(messages, std::cerr);
     bool ok = CompileProgram(viewer.list, GlobalScene(), viewer.choices, viewer.selectedProgram,
-                             log, messages);
+                             log, output, errors);
+    output.flush();
+    errors.flush();
     log += windowsLineEnds(messages.str());
     SetDlgItemTextA(dialog, IDC_MESSAGES, log.c_str());
     if (!ok)

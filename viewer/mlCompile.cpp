@@ -118,7 +118,7 @@ int NumPasses(const Scene& scene, const std::string& material) {
 bool CompileScene(Scene& scene, IVMelund& compiler, const std::string& shaderPath,
                   const std::string& vntPath, int targetIndex, int displayIndex,
                   int arithmeticLimit, int textureLimit, int dependencyLimit, bool dumpFx,
-                  std::ostringstream& log, std::ostream& messages) {
+                  std::ostringstream& log, std::ostream& messages, std::ostream& errors) {
     const int lightRecords = scene.FirstNamedRecord();
     const bool atmosphere = scene.AtmosphereFirst();
     const int first = lightRecords + (atmosphere ? 1 : 0);
@@ -219,7 +219,7 @@ bool CompileScene(Scene& scene, IVMelund& compiler, const std::string& shaderPat
         int buffers = 0;
         if (!writer.WriteMaterialScripts(formalsTexts, commonNames, scene.m_trackMatrices, ranges,
                                          scene.m_textures, scene.m_nLanguage, targetIndex, !openGL,
-                                         &buffers, messages)) {
+                                         &buffers, errors)) {
             log << "Unexpected Error (Abort). "
                 << "\r\n";
             return false;
@@ -264,7 +264,8 @@ bool CompileScene(Scene& scene, IVMelund& compiler, const std::string& shaderPat
 }
 
 bool CompileProgram(const ProgramList& list, Scene& scene, const CompileChoices& choices,
-                    const std::string& programName, std::string& log, std::ostream& messages) {
+                    const std::string& programName, std::string& log, std::ostream& messages,
+                    std::ostream& errors) {
     log.clear();
     int program = FindProgramEntry(list, programName);
     if (program < 0) {
@@ -305,7 +306,7 @@ bool CompileProgram(const ProgramList& list, Scene& scene, const CompileChoices&
     std::ostringstream stream;
     bool ok = CompileScene(scene, *compiler, list.shaderPath, list.vntPath, choices.targetIndex,
                            choices.displayIndex, choices.arithmeticLimit, choices.textureLimit,
-                           choices.dependencyLimit, choices.dumpFx, stream, messages);
+                           choices.dependencyLimit, choices.dumpFx, stream, messages, errors);
     log = stream.str() + "\r\n";
     return ok;
 }

@@ -32,16 +32,20 @@ void DeleteCompiler();
 
 // Compiles every material of the scene into vntPath, then writes the scene-wide scripts. False
 // after a compile error (its text in the log) or a writer failure; files already written stay.
+// The scene-wide writers report on `messages` (the standard output), the material script
+// writer and its formals parser on `errors` (the standard error).
 bool CompileScene(Scene& scene, IVMelund& compiler, const std::string& shaderPath,
                   const std::string& vntPath, int targetIndex, int displayIndex,
                   int arithmeticLimit, int textureLimit, int dependencyLimit, bool dumpFx,
-                  std::ostringstream& log, std::ostream& messages = std::cout);
+                  std::ostringstream& log, std::ostream& messages = std::cout,
+                  std::ostream& errors = std::cerr);
 
 // Finds the program's scene file, reads it into the scene and compiles it with the process-wide
-// compiler. `log` gets the text for the messages box, or stays empty when there is none.
+// compiler. `log` gets the text for the messages box, or stays empty when there is none; the
+// scene reader reports on `messages`, the rest as CompileScene does.
 bool CompileProgram(const ProgramList& list, Scene& scene, const CompileChoices& choices,
                     const std::string& programName, std::string& log,
-                    std::ostream& messages = std::cout);
+                    std::ostream& messages = std::cout, std::ostream& errors = std::cerr);
 
 void AddShaderToCompiler(IVMelund& compiler, const std::string& folder, ShaderRecord& record);
 

@@ -99,10 +99,13 @@ ProgramRun runWindowsProgram(const std::string& exe, const std::vector<std::stri
 
 BackgroundProgram::BackgroundProgram(const std::string& exe,
                                      const std::vector<std::string>& arguments, int timeoutSeconds)
-    : errorPath_((fs::temp_directory_path() / ("e2e-background-err-" + std::to_string(getpid()) +
+    : outputPath_((fs::temp_directory_path() / ("e2e-background-out-" + std::to_string(getpid()) +
+                                                "-" + std::to_string(uintptr_t(this))))
+                      .string()),
+      errorPath_((fs::temp_directory_path() / ("e2e-background-err-" + std::to_string(getpid()) +
                                                "-" + std::to_string(uintptr_t(this))))
                      .string()) {
-    pid_ = spawn(exe, arguments, "", timeoutSeconds, "/dev/null", errorPath_);
+    pid_ = spawn(exe, arguments, "", timeoutSeconds, outputPath_, errorPath_);
 }
 
 BackgroundProgram::~BackgroundProgram() {
@@ -113,7 +116,9 @@ int BackgroundProgram::wait() {
     if (pid_ > 0) {
         exitCode_ = waitFor(pid_);
         pid_ = -1;
+        standardOutput_ = readFile(outputPath_);
         standardError_ = readFile(errorPath_);
+        fs::remove(outputPath_);
         fs::remove(errorPath_);
     }
     return exitCode_;

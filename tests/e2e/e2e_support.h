@@ -40,11 +40,14 @@ public:
                       int timeoutSeconds);
     ~BackgroundProgram();
     int wait();
-    // What it wrote to its standard error, once wait() has collected it.
+    // What it wrote to its standard output and error, once wait() has collected it.
+    const std::string& standardOutput() const { return standardOutput_; }
     const std::string& standardError() const { return standardError_; }
 
 private:
+    std::string outputPath_;
     std::string errorPath_;
+    std::string standardOutput_;
     std::string standardError_;
     int pid_ = -1;
     int exitCode_ = -1;

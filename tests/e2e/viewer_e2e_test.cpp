@@ -20,6 +20,13 @@ surface plastic(float Kd = 0.8; float Ka = 0.1; color base = color(1, 0.5, 0.25)
 }
 )";
 
+// The text with its CR LF line ends (those of a Windows program's text-mode streams) as "\n".
+std::string unixLines(std::string text) {
+    for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
+        text.erase(at, 1);
+    return text;
+}
+
 std::string viewerExe() {
     return std::string(VANTOR_WINDOWS_BUILD_DIR) + "/viewer/melundViewer.exe";
 }
@@ -36,20 +43,26 @@ protected:
     }
 
     // Starts the viewer on the list file, works it with the steps (the last of them closing
-    // it) and gives what the steps printed.
-    std::string drive(const std::vector<std::string>& steps) {
-        e2e::BackgroundProgram viewer(viewerExe(), {e2e::windowsPath(folder.file("list.dat"))}, 90);
+    // it) and gives what the steps printed; what the viewer wrote to its own standard streams
+    // is kept in viewerOutput and viewerErrors.
+    std::string drive(const std::vector<std::string>& steps,
+                      const std::string& listFile = "list.dat") {
+        e2e::BackgroundProgram viewer(viewerExe(), {e2e::windowsPath(folder.file(listFile))}, 90);
         std::vector<std::string> arguments = {"MELUND VIEWER DEMO", "60"};
         arguments.insert(arguments.end(), steps.begin(), steps.end());
         e2e::ProgramRun driver =
             e2e::runWindowsProgram(e2e::helperExe("drive_viewer"), arguments, folder.path(), 90);
         EXPECT_EQ(driver.exitCode, 0) << driver.standardError;
         EXPECT_EQ(viewer.wait(), 0);
-        return driver.standardOutput;
+        viewerOutput = unixLines(viewer.standardOutput());
+        viewerErrors = unixLines(viewer.standardError());
+        return unixLines(driver.standardOutput);
     }
 
     TempFolder folder;
     const std::string here = e2e::windowsPath(folder.path());
+    std::string viewerOutput;
+    std::string viewerErrors;
 };
 
 TEST_F(ViewerE2E, CompileWritesTheProgramsAndShowsTheLog) {
@@ -102,11 +115,13 @@ TEST_F(ViewerE2E, Direct3DCompileShowsThePixelShaderAndAFileLoadsIntoTheEditor) 
     EXPECT_NE(printed.find("surface plastic("), std::string::npos) << printed;
 }
 
-// Typing in the editor and then selecting another file asks once whether to save; Yes writes
-// the editor's text over the file.
+// Typing in the editor and then selecting another file asks once whether to save, naming the
+// file; Yes writes the editor's text over the file.
 TEST_F(ViewerE2E, AnEditedFileIsSavedWhenTheAnswerIsYes) {
-    drive({"select-first", "select-next", "type:1002:edited text", "post-select-next",
-           "answer:Save file?:6", "close"});
+    std::string printed =
+        drive({"select-first", "select-next", "type:1002:edited text", "post-select-next",
+               "print-box:Save file?", "answer:Save file?:6", "close"});
+    EXPECT_EQ(printed, "File " + here + "\\plastic.sl has changed, do you want to save it ?\n");
     EXPECT_EQ(folder.read("plastic.sl"), "edited text");
 }
 
@@ -115,6 +130,46 @@ TEST_F(ViewerE2E, NoKeepsTheFileAndIsNotAskedAgain) {
     drive({"select-first", "select-next", "type:1002:edited text", "post-select-next",
            "answer:Save file?:7", "post-select-next", "absent:Save file?", "close"});
     EXPECT_EQ(folder.read("plastic.sl"), kPlastic);
+}
+
+// The dialog's captions and the items of its lists, which users pick by name: as they stand,
+// each in its place; the pass list gets its items with the first compile.
+TEST_F(ViewerE2E, TheCaptionsAndListItemsReadAsTheyStand) {
+    std::string printed =
+        drive({"children", "items:1024", "items:1028", "items:1025", "items:1031", "items:1015",
+               "select-first", "press:Compile", "items:1013", "close"});
+    for (const char* line : {"Static: Programs and shaders\n", "Button: Compile\n",
+                             "Button: Compile && Run\n", "Button: Dump FX\n"})
+        EXPECT_NE(printed.find(line), std::string::npos) << line << printed;
+    const std::string lists = printed.substr(printed.find("GL\n"));
+    EXPECT_EQ(lists,
+              "GL\nDX PS_20\n"            // target
+              "HAL\nREF\n"                // device
+              "Window\nFullscreen\n"      // display
+              "A-63,T-31\nA-512,T-512\n"  // limits
+              "Fragment\nVertex\n"        // stage
+              "Pass 0\n");                // passes of the material compiled
+}
+
+// A file of the list that cannot be opened shows in its place in the editor.
+TEST_F(ViewerE2E, AFileThatCannotBeOpenedShowsNoFile) {
+    std::string printed =
+        drive({"select-first", "select-next", "select-next", "select-next", "print:1002", "close"});
+    EXPECT_EQ(printed, ">>>NO FILE<<<\n");
+}
+
+// The list file's and the scene reader's reasons go to the viewer's standard streams, where a
+// tool that runs it finds them; a compile's reason shows in the messages box as well.
+TEST_F(ViewerE2E, ReasonsGoToTheStandardStreamsTheyBelongTo) {
+    drive({"close"}, "missing.dat");
+    EXPECT_EQ(viewerErrors, "Cannot Open File " + here + "\\missing.dat");
+
+    folder.write("list.dat",
+                 "shaderPath " + here + "\nvntPath " + here + "\nprogram Lost\nscene lost.scn\n");
+    std::string printed = drive({"select-first", "press:Compile", "print:1008", "close"});
+    const std::string reason = "Could not open scene file " + here + "\\lost.scn";
+    EXPECT_EQ(viewerOutput, reason + "\n");
+    EXPECT_NE(printed.find(reason), std::string::npos) << printed;
 }
 
 }  // namespace

@@ -11,6 +11,9 @@
 //   press:TEXT     presses the push button whose text is TEXT (it returns when the dialog has
 //                  handled it)
 //   print:ID       writes the text of control ID and a line end to the standard output
+//   items:ID       writes each item of combo box ID and a line end
+//   children       writes the window class and text of each child control, "class: text"
+//   print-box:TITLE  waits up to 20 s for a window with that title and writes its message text
 //   close          sends it WM_CLOSE
 // Exits 0 when every step found its control, 1 when the window did not come within the time,
 // 3 when a step's control is missing (the window is then closed).
@@ -48,6 +51,26 @@ HWND child(HWND window, const char* className, const char* text) {
     ChildSearch search = {className, text, nullptr};
     EnumChildWindows(window, findChild, reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+// Waits up to 20 s for a top-level window with the title; null when none came.
+HWND waitForWindow(const std::string& title) {
+    const DWORD deadline = GetTickCount() + 20000;
+    HWND found = nullptr;
+    while (!(found = FindWindowA(nullptr, title.c_str()))) {
+        if (static_cast<LONG>(GetTickCount() - deadline) > 0)
+            return nullptr;
+        Sleep(20);
+    }
+    return found;
+}
+
+BOOL CALLBACK printChild(HWND child, LPARAM) {
+    char className[64] = {}, text[256] = {};
+    GetClassNameA(child, className, sizeof(className));
+    GetWindowTextA(child, text, sizeof(text));
+    printf("%s: %s\n", className, text);
+    return TRUE;
 }
 
 bool step(HWND window, const std::string& what) {
@@ -88,16 +111,23 @@ bool step(HWND window, const std::string& what) {
         }
         return true;
     }
+    if (what.rfind("print-box:", 0) == 0) {
+        HWND box = waitForWindow(what.substr(10));
+        // A message box shows its text in a static control of its own.
+        HWND message = box ? GetDlgItem(box, 0xFFFF) : nullptr;
+        if (!message)
+            return false;
+        char text[1024] = {};
+        GetWindowTextA(message, text, sizeof(text));
+        printf("%s\n", text);
+        fflush(stdout);
+        return true;
+    }
     if (what.rfind("answer:", 0) == 0) {
         size_t colon = what.rfind(':');
-        std::string title = what.substr(7, colon - 7);
-        const DWORD deadline = GetTickCount() + 20000;
-        HWND box = nullptr;
-        while (!(box = FindWindowA(nullptr, title.c_str()))) {
-            if (static_cast<LONG>(GetTickCount() - deadline) > 0)
-                return false;
-            Sleep(20);
-        }
+        HWND box = waitForWindow(what.substr(7, colon - 7));
+        if (!box)
+            return false;
         if (!PostMessageA(box, WM_COMMAND, MAKEWPARAM(atoi(what.c_str() + colon + 1), BN_CLICKED),
                           0))
             return false;
@@ -136,6 +166,30 @@ bool step(HWND window, const std::string& what) {
         char text[8192] = {};
         SendMessageA(control, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text));
         printf("%s\n", text);
+        fflush(stdout);
+        return true;
+    }
+    if (what.rfind("items:", 0) == 0) {
+        HWND box = GetDlgItem(window, atoi(what.c_str() + 6));
+        if (!box)
+            return false;
+        const LRESULT count = SendMessageA(box, CB_GETCOUNT, 0, 0);
+        for (LRESULT item = 0; item < count; ++item) {
+            // Asked across processes, the A form of the message hands back the item's UTF-16
+            // text under Wine: read it wide and write it as the program's code page has it.
+            wchar_t wide[256] = {};
+            char text[512] = {};
+            if (SendMessageW(box, CB_GETLBTEXTLEN, item, 0) <
+                LRESULT(sizeof(wide) / sizeof(wide[0])))
+                SendMessageW(box, CB_GETLBTEXT, item, reinterpret_cast<LPARAM>(wide));
+            WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof(text), nullptr, nullptr);
+            printf("%s\n", text);
+        }
+        fflush(stdout);
+        return true;
+    }
+    if (what == "children") {
+        EnumChildWindows(window, printChild, 0);
         fflush(stdout);
         return true;
     }

@@ -88,7 +88,9 @@ TEST_F(ProgramTest, AnArbFragmentProgramCompilesIntoItsOwnNameAndBindsIt) {
     EXPECT_EQ(logText(), "");
 }
 
-TEST_F(ProgramTest, ACompileErrorGivesItsLineAndCharacterAndNotAnEarlierError) {
+// The words of an error line are those users' tools match on: the number after "line" is the
+// character position the driver gives; the line of the text it falls on and the program follow.
+TEST_F(ProgramTest, ACompileErrorGivesItsPositionLineAndProgramAndNotAnEarlierError) {
     fakeDriver().errorAfterBind = GL_INVALID_OPERATION;  // left over before the program text
     fakeDriver().errorAfterProgram = GL_INVALID_OPERATION;
     fakeDriver().errorPosition = 19;
@@ -98,11 +100,39 @@ TEST_F(ProgramTest, ACompileErrorGivesItsLineAndCharacterAndNotAnEarlierError) {
                      ""));
     // This driver refuses every text, the neutral programs' too.
     EXPECT_EQ(logText(),
-              "!Vertex program (the neutral one) error line 2 (character 19) : unexpected token\n"
-              "Fragment program (the neutral one) error line 2 (character 19) : unexpected "
-              "token\n"
-              "Fragment program error line 3 (character 19) : unexpected token\n"
-              "!Vertex program error line 2 (character 19) : unexpected token\n");
+              "!Vertex program error line 19 : unexpected token (character 19 is on line 2 of "
+              "the neutral vertex program)\n"
+              "Fragment program error line 19 : unexpected token (character 19 is on line 2 of "
+              "the neutral fragment program)\n"
+              "Fragment program error line 19 : unexpected token (character 19 is on line 3 of "
+              "PIXELPROGRAM p)\n"
+              "!Vertex program error line 19 : unexpected token (character 19 is on line 2 of "
+              "VERTEXPROGRAM v)\n");
+}
+
+// NV fragment programs load as ARB ones do and say so alike; an NV vertex program's line has
+// the position alone (that extension gives no message).
+TEST_F(ProgramTest, NvProgramErrorsGiveThePositionAsArbOnesDo) {
+    everyExtension();
+    fakeDriver().errorAfterProgram = GL_INVALID_OPERATION;
+    fakeDriver().errorPosition = 12;
+    fakeDriver().errorString = "bad";
+    run(withPrograms(
+        pixelProgram("fp", "!!FP1.0\\nFOO;\\nEND") + vertexProgram("vp", "!!VP1.1\\nFOO;\\nEND"),
+        ""));
+    const std::string log = logText();
+    EXPECT_NE(log.find("Fragment program error line 12 : bad (character 12 is on line 2 of the "
+                       "neutral NV fragment program)\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Fragment program error line 12 : bad (character 12 is on line 2 of "
+                       "PIXELPROGRAM fp)\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("!Vertex program error line 12 (character 12 is on line 2 of "
+                       "VERTEXPROGRAM vp)\n"),
+              std::string::npos)
+        << log;
 }
 
 TEST_F(ProgramTest, ACleanCompileIsNotTakenForAFailureByAnEarlierError) {

@@ -287,6 +287,9 @@ namespace {
 std::string g_formatAttributes;
 std::string g_pbufferAttributes;
 BOOL g_shareResult = 1;
+BOOL g_chooseResult = 1;        // what wglChoosePixelFormatARB returns
+UINT g_offeredFormats = 3;      // how many formats it offers
+bool g_pbufferRefused = false;  // wglCreatePbufferARB makes none
 
 std::string attributeText(const int* list) {
     std::string text;
@@ -298,16 +301,16 @@ BOOL WINAPI fakeChoosePixelFormat(HDC, const int* attributes, const FLOAT*, UINT
                                   int* formats, UINT* count) {
     g_formatAttributes = attributeText(attributes);
     const int offered[] = {7, 3, 5};
-    *count = 3;
-    for (UINT i = 0; i < 3 && i < maxFormats; ++i) formats[i] = offered[i];
-    return 1;
+    *count = g_offeredFormats;
+    for (UINT i = 0; i < g_offeredFormats && i < 3 && i < maxFormats; ++i) formats[i] = offered[i];
+    return g_chooseResult;
 }
 HPBUFFERARB WINAPI fakeCreatePbuffer(HDC, int format, int width, int height,
                                      const int* attributes) {
     g_pbufferAttributes = attributeText(attributes);
     g_calls.push_back("CreatePbuffer " + std::to_string(format) + " " + std::to_string(width) +
                       "x" + std::to_string(height));
-    return handle<HPBUFFERARB>(40);
+    return g_pbufferRefused ? nullptr : handle<HPBUFFERARB>(40);
 }
 HDC WINAPI fakeGetPbufferDC(HPBUFFERARB) {
     return handle<HDC>(50);
@@ -322,24 +325,32 @@ BOOL WINAPI fakeShareLists(HGLRC first, HGLRC second) {
     return g_shareResult;
 }
 
+// What CREATERENDERTARGET runs without.
+struct Lacks {
+    bool window = false;
+    bool pixelFormat = false;
+    bool pbuffer = false;
+};
+
 class CreateRenderTargetTest : public DrawBufferTest {
 protected:
-    // Runs the statement with a window's context and every extension a pbuffer needs.
-    void create(const std::string& statement) {
+    // Runs the statement with a window's context and every extension a pbuffer needs (or
+    // without the window, or without one of the extensions).
+    void create(const std::string& statement, Lacks lacks = {}) {
         const std::string script = "FUNCTION(\"main\") { " + statement + " }";
         ASSERT_EQ(vnt_parse(&parser, script.c_str()), 0) << script;
         interpreter = std::make_unique<CInterpreter>(parser);
         backEnd = new CBackEndOGL();
-        glExtensions.has_WGL_ARB_pixel_format = 1;
-        glExtensions.has_WGL_ARB_pbuffer = 1;
+        glExtensions.has_WGL_ARB_pixel_format = lacks.pixelFormat ? 0 : 1;
+        glExtensions.has_WGL_ARB_pbuffer = lacks.pbuffer ? 0 : 1;
         gl.wglChoosePixelFormatARB = fakeChoosePixelFormat;
         gl.wglCreatePbufferARB = fakeCreatePbuffer;
         gl.wglGetPbufferDCARB = fakeGetPbufferDC;
         gl.wglCreateContext = fakeCreateContext;
         gl.wglShareLists = fakeShareLists;
         gl.wglMakeCurrent = fakeMakeCurrent;
-        backEnd->context = handle<HGLRC>(2);
-        backEnd->deviceContext = handle<HDC>(1);
+        backEnd->context = lacks.window ? nullptr : handle<HGLRC>(2);
+        backEnd->deviceContext = lacks.window ? nullptr : handle<HDC>(1);
         interpreter->SetBackEnd(backEnd);
         interpreter->Run();
         // The records' handles are made up: nothing may hand them to WGL at the end.
@@ -429,11 +440,97 @@ TEST_F(CreateRenderTargetTest, FloatTargetsWithoutAFloatFormatExtensionAreSaidAn
         "0, 0, INT);");
     EXPECT_EQ(backEnd->renderTargetCount, 3);
     EXPECT_EQ(log(),
-              "createpbuffer: float components need WGL_ZEX_pixel_format_float or "
-              "WGL_NV_float_buffer, which this driver lacks\n");
+              "createpbuffer: wglChoosePixelFormat failed! (float components need "
+              "WGL_ZEX_pixel_format_float or WGL_NV_float_buffer, which this driver lacks)\n");
     // INT after the size: an integer format of 96 colour and 32 alpha bits.
     EXPECT_EQ(g_formatAttributes,
               "0x2010=1 0x202D=1 0x2003=8231 0x2011=1 0x2013=8235 0x2014=96 0x201B=32 0x2022=0");
+}
+
+// A step of the pbuffer's making that fails, or that cannot be taken, is said in the words
+// users' tools match on for that step, with the reason after them; the record stays listed.
+TEST_F(CreateRenderTargetTest, EachFailedStepIsSaidAsThatStepsFailure) {
+    const struct {
+        const char* why;
+        Lacks lacks;
+        BOOL chooseResult;
+        UINT offeredFormats;
+        bool pbufferRefused;
+        const char* statement;
+        const char* log;
+    } cases[] = {
+        {"choosing fails",
+         {},
+         0,
+         3,
+         false,
+         "CREATERENDERTARGET(\"rt\", 64, 64, 32, 0, 0);",
+         "createpbuffer: wglChoosePixelFormat failed!\n"},
+        {"no format offered",
+         {},
+         1,
+         0,
+         false,
+         "CREATERENDERTARGET(\"rt\", 64, 64, 32, 0, 0);",
+         "createpbuffer: 0 formats returned!\n"},
+        {"none with the auxiliary buffers",
+         {},
+         1,
+         0,
+         false,
+         "CREATERENDERTARGET(\"rt\", 64, 64, 32, 0, 0, AUXBUFFERS, 2);",
+         "createpbuffer: 0 formats returned! (no pbuffer format with 2 auxiliary buffers)\n"},
+        {"the pbuffer is refused",
+         {},
+         1,
+         3,
+         true,
+         "CREATERENDERTARGET(\"rt\", 64, 64, 32, 0, 0);",
+         "createpbuffer: wglCreatePBuffer failed!\n"},
+        {"larger than the driver makes",
+         {},
+         1,
+         3,
+         false,
+         "CREATERENDERTARGET(\"rt\", 100000, 64, 32, 0, 0);",
+         "createpbuffer: wglCreatePBuffer failed! (100000 x 64 is outside 1 x 1 to 16384 x "
+         "16384)\n"},
+        {"no window",
+         {true, false, false},
+         1,
+         3,
+         false,
+         "CREATERENDERTARGET(\"rt\", 64, 64, 32, 0, 0);",
+         "createpbuffer: wglChoosePixelFormat failed! (no window yet)\n"},
+        {"no pixel format extension",
+         {false, true, false},
+         1,
+         3,
+         false,
+         "CREATERENDERTARGET(\"rt\", 64, 64, 32, 0, 0);",
+         "createpbuffer: wglChoosePixelFormat failed! (this driver lacks WGL_ARB_pixel_format)\n"},
+        {"no pbuffer extension",
+         {false, false, true},
+         1,
+         3,
+         false,
+         "CREATERENDERTARGET(\"rt\", 64, 64, 32, 0, 0);",
+         "createpbuffer: wglCreatePBuffer failed! (this driver lacks WGL_ARB_pbuffer)\n"},
+    };
+    for (const auto& c : cases) {
+        g_chooseResult = c.chooseResult;
+        g_offeredFormats = c.offeredFormats;
+        g_pbufferRefused = c.pbufferRefused;
+        create(c.statement, c.lacks);
+        g_chooseResult = 1;
+        g_offeredFormats = 3;
+        g_pbufferRefused = false;
+        EXPECT_EQ(log(), c.log) << c.why;
+        EXPECT_EQ(backEnd->renderTargetCount, 2) << c.why;
+        EXPECT_EQ(backEnd->RenderTarget(1)->pbuffer, nullptr) << c.why;
+        TearDown();
+        SetUp();
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
@@ -53,19 +54,22 @@ protected:
     }
     void TearDown() override { DeleteCompiler(); }
 
-    bool compile(const std::string& program, int target) {
+    bool compile(const std::string& program, int target, bool dumpFx = false) {
         CompileChoices choices;
         choices.targetIndex = target;
+        choices.dumpFx = dumpFx;
         log_.clear();
         messages_.str("");
-        return CompileProgram(list_, scene_, choices, program, log_, messages_);
+        errors_.str("");
+        return CompileProgram(list_, scene_, choices, program, log_, messages_, errors_);
     }
 
     TempFolder folder_;
     ProgramList list_;
     Scene scene_;
     std::string log_;
-    std::ostringstream messages_;
+    std::ostringstream messages_;  // the standard output
+    std::ostringstream errors_;    // the standard error
 };
 
 TEST_F(CompileSceneTest, OpenGLWritesBothProgramsTheFormalsAndEveryScript) {
@@ -197,6 +201,28 @@ TEST_F(CompileSceneTest, AMaterialNameIsCheckedBeforeAnyFileIsWritten) {
     EXPECT_EQ(escaped, nullptr);
     if (escaped)
         std::fclose(escaped);
+}
+
+// A material script that cannot be written stops the compile with the log's abort line; the
+// reason goes to the standard error, as the material script writer says its reasons, and the
+// files written before it stay.
+TEST_F(CompileSceneTest, AMaterialScriptThatCannotBeWrittenAbortsWithItsReasonOnStandardError) {
+    std::filesystem::create_directory(folder_.file("shiny_Sliders.vnti"));
+    EXPECT_FALSE(compile("shiny", 0));
+    EXPECT_NE(log_.find("Material shiny compiled:  1  Pass"), std::string::npos) << log_;
+    EXPECT_EQ(log_.substr(log_.find("\r\n") + 2), "Unexpected Error (Abort). \r\n\r\n");
+    EXPECT_EQ(errors_.str(),
+              "Could not open output file " + folder_.path() + "/shiny_Sliders.vnti\n");
+    EXPECT_EQ(messages_.str(), "");
+    EXPECT_TRUE(folder_.exists("shiny_program_0.fp"));
+}
+
+// With Dump FX the log names each effect file after the materials' lines.
+TEST_F(CompileSceneTest, DumpFxListsTheEffectFilesInTheLog) {
+    ASSERT_TRUE(compile("shiny", 1, true)) << log_ << messages_.str() << errors_.str();
+    const std::string effects = "Creating FX file:\r\n  " + list_.vntPath + "fx\\shiny.fx\r\n";
+    ASSERT_GE(log_.size(), effects.size() + 2) << log_;
+    EXPECT_EQ(log_.substr(log_.size() - effects.size() - 2), effects + "\r\n") << log_;
 }
 
 TEST_F(CompileSceneTest, AProgramWithoutASceneSaysSo) {
