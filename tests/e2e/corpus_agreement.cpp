@@ -50,6 +50,8 @@ int argumentCount(DifferenceRow::Kind kind) {
             return 4;
         case DifferenceRow::Tolerance:
             return 1;
+        case DifferenceRow::Text:
+            return 8;
     }
     return 0;
 }
@@ -61,7 +63,22 @@ const struct {
     {"skip", DifferenceRow::Skip},
     {"mask", DifferenceRow::Mask},
     {"tolerance", DifferenceRow::Tolerance},
+    {"text", DifferenceRow::Text},
 };
+
+const char* usage(DifferenceRow::Kind kind) {
+    switch (kind) {
+        case DifferenceRow::Mask:
+            return "wanted: mask X Y WIDTH HEIGHT REASON";
+        case DifferenceRow::Tolerance:
+            return "wanted: tolerance N REASON";
+        case DifferenceRow::Text:
+            return "wanted: text X Y WIDTH HEIGHT CORE-X CORE-Y CORE-WIDTH CORE-HEIGHT REASON";
+        case DifferenceRow::Skip:
+            break;
+    }
+    return "";
+}
 
 // Reads `[open:] SCRIPT DUMP KIND [ARGUMENTS] REASON` into the row; "" or why not.
 std::string readRow(std::string line, DifferenceRow& row) {
@@ -94,10 +111,17 @@ std::string readRow(std::string line, DifferenceRow& row) {
         numbers.push_back(number);
     }
     if (int(numbers.size()) != argumentCount(row.kind))
-        return row.kind == DifferenceRow::Mask ? "wanted: mask X Y WIDTH HEIGHT REASON"
-                                               : "wanted: tolerance N REASON";
-    if (row.kind == DifferenceRow::Mask)
+        return usage(row.kind);
+    if (row.kind == DifferenceRow::Mask || row.kind == DifferenceRow::Text)
         row.region = {numbers[0], numbers[1], numbers[2], numbers[3]};
+    if (row.kind == DifferenceRow::Text) {
+        row.core = {numbers[4], numbers[5], numbers[6], numbers[7]};
+        const agreement::Region& r = row.region;
+        const agreement::Region& c = row.core;
+        if (c.x < r.x || c.y < r.y || c.x + c.width > r.x + r.width ||
+            c.y + c.height > r.y + r.height)
+            return "the core of text lies inside its region";
+    }
     if (row.kind == DifferenceRow::Tolerance)
         row.tolerance = numbers[0];
     row.reason = reason;
@@ -131,6 +155,15 @@ std::string rowText(const DifferenceRow& row) {
            row.reason + ")";
 }
 
+// The region of text less its core: the bands above and below the core, and those left and
+// right of it.
+std::vector<agreement::Region> aroundCore(const agreement::Region& r, const agreement::Region& c) {
+    return {{r.x, r.y, r.width, c.y - r.y},
+            {r.x, c.y + c.height, r.width, r.y + r.height - c.y - c.height},
+            {r.x, c.y, c.x - r.x, c.height},
+            {c.x + c.width, c.y, r.x + r.width - c.x - c.width, c.height}};
+}
+
 // The comparison of one dump under a set of rows (those not skipped), the row at `without`
 // left out (-1 for none).
 agreement::Outcome compareUnder(const Picture& openGl, const Picture& direct3D,
@@ -141,6 +174,9 @@ agreement::Outcome compareUnder(const Picture& openGl, const Picture& direct3D,
             continue;
         if (rows[i]->kind == DifferenceRow::Mask)
             options.masks.push_back(rows[i]->region);
+        if (rows[i]->kind == DifferenceRow::Text)
+            for (const agreement::Region& band : aroundCore(rows[i]->region, rows[i]->core))
+                options.masks.push_back(band);
         if (rows[i]->kind == DifferenceRow::Tolerance)
             options.tolerance = std::max(options.tolerance, rows[i]->tolerance);
     }

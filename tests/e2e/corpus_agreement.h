@@ -19,13 +19,16 @@ struct DifferenceRow {
         Skip,       // the dump is not compared at all
         Mask,       // the region is not compared
         Tolerance,  // the dump is compared with a wider tolerance per channel
+        Text,       // the region holds text: not compared but for its core
     };
     int line = 0;       // in the table, for messages
     bool open = false;  // "open:": a fault not fixed yet, to be removed when its fix lands
     std::string script;
     std::string dump;  // a file name as the script wrote it, or "*"
     Kind kind = Skip;
-    agreement::Region region;  // of a mask, x and y from the top left
+    agreement::Region region;  // of a mask or text, x and y from the top left
+    // Of text: where prints one pixel apart fill a solid block in both fonts, compared.
+    agreement::Region core;
     int tolerance = 0;
     std::string reason;
 

@@ -25,9 +25,10 @@ TEST(PictureDifferences, RowsAreReadWithTheirKindArgumentsAndReason) {
         "text   text.tga  mask 0 0 640 16   the glyphs differ by design\r\n"
         "lines  *         skip              only one renderer draws lines # a hash stays\n"
         "  open: fog fog_near.tga tolerance 12 fog computed per vertex on one\n"
-        "open:cull * mask 10 20 30 40 culling left behind\n");
+        "open:cull * mask 10 20 30 40 culling left behind\n"
+        "text * text 100 50 60 30 110 60 20 8 the fonts differ\n");
     ASSERT_TRUE(table.errors.empty()) << table.errors[0];
-    ASSERT_EQ(table.rows.size(), 4u);
+    ASSERT_EQ(table.rows.size(), 5u);
     const DifferenceRow& text = table.rows[0];
     EXPECT_EQ(text.line, 3);
     EXPECT_FALSE(text.open);
@@ -50,6 +51,15 @@ TEST(PictureDifferences, RowsAreReadWithTheirKindArgumentsAndReason) {
     EXPECT_FALSE(table.rows[3].covers("culling", "any.tga"));
     EXPECT_TRUE(text.covers("text", "text.tga"));
     EXPECT_FALSE(text.covers("text", "text_2.tga"));
+    const DifferenceRow& glyphs = table.rows[4];
+    EXPECT_EQ(glyphs.kind, DifferenceRow::Text);
+    EXPECT_EQ(glyphs.region.x, 100);
+    EXPECT_EQ(glyphs.region.height, 30);
+    EXPECT_EQ(glyphs.core.x, 110);
+    EXPECT_EQ(glyphs.core.y, 60);
+    EXPECT_EQ(glyphs.core.width, 20);
+    EXPECT_EQ(glyphs.core.height, 8);
+    EXPECT_EQ(glyphs.reason, "the fonts differ");
 }
 
 TEST(PictureDifferences, MalformedRowsAreErrorsThatNameTheirLine) {
@@ -62,6 +72,8 @@ TEST(PictureDifferences, MalformedRowsAreErrorsThatNameTheirLine) {
         "text text.tga skip\n",             // no reason
         "text text.tga mask 0 0 640 16\n",  // no reason
         "open: text\n",
+        "text text.tga text 0 0 64 16 4 4 8 the glyphs\n",       // a core of three numbers
+        "text text.tga text 10 10 64 16 4 12 8 4 the glyphs\n",  // a core outside the region
     };
     for (const char* row : rows) {
         const corpus::DifferenceTable table = corpus::readDifferences(std::string("#\n") + row);
@@ -174,6 +186,36 @@ TEST_F(KeptDumpComparison, RowsOfTheScriptMaskWidenOrSkipAndSayWhenTheyAreNeeded
     // Without the table both the mask and the skip are disagreements, but not the tolerance.
     EXPECT_EQ(compare("").failures.size(), 3u);
     EXPECT_EQ(compare("script loose.tga tolerance 14 rounding\n").failures.size(), 3u);
+}
+
+// Text printed one pixel apart: a solid block in a 48 x 48 dump, its size the font's, compared
+// only in its core.
+void writeBlock(const std::string& path, int from, int to, const unsigned char (&colour)[4]) {
+    fs::create_directories(fs::path(path).parent_path());
+    Picture picture(48, 48);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 48; ++x) {
+            const bool inside = x >= from && x < to && y >= from && y < to;
+            for (int c = 0; c < 4; ++c)
+                picture.pixels[(y * 48 + x) * 4 + c] = inside ? colour[c] : kBlack[c];
+        }
+    ASSERT_TRUE(savePictureTga(picture, path.c_str()));
+}
+
+TEST_F(KeptDumpComparison, TextIsComparedInItsCoreOnly) {
+    writeBlock(gl("text.tga"), 16, 32, kRed);
+    writeBlock(dx("text.tga"), 8, 40, kRed);  // a wider font
+    const std::string text = "script text.tga text 4 4 40 40 20 20 8 8 the fonts differ\n";
+    EXPECT_EQ(compare("").failures.size(), 1u);
+    EXPECT_TRUE(compare(text).failures.empty()) << compare(text).failures[0];
+    // A core that differs (text missing, or in another colour) is a disagreement, which an open
+    // mask of the core hides until the pictures agree again.
+    writeBlock(dx("text.tga"), 8, 40, kBlue);
+    EXPECT_EQ(compare(text).failures.size(), 1u);
+    const std::string open = text + "open: script text.tga mask 20 20 8 8 text missing\n";
+    EXPECT_TRUE(compare(open).failures.empty());
+    writeBlock(dx("text.tga"), 8, 40, kRed);
+    EXPECT_TRUE(noted(compare(open), "agrees without the row at line 2 (open: text missing)"));
 }
 
 TEST_F(KeptDumpComparison, ADumpOneRunAloneWroteFailsUnlessSkippedAndTableErrorsFail) {
