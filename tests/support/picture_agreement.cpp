@@ -28,15 +28,16 @@ bool apart(const unsigned char* a, const unsigned char* b, int limit, bool alpha
 // then grow by the radius in every direction.
 std::vector<unsigned char> edgeBand(const Picture& picture, const Options& options) {
     const int w = picture.width, h = picture.height;
+    const int threshold = options.edgeThreshold >= 0 ? options.edgeThreshold : options.tolerance;
     std::vector<unsigned char> edge(size_t(w) * size_t(h), 0);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const unsigned char* here = pixelAt(picture, x, y);
-            if (x + 1 < w && apart(here, pixelAt(picture, x + 1, y), options.edgeThreshold,
-                                   options.compareAlpha))
+            if (x + 1 < w &&
+                apart(here, pixelAt(picture, x + 1, y), threshold, options.compareAlpha))
                 edge[size_t(y) * w + x] = edge[size_t(y) * w + x + 1] = 1;
-            if (y + 1 < h && apart(here, pixelAt(picture, x, y + 1), options.edgeThreshold,
-                                   options.compareAlpha))
+            if (y + 1 < h &&
+                apart(here, pixelAt(picture, x, y + 1), threshold, options.compareAlpha))
                 edge[size_t(y) * w + x] = edge[size_t(y + 1) * w + x] = 1;
         }
     const int r = options.edgeRadius;
@@ -118,8 +119,8 @@ std::string Outcome::describe() const {
              << extent.y << " to " << extent.y + extent.height - 1 << "; e.g.";
         for (const Disagreement& d : examples)
             text << " (" << d.x << ", " << d.y << "): " << int(d.first[0]) << " " << int(d.first[1])
-                 << " " << int(d.first[2]) << " / " << int(d.second[0]) << " "
-                 << int(d.second[1]) << " " << int(d.second[2]) << ";";
+                 << " " << int(d.first[2]) << " / " << int(d.second[0]) << " " << int(d.second[1])
+                 << " " << int(d.second[2]) << ";";
     }
     return text.str();
 }
