@@ -178,6 +178,11 @@ public:
         printf("%s: %d pictures compared\n", name_.c_str(), report.compared);
         for (const std::string& note : report.notes) printf("%s\n", note.c_str());
         for (const std::string& failure : report.failures) ADD_FAILURE() << failure;
+        // Pictures that agree are of no more use; those that do not stay for a look.
+        std::error_code ignored;
+        if (report.failures.empty())
+            fs::remove_all(fs::path(keptDumps(name_, corpus::Renderer::OpenGL)).parent_path(),
+                           ignored);
     }
 
 private:
