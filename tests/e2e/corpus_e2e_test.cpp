@@ -2,8 +2,10 @@
 // folder holding a copy of the corpus, bounded by a timeout, and checked against the script's
 // NAME.expect (exit code, log lines, probes of the TGA files it dumped). A script that
 // known_differences.txt lists for a renderer has only its exit code checked there and reports
-// as skipped with the list's reason. Tests are named Corpus.NAME_GL and Corpus.NAME_DX9; CTest
-// runs each as its own entry (tests/e2e/CMakeLists.txt).
+// as skipped with the list's reason. Each run keeps its dumps in the build tree, and a third
+// case compares the two runs' dumps pixel by pixel under picture_differences.txt, with no run
+// of its own. Tests are named Corpus.NAME_GL, Corpus.NAME_DX9 and Corpus.NAME_agree; CTest runs
+// each as its own entry, the third after the other two (tests/e2e/CMakeLists.txt).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/corpus_agreement.h"
 #include "tests/e2e/corpus_expectations.h"
 #include "tests/e2e/e2e_support.h"
 
@@ -23,6 +26,11 @@ namespace {
 
 std::string corpusFolder() {
     return e2e::sourcePath("tests/e2e/corpus");
+}
+
+// Where the run of a script on a renderer keeps its dumps until the next run of it.
+std::string keptDumps(const std::string& name, corpus::Renderer renderer) {
+    return std::string(VANTOR_CORPUS_DUMPS_DIR) + "/" + name + "/" + corpus::rendererTag(renderer);
 }
 
 // The last lines of a text, for a failure message that stays readable.
@@ -127,6 +135,7 @@ private:
 
         outcome.everyFailure = corpus::checkRun(expectations, result);
         outcome.exitFailures = corpus::checkRun(expectations, result, false);
+        corpus::keepDumps(folder.path(), corpusFolder(), keptDumps(name_, renderer_));
         if (helper) {
             const int helperExit = helper->wait();
             if (helperExit != 0)
@@ -145,7 +154,42 @@ private:
     corpus::Renderer renderer_;
 };
 
-// One test per script and renderer, in name order.
+// The pictures the runs of a script on both renderers kept, compared with each other.
+class CorpusAgreement : public ::testing::Test {
+public:
+    explicit CorpusAgreement(std::string name) : name_(std::move(name)) {}
+
+    void TestBody() override {
+        const std::string known = e2e::readFile(corpusFolder() + "/known_differences.txt");
+        for (corpus::Renderer renderer : {corpus::Renderer::OpenGL, corpus::Renderer::Direct3D9}) {
+            const std::string reason = corpus::knownDifference(known, name_, renderer);
+            if (!reason.empty())
+                GTEST_SKIP() << "known difference on " << corpus::rendererTag(renderer) << ": "
+                             << reason << " (its pictures are not compared)";
+        }
+        for (corpus::Renderer renderer : {corpus::Renderer::OpenGL, corpus::Renderer::Direct3D9})
+            ASSERT_TRUE(fs::is_directory(keptDumps(name_, renderer)))
+                << "no dumps kept by a run on " << corpus::rendererTag(renderer) << ": run corpus."
+                << name_ << "." << corpus::rendererTag(renderer) << " first";
+        const corpus::AgreementReport report = corpus::compareKeptDumps(
+            corpus::readDifferences(e2e::readFile(corpusFolder() + "/picture_differences.txt")),
+            name_, keptDumps(name_, corpus::Renderer::OpenGL),
+            keptDumps(name_, corpus::Renderer::Direct3D9));
+        printf("%s: %d pictures compared\n", name_.c_str(), report.compared);
+        for (const std::string& note : report.notes) printf("%s\n", note.c_str());
+        for (const std::string& failure : report.failures) ADD_FAILURE() << failure;
+        // Pictures that agree are of no more use; those that do not stay for a look.
+        std::error_code ignored;
+        if (report.failures.empty())
+            fs::remove_all(fs::path(keptDumps(name_, corpus::Renderer::OpenGL)).parent_path(),
+                           ignored);
+    }
+
+private:
+    std::string name_;
+};
+
+// One test per script and renderer, and one that compares the two, in name order.
 void registerCorpus() {
     std::vector<std::string> names;
     for (const fs::directory_entry& entry : fs::directory_iterator(corpusFolder()))
@@ -159,6 +203,10 @@ void registerCorpus() {
                 "Corpus", testName.c_str(), nullptr, nullptr, __FILE__, __LINE__,
                 [=]() -> ::testing::Test* { return new CorpusCase(name, renderer); });
         }
+    for (const std::string& name : names)
+        ::testing::RegisterTest("Corpus", (name + "_agree").c_str(), nullptr, nullptr, __FILE__,
+                                __LINE__,
+                                [=]() -> ::testing::Test* { return new CorpusAgreement(name); });
 }
 
 }  // namespace

@@ -242,8 +242,8 @@ std::vector<std::string> splitWords(const std::string& text) {
     return words;
 }
 
-CaseExpectations readExpectations(const std::string& text, Renderer renderer) {
-    CaseExpectations expectations;
+std::vector<NumberedLine> contentLines(const std::string& text) {
+    std::vector<NumberedLine> lines;
     std::istringstream in(text);
     std::string raw;
     int lineNumber = 0;
@@ -251,8 +251,17 @@ CaseExpectations readExpectations(const std::string& text, Renderer renderer) {
         ++lineNumber;
         while (!raw.empty() && (raw.back() == '\r' || raw.back() == '\n')) raw.pop_back();
         std::string line = raw.substr(std::min(raw.size(), raw.find_first_not_of(" \t")));
-        if (line.empty() || line[0] == '#')
-            continue;
+        if (!line.empty() && line[0] != '#')
+            lines.push_back({lineNumber, line});
+    }
+    return lines;
+}
+
+CaseExpectations readExpectations(const std::string& text, Renderer renderer) {
+    CaseExpectations expectations;
+    for (const NumberedLine& numbered : contentLines(text)) {
+        const int lineNumber = numbered.number;
+        std::string line = numbered.text;
         // A renderer prefix: the line holds for that renderer only.
         for (Renderer prefixed : {Renderer::OpenGL, Renderer::Direct3D9}) {
             const std::string prefix = std::string(rendererTag(prefixed)) + ":";

@@ -65,6 +65,14 @@ struct RunResult {
 std::vector<std::string> checkRun(const CaseExpectations& expectations, const RunResult& run,
                                   bool checkOutput = true);
 
+// The lines of a corpus file that are neither blank nor comments (their first word starts with
+// #), with the blanks before them and the line end taken off, each with its number from 1.
+struct NumberedLine {
+    int number = 0;
+    std::string text;
+};
+std::vector<NumberedLine> contentLines(const std::string& text);
+
 // Words of a line, blanks between them; double quotes group blanks into one word (and are
 // dropped).
 std::vector<std::string> splitWords(const std::string& text);

@@ -5,13 +5,16 @@
 // work out with cos, and a GLSL and an HLSL fragment shader with branches, loops and
 // functions), drawn.vnt draws them on a flat quad turned a little from the eye, and probe pixels
 // of the dumped frame are compared with the shading formulas worked out here on the CPU (not by
-// the library).
+// the library). The two renderers' frames of a material are then compared with each other, pixel
+// by pixel away from the quad's edges: programs compiled for either target draw one picture.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +23,7 @@
 #include "tests/e2e/e2e_support.h"
 #include "tests/melund/melund_cases.h"
 #include "tests/melund/shading_vectors.h"
+#include "tests/support/picture_agreement.h"
 #include "tests/support/temp_folder.h"
 #include "viewer/mlCompile.h"
 #include "viewer/mlScene.h"
@@ -329,9 +333,6 @@ struct Renderer {
 void PrintTo(const DrawnCase& drawn, std::ostream* out) {
     *out << drawn.name;
 }
-void PrintTo(const Renderer& renderer, std::ostream* out) {
-    *out << renderer.name;
-}
 
 // A windowed Direct3D back buffer is X8R8G8B8: its alpha reads 255 whatever was drawn.
 const Renderer kRenderers[] = {{"GL", 0, {}, true}, {"DX9", 1, {"-R", "DX9"}, false}};
@@ -399,11 +400,10 @@ int channel(float value) {
     return int(std::lround(std::min(1.0f, std::max(0.0f, value)) * 255));
 }
 
-class DrawnCorpus : public testing::TestWithParam<std::tuple<DrawnCase, Renderer>> {};
-
-TEST_P(DrawnCorpus, ProbePixelsShowTheColourOfTheShadingFormulas) {
-    const DrawnCase& drawn = std::get<0>(GetParam());
-    const Renderer& renderer = std::get<1>(GetParam());
+// Compiles the case for the renderer's target, draws it and checks the probe pixels against the
+// formulas; the frame it drew, or null when there is none.
+std::unique_ptr<TgaPicture> drawAndProbe(const DrawnCase& drawn, const Renderer& renderer) {
+    SCOPED_TRACE(renderer.name);
     TempFolder folder;
     const std::string shaderFile = std::string("drawn.") + drawn.extension;
     folder.write(shaderFile, drawn.source);
@@ -430,7 +430,10 @@ TEST_P(DrawnCorpus, ProbePixelsShowTheColourOfTheShadingFormulas) {
     list.vntPath = folder.path() + "/scripts/";
     list.language = drawn.language;
     list.entries = {{ENTRY_PROGRAM, "Drawn"}, {ENTRY_SCENE, "drawn.scn"}};
-    ASSERT_TRUE(CreateCompiler());
+    if (!CreateCompiler()) {
+        ADD_FAILURE() << "no compiler";
+        return nullptr;
+    }
     Scene scene;
     CompileChoices choices;
     choices.targetIndex = renderer.targetIndex;
@@ -438,41 +441,80 @@ TEST_P(DrawnCorpus, ProbePixelsShowTheColourOfTheShadingFormulas) {
     std::ostringstream messages;
     const bool compiled = CompileProgram(list, scene, choices, "Drawn", log, messages);
     DeleteCompiler();
-    ASSERT_TRUE(compiled) << log << messages.str();
+    if (!compiled) {
+        ADD_FAILURE() << log << messages.str();
+        return nullptr;
+    }
 
     const e2e::VantorRun run = e2e::runVantor(folder, "scripts/drawn.vnt", renderer.arguments);
-    ASSERT_EQ(run.exitCode, 0) << run.standardError;
+    EXPECT_EQ(run.exitCode, 0) << run.standardError;
     const std::string lines = e2e::logLines(run.log);
     EXPECT_EQ(lines.find("rror"), std::string::npos) << lines;
-    TgaPicture frame(folder.file("scripts/drawn.tga").c_str());
-    ASSERT_EQ(frame.width, 640);
-    ASSERT_EQ(frame.height, 480);
+    auto frame = std::make_unique<TgaPicture>(folder.file("scripts/drawn.tga").c_str());
+    if (frame->width != 640 || frame->height != 480) {
+        ADD_FAILURE() << "the frame is " << frame->width << " x " << frame->height << "\n" << lines;
+        return nullptr;
+    }
+    bool probesHold = true;
     for (const auto& probe : probesFor(drawn.lights)) {
         const SurfacePoint p = pointAtPixel(probe[0], probe[1]);
         const V3 rgb = drawn.reference(p, drawn.lights);
         const int want[4] = {channel(rgb.x), channel(rgb.y), channel(rgb.z),
                              renderer.framesHaveAlpha ? channel(drawn.alpha(p)) : 255};
-        const unsigned char* got = frame.pixels + 4 * (size_t(probe[1]) * frame.width + probe[0]);
-        for (int c = 0; c < 4; ++c)
+        const unsigned char* got = frame->pixels + 4 * (size_t(probe[1]) * frame->width + probe[0]);
+        for (int c = 0; c < 4; ++c) {
             EXPECT_NEAR(got[c], want[c], 3)
                 << "channel " << c << " at " << probe[0] << "," << probe[1] << ": got "
                 << int(got[0]) << " " << int(got[1]) << " " << int(got[2]) << " " << int(got[3])
                 << ", wanted " << want[0] << " " << want[1] << " " << want[2] << " " << want[3];
+            probesHold = probesHold && std::abs(got[c] - want[c]) <= 3;
+        }
     }
-    if (testing::Test::HasFailure())
+    if (!probesHold)
         ADD_FAILURE() << lines << "\n"
                       << folder.read("scripts/drawn_program_0." +
                                      PixelProgramExt(renderer.targetIndex))
                       << "\n"
                       << folder.read("scripts/formals_0.txt");
+    return frame;
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, DrawnCorpus,
-                         testing::Combine(testing::ValuesIn(drawnCases()),
-                                          testing::ValuesIn(kRenderers)),
-                         [](const testing::TestParamInfo<std::tuple<DrawnCase, Renderer>>& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" +
-                                    std::get<1>(info.param).name;
+// A frame as TgaPicture loaded it (R, G, B, A, the top row first) written back as a TGA file.
+void keepFrame(const Picture& frame, const std::string& path) {
+    Picture file(frame.width, frame.height);
+    for (size_t i = 0; i + 3 < frame.byteCount(); i += 4) {
+        file.pixels[i] = frame.pixels[i + 2];
+        file.pixels[i + 1] = frame.pixels[i + 1];
+        file.pixels[i + 2] = frame.pixels[i];
+        file.pixels[i + 3] = frame.pixels[i + 3];
+    }
+    file.saveTgaTopDown(path.c_str());
+}
+
+class DrawnCorpus : public testing::TestWithParam<DrawnCase> {};
+
+// Each renderer draws the material and matches the formulas at the probes; and the two frames
+// agree with each other everywhere away from the quad's edges, not only at the probes.
+TEST_P(DrawnCorpus, ProbePixelsShowTheColourOfTheShadingFormulasAndBothRenderersAgree) {
+    const DrawnCase& drawn = GetParam();
+    std::unique_ptr<TgaPicture> frames[2];
+    for (int i = 0; i < 2; ++i) frames[i] = drawAndProbe(drawn, kRenderers[i]);
+    if (!frames[0] || !frames[1])
+        return;
+    const agreement::Outcome outcome = agreement::comparePictures(*frames[0], *frames[1]);
+    if (outcome.agree())
+        return;
+    // Both frames kept in the build tree for a look.
+    const std::string kept = std::string(VANTOR_DRAWN_CORPUS_FRAMES_DIR) + "/" + drawn.name;
+    std::filesystem::create_directories(kept);
+    for (int i = 0; i < 2; ++i) keepFrame(*frames[i], kept + "/" + kRenderers[i].name + ".tga");
+    ADD_FAILURE() << "OpenGL against Direct3D 9: " << outcome.describe() << " (frames kept in "
+                  << kept << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, DrawnCorpus, testing::ValuesIn(drawnCases()),
+                         [](const testing::TestParamInfo<DrawnCase>& info) {
+                             return std::string(info.param.name);
                          });
 
 }  // namespace

@@ -2,17 +2,19 @@
 // lists (one per shading language) from the example's folder (as tools/view.sh starts it),
 // "Compile && Run" is pressed from outside for each target, and the vantor.exe beside the viewer
 // runs the top-level script to its end and leaves a frame that shows the object once per
-// material, drawn by the compiled programs.
+// material, drawn by the compiled programs; the frames of the two targets agree.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "foundation/picture.h"
 #include "tests/e2e/e2e_support.h"
+#include "tests/support/picture_agreement.h"
 
 namespace {
 
@@ -96,7 +98,12 @@ const ExampleList kHlsl = {"melundViewerList_hlsl.dat",
                            {"hlsl_tone", "hlsl_picture"},
                            {hlslTone, hlslPicture}};
 
-void compileAndRun(const ExampleList& example, const std::vector<std::string>& targetSteps) {
+const std::vector<std::string> kOpenGL = {};
+const std::vector<std::string> kDirect3D = {"choose:1024:1", "choose:1028:1"};
+
+// Compiles and runs the example for a target; the runner's last frame, or null without one.
+std::unique_ptr<TgaPicture> compileAndRun(const ExampleList& example,
+                                          const std::vector<std::string>& targetSteps) {
     TempFolder folder;
     std::filesystem::copy(e2e::sourcePath("examples/viewer"), folder.path(),
                           std::filesystem::copy_options::recursive);
@@ -114,15 +121,21 @@ void compileAndRun(const ExampleList& example, const std::vector<std::string>& t
             driver.standardOutput.find(std::string("Material ") + material + " compiled:  1  Pass"),
             std::string::npos)
             << driver.standardOutput;
-    ASSERT_TRUE(waitForRunner(folder, scripts))
-        << driver.standardOutput << "\n"
-        << e2e::readFile(folder.file(scripts + "vantor.log"));
+    if (!waitForRunner(folder, scripts)) {
+        ADD_FAILURE() << driver.standardOutput << "\n"
+                      << e2e::readFile(folder.file(scripts + "vantor.log"));
+        return nullptr;
+    }
     const std::string log = e2e::logLines(e2e::readFile(folder.file(scripts + "vantor.log")));
     EXPECT_EQ(log.find("rror"), std::string::npos) << log;
     EXPECT_EQ(log.find("cannot"), std::string::npos) << log;
 
-    TgaPicture frame(folder.file(scripts + "ml_Frame.tga").c_str());
-    ASSERT_EQ(frame.width, 512);
+    auto kept = std::make_unique<TgaPicture>(folder.file(scripts + "ml_Frame.tga").c_str());
+    const TgaPicture& frame = *kept;
+    if (frame.width != 512) {
+        ADD_FAILURE() << "the frame is " << frame.width << " pixels wide";
+        return nullptr;
+    }
     // The two materials side by side; between them and above them the black clear colour.
     for (int y : {220, 256, 290}) {
         for (int column = 0; column < 2; ++column) {
@@ -136,27 +149,36 @@ void compileAndRun(const ExampleList& example, const std::vector<std::string>& t
         const unsigned char* above = pixel(frame, x, 80);
         EXPECT_LT(above[0] + above[1] + above[2], 10) << x;
     }
+    return kept;
 }
 
-const std::vector<std::string> kOpenGL = {};
-const std::vector<std::string> kDirect3D = {"choose:1024:1", "choose:1028:1"};
-
-TEST(ViewerExampleE2E, CompileAndRunOnOpenGLDrawsEveryMaterial) {
-    compileAndRun(kRenderMan, kOpenGL);
+// Both targets draw the example's frame alike, away from the objects' edges.
+void compileAndRunOnBothTargets(const ExampleList& example) {
+    std::unique_ptr<TgaPicture> frames[2];
+    {
+        SCOPED_TRACE("OpenGL");
+        frames[0] = compileAndRun(example, kOpenGL);
+    }
+    {
+        SCOPED_TRACE("Direct3D");
+        frames[1] = compileAndRun(example, kDirect3D);
+    }
+    if (!frames[0] || !frames[1])
+        return;
+    const agreement::Outcome outcome = agreement::comparePictures(*frames[0], *frames[1]);
+    EXPECT_TRUE(outcome.agree()) << "OpenGL against Direct3D: " << outcome.describe();
 }
 
-TEST(ViewerExampleE2E, CompileAndRunOnDirect3DDrawsEveryMaterial) {
-    compileAndRun(kRenderMan, kDirect3D);
+TEST(ViewerExampleE2E, RenderManMaterialsOnBothTargets) {
+    compileAndRunOnBothTargets(kRenderMan);
 }
 
 TEST(ViewerExampleE2E, GlslMaterialsOnBothTargets) {
-    compileAndRun(kGlsl, kOpenGL);
-    compileAndRun(kGlsl, kDirect3D);
+    compileAndRunOnBothTargets(kGlsl);
 }
 
 TEST(ViewerExampleE2E, HlslMaterialsOnBothTargets) {
-    compileAndRun(kHlsl, kOpenGL);
-    compileAndRun(kHlsl, kDirect3D);
+    compileAndRunOnBothTargets(kHlsl);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
-// A scene compiled by the viewer's library for the OpenGL target, run by vantor under Wine: the
-// generated ARB vertex program reads the matrix rows that the material's track function asks
-// for, so the object lands where the fixed-function pipeline puts it under the same matrices.
+// A scene compiled by the viewer's library for each target, run by vantor under Wine: the
+// generated vertex programs read the matrix rows that the material's track function asks for,
+// so the object lands where the fixed-function pipeline puts it under the same matrices, and
+// both renderers draw the same two frames.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "foundation/picture.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/melund/melund_cases.h"
+#include "tests/support/picture_agreement.h"
 #include "tests/support/temp_folder.h"
 #include "viewer/mlCompile.h"
 #include "viewer/mlScene.h"
@@ -71,10 +74,16 @@ bool isBackground(const Picture& picture, int x, int y) {
     return p[0] < 8 && p[1] < 8 && p[2] < 8;
 }
 
+// The frames of one target: fixed function, then the material.
+struct SceneFrames {
+    std::unique_ptr<TgaPicture> fixed, shaded;
+};
+
 // Compiles the scene for the target, runs the top-level script with the arguments and checks
 // that both frames put the square in one place, the shaded one in the material's colour.
-void expectSceneDrawnInPlace(int targetIndex, const std::string& topLevel,
-                             const std::vector<std::string>& arguments) {
+SceneFrames expectSceneDrawnInPlace(int targetIndex, const std::string& topLevel,
+                                    const std::vector<std::string>& arguments) {
+    SceneFrames frames;
     TempFolder folder;
     folder.write("plastic.sl", validShaderSource("RenderManPlastic"));
     folder.write("shiny.scn", "material shiny\nshader plastic.sl\nfloat Kd 0.5\n");
@@ -82,7 +91,10 @@ void expectSceneDrawnInPlace(int targetIndex, const std::string& topLevel,
     list.shaderPath = folder.path() + "/";
     list.vntPath = folder.path() + "/";
     list.entries = {{ENTRY_PROGRAM, "Shiny"}, {ENTRY_SCENE, "shiny.scn"}};
-    ASSERT_TRUE(CreateCompiler());
+    if (!CreateCompiler()) {
+        ADD_FAILURE() << "no compiler";
+        return frames;
+    }
     Scene scene;
     CompileChoices choices;
     choices.targetIndex = targetIndex;
@@ -90,17 +102,25 @@ void expectSceneDrawnInPlace(int targetIndex, const std::string& topLevel,
     std::ostringstream messages;
     const bool compiled = CompileProgram(list, scene, choices, "shiny", log, messages);
     DeleteCompiler();
-    ASSERT_TRUE(compiled) << log << messages.str();
+    if (!compiled) {
+        ADD_FAILURE() << log << messages.str();
+        return frames;
+    }
     folder.write("scene.vnt", topLevel);
 
     e2e::VantorRun run = e2e::runVantor(folder, "scene.vnt", arguments);
-    ASSERT_EQ(run.exitCode, 0) << run.standardError;
+    EXPECT_EQ(run.exitCode, 0) << run.standardError;
     const std::string lines = e2e::logLines(run.log);
     EXPECT_EQ(lines.find("error"), std::string::npos) << lines;
-    TgaPicture fixed(folder.file("fixed.tga").c_str());
-    TgaPicture shaded(folder.file("shaded.tga").c_str());
-    ASSERT_EQ(fixed.width, 640);
-    ASSERT_EQ(shaded.width, 640);
+    frames.fixed = std::make_unique<TgaPicture>(folder.file("fixed.tga").c_str());
+    frames.shaded = std::make_unique<TgaPicture>(folder.file("shaded.tga").c_str());
+    const TgaPicture& fixed = *frames.fixed;
+    const TgaPicture& shaded = *frames.shaded;
+    if (fixed.width != 640 || shaded.width != 640) {
+        ADD_FAILURE() << "frames of " << fixed.width << " and " << shaded.width << " pixels wide\n"
+                      << lines;
+        return {};
+    }
     // The square spans x 400 to 560 and y 100 to 220 from the top left: inside it both frames
     // show the object, a few pixels outside its edges both show the clear colour.
     const int inside[][2] = {{480, 160}, {406, 106}, {554, 214}, {406, 214}, {554, 106}};
@@ -121,22 +141,39 @@ void expectSceneDrawnInPlace(int targetIndex, const std::string& topLevel,
     EXPECT_LT(lit[2], lit[0]) << int(lit[0]) << " " << int(lit[1]) << " " << int(lit[2]);
     if (testing::Test::HasFailure())
         ADD_FAILURE() << lines << "\n" << folder.read("shiny_Material.vnti");
+    return frames;
 }
 
-TEST(ViewerSceneE2E, AnOpenGLSceneDrawsItsObjectWhereFixedFunctionPutsIt) {
-    expectSceneDrawnInPlace(0, kTopLevel, {});
+SceneFrames drawOnOpenGL() {
+    SCOPED_TRACE("OpenGL");
+    return expectSceneDrawnInPlace(0, kTopLevel, {});
 }
 
 // On a Direct3D target the viewer writes its own vs_2_0 programs, which read the matrices from
 // the fixed registers that the scene-wide track function fills (c0 to c3 the
 // world-view-projection): it runs before the shaded square, in the frame that draws it.
-TEST(ViewerSceneE2E, ADirect3DSceneDrawsItsObjectWhereFixedFunctionPutsIt) {
+SceneFrames drawOnDirect3D() {
+    SCOPED_TRACE("Direct3D 9");
     std::string topLevel = kTopLevel;
     const std::string include = "include \"shiny_Material.vnti\"\n";
     topLevel.insert(topLevel.find(include) + include.size(), "include \"TrackMatrices.vnti\"\n");
     const std::string shaded = "    RENDEROBJECT(\"shaded\");\n";
     topLevel.insert(topLevel.find(shaded), "    CALL(\"ml_TrackMatrices\");\n");
-    expectSceneDrawnInPlace(1, topLevel, {"-R", "DX9", "-M", "REF"});
+    return expectSceneDrawnInPlace(1, topLevel, {"-R", "DX9", "-M", "REF"});
+}
+
+// Each target puts the square where fixed function does, and the two renderers draw the same
+// two frames: the fixed-function square and the square under the material's programs, compiled
+// for ARB programs on one and for shader model 2 on the other.
+TEST(ViewerSceneE2E, BothTargetsDrawTheirObjectWhereFixedFunctionPutsItAndAgree) {
+    const SceneFrames openGl = drawOnOpenGL();
+    const SceneFrames direct3D = drawOnDirect3D();
+    if (!openGl.fixed || !direct3D.fixed)
+        return;
+    const agreement::Outcome fixed = agreement::comparePictures(*openGl.fixed, *direct3D.fixed);
+    EXPECT_TRUE(fixed.agree()) << "fixed.tga: " << fixed.describe();
+    const agreement::Outcome shaded = agreement::comparePictures(*openGl.shaded, *direct3D.shaded);
+    EXPECT_TRUE(shaded.agree()) << "shaded.tga: " << shaded.describe();
 }
 
 }  // namespace

@@ -23,39 +23,54 @@ bool apart(const unsigned char* a, const unsigned char* b, int limit, bool alpha
     return false;
 }
 
+// Each mark of `marks` (w x h, row after row) grown by r along rows (step 1, length w, count h)
+// or along columns (step w, length h, count w): a running count of the marks in the window
+// [i - r, i + r] keeps it one pass whatever the radius.
+std::vector<unsigned char> grown(const std::vector<unsigned char>& marks, size_t lines,
+                                 size_t length, size_t lineStep, size_t step, int r) {
+    std::vector<unsigned char> out(marks.size(), 0);
+    for (size_t line = 0; line < lines; ++line) {
+        const unsigned char* in = marks.data() + line * lineStep;
+        unsigned char* to = out.data() + line * lineStep;
+        int count = 0;
+        // The window of position i covers in[i - r .. i + r]; it starts with in[0 .. r - 1].
+        for (size_t i = 0; i < length && i < size_t(r); ++i) count += in[i * step];
+        for (size_t i = 0; i < length; ++i) {
+            if (i + r < length)
+                count += in[(i + r) * step];
+            if (i >= size_t(r) + 1)
+                count -= in[(i - r - 1) * step];
+            to[i * step] = count > 0;
+        }
+    }
+    return out;
+}
+
 // 1 for every pixel within the radius of a colour edge of the picture: a pixel whose right or
 // lower neighbour lies further than the threshold from it marks both as an edge, and the marks
 // then grow by the radius in every direction.
 std::vector<unsigned char> edgeBand(const Picture& picture, const Options& options) {
     const int w = picture.width, h = picture.height;
+    const int threshold = options.edgeThreshold >= 0 ? options.edgeThreshold : options.tolerance;
     std::vector<unsigned char> edge(size_t(w) * size_t(h), 0);
-    for (int y = 0; y < h; ++y)
+    for (int y = 0; y < h; ++y) {
+        const unsigned char* row = pixelAt(picture, 0, y);
+        const unsigned char* below = y + 1 < h ? pixelAt(picture, 0, y + 1) : nullptr;
+        unsigned char* marks = edge.data() + size_t(y) * w;
         for (int x = 0; x < w; ++x) {
-            const unsigned char* here = pixelAt(picture, x, y);
-            if (x + 1 < w && apart(here, pixelAt(picture, x + 1, y), options.edgeThreshold,
-                                   options.compareAlpha))
-                edge[size_t(y) * w + x] = edge[size_t(y) * w + x + 1] = 1;
-            if (y + 1 < h && apart(here, pixelAt(picture, x, y + 1), options.edgeThreshold,
-                                   options.compareAlpha))
-                edge[size_t(y) * w + x] = edge[size_t(y + 1) * w + x] = 1;
+            const unsigned char* here = row + 4 * x;
+            if (x + 1 < w && apart(here, here + 4, threshold, options.compareAlpha))
+                marks[x] = marks[x + 1] = 1;
+            if (below && apart(here, below + 4 * x, threshold, options.compareAlpha))
+                marks[x] = marks[x + w] = 1;
         }
+    }
     const int r = options.edgeRadius;
     if (r <= 0)
         return edge;
     // Grown along rows, then along columns: a square of side 2r + 1 around each mark.
-    std::vector<unsigned char> rows(edge.size(), 0);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (edge[size_t(y) * w + x])
-                for (int dx = std::max(0, x - r); dx <= std::min(w - 1, x + r); ++dx)
-                    rows[size_t(y) * w + dx] = 1;
-    std::vector<unsigned char> band(edge.size(), 0);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (rows[size_t(y) * w + x])
-                for (int dy = std::max(0, y - r); dy <= std::min(h - 1, y + r); ++dy)
-                    band[size_t(dy) * w + x] = 1;
-    return band;
+    return grown(grown(edge, size_t(h), size_t(w), size_t(w), 1, r), size_t(w), size_t(h), 1,
+                 size_t(w), r);
 }
 
 bool masked(const Options& options, int x, int y) {
@@ -118,8 +133,8 @@ std::string Outcome::describe() const {
              << extent.y << " to " << extent.y + extent.height - 1 << "; e.g.";
         for (const Disagreement& d : examples)
             text << " (" << d.x << ", " << d.y << "): " << int(d.first[0]) << " " << int(d.first[1])
-                 << " " << int(d.first[2]) << " / " << int(d.second[0]) << " "
-                 << int(d.second[1]) << " " << int(d.second[2]) << ";";
+                 << " " << int(d.first[2]) << " / " << int(d.second[0]) << " " << int(d.second[1])
+                 << " " << int(d.second[2]) << ";";
     }
     return text.str();
 }

@@ -18,10 +18,12 @@ struct Region {
 };
 
 struct Options {
-    int tolerance = 8;       // per colour channel
-    int edgeThreshold = 24;  // neighbours further apart than this in a channel make an edge
-    int edgeRadius = 2;      // pixels this close to an edge of either frame are not compared
-    int border = 2;          // nor are pixels this close to the frame's border
+    int tolerance = 8;  // per colour channel
+    // Neighbours further apart than this in a channel make an edge; below 0, the tolerance: a
+    // step any larger, moved by a pixel, would disagree beyond the tolerance.
+    int edgeThreshold = -1;
+    int edgeRadius = 2;  // pixels this close to an edge of either frame are not compared
+    int border = 2;      // nor are pixels this close to the frame's border
     bool compareAlpha = false;
     std::vector<Region> masks;
 };
@@ -34,8 +36,8 @@ struct Disagreement {
 
 struct Outcome {
     bool sameSize = true;
-    int compared = 0;     // pixels compared
-    int disagreeing = 0;  // of them, those outside the tolerance
+    int compared = 0;                    // pixels compared
+    int disagreeing = 0;                 // of them, those outside the tolerance
     std::vector<Disagreement> examples;  // the first few, in reading order
     // The bounding box of every disagreeing pixel (empty when none).
     Region extent;

@@ -37,6 +37,23 @@ TEST(PictureAgreement, AnEdgeOneShiftedPixelApartIsNotADisagreement) {
     EXPECT_TRUE(agreement::comparePictures(a, b).agree());
 }
 
+// A dim square on black, a step of 20: above the tolerance, so it is an edge too, and the same
+// square a pixel to the side is no disagreement; a step within the tolerance needs no band.
+TEST(PictureAgreement, AnyStepBeyondTheToleranceIsAnEdge) {
+    const unsigned char dim[4] = {20, 16, 12, 255};
+    Picture a(32, 32), b(32, 32);
+    paint(a, kBlack, dim, 8, 8, 20, 20);
+    paint(b, kBlack, dim, 9, 9, 21, 21);
+    EXPECT_TRUE(agreement::comparePictures(a, b).agree())
+        << agreement::comparePictures(a, b).describe();
+    agreement::Options looseEdges;
+    looseEdges.edgeThreshold = 24;
+    EXPECT_FALSE(agreement::comparePictures(a, b, looseEdges).agree());
+    agreement::Options wide;
+    wide.tolerance = 20;
+    EXPECT_EQ(agreement::comparePictures(a, b, wide).compared, 28 * 28);
+}
+
 TEST(PictureAgreement, ADifferentColourInsideAFlatAreaIsFoundWithItsExtent) {
     Picture a(32, 32), b(32, 32);
     paint(a, kBlack, kRed, 4, 4, 28, 28);
