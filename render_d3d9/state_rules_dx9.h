@@ -35,11 +35,12 @@ struct BlendChoiceDX9 {
 // source and ZERO for the destination.
 BlendChoiceDX9 blendChoiceDX9(int scriptSource, int scriptDestination);
 
-// What a mode change does with the current program.
+// What a mode change does: bind the current program, or leave no shader on the device whatever
+// the current program is (a bind by name that found nothing leaves the shader bound before it).
 enum ProgramModeActionDX9 { kModeLeaveProgram = 0, kModeBindProgram, kModeUnbindProgram };
-// FIXED, COMBINER and PROGRAMNV unbind the pixel program; SHADER and PROGRAM bind it.
+// FIXED, COMBINER and PROGRAMNV unbind the pixel shader; SHADER and PROGRAM bind the program.
 ProgramModeActionDX9 pixelModeActionDX9(int scriptMode);
-// FIXED and PROGRAMNV unbind the vertex program; SHADER and PROGRAM bind it.
+// FIXED and PROGRAMNV unbind the vertex shader; SHADER and PROGRAM bind the program.
 ProgramModeActionDX9 vertexModeActionDX9(int scriptMode);
 // Whether a program bound by name in this mode goes to the device at once.
 bool modeBindsProgramDX9(int scriptMode);

@@ -67,28 +67,26 @@ void CBackEndDX9::Lighting(CStatement* statement) {
 
 // ---- Programs and constants ----
 
-namespace {
-
-// What a mode change does with the program bound by name, when there is one.
-void applyModeAction(CCommandTarget* program, ProgramModeActionDX9 action, CStatement* statement) {
-    if (program == nullptr)
-        return;
-    if (action == kModeBindProgram)
-        program->Bind(statement);
-    else if (action == kModeUnbindProgram)
-        program->Unbind(statement);
-}
-
-}  // namespace
-
+// A mode change to a fixed-function mode leaves no shader on the device, whatever the current
+// program is: a bind by name that found nothing has left the current program null while the
+// shader bound before it is still set. A change to a program mode binds the current program when
+// there is one.
 void CBackEndDX9::PixelMode(CStatement* statement) {
     pixelMode = GetParamInt(statement, 0);
-    applyModeAction(currentPixelProgram, pixelModeActionDX9(pixelMode), statement);
+    const ProgramModeActionDX9 action = pixelModeActionDX9(pixelMode);
+    if (action == kModeUnbindProgram && device != nullptr)
+        device->SetPixelShader(nullptr);
+    else if (action == kModeBindProgram && currentPixelProgram != nullptr)
+        currentPixelProgram->Bind(statement);
 }
 
 void CBackEndDX9::VertexMode(CStatement* statement) {
     vertexMode = GetParamInt(statement, 0);
-    applyModeAction(currentVertexProgram, vertexModeActionDX9(vertexMode), statement);
+    const ProgramModeActionDX9 action = vertexModeActionDX9(vertexMode);
+    if (action == kModeUnbindProgram && device != nullptr)
+        device->SetVertexShader(nullptr);
+    else if (action == kModeBindProgram && currentVertexProgram != nullptr)
+        currentVertexProgram->Bind(statement);
 }
 
 void CBackEndDX9::BindPixelProgram(CStatement* statement) {
