@@ -1,9 +1,8 @@
 // The decisions of the Direct3D 9 back end that need no device: what the command-line options
 // select, how the present parameters follow from the requested depths, the packing of CLEARCOLOR,
 // the shader versions and the adapter's description handed to the script and the reading of a
-// captured frame. They use the
-// numeric values of the Direct3D 9 enumerations, so they build and are tested natively;
-// back_end_dx9.cpp feeds them into the real structures.
+// captured frame. They use the numeric values of the Direct3D 9 enumerations, so they build and
+// are tested natively; back_end_dx9.cpp feeds them into the real structures.
 #pragma once
 
 #include <cstddef>
