@@ -140,7 +140,6 @@ void CObjectDX9::RenderGroups(const char* materialFilter) {
     backEnd->MatchTextureMatrices(texCoordSizes);
     ++drawing;
     const char* currentMaterial = nullptr;
-    // Without buffers nothing reaches the frame, so nothing is counted either.
     const bool drawable = vertexBuffer && indexBuffer && declaration;
     for (int i = 0; i < groupCount; ++i) {
         const PrimitiveGroup& group = groups[i];
@@ -155,12 +154,13 @@ void CObjectDX9::RenderGroups(const char* materialFilter) {
         if (materialFilter != nullptr &&
             (currentMaterial == nullptr || !equalsIgnoringCase(currentMaterial, materialFilter)))
             continue;
+        // Every drawing group counts the object's whole vertex count, whatever its type, as on
+        // OpenGL; lines, quads and points draw nothing on this renderer.
         const uint32_t triangles = primitiveCountDX9(group.type, group.count);
-        // Lines, quads and points draw nothing on this renderer: only draws that happen count.
-        if (!drawable || triangles == 0)
-            continue;
         backEnd->frameStats.vertices += uint32_t(vertexCount);
         backEnd->frameStats.triangles += triangles;
+        if (!drawable || triangles == 0)
+            continue;
         device->DrawIndexedPrimitive(static_cast<D3DPRIMITIVETYPE>(primitiveTypeToD3D(group.type)),
                                      0, 0, UINT(vertexCount), UINT(group.first), triangles);
     }
