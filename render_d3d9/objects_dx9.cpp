@@ -127,17 +127,26 @@ bool CObjectDX9::applyMaterial(const char* material, const char* filter, const c
     if (block == nullptr)
         return true;
     current = material;
-    if (filter == nullptr || equalsIgnoringCase(filter, material))
-        return backEnd->RunBlock(block);
+    if (filter != nullptr && !equalsIgnoringCase(filter, material))
+        return true;
+    if (!backEnd->RunBlock(block))
+        return false;
+    // The block may have drawn another object, which leaves the stream, indices and
+    // declaration unbound and the texture matrices set for its own coordinates.
+    bindForDrawing();
     return true;
+}
+
+void CObjectDX9::bindForDrawing() {
+    Bind(nullptr);
+    backEnd->MatchTextureMatrices(texCoordSizes);
 }
 
 void CObjectDX9::RenderGroups(const char* materialFilter) {
     IDirect3DDevice9* device = GetDevice();
     if (device == nullptr || !IsVisible() || groups == nullptr)
         return;
-    Bind(nullptr);
-    backEnd->MatchTextureMatrices(texCoordSizes);
+    bindForDrawing();
     ++drawing;
     const char* currentMaterial = nullptr;
     const bool drawable = vertexBuffer && indexBuffer && declaration;
