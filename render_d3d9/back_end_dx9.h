@@ -183,7 +183,7 @@ public:
     // ---- Matrices (matrices_dx9.cpp) ----
     D3DXMATRIX genericMatrices[8];
     D3DXMATRIX textureMatrices[8];
-    // The coordinate size each unit's device texture transform was made for (2, or 4 for any
+    // The coordinate size each unit's device texture transform was made for (2, 4, or 3 for any
     // other size).
     int textureMatrixInput[8] = {2, 2, 2, 2, 2, 2, 2, 2};
     MatrixTrackTableDX9 trackTable;
