@@ -196,6 +196,8 @@ void CBackEndDX9::setInitialState() {
     // Matrix commands before WINDOW kept their matrices for the device made now.
     applyKeptTransforms();
     applyLightingDefaults();
+    // No unit holds a texture yet: every stage off, so the vertex colour is drawn.
+    applyTextureStages();
 }
 
 void CBackEndDX9::buildResources() {

@@ -59,6 +59,11 @@ public:
     // Binding textures (textures_dx9.cpp).
     void BindTexture(CStatement* statement) override;
     void UnbindTexture(CStatement* statement) override;
+    // Every texture the renderer sets on a unit goes through here, so that the fixed-function
+    // stages combine the units' textures as OpenGL's texture units do.
+    void SetStageTexture(DWORD unit, IDirect3DBaseTexture9* texture);
+    // Sets the operations of every fixed-function stage from the units that hold a texture.
+    void applyTextureStages();
 
     // ---- Matrices (matrices_dx9.cpp) ----
     void Identity(CStatement* statement) override;
@@ -189,6 +194,10 @@ public:
     MatrixTrackTableDX9 trackTable;
     // PUSHMATRIX's saved world matrices; the count is the depth.
     GrowArray<D3DXMATRIX> worldStack;
+
+    // Which fixed-function stages hold a texture.
+    static constexpr int kTextureStages = 8;
+    bool stageTextured[kTextureStages] = {};
 
     // ---- Lights and materials (lights_dx9.cpp) ----
     D3DMATERIAL9 material = {};

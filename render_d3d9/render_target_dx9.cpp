@@ -147,7 +147,7 @@ void CBackEndDX9::stopSamplingDrawTargets(CRenderTargetDX9* const* selected) {
         for (int slot = 0; slot < DrawBufferPlanDX9::kSlots; ++slot)
             if (selected[slot] && selected[slot]->texture &&
                 bound == static_cast<IDirect3DBaseTexture9*>(selected[slot]->texture)) {
-                device->SetTexture(unit, nullptr);
+                SetStageTexture(unit, nullptr);
                 break;
             }
         bound->Release();

@@ -1,6 +1,7 @@
 // The render-state decisions of the Direct3D 9 back end that need no device: the cull mode of
 // CULLING, the compare functions of ALPHATEST and ZMODE, the blend factors of BLEND, what
-// PIXELMODE and VERTEXMODE do with the current program.
+// PIXELMODE and VERTEXMODE do with the current program, and the operations of the
+// fixed-function texture stages.
 // Plain numbers of the Direct3D enumerations, so they build and are tested natively;
 // states_dx9.cpp hands them to the device.
 #pragma once
@@ -44,3 +45,25 @@ ProgramModeActionDX9 pixelModeActionDX9(int scriptMode);
 ProgramModeActionDX9 vertexModeActionDX9(int scriptMode);
 // Whether a program bound by name in this mode goes to the device at once.
 bool modeBindsProgramDX9(int scriptMode);
+
+// D3DTEXTUREOP and D3DTA values of the fixed-function texture stages.
+enum : uint32_t {
+    kStageDisable = 1,
+    kStageSelectArg1 = 2,
+    kStageModulate = 4,
+    kStageArgCurrent = 1,
+    kStageArgTexture = 2,
+};
+struct TextureStageOpsDX9 {
+    uint32_t colorOp = kStageDisable;
+    uint32_t colorArg1 = kStageArgTexture;
+    uint32_t colorArg2 = kStageArgCurrent;
+    uint32_t alphaOp = kStageDisable;
+    uint32_t alphaArg1 = kStageArgTexture;
+    uint32_t alphaArg2 = kStageArgCurrent;
+};
+// The operations of `count` stages, of which those marked hold a texture, as OpenGL's texture
+// units with GL_MODULATE combine: a stage with a texture multiplies colour and alpha by it, one
+// without passes on what it is given, and the stages after the last texture are switched off
+// (with no texture at all stage 0 is off too, which draws the vertex colour).
+void textureStageOpsDX9(const bool* textured, int count, TextureStageOpsDX9* stages);

@@ -7,6 +7,7 @@
 #include "foundation/float_image.h"
 #include "render_d3d9/back_end_dx9.h"
 #include "render_d3d9/render_target_dx9.h"
+#include "render_d3d9/state_rules_dx9.h"
 #include "render_d3d9/texel_convert_dx9.h"
 #include "script/commands.h"
 #include "script/expression.h"
@@ -259,7 +260,7 @@ void CTextureDX9::Bind(CStatement* statement) {
     if (d3d == nullptr)
         return;
     const DWORD unit = DWORD(GetParamInt(statement, 0));
-    d3d->SetTexture(unit, GetTexture());
+    backEnd->SetStageTexture(unit, GetTexture());
     d3d->SetSamplerState(unit, D3DSAMP_MINFILTER, d3dMinFilter);
     d3d->SetSamplerState(unit, D3DSAMP_MAGFILTER, d3dMagFilter);
     d3d->SetSamplerState(unit, D3DSAMP_MIPFILTER, d3dMipFilter);
@@ -291,10 +292,40 @@ void CBackEndDX9::BindTexture(CStatement* statement) {
     // An empty name is the way to clear a unit; any other unknown name is a mistake.
     if (*name)
         DebugLog::print("cannot find texture %s\n", name);
-    device->SetTexture(DWORD(GetParamInt(statement, 0)), nullptr);
+    SetStageTexture(DWORD(GetParamInt(statement, 0)), nullptr);
 }
 
 void CBackEndDX9::UnbindTexture(CStatement* statement) {
     if (device != nullptr && textureUnitInRangeDX9("UNBINDTEXTURE", statement))
-        device->SetTexture(DWORD(GetParamInt(statement, 0)), nullptr);
+        SetStageTexture(DWORD(GetParamInt(statement, 0)), nullptr);
+}
+
+void CBackEndDX9::SetStageTexture(DWORD unit, IDirect3DBaseTexture9* texture) {
+    if (device == nullptr)
+        return;
+    device->SetTexture(unit, texture);
+    // Samplers past the fixed-function stages serve pixel shaders only.
+    if (unit >= DWORD(kTextureStages) || stageTextured[unit] == (texture != nullptr))
+        return;
+    stageTextured[unit] = texture != nullptr;
+    applyTextureStages();
+}
+
+void CBackEndDX9::applyTextureStages() {
+    if (device == nullptr)
+        return;
+    TextureStageOpsDX9 stages[kTextureStages];
+    textureStageOpsDX9(stageTextured, kTextureStages, stages);
+    const DWORD count = deviceCaps.MaxTextureBlendStages < DWORD(kTextureStages)
+                            ? deviceCaps.MaxTextureBlendStages
+                            : DWORD(kTextureStages);
+    for (DWORD i = 0; i < count; ++i) {
+        const TextureStageOpsDX9& stage = stages[i];
+        device->SetTextureStageState(i, D3DTSS_COLOROP, stage.colorOp);
+        device->SetTextureStageState(i, D3DTSS_COLORARG1, stage.colorArg1);
+        device->SetTextureStageState(i, D3DTSS_COLORARG2, stage.colorArg2);
+        device->SetTextureStageState(i, D3DTSS_ALPHAOP, stage.alphaOp);
+        device->SetTextureStageState(i, D3DTSS_ALPHAARG1, stage.alphaArg1);
+        device->SetTextureStageState(i, D3DTSS_ALPHAARG2, stage.alphaArg2);
+    }
 }

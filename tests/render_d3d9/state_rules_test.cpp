@@ -149,6 +149,37 @@ TEST(LightRulesDX9, WideSpotsStopAtAHalfSpaceAndOtherTypesAreNoLight) {
     EXPECT_FALSE(lightRecordDX9(readLightBlockDX9(other.body()), record));
 }
 
+// Stages combine as OpenGL's units with GL_MODULATE: textures multiply colour and alpha, a unit
+// without one passes on, nothing after the last texture runs.
+TEST(StateRulesDX9, TextureStagesModulateAndPassOnAsOpenGLUnitsDo) {
+    const uint32_t M = kStageModulate, P = kStageSelectArg1, D = kStageDisable;
+    const uint32_t T = kStageArgTexture, C = kStageArgCurrent;
+    const struct {
+        bool textured[4];
+        uint32_t op[4];
+        uint32_t firstArg[4];
+    } kCases[] = {
+        {{false, false, false, false}, {D, D, D, D}, {T, T, T, T}},
+        {{true, false, false, false}, {M, D, D, D}, {T, T, T, T}},
+        {{false, true, false, false}, {P, M, D, D}, {C, T, T, T}},
+        {{true, false, true, false}, {M, P, M, D}, {T, C, T, T}},
+        {{true, true, true, true}, {M, M, M, M}, {T, T, T, T}},
+    };
+    for (const auto& c : kCases) {
+        TextureStageOpsDX9 stages[4];
+        textureStageOpsDX9(c.textured, 4, stages);
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE("stage " + std::to_string(i));
+            EXPECT_EQ(stages[i].colorOp, c.op[i]);
+            EXPECT_EQ(stages[i].alphaOp, c.op[i]);  // alpha combines as colour does
+            EXPECT_EQ(stages[i].colorArg1, c.firstArg[i]);
+            EXPECT_EQ(stages[i].alphaArg1, c.firstArg[i]);
+            EXPECT_EQ(stages[i].colorArg2, kStageArgCurrent);
+            EXPECT_EQ(stages[i].alphaArg2, kStageArgCurrent);
+        }
+    }
+}
+
 TEST(ProgramRulesDX9, TheHeaderChoosesThePath) {
     EXPECT_EQ(programTextKindDX9(nullptr), kProgramTextMissing);
     EXPECT_EQ(programTextKindDX9("!!ARBfp1.0\nEND"), kProgramTextArbFragment);
