@@ -14,6 +14,7 @@
 #include <d3dx9math.h>
 
 #include "foundation/grow_array.h"
+#include "render_d3d9/light_rules_dx9.h"
 #include "render_d3d9/matrix_rules_dx9.h"
 #include "targets/back_end.h"
 
@@ -109,6 +110,8 @@ public:
     void AlphaTest(CStatement* statement) override;
     void Blend(CStatement* statement) override;
     void Lighting(CStatement* statement) override;
+    // Before an object draws: the specular colour is added only where lighting computes one.
+    void ApplySpecularSum();
     void PixelMode(CStatement* statement) override;
     void BindPixelProgram(CStatement* statement) override;
     void UnbindPixelProgram(CStatement* statement) override;
@@ -200,7 +203,10 @@ public:
     bool stageTextured[kTextureStages] = {};
 
     // ---- Lights and materials (lights_dx9.cpp) ----
+    bool lightingOn = false;
     D3DMATERIAL9 material = {};
+    // The device's light slots as OpenGL keeps its lights.
+    LightSlotDX9 lightSlots[kLightSlotsDX9];
 
     // ---- Render targets and text (render_target_dx9.cpp, font_dx9.cpp) ----
     void CreateRenderTarget(CStatement* statement) override;
@@ -240,7 +246,11 @@ private:
     void changeMatrix(CStatement* statement, const D3DXMATRIX& factor, bool multiply);
 
     // ---- Lights and materials (lights_dx9.cpp) ----
-    void changeLight(CStatement* statement, bool position);
+    // Hands the slot's light to the device (which keeps it on or off as it was).
+    void applyLightSlot(int slot);
+    // The slot and the vector of SETLIGHTPOS, SETLIGHTDIR and SETLIGHTSPOTDIR; false when there
+    // is no device or no such slot (said in the log).
+    bool lightVectorCommand(CStatement* statement, const char* command, int& slot, float vector[3]);
     void setMaterial();
 
     // ---- Render targets and text ----

@@ -53,6 +53,7 @@ private:
     // lets it, after which this object is bound again; false when the draw must stop (the block
     // ended the run or nested too deeply).
     bool applyMaterial(const char* material, const char* filter, const char*& current);
-    // Binds the buffers and matches the texture matrices to this object's coordinates.
+    // Binds the buffers, matches the texture matrices to this object's coordinates and decides
+    // whether a specular colour is added.
     void bindForDrawing();
 };

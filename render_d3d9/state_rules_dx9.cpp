@@ -28,6 +28,10 @@ uint32_t alphaReferenceDX9(int scriptReference) {
     return scriptReference > 255 ? 255u : uint32_t(scriptReference);
 }
 
+bool specularAddedDX9(bool lighting, bool vertexShader) {
+    return lighting && !vertexShader;
+}
+
 uint32_t blendFactorDX9(int scriptFactor) {
     struct Row {
         int script;

@@ -25,6 +25,11 @@ uint32_t compareFunctionDX9(int scriptFunction);
 // ALPHATEST's reference as D3DRS_ALPHAREF takes it: 0 to 255, values outside clamped.
 uint32_t alphaReferenceDX9(int scriptReference);
 
+// Whether a specular colour is added to what is drawn: only the one that fixed-function lighting
+// computes, as on OpenGL, which adds no secondary colour of its own (its colour sum is never
+// switched on): not a vertex's SPECULAR3F colour with lighting off, nor a vertex program's.
+bool specularAddedDX9(bool lighting, bool vertexShader);
+
 // D3DBLEND of a script factor; 0 for a value that has none.
 uint32_t blendFactorDX9(int scriptFactor);
 struct BlendChoiceDX9 {

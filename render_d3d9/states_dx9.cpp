@@ -61,8 +61,20 @@ void CBackEndDX9::Blend(CStatement* statement) {
 }
 
 void CBackEndDX9::Lighting(CStatement* statement) {
+    lightingOn = GetParamInt(statement, 0) != 0;
     if (device != nullptr)
-        device->SetRenderState(D3DRS_LIGHTING, GetParamInt(statement, 0) != 0 ? TRUE : FALSE);
+        device->SetRenderState(D3DRS_LIGHTING, lightingOn ? TRUE : FALSE);
+}
+
+void CBackEndDX9::ApplySpecularSum() {
+    if (device == nullptr)
+        return;
+    IDirect3DVertexShader9* shader = nullptr;
+    const bool vertexShader = SUCCEEDED(device->GetVertexShader(&shader)) && shader != nullptr;
+    if (shader)
+        shader->Release();
+    device->SetRenderState(D3DRS_SPECULARENABLE,
+                           specularAddedDX9(lightingOn, vertexShader) ? TRUE : FALSE);
 }
 
 // ---- Programs and constants ----
