@@ -258,6 +258,9 @@ private:
     // Both run before the device is released.
     void releaseFont();
     void releaseRenderTargets();
+    // CREATERENDERTARGET of a name that exists: the target keeps its objects when they serve the
+    // new request, else it is made again in place and what drew into it or sampled it follows.
+    void remakeRenderTarget(CRenderTargetDX9* target, CStatement* statement);
     void stopSamplingDrawTargets(CRenderTargetDX9* const* selected);
 
     // Steps of OpenWindow.

@@ -15,12 +15,19 @@ CRenderTargetDX9::CRenderTargetDX9(CBackEndDX9* backEnd, CStatement* definition)
 }
 
 CRenderTargetDX9::~CRenderTargetDX9() {
+    ReleaseObjects();
+}
+
+void CRenderTargetDX9::ReleaseObjects() {
     if (depthSurface)
         depthSurface->Release();
     if (surface)
         surface->Release();
     if (texture)
         texture->Release();
+    depthSurface = nullptr;
+    surface = nullptr;
+    texture = nullptr;
 }
 
 void CRenderTargetDX9::Create(IDirect3DDevice9* device) {
@@ -66,6 +73,11 @@ void CBackEndDX9::CreateRenderTarget(CStatement* statement) {
                         GetParamText(statement, 0));
         return;
     }
+    // One target a name: a script may run CREATERENDERTARGET every frame.
+    if (CRenderTargetDX9* existing = FindRenderTarget(GetParamText(statement, 0))) {
+        remakeRenderTarget(existing, statement);
+        return;
+    }
     CRenderTargetDX9* target = new CRenderTargetDX9(this, statement);
     CRenderTargetDX9** place = renderTargets.At(renderTargetCount);
     if (place == nullptr) {
@@ -75,6 +87,56 @@ void CBackEndDX9::CreateRenderTarget(CStatement* statement) {
     *place = target;
     ++renderTargetCount;
     target->Create(device);
+}
+
+void CBackEndDX9::remakeRenderTarget(CRenderTargetDX9* target, CStatement* statement) {
+    const RenderTargetRequestDX9 request = readRenderTargetRequestDX9(statement);
+    const bool serves = renderTargetObjectsServeDX9(target->request, request);
+    target->request = request;
+    target->definition = statement;
+    if (serves)
+        return;
+    IDirect3DSurface9* oldSurface = target->surface;
+    IDirect3DTexture9* oldTexture = target->texture;
+    IDirect3DSurface9* oldDepth = target->depthSurface;
+    target->surface = nullptr;
+    target->texture = nullptr;
+    target->depthSurface = nullptr;
+    target->Create(device);
+    // What drew into the old target draws into the new one, and what sampled it samples the new
+    // texture; slot 0 cannot draw into nothing, so a target that could not be made leaves it on
+    // the back buffer.
+    const int deviceSlots =
+        deviceCaps.NumSimultaneousRTs > 0 ? int(deviceCaps.NumSimultaneousRTs) : 1;
+    for (int slot = 0; slot < DrawBufferPlanDX9::kSlots && slot < deviceSlots; ++slot) {
+        IDirect3DSurface9* drawn = nullptr;
+        if (FAILED(device->GetRenderTarget(DWORD(slot), &drawn)) || drawn == nullptr)
+            continue;
+        if (drawn == oldSurface)
+            device->SetRenderTarget(
+                DWORD(slot), target->surface || slot > 0 ? target->surface : defaultColorSurface);
+        drawn->Release();
+    }
+    if (drawTarget == target) {
+        if (target->surface == nullptr)
+            drawTarget = nullptr;
+        device->SetDepthStencilSurface(drawTarget ? target->depthSurface : defaultDepthSurface);
+    }
+    constexpr DWORD kSamplers = 16;
+    for (DWORD unit = 0; oldTexture && unit < kSamplers; ++unit) {
+        IDirect3DBaseTexture9* bound = nullptr;
+        if (FAILED(device->GetTexture(unit, &bound)) || bound == nullptr)
+            continue;
+        if (bound == static_cast<IDirect3DBaseTexture9*>(oldTexture))
+            SetStageTexture(unit, target->texture);
+        bound->Release();
+    }
+    if (oldDepth)
+        oldDepth->Release();
+    if (oldSurface)
+        oldSurface->Release();
+    if (oldTexture)
+        oldTexture->Release();
 }
 
 namespace {

@@ -332,11 +332,19 @@ void CTextureDX9::uploadLevel(uint32_t face, unsigned level, const FloatImage* s
 }
 
 IDirect3DBaseTexture9* CTextureDX9::GetTexture() {
-    if (texture == nullptr && bindToRenderTarget != 0 && backEnd != nullptr) {
+    if ((texture == nullptr || borrowed) && bindToRenderTarget != 0 && backEnd != nullptr) {
+        // Looked up at every binding: the target may have been made again since.
         CRenderTargetDX9* target = backEnd->FindRenderTarget(renderTargetName);
-        if (target != nullptr && target->texture != nullptr) {
+        IDirect3DTexture9* current = target ? target->texture : nullptr;
+        if (borrowed && texture2D != current) {
+            texture->Release();
+            texture = nullptr;
+            texture2D = nullptr;
+            borrowed = false;
+        }
+        if (texture == nullptr && current != nullptr) {
             // Borrowed from the render target, which releases its own reference.
-            texture2D = target->texture;
+            texture2D = current;
             texture2D->AddRef();
             texture = texture2D;
             kind = kTexture2D;
