@@ -2,6 +2,8 @@
 
 #include <dxerr9.h>
 
+#include <utility>
+
 #include "foundation/debug_log.h"
 #include "foundation/picture.h"
 #include "render_d3d9/back_end_dx9.h"
@@ -96,12 +98,11 @@ void CBackEndDX9::remakeRenderTarget(CRenderTargetDX9* target, CStatement* state
     target->definition = statement;
     if (serves)
         return;
-    IDirect3DSurface9* oldSurface = target->surface;
-    IDirect3DTexture9* oldTexture = target->texture;
-    IDirect3DSurface9* oldDepth = target->depthSurface;
-    target->surface = nullptr;
-    target->texture = nullptr;
-    target->depthSurface = nullptr;
+    // The old objects go with this holder once nothing draws into them or samples them.
+    CRenderTargetDX9 old(this, statement);
+    std::swap(old.surface, target->surface);
+    std::swap(old.texture, target->texture);
+    std::swap(old.depthSurface, target->depthSurface);
     target->Create(device);
     // What drew into the old target draws into the new one, and what sampled it samples the new
     // texture; slot 0 cannot draw into nothing, so a target that could not be made leaves it on
@@ -112,7 +113,7 @@ void CBackEndDX9::remakeRenderTarget(CRenderTargetDX9* target, CStatement* state
         IDirect3DSurface9* drawn = nullptr;
         if (FAILED(device->GetRenderTarget(DWORD(slot), &drawn)) || drawn == nullptr)
             continue;
-        if (drawn == oldSurface)
+        if (drawn == old.surface)
             device->SetRenderTarget(
                 DWORD(slot), target->surface || slot > 0 ? target->surface : defaultColorSurface);
         drawn->Release();
@@ -122,21 +123,19 @@ void CBackEndDX9::remakeRenderTarget(CRenderTargetDX9* target, CStatement* state
             drawTarget = nullptr;
         device->SetDepthStencilSurface(drawTarget ? target->depthSurface : defaultDepthSurface);
     }
+    replaceSampledTexture(old.texture, target->texture);
+}
+
+void CBackEndDX9::replaceSampledTexture(IDirect3DBaseTexture9* from, IDirect3DBaseTexture9* to) {
     constexpr DWORD kSamplers = 16;
-    for (DWORD unit = 0; oldTexture && unit < kSamplers; ++unit) {
+    for (DWORD unit = 0; from && unit < kSamplers; ++unit) {
         IDirect3DBaseTexture9* bound = nullptr;
         if (FAILED(device->GetTexture(unit, &bound)) || bound == nullptr)
             continue;
-        if (bound == static_cast<IDirect3DBaseTexture9*>(oldTexture))
-            SetStageTexture(unit, target->texture);
+        if (bound == from)
+            SetStageTexture(unit, to);
         bound->Release();
     }
-    if (oldDepth)
-        oldDepth->Release();
-    if (oldSurface)
-        oldSurface->Release();
-    if (oldTexture)
-        oldTexture->Release();
 }
 
 namespace {
@@ -201,19 +200,9 @@ void CBackEndDX9::DrawBuffer(CStatement* statement) {
 void CBackEndDX9::stopSamplingDrawTargets(CRenderTargetDX9* const* selected) {
     // A texture read while it is drawn into gives no defined picture: the units that hold a
     // selected target's texture are emptied.
-    constexpr DWORD kSamplers = 16;
-    for (DWORD unit = 0; unit < kSamplers; ++unit) {
-        IDirect3DBaseTexture9* bound = nullptr;
-        if (FAILED(device->GetTexture(unit, &bound)) || bound == nullptr)
-            continue;
-        for (int slot = 0; slot < DrawBufferPlanDX9::kSlots; ++slot)
-            if (selected[slot] && selected[slot]->texture &&
-                bound == static_cast<IDirect3DBaseTexture9*>(selected[slot]->texture)) {
-                SetStageTexture(unit, nullptr);
-                break;
-            }
-        bound->Release();
-    }
+    for (int slot = 0; slot < DrawBufferPlanDX9::kSlots; ++slot)
+        if (selected[slot])
+            replaceSampledTexture(selected[slot]->texture, nullptr);
 }
 
 int CBackEndDX9::DrawDepthBits() const {
