@@ -340,6 +340,9 @@ protected:
         gl.wglMakeCurrent = fakeMakeCurrent;
         backEnd->context = handle<HGLRC>(2);
         backEnd->deviceContext = handle<HDC>(1);
+        // The renderer has loaded the library, whose WGL functions a test may replace now.
+        if (beforeRun)
+            beforeRun();
         interpreter->SetBackEnd(backEnd);
         interpreter->Run();
         // The records' handles are made up: nothing may hand them to WGL at the end.
@@ -427,7 +430,7 @@ void fakePbufferRelease() {
 // the request is the same, and is made again in place (the old pbuffer let go first) when it
 // is not, so the list and the pbuffers stay one a name.
 TEST_F(CreateRenderTargetTest, ANameThatExistsIsKeptOrMadeAgainInPlace) {
-    fakePbufferRelease();
+    beforeRun = fakePbufferRelease;
     create(
         "INT i; FOR(i = 0; i < 50; i = i + 1) { CREATERENDERTARGET(\"rt\", 64, 64, 32, 0, 0); }\n"
         "CREATERENDERTARGET(\"RT\", 32, 16, 32, 0, 0);");
@@ -444,7 +447,7 @@ TEST_F(CreateRenderTargetTest, ANameThatExistsIsKeptOrMadeAgainInPlace) {
 // Made again while it is drawn into: the window's context is current while the old pbuffer
 // goes, and the new one is made current after it, so drawing goes on into the target.
 TEST_F(CreateRenderTargetTest, ATargetMadeAgainWhileDrawnIntoStaysTheOneDrawnInto) {
-    fakePbufferRelease();
+    beforeRun = fakePbufferRelease;
     create(
         "CREATERENDERTARGET(\"rt\", 64, 64, 32, 0, 0); DRAWBUFFER(\"rt\", BACK);\n"
         "CREATERENDERTARGET(\"rt\", 32, 32, 32, 0, 0);");
