@@ -61,9 +61,11 @@ void CBackEndDX9::Blend(CStatement* statement) {
 }
 
 void CBackEndDX9::Lighting(CStatement* statement) {
+    // Before the window there is no lighting to switch, as on OpenGL without a context.
+    if (device == nullptr)
+        return;
     lightingOn = GetParamInt(statement, 0) != 0;
-    if (device != nullptr)
-        device->SetRenderState(D3DRS_LIGHTING, lightingOn ? TRUE : FALSE);
+    device->SetRenderState(D3DRS_LIGHTING, lightingOn ? TRUE : FALSE);
 }
 
 void CBackEndDX9::ApplySpecularSum() {
