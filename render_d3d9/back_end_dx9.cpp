@@ -179,11 +179,12 @@ void CBackEndDX9::setPredefinedVariables() {
         return;
     setvar_int(parser, "vntBACKEND", CONST_DX9, 0);
     D3DADAPTER_IDENTIFIER9 identifier = {};
-    char description[sizeof identifier.Description + 1] = {};
-    // The description need not end in a NUL within its field; a failed call gives none at all.
-    if (SUCCEEDED(direct3D->GetAdapterIdentifier(D3DADAPTER_DEFAULT, 0, &identifier)))
-        memcpy(description, identifier.Description, sizeof identifier.Description);
-    setvar(parser, "vntRENDERER", description, 0);
+    const bool queried =
+        SUCCEEDED(direct3D->GetAdapterIdentifier(D3DADAPTER_DEFAULT, 0, &identifier));
+    setvar(parser, "vntRENDERER",
+           rendererDescriptionDX9(queried, identifier.Description, sizeof identifier.Description)
+               .c_str(),
+           0);
     setvar_int(parser, "vntVSVERSION", vertexShaderVersionDX9(deviceCaps.VertexShaderVersion), 0);
     setvar_int(parser, "vntPSVERSION", pixelShaderVersionDX9(deviceCaps.PixelShaderVersion), 0);
 }
@@ -195,6 +196,8 @@ void CBackEndDX9::setInitialState() {
     // Matrix commands before WINDOW kept their matrices for the device made now.
     applyKeptTransforms();
     applyLightingDefaults();
+    // No unit holds a texture yet: every stage off, so the vertex colour is drawn.
+    applyTextureStages();
 }
 
 void CBackEndDX9::buildResources() {

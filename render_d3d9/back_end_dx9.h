@@ -14,6 +14,7 @@
 #include <d3dx9math.h>
 
 #include "foundation/grow_array.h"
+#include "render_d3d9/light_rules_dx9.h"
 #include "render_d3d9/matrix_rules_dx9.h"
 #include "targets/back_end.h"
 
@@ -59,6 +60,11 @@ public:
     // Binding textures (textures_dx9.cpp).
     void BindTexture(CStatement* statement) override;
     void UnbindTexture(CStatement* statement) override;
+    // Every texture the renderer sets on a unit goes through here, so that the fixed-function
+    // stages combine the units' textures as OpenGL's texture units do.
+    void SetStageTexture(DWORD unit, IDirect3DBaseTexture9* texture);
+    // Sets the operations of every fixed-function stage from the units that hold a texture.
+    void applyTextureStages();
 
     // ---- Matrices (matrices_dx9.cpp) ----
     void Identity(CStatement* statement) override;
@@ -104,6 +110,8 @@ public:
     void AlphaTest(CStatement* statement) override;
     void Blend(CStatement* statement) override;
     void Lighting(CStatement* statement) override;
+    // Before an object draws: the specular colour is added only where lighting computes one.
+    void ApplySpecularSum();
     void PixelMode(CStatement* statement) override;
     void BindPixelProgram(CStatement* statement) override;
     void UnbindPixelProgram(CStatement* statement) override;
@@ -183,15 +191,22 @@ public:
     // ---- Matrices (matrices_dx9.cpp) ----
     D3DXMATRIX genericMatrices[8];
     D3DXMATRIX textureMatrices[8];
-    // The coordinate size each unit's device texture transform was made for (2, or 4 for any
+    // The coordinate size each unit's device texture transform was made for (2, 4, or 3 for any
     // other size).
     int textureMatrixInput[8] = {2, 2, 2, 2, 2, 2, 2, 2};
     MatrixTrackTableDX9 trackTable;
     // PUSHMATRIX's saved world matrices; the count is the depth.
     GrowArray<D3DXMATRIX> worldStack;
 
+    // Which fixed-function stages hold a texture.
+    static constexpr int kTextureStages = 8;
+    bool stageTextured[kTextureStages] = {};
+
     // ---- Lights and materials (lights_dx9.cpp) ----
+    bool lightingOn = false;
     D3DMATERIAL9 material = {};
+    // The device's light slots as OpenGL keeps its lights.
+    LightSlotDX9 lightSlots[kLightSlotsDX9];
 
     // ---- Render targets and text (render_target_dx9.cpp, font_dx9.cpp) ----
     void CreateRenderTarget(CStatement* statement) override;
@@ -231,7 +246,11 @@ private:
     void changeMatrix(CStatement* statement, const D3DXMATRIX& factor, bool multiply);
 
     // ---- Lights and materials (lights_dx9.cpp) ----
-    void changeLight(CStatement* statement, bool position);
+    // Hands the slot's light to the device (which keeps it on or off as it was).
+    void applyLightSlot(int slot);
+    // The slot and the vector of SETLIGHTPOS, SETLIGHTDIR and SETLIGHTSPOTDIR; false when there
+    // is no device or no such slot (said in the log).
+    bool lightVectorCommand(CStatement* statement, const char* command, int& slot, float vector[3]);
     void setMaterial();
 
     // ---- Render targets and text ----
@@ -239,6 +258,11 @@ private:
     // Both run before the device is released.
     void releaseFont();
     void releaseRenderTargets();
+    // CREATERENDERTARGET of a name that exists: the target keeps its objects when they serve the
+    // new request, else it is made again in place and what drew into it or sampled it follows.
+    void remakeRenderTarget(CRenderTargetDX9* target, CStatement* statement);
+    // Every unit that samples `from` samples `to` instead.
+    void replaceSampledTexture(IDirect3DBaseTexture9* from, IDirect3DBaseTexture9* to);
     void stopSamplingDrawTargets(CRenderTargetDX9* const* selected);
 
     // Steps of OpenWindow.

@@ -115,6 +115,14 @@ int pixelShaderVersionDX9(uint32_t capsVersion) {
     return shaderVersion(kPixelShaderVersions, capsVersion);
 }
 
+std::string rendererDescriptionDX9(bool queried, const char* description, size_t fieldSize) {
+    if (!queried || description == nullptr)
+        return "unknown";
+    size_t length = 0;
+    while (length < fieldSize && description[length] != 0) ++length;
+    return std::string(description, length);
+}
+
 bool copyFrameToPictureDX9(uint32_t format, const unsigned char* bits, int pitch,
                            Picture& picture) {
     switch (format) {

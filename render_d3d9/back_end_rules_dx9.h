@@ -1,10 +1,13 @@
 // The decisions of the Direct3D 9 back end that need no device: what the command-line options
 // select, how the present parameters follow from the requested depths, the packing of CLEARCOLOR,
-// the shader versions handed to the script and the reading of a captured frame. They use the numeric values of the Direct3D 9 enumerations, so they build and
+// the shader versions and the adapter's description handed to the script and the reading of a
+// captured frame. They use the numeric values of the Direct3D 9 enumerations, so they build and
 // are tested natively; back_end_dx9.cpp feeds them into the real structures.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 class Picture;
 
@@ -73,6 +76,10 @@ uint32_t packClearColorDX9(double red, double green, double blue, double alpha);
 // shaders; 30, 20, 14, 13, 12, 11, 10 or 0 for pixel shaders.
 int vertexShaderVersionDX9(uint32_t capsVersion);
 int pixelShaderVersionDX9(uint32_t capsVersion);
+
+// What `vntRENDERER` holds: the adapter's description (a field that need not end in a NUL), or
+// "unknown" when the adapter could not be asked.
+std::string rendererDescriptionDX9(bool queried, const char* description, size_t fieldSize);
 
 // Copies a locked frame (rows top first, pitch bytes apart, in the given format) into a picture
 // of the frame's size as B, G, R, A with the bottom row first. The 8-bit formats carry over as

@@ -83,39 +83,98 @@ LightRecordDX9 defaultLightRecordDX9() {
     return record;
 }
 
-bool lightRecordDX9(const LightSettingsDX9& settings, LightRecordDX9& record) {
-    record = defaultLightRecordDX9();
-    copy(settings.diffuse, record.diffuse, 4);
-    copy(settings.specular, record.specular, 4);
-    copy(settings.ambient, record.ambient, 4);
-    copy(settings.position, record.position, 3);
-    copy(settings.direction, record.direction, 3);
-    record.attenuation0 = settings.constantAttenuation;
-    record.attenuation1 = settings.linearAttenuation;
-    record.attenuation2 = settings.quadraticAttenuation;
+namespace {
+
+// (x, y, z, w) times the row-vector matrix; without the translation for w 0.
+void transform(const float vector[3], float w, const float world[16], float out[4]) {
+    for (int column = 0; column < 4; ++column)
+        out[column] = vector[0] * world[column] + vector[1] * world[4 + column] +
+                      vector[2] * world[8 + column] + w * world[12 + column];
+}
+
+void attenuations(const LightSettingsDX9& settings, LightSlotDX9& slot) {
+    slot.constantAttenuation = settings.constantAttenuation;
+    slot.linearAttenuation = settings.linearAttenuation;
+    slot.quadraticAttenuation = settings.quadraticAttenuation;
+}
+
+}  // namespace
+
+bool bindLightSlotDX9(const LightSettingsDX9& settings, const float world[16], LightSlotDX9& slot) {
+    copy(settings.diffuse, slot.diffuse, 4);
+    copy(settings.specular, slot.specular, 4);
+    copy(settings.ambient, slot.ambient, 4);
     switch (settings.type) {
         case CONST_OMNI:
-            record.type = kLightPoint;
+            setLightSlotPositionDX9(slot, settings.position, 1.0f, world);
+            slot.cutoff = 180.0f;
+            attenuations(settings, slot);
+            return true;
+        case CONST_SPOT:
+            setLightSlotPositionDX9(slot, settings.position, 1.0f, world);
+            setLightSlotSpotDirectionDX9(slot, settings.direction, world);
+            slot.exponent = settings.exponent;
+            slot.cutoff = settings.cutoff;
+            attenuations(settings, slot);
             return true;
         case CONST_DIRECTIONAL:
-            record.type = kLightDirectional;
-            for (int i = 0; i < 3; ++i) record.direction[i] = -settings.direction[i];
+            setLightSlotPositionDX9(slot, settings.direction, 0.0f, world);
             return true;
-        case CONST_SPOT: {
-            record.type = kLightSpot;
-            // The whole cone, at most a half space; without an exponent the edge is hard, as
-            // OpenGL's is, otherwise the light falls off from the axis.
-            double cone = 2.0 * double(settings.cutoff);
-            if (!(cone >= 0.0))
-                cone = 0.0;
-            if (cone > 180.0)
-                cone = 180.0;
-            record.phi = float(cone * kRadiansPerDegree);
-            record.falloff = settings.exponent > 0.0f ? settings.exponent : 1.0f;
-            record.theta = settings.exponent > 0.0f ? 0.0f : record.phi;
-            return true;
-        }
         default:
             return false;
     }
+}
+
+void setLightSlotPositionDX9(LightSlotDX9& slot, const float vector[3], float w,
+                             const float world[16]) {
+    transform(vector, w, world, slot.position);
+}
+
+void setLightSlotSpotDirectionDX9(LightSlotDX9& slot, const float vector[3],
+                                  const float world[16]) {
+    float turned[4];
+    transform(vector, 0.0f, world, turned);
+    copy(turned, slot.spotDirection, 3);
+}
+
+LightRecordDX9 lightRecordOfSlotDX9(const LightSlotDX9& slot) {
+    LightRecordDX9 record = defaultLightRecordDX9();
+    copy(slot.diffuse, record.diffuse, 4);
+    copy(slot.specular, record.specular, 4);
+    copy(slot.ambient, record.ambient, 4);
+    record.attenuation0 = slot.constantAttenuation;
+    record.attenuation1 = slot.linearAttenuation;
+    record.attenuation2 = slot.quadraticAttenuation;
+    const float w = slot.position[3];
+    if (w == 0.0f) {
+        record.type = kLightDirectional;
+        for (int i = 0; i < 3; ++i) record.direction[i] = -slot.position[i];
+        return record;
+    }
+    for (int i = 0; i < 3; ++i) record.position[i] = slot.position[i] / w;
+    if (!(slot.cutoff < 180.0f)) {
+        record.type = kLightPoint;
+        return record;
+    }
+    record.type = kLightSpot;
+    copy(slot.spotDirection, record.direction, 3);
+    // The whole cone, at most a half space; without an exponent the edge is hard, as OpenGL's
+    // is, otherwise the light falls off from the axis.
+    double cone = 2.0 * double(slot.cutoff);
+    if (!(cone >= 0.0))
+        cone = 0.0;
+    if (cone > 180.0)
+        cone = 180.0;
+    record.phi = float(cone * kRadiansPerDegree);
+    record.falloff = slot.exponent > 0.0f ? slot.exponent : 1.0f;
+    record.theta = slot.exponent > 0.0f ? 0.0f : record.phi;
+    return record;
+}
+
+bool lightRecordDX9(const LightSettingsDX9& settings, LightRecordDX9& record) {
+    static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    LightSlotDX9 slot;
+    const bool isLight = bindLightSlotDX9(settings, kIdentity, slot);
+    record = lightRecordOfSlotDX9(slot);
+    return isLight;
 }

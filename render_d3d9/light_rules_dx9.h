@@ -1,7 +1,8 @@
 // The light decisions of the Direct3D 9 back end that need no device: the settings a LIGHT
 // block gives (read as the OpenGL renderer reads them, plus the exponent and the three
-// attenuation factors) and the Direct3D light they make. LightRecordDX9 has the members of
-// D3DLIGHT9 in its order; lights_dx9.cpp copies it into the device's structure.
+// attenuation factors), the light slots that BINDLIGHT and the SETLIGHT commands change as
+// OpenGL changes its lights, and the Direct3D light a slot makes. LightRecordDX9 has the
+// members of D3DLIGHT9 in its order; lights_dx9.cpp copies it into the device's structure.
 #pragma once
 
 #include <cstdint>
@@ -45,11 +46,45 @@ struct LightRecordDX9 {
     float phi = 0.0f;
 };
 
-// A white point light at the origin that reaches the whole scene with constant attenuation 1:
-// what SETLIGHTPOS and SETLIGHTDIR start from in a slot that holds no light yet.
+// A white point light at the origin that reaches the whole scene with constant attenuation 1.
 LightRecordDX9 defaultLightRecordDX9();
 
-// The light of the settings; false for a type that is no light (the slot is then switched
-// off). The direction of a directional light names where the light comes from, as on OpenGL,
-// so Direct3D's direction of travel is its opposite; a spot's cut-off is half its cone.
+// One of the device's light slots as OpenGL keeps a light, so that the commands mean what they
+// mean there: a position whose w of 0 makes a directional light towards (x, y, z), a spot axis
+// that counts only with a cut-off below 180, the colours and the attenuations. Positions and
+// directions are kept as the modelview matrix in force when they were set made them; on this
+// renderer that is the world matrix, since the device takes lights in world space and applies
+// the view itself, as it does to vertices. The defaults are OpenGL's (a light towards +z).
+struct LightSlotDX9 {
+    float position[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+    float spotDirection[3] = {0.0f, 0.0f, -1.0f};
+    float cutoff = 180.0f;
+    float exponent = 0.0f;
+    float diffuse[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float specular[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    float ambient[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    float constantAttenuation = 1.0f;
+    float linearAttenuation = 0.0f;
+    float quadraticAttenuation = 0.0f;
+};
+// OpenGL has eight lights; the slots past them are refused on both renderers.
+constexpr int kLightSlotsDX9 = 8;
+
+// BINDLIGHT: the colours of the settings, then by type: an omni light's position (cut-off 180
+// and the attenuations), a spot's position, axis, exponent, cut-off and attenuations, a
+// directional light's direction as a position of w 0 (the rest of the slot as it was). False
+// for a type that is no light (the slot is then switched off). `world` is a row-vector matrix.
+bool bindLightSlotDX9(const LightSettingsDX9& settings, const float world[16], LightSlotDX9& slot);
+// SETLIGHTPOS (w 1) and SETLIGHTDIR (w 0): the slot's position.
+void setLightSlotPositionDX9(LightSlotDX9& slot, const float vector[3], float w,
+                             const float world[16]);
+// SETLIGHTSPOTDIR: the spot's axis, turned by the matrix without its translation.
+void setLightSlotSpotDirectionDX9(LightSlotDX9& slot, const float vector[3], const float world[16]);
+// The Direct3D light of a slot: directional (travelling away from the position's direction) for
+// w 0, else a point light at the position, or a spot when the cut-off is below 180 (its
+// cut-off is half its cone).
+LightRecordDX9 lightRecordOfSlotDX9(const LightSlotDX9& slot);
+
+// The light of a LIGHT block's settings bound under an identity matrix; false for a type that
+// is no light.
 bool lightRecordDX9(const LightSettingsDX9& settings, LightRecordDX9& record);

@@ -48,6 +48,7 @@ CLightDX9::CLightDX9(CBackEndDX9* backEnd, CStatement* definition)
 }
 
 void CLightDX9::SetDefaults() {
+    settings = LightSettingsDX9();
     light = toD3DLight(defaultLightRecordDX9());
     isLight = true;
 }
@@ -56,58 +57,94 @@ void CLightDX9::Create() {
     DebugLog::print("TRACE ");
     DebugLog::print("CLightDX9::Create");
     DebugLog::print("\n");
+    settings = readLightBlockDX9(definition ? definition->body : nullptr);
     LightRecordDX9 record;
-    isLight = lightRecordDX9(readLightBlockDX9(definition ? definition->body : nullptr), record);
+    isLight = lightRecordDX9(settings, record);
     light = toD3DLight(record);
 }
 
 // ---- Back-end commands: lights ----
 
+namespace {
+
+// The slot of parameter 0, or -1 with a line in the log when it names none of the eight.
+int lightSlotOf(CStatement* statement, const char* command) {
+    const int index = GetParamInt(statement, 0);
+    if (index >= 0 && index < kLightSlotsDX9)
+        return index;
+    DebugLog::print("%s: light %d is not one of 0 to %d\n", command, index, kLightSlotsDX9 - 1);
+    return -1;
+}
+
+void threeFloats(CStatement* statement, float vector[3]) {
+    for (int i = 0; i < 3; ++i) vector[i] = float(GetParamFloat(statement, 1 + i));
+}
+
+}  // namespace
+
+void CBackEndDX9::applyLightSlot(int slot) {
+    const D3DLIGHT9 light = toD3DLight(lightRecordOfSlotDX9(lightSlots[slot]));
+    device->SetLight(DWORD(slot), &light);
+}
+
 void CBackEndDX9::BindLight(CStatement* statement) {
     if (device == nullptr)
         return;
-    const DWORD slot = DWORD(GetParamInt(statement, 0));
+    const int slot = lightSlotOf(statement, "BINDLIGHT");
+    if (slot < 0)
+        return;
     CLightDX9* record = FindLight(GetParamText(statement, 1));
-    // An unknown name, like a type that is no light, leaves the slot dark.
-    if (record == nullptr || !record->isLight) {
-        device->LightEnable(slot, FALSE);
+    // An unknown name leaves the slot dark; so does a type that is no light, after its colours.
+    if (record == nullptr) {
+        device->LightEnable(DWORD(slot), FALSE);
         return;
     }
-    device->SetLight(slot, &record->light);
-    device->LightEnable(slot, TRUE);
+    const bool isLight = bindLightSlotDX9(record->settings, world, lightSlots[slot]);
+    applyLightSlot(slot);
+    device->LightEnable(DWORD(slot), isLight ? TRUE : FALSE);
 }
 
 void CBackEndDX9::UnbindLight(CStatement* statement) {
-    if (device != nullptr)
-        device->LightEnable(DWORD(GetParamInt(statement, 0)), FALSE);
+    const int slot = lightSlotOf(statement, "UNBINDLIGHT");
+    if (device != nullptr && slot >= 0)
+        device->LightEnable(DWORD(slot), FALSE);
 }
 
-void CBackEndDX9::changeLight(CStatement* statement, bool position) {
-    if (device == nullptr)
+bool CBackEndDX9::lightVectorCommand(CStatement* statement, const char* command, int& slot,
+                                     float vector[3]) {
+    slot = lightSlotOf(statement, command);
+    if (device == nullptr || slot < 0)
+        return false;
+    threeFloats(statement, vector);
+    return true;
+}
+
+void CBackEndDX9::SetLightPos(CStatement* statement) {
+    int slot;
+    float vector[3];
+    if (!lightVectorCommand(statement, "SETLIGHTPOS", slot, vector))
         return;
-    const DWORD slot = DWORD(GetParamInt(statement, 0));
-    // A slot that holds no light yet starts from the default light, not from an unset record.
-    D3DLIGHT9 light = {};
-    if (FAILED(device->GetLight(slot, &light)))
-        light = toD3DLight(defaultLightRecordDX9());
-    const D3DVECTOR vector = {float(GetParamFloat(statement, 1)),
-                              float(GetParamFloat(statement, 2)),
-                              float(GetParamFloat(statement, 3))};
-    if (position)
-        light.Position = vector;
-    else
-        light.Direction = vector;
-    device->SetLight(slot, &light);
+    setLightSlotPositionDX9(lightSlots[slot], vector, 1.0f, world);
+    applyLightSlot(slot);
 }
 
 void CBackEndDX9::SetLightDir(CStatement* statement) {
-    changeLight(statement, false);
+    // A directional light towards (x, y, z), as OpenGL's position of w 0 makes it.
+    int slot;
+    float vector[3];
+    if (!lightVectorCommand(statement, "SETLIGHTDIR", slot, vector))
+        return;
+    setLightSlotPositionDX9(lightSlots[slot], vector, 0.0f, world);
+    applyLightSlot(slot);
 }
+
 void CBackEndDX9::SetLightSpotDir(CStatement* statement) {
-    changeLight(statement, false);
-}
-void CBackEndDX9::SetLightPos(CStatement* statement) {
-    changeLight(statement, true);
+    int slot;
+    float vector[3];
+    if (!lightVectorCommand(statement, "SETLIGHTSPOTDIR", slot, vector))
+        return;
+    setLightSlotSpotDirectionDX9(lightSlots[slot], vector, world);
+    applyLightSlot(slot);
 }
 
 // ---- Back-end commands: materials ----
@@ -126,7 +163,8 @@ void CBackEndDX9::applyLightingDefaults() {
     device->SetMaterial(&material);
     device->SetRenderState(D3DRS_AMBIENT, D3DCOLOR_COLORVALUE(0.2f, 0.2f, 0.2f, 1.0f));
     device->SetRenderState(D3DRS_COLORVERTEX, FALSE);
-    device->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
+    // Whether a specular colour is added at all is decided before each draw.
+    device->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
 }
 
 void CBackEndDX9::setMaterial() {

@@ -1,7 +1,8 @@
 // The light records of the Direct3D 9 renderer and the back end's light and material commands.
 // A light reads its LIGHT block when the window opens (type, colours, position, direction,
-// cut-off, exponent and attenuation) into the D3DLIGHT9 that BINDLIGHT puts into a device slot
-// and switches on.
+// cut-off, exponent and attenuation); BINDLIGHT puts it into one of the back end's eight light
+// slots through the world matrix in force, as OpenGL does through its modelview matrix, and
+// switches the slot on; the SETLIGHT commands change the slot as they change an OpenGL light.
 #pragma once
 
 #include <d3d9.h>
@@ -24,6 +25,8 @@ public:
     ResourceName name;
     CStatement* definition = nullptr;
     CBackEndDX9* backEnd = nullptr;
+    // The block's settings, and the light they make under an identity matrix.
+    LightSettingsDX9 settings;
     D3DLIGHT9 light = {};
     // False for a LIGHTTYPE that names no light: binding it switches the slot off.
     bool isLight = true;

@@ -111,20 +111,22 @@ void CBackEndDX9::applyTextureMatrix(int unit) {
     textureTransformForInputDX9(matrix, textureMatrixInput[unit], deviceMatrix);
     device->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(kTransformTexture0 + unit),
                          &deviceMatrix);
-    // A texture matrix works only when the stage is told to transform its coordinates; an
-    // identity one stays switched off, so coordinates of any size pass as they are.
+    // A texture matrix works only when the stage is told to transform its coordinates, and the
+    // coordinates are divided by their q as OpenGL divides them.
     device->SetTextureStageState(DWORD(unit), D3DTSS_TEXTURETRANSFORMFLAGS,
-                                 isIdentityMatrixDX9(matrix) ? D3DTTFF_DISABLE : D3DTTFF_COUNT4);
+                                 textureTransformFlagsDX9(matrix, textureMatrixInput[unit]));
 }
 
 void CBackEndDX9::MatchTextureMatrices(const int texCoordSizes[8]) {
     for (int unit = 0; unit < 8; ++unit) {
-        const int input = texCoordSizes[unit] == 2 ? 2 : 4;
+        // Two components are moved as (s, t, 0, 1), four are divided by q, any other size goes
+        // as it is.
+        const int input =
+            texCoordSizes[unit] == 2 || texCoordSizes[unit] == 4 ? texCoordSizes[unit] : 3;
         if (input == textureMatrixInput[unit])
             continue;
         textureMatrixInput[unit] = input;
-        if (!isIdentityMatrixDX9(textureMatrices[unit]))
-            applyTextureMatrix(unit);
+        applyTextureMatrix(unit);
     }
 }
 

@@ -104,11 +104,13 @@ void textureTransformForInputDX9(const float matrix[16], int components, float d
     float result[16];
     memcpy(result, matrix, sizeof result);
     if (components == 2)
-        for (int col = 0; col < 4; ++col) {
-            result[8 + col] = matrix[12 + col];
-            result[12 + col] = matrix[8 + col];
-        }
+        for (int col = 0; col < 4; ++col) result[8 + col] = matrix[12 + col];
     memcpy(device, result, sizeof result);
+}
+
+uint32_t textureTransformFlagsDX9(const float matrix[16], int components) {
+    return components == 4 || !isIdentityMatrixDX9(matrix) ? kTextureTransformProjected
+                                                           : kTextureTransformDisable;
 }
 
 bool applyMatrixModifierDX9(const float source[16], int modifier, float destination[16]) {

@@ -47,15 +47,23 @@ struct MatrixTargetDX9 {
 // MATRIX0 to MATRIX7; anything else addresses nothing.
 MatrixTargetDX9 matrixTargetDX9(int scriptMatrix);
 
-// Whether a texture matrix transforms coordinates at all: an identity one is switched off so
-// that it leaves coordinates of any size alone.
+// Whether a matrix is the identity.
 bool isIdentityMatrixDX9(const float matrix[16]);
 
 // The device form of a texture matrix for coordinates of that many components. The script's
 // matrix treats a 2-component coordinate as (s, t, 0, 1), as OpenGL does, with its translation in
-// row 3; the fixed-function stage reads such a coordinate as (s, t, 1, 0), so for 2 components
-// row 3 takes the place of row 2. Other sizes keep the matrix as it is.
+// row 3; the fixed-function stage reads such a coordinate as (s, t, 1, 0), and Wine's as
+// (s, t, 0, 1) when the result is divided by q, so for 2 components rows 2 and 3 both hold the
+// script's row 3 (the script's row 2 multiplies the r of 0). Other sizes keep the matrix as it is.
 void textureTransformForInputDX9(const float matrix[16], int components, float device[16]);
+
+// D3DTEXTURETRANSFORMFLAGS of a stage: off, or four components divided by the last.
+enum : uint32_t { kTextureTransformDisable = 0, kTextureTransformProjected = 4u | 256u };
+// The stage's flags for a texture matrix and coordinates of that many components. OpenGL divides
+// every texture coordinate by its q: so does the stage wherever q may be other than 1 (four
+// components, or any matrix but the identity, whose last row makes the q). An identity matrix on
+// fewer components leaves the transform off, so the coordinates pass as they are.
+uint32_t textureTransformFlagsDX9(const float matrix[16], int components);
 
 // TRANSPOSE, INVERSE and INVERSE_TRANSPOSE; any other modifier copies. False, with the
 // destination unspecified, when an inverse does not exist.

@@ -127,20 +127,29 @@ bool CObjectDX9::applyMaterial(const char* material, const char* filter, const c
     if (block == nullptr)
         return true;
     current = material;
-    if (filter == nullptr || equalsIgnoringCase(filter, material))
-        return backEnd->RunBlock(block);
+    if (filter != nullptr && !equalsIgnoringCase(filter, material))
+        return true;
+    if (!backEnd->RunBlock(block))
+        return false;
+    // The block may have drawn another object, which leaves the stream, indices and
+    // declaration unbound and the texture matrices set for its own coordinates.
+    bindForDrawing();
     return true;
+}
+
+void CObjectDX9::bindForDrawing() {
+    Bind(nullptr);
+    backEnd->MatchTextureMatrices(texCoordSizes);
+    backEnd->ApplySpecularSum();
 }
 
 void CObjectDX9::RenderGroups(const char* materialFilter) {
     IDirect3DDevice9* device = GetDevice();
     if (device == nullptr || !IsVisible() || groups == nullptr)
         return;
-    Bind(nullptr);
-    backEnd->MatchTextureMatrices(texCoordSizes);
+    bindForDrawing();
     ++drawing;
     const char* currentMaterial = nullptr;
-    // Without buffers nothing reaches the frame, so nothing is counted either.
     const bool drawable = vertexBuffer && indexBuffer && declaration;
     for (int i = 0; i < groupCount; ++i) {
         const PrimitiveGroup& group = groups[i];
@@ -155,12 +164,13 @@ void CObjectDX9::RenderGroups(const char* materialFilter) {
         if (materialFilter != nullptr &&
             (currentMaterial == nullptr || !equalsIgnoringCase(currentMaterial, materialFilter)))
             continue;
+        // Every drawing group counts the object's whole vertex count, whatever its type, as on
+        // OpenGL; lines, quads and points draw nothing on this renderer.
         const uint32_t triangles = primitiveCountDX9(group.type, group.count);
-        // Lines, quads and points draw nothing on this renderer: only draws that happen count.
-        if (!drawable || triangles == 0)
-            continue;
         backEnd->frameStats.vertices += uint32_t(vertexCount);
         backEnd->frameStats.triangles += triangles;
+        if (!drawable || triangles == 0)
+            continue;
         device->DrawIndexedPrimitive(static_cast<D3DPRIMITIVETYPE>(primitiveTypeToD3D(group.type)),
                                      0, 0, UINT(vertexCount), UINT(group.first), triangles);
     }

@@ -50,6 +50,10 @@ private:
     void uploadBuffers();
     void releaseBuffers();
     // A material switch: the material becomes the current one and its block runs when the filter
-    // lets it; false when the draw must stop (the block ended the run or nested too deeply).
+    // lets it, after which this object is bound again; false when the draw must stop (the block
+    // ended the run or nested too deeply).
     bool applyMaterial(const char* material, const char* filter, const char*& current);
+    // Binds the buffers, matches the texture matrices to this object's coordinates and decides
+    // whether a specular colour is added.
+    void bindForDrawing();
 };

@@ -2,6 +2,8 @@
 
 #include <dxerr9.h>
 
+#include <utility>
+
 #include "foundation/debug_log.h"
 #include "foundation/picture.h"
 #include "render_d3d9/back_end_dx9.h"
@@ -15,12 +17,19 @@ CRenderTargetDX9::CRenderTargetDX9(CBackEndDX9* backEnd, CStatement* definition)
 }
 
 CRenderTargetDX9::~CRenderTargetDX9() {
+    ReleaseObjects();
+}
+
+void CRenderTargetDX9::ReleaseObjects() {
     if (depthSurface)
         depthSurface->Release();
     if (surface)
         surface->Release();
     if (texture)
         texture->Release();
+    depthSurface = nullptr;
+    surface = nullptr;
+    texture = nullptr;
 }
 
 void CRenderTargetDX9::Create(IDirect3DDevice9* device) {
@@ -66,6 +75,11 @@ void CBackEndDX9::CreateRenderTarget(CStatement* statement) {
                         GetParamText(statement, 0));
         return;
     }
+    // One target a name: a script may run CREATERENDERTARGET every frame.
+    if (CRenderTargetDX9* existing = FindRenderTarget(GetParamText(statement, 0))) {
+        remakeRenderTarget(existing, statement);
+        return;
+    }
     CRenderTargetDX9* target = new CRenderTargetDX9(this, statement);
     CRenderTargetDX9** place = renderTargets.At(renderTargetCount);
     if (place == nullptr) {
@@ -75,6 +89,53 @@ void CBackEndDX9::CreateRenderTarget(CStatement* statement) {
     *place = target;
     ++renderTargetCount;
     target->Create(device);
+}
+
+void CBackEndDX9::remakeRenderTarget(CRenderTargetDX9* target, CStatement* statement) {
+    const RenderTargetRequestDX9 request = readRenderTargetRequestDX9(statement);
+    const bool serves = renderTargetObjectsServeDX9(target->request, request);
+    target->request = request;
+    target->definition = statement;
+    if (serves)
+        return;
+    // The old objects go with this holder once nothing draws into them or samples them.
+    CRenderTargetDX9 old(this, statement);
+    std::swap(old.surface, target->surface);
+    std::swap(old.texture, target->texture);
+    std::swap(old.depthSurface, target->depthSurface);
+    target->Create(device);
+    // What drew into the old target draws into the new one, and what sampled it samples the new
+    // texture; slot 0 cannot draw into nothing, so a target that could not be made leaves it on
+    // the back buffer.
+    const int deviceSlots =
+        deviceCaps.NumSimultaneousRTs > 0 ? int(deviceCaps.NumSimultaneousRTs) : 1;
+    for (int slot = 0; slot < DrawBufferPlanDX9::kSlots && slot < deviceSlots; ++slot) {
+        IDirect3DSurface9* drawn = nullptr;
+        if (FAILED(device->GetRenderTarget(DWORD(slot), &drawn)) || drawn == nullptr)
+            continue;
+        if (drawn == old.surface)
+            device->SetRenderTarget(
+                DWORD(slot), target->surface || slot > 0 ? target->surface : defaultColorSurface);
+        drawn->Release();
+    }
+    if (drawTarget == target) {
+        if (target->surface == nullptr)
+            drawTarget = nullptr;
+        device->SetDepthStencilSurface(drawTarget ? target->depthSurface : defaultDepthSurface);
+    }
+    replaceSampledTexture(old.texture, target->texture);
+}
+
+void CBackEndDX9::replaceSampledTexture(IDirect3DBaseTexture9* from, IDirect3DBaseTexture9* to) {
+    constexpr DWORD kSamplers = 16;
+    for (DWORD unit = 0; from && unit < kSamplers; ++unit) {
+        IDirect3DBaseTexture9* bound = nullptr;
+        if (FAILED(device->GetTexture(unit, &bound)) || bound == nullptr)
+            continue;
+        if (bound == from)
+            SetStageTexture(unit, to);
+        bound->Release();
+    }
 }
 
 namespace {
@@ -139,19 +200,9 @@ void CBackEndDX9::DrawBuffer(CStatement* statement) {
 void CBackEndDX9::stopSamplingDrawTargets(CRenderTargetDX9* const* selected) {
     // A texture read while it is drawn into gives no defined picture: the units that hold a
     // selected target's texture are emptied.
-    constexpr DWORD kSamplers = 16;
-    for (DWORD unit = 0; unit < kSamplers; ++unit) {
-        IDirect3DBaseTexture9* bound = nullptr;
-        if (FAILED(device->GetTexture(unit, &bound)) || bound == nullptr)
-            continue;
-        for (int slot = 0; slot < DrawBufferPlanDX9::kSlots; ++slot)
-            if (selected[slot] && selected[slot]->texture &&
-                bound == static_cast<IDirect3DBaseTexture9*>(selected[slot]->texture)) {
-                device->SetTexture(unit, nullptr);
-                break;
-            }
-        bound->Release();
-    }
+    for (int slot = 0; slot < DrawBufferPlanDX9::kSlots; ++slot)
+        if (selected[slot])
+            replaceSampledTexture(selected[slot]->texture, nullptr);
 }
 
 int CBackEndDX9::DrawDepthBits() const {

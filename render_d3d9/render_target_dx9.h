@@ -2,8 +2,9 @@
 // colour texture that can be drawn into (with a depth-stencil surface of its own size when it
 // asks for depth bits); DRAWBUFFER and DRAWBUFFERS choose what the device's four render-target
 // slots draw into; a TEXTURE bound to a target by TEXBINDTORENDERTARGET samples it in a later
-// pass. The back end keeps the targets in a list for the lookups by name and lets their device
-// objects go before the device. The capture reads the window's back buffer through a
+// pass. The back end keeps the targets in a list for the lookups by name, one a name (made again
+// in place when CREATERENDERTARGET asks for another under it), and lets their device objects go
+// before the device. The capture reads the window's back buffer through a
 // system-memory copy before the frame is presented, whatever the slots draw into.
 #pragma once
 
@@ -25,6 +26,8 @@ public:
     // Makes the colour texture and the depth-stencil surface; a failure is logged and leaves
     // the target without them (drawing into it then draws into nothing).
     void Create(IDirect3DDevice9* device);
+    // Lets the texture, its surface and the depth-stencil surface go.
+    void ReleaseObjects();
     void SetAsRenderTarget(DWORD slot);
 
     ResourceName name;

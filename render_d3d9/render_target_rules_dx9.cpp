@@ -30,6 +30,12 @@ uint32_t renderTargetFormatDX9(int bits, bool floatFlag, bool* known) {
     }
 }
 
+bool renderTargetObjectsServeDX9(const RenderTargetRequestDX9& made,
+                                 const RenderTargetRequestDX9& asked) {
+    return made.width == asked.width && made.height == asked.height &&
+           made.format == asked.format && made.depthFormat == asked.depthFormat;
+}
+
 RenderTargetRequestDX9 readRenderTargetRequestDX9(CStatement* statement) {
     RenderTargetRequestDX9 request;
     request.width = GetParamInt(statement, 1);

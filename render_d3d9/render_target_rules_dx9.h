@@ -32,6 +32,12 @@ struct RenderTargetRequestDX9 {
 };
 RenderTargetRequestDX9 readRenderTargetRequestDX9(CStatement* statement);
 
+// Whether the device objects made for one request serve another: the same size, colour format
+// and depth-stencil format. A CREATERENDERTARGET of a name that exists keeps such a target as it
+// is and makes any other again in its place, so a script that runs it every frame has one.
+bool renderTargetObjectsServeDX9(const RenderTargetRequestDX9& made,
+                                 const RenderTargetRequestDX9& asked);
+
 // The colour format of a render target: 15 X1R5G5B5, 16 R5G6B5, 24 X8R8G8B8, 32 A8R8G8B8, 48 and
 // 64 A16B16G16R16F with the float flag or A16B16G16R16 without, 96 and 128 A32B32G32R32F. Any
 // other depth gives A8R8G8B8 with *known false.

@@ -28,6 +28,10 @@ uint32_t alphaReferenceDX9(int scriptReference) {
     return scriptReference > 255 ? 255u : uint32_t(scriptReference);
 }
 
+bool specularAddedDX9(bool lighting, bool vertexShader) {
+    return lighting && !vertexShader;
+}
+
 uint32_t blendFactorDX9(int scriptFactor) {
     struct Row {
         int script;
@@ -88,4 +92,21 @@ ProgramModeActionDX9 vertexModeActionDX9(int scriptMode) {
 
 bool modeBindsProgramDX9(int scriptMode) {
     return scriptMode == CONST_SHADER || scriptMode == CONST_PROGRAM;
+}
+
+void textureStageOpsDX9(const bool* textured, int count, TextureStageOpsDX9* stages) {
+    int last = -1;
+    for (int i = 0; i < count; ++i)
+        if (textured[i])
+            last = i;
+    for (int i = 0; i < count; ++i) {
+        TextureStageOpsDX9& stage = stages[i];
+        stage = TextureStageOpsDX9();
+        if (i > last)
+            continue;
+        const uint32_t op = textured[i] ? kStageModulate : kStageSelectArg1;
+        const uint32_t first = textured[i] ? kStageArgTexture : kStageArgCurrent;
+        stage.colorOp = stage.alphaOp = op;
+        stage.colorArg1 = stage.alphaArg1 = first;
+    }
 }

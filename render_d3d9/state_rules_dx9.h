@@ -1,6 +1,7 @@
 // The render-state decisions of the Direct3D 9 back end that need no device: the cull mode of
 // CULLING, the compare functions of ALPHATEST and ZMODE, the blend factors of BLEND, what
-// PIXELMODE and VERTEXMODE do with the current program.
+// PIXELMODE and VERTEXMODE do with the current program, and the operations of the
+// fixed-function texture stages.
 // Plain numbers of the Direct3D enumerations, so they build and are tested natively;
 // states_dx9.cpp hands them to the device.
 #pragma once
@@ -24,6 +25,11 @@ uint32_t compareFunctionDX9(int scriptFunction);
 // ALPHATEST's reference as D3DRS_ALPHAREF takes it: 0 to 255, values outside clamped.
 uint32_t alphaReferenceDX9(int scriptReference);
 
+// Whether a specular colour is added to what is drawn: only the one that fixed-function lighting
+// computes, as on OpenGL, which adds no secondary colour of its own (its colour sum is never
+// switched on): not a vertex's SPECULAR3F colour with lighting off, nor a vertex program's.
+bool specularAddedDX9(bool lighting, bool vertexShader);
+
 // D3DBLEND of a script factor; 0 for a value that has none.
 uint32_t blendFactorDX9(int scriptFactor);
 struct BlendChoiceDX9 {
@@ -35,11 +41,34 @@ struct BlendChoiceDX9 {
 // source and ZERO for the destination.
 BlendChoiceDX9 blendChoiceDX9(int scriptSource, int scriptDestination);
 
-// What a mode change does with the current program.
+// What a mode change does: bind the current program, or leave no shader on the device whatever
+// the current program is (a bind by name that found nothing leaves the shader bound before it).
 enum ProgramModeActionDX9 { kModeLeaveProgram = 0, kModeBindProgram, kModeUnbindProgram };
-// FIXED, COMBINER and PROGRAMNV unbind the pixel program; SHADER and PROGRAM bind it.
+// FIXED, COMBINER and PROGRAMNV unbind the pixel shader; SHADER and PROGRAM bind the program.
 ProgramModeActionDX9 pixelModeActionDX9(int scriptMode);
-// FIXED and PROGRAMNV unbind the vertex program; SHADER and PROGRAM bind it.
+// FIXED and PROGRAMNV unbind the vertex shader; SHADER and PROGRAM bind the program.
 ProgramModeActionDX9 vertexModeActionDX9(int scriptMode);
 // Whether a program bound by name in this mode goes to the device at once.
 bool modeBindsProgramDX9(int scriptMode);
+
+// D3DTEXTUREOP and D3DTA values of the fixed-function texture stages.
+enum : uint32_t {
+    kStageDisable = 1,
+    kStageSelectArg1 = 2,
+    kStageModulate = 4,
+    kStageArgCurrent = 1,
+    kStageArgTexture = 2,
+};
+struct TextureStageOpsDX9 {
+    uint32_t colorOp = kStageDisable;
+    uint32_t colorArg1 = kStageArgTexture;
+    uint32_t colorArg2 = kStageArgCurrent;
+    uint32_t alphaOp = kStageDisable;
+    uint32_t alphaArg1 = kStageArgTexture;
+    uint32_t alphaArg2 = kStageArgCurrent;
+};
+// The operations of `count` stages, of which those marked hold a texture, as OpenGL's texture
+// units with GL_MODULATE combine: a stage with a texture multiplies colour and alpha by it, one
+// without passes on what it is given, and the stages after the last texture are switched off
+// (with no texture at all stage 0 is off too, which draws the vertex colour).
+void textureStageOpsDX9(const bool* textured, int count, TextureStageOpsDX9* stages);

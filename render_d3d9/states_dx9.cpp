@@ -61,34 +61,46 @@ void CBackEndDX9::Blend(CStatement* statement) {
 }
 
 void CBackEndDX9::Lighting(CStatement* statement) {
-    if (device != nullptr)
-        device->SetRenderState(D3DRS_LIGHTING, GetParamInt(statement, 0) != 0 ? TRUE : FALSE);
+    // Before the window there is no lighting to switch, as on OpenGL without a context.
+    if (device == nullptr)
+        return;
+    lightingOn = GetParamInt(statement, 0) != 0;
+    device->SetRenderState(D3DRS_LIGHTING, lightingOn ? TRUE : FALSE);
+}
+
+void CBackEndDX9::ApplySpecularSum() {
+    if (device == nullptr)
+        return;
+    IDirect3DVertexShader9* shader = nullptr;
+    const bool vertexShader = SUCCEEDED(device->GetVertexShader(&shader)) && shader != nullptr;
+    if (shader)
+        shader->Release();
+    device->SetRenderState(D3DRS_SPECULARENABLE,
+                           specularAddedDX9(lightingOn, vertexShader) ? TRUE : FALSE);
 }
 
 // ---- Programs and constants ----
 
-namespace {
-
-// What a mode change does with the program bound by name, when there is one.
-void applyModeAction(CCommandTarget* program, ProgramModeActionDX9 action, CStatement* statement) {
-    if (program == nullptr)
-        return;
-    if (action == kModeBindProgram)
-        program->Bind(statement);
-    else if (action == kModeUnbindProgram)
-        program->Unbind(statement);
-}
-
-}  // namespace
-
+// A mode change to a fixed-function mode leaves no shader on the device, whatever the current
+// program is: a bind by name that found nothing has left the current program null while the
+// shader bound before it is still set. A change to a program mode binds the current program when
+// there is one.
 void CBackEndDX9::PixelMode(CStatement* statement) {
     pixelMode = GetParamInt(statement, 0);
-    applyModeAction(currentPixelProgram, pixelModeActionDX9(pixelMode), statement);
+    const ProgramModeActionDX9 action = pixelModeActionDX9(pixelMode);
+    if (action == kModeUnbindProgram && device != nullptr)
+        device->SetPixelShader(nullptr);
+    else if (action == kModeBindProgram && currentPixelProgram != nullptr)
+        currentPixelProgram->Bind(statement);
 }
 
 void CBackEndDX9::VertexMode(CStatement* statement) {
     vertexMode = GetParamInt(statement, 0);
-    applyModeAction(currentVertexProgram, vertexModeActionDX9(vertexMode), statement);
+    const ProgramModeActionDX9 action = vertexModeActionDX9(vertexMode);
+    if (action == kModeUnbindProgram && device != nullptr)
+        device->SetVertexShader(nullptr);
+    else if (action == kModeBindProgram && currentVertexProgram != nullptr)
+        currentVertexProgram->Bind(statement);
 }
 
 void CBackEndDX9::BindPixelProgram(CStatement* statement) {

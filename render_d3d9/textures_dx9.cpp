@@ -7,6 +7,7 @@
 #include "foundation/float_image.h"
 #include "render_d3d9/back_end_dx9.h"
 #include "render_d3d9/render_target_dx9.h"
+#include "render_d3d9/state_rules_dx9.h"
 #include "render_d3d9/texel_convert_dx9.h"
 #include "script/commands.h"
 #include "script/expression.h"
@@ -94,31 +95,42 @@ void CTextureDX9::TexBindToRenderTarget(CStatement* statement) {
     bindToRenderTarget = GetParamInt(statement, 1);
 }
 
+DWORD CTextureDX9::wantedUsage() const {
+    // Automatic levels hide every level but the first: a texture whose block uploads levels of
+    // its own, or builds its chain (COLORMIPMAPS), gets a chain of real levels instead. Volumes
+    // never have automatic levels.
+    if (kind == kTextureVolume)
+        return 0;
+    return mipmaps && !colorMipmaps && !ownLevels ? D3DUSAGE_AUTOGENMIPMAP : 0;
+}
+
 void CTextureDX9::CreateTexture() {
+    makeTexture(width, height, depth);
+}
+
+void CTextureDX9::makeTexture(UINT levelWidth, UINT levelHeight, UINT levelDepth) {
     IDirect3DDevice9* d3d = device();
     if (texture != nullptr || d3d == nullptr)
         return;
     if (surfaceFormat == D3DFMT_UNKNOWN)
         ChooseFormat();
-    // Automatic levels hide every level but the first: a texture whose block uploads levels of
-    // its own, or builds its chain (COLORMIPMAPS), gets a chain of real levels instead.
-    const DWORD usage =
-        mipmaps && !colorMipmaps && !uploadsOwnLevels() ? D3DUSAGE_AUTOGENMIPMAP : 0;
+    const DWORD usage = wantedUsage();
     HRESULT result = E_FAIL;
     switch (kind) {
         case kTextureVolume:
-            result = d3d->CreateVolumeTexture(width, height, depth, 0, 0, surfaceFormat,
-                                              D3DPOOL_MANAGED, &volumeTexture, nullptr);
+            result =
+                d3d->CreateVolumeTexture(levelWidth, levelHeight, levelDepth, 0, usage,
+                                         surfaceFormat, D3DPOOL_MANAGED, &volumeTexture, nullptr);
             texture = SUCCEEDED(result) ? volumeTexture : nullptr;
             break;
         case kTextureCube:
-            result = d3d->CreateCubeTexture(width, 0, usage, surfaceFormat, D3DPOOL_MANAGED,
+            result = d3d->CreateCubeTexture(levelWidth, 0, usage, surfaceFormat, D3DPOOL_MANAGED,
                                             &cubeTexture, nullptr);
             texture = SUCCEEDED(result) ? cubeTexture : nullptr;
             break;
         default:
-            result = d3d->CreateTexture(width, height, 0, usage, surfaceFormat, D3DPOOL_MANAGED,
-                                        &texture2D, nullptr);
+            result = d3d->CreateTexture(levelWidth, levelHeight, 0, usage, surfaceFormat,
+                                        D3DPOOL_MANAGED, &texture2D, nullptr);
             texture = SUCCEEDED(result) ? texture2D : nullptr;
             break;
     }
@@ -127,7 +139,87 @@ void CTextureDX9::CreateTexture() {
         volumeTexture = nullptr;
         cubeTexture = nullptr;
         DebugLog::print("%s", wordsOf(kind).creationFailure);
+        return;
     }
+    createdFormat = surfaceFormat;
+    createdUsage = usage;
+}
+
+namespace {
+
+// Copies one level into another of the same format, row by row, as much as both hold.
+void copySurface(IDirect3DSurface9* from, IDirect3DSurface9* to) {
+    D3DSURFACE_DESC fromDescription = {};
+    D3DSURFACE_DESC toDescription = {};
+    D3DLOCKED_RECT source = {};
+    D3DLOCKED_RECT destination = {};
+    if (FAILED(from->GetDesc(&fromDescription)) || FAILED(to->GetDesc(&toDescription)) ||
+        FAILED(from->LockRect(&source, nullptr, D3DLOCK_READONLY)))
+        return;
+    if (SUCCEEDED(to->LockRect(&destination, nullptr, 0))) {
+        const size_t rowBytes =
+            size_t(source.Pitch < destination.Pitch ? source.Pitch : destination.Pitch);
+        const UINT rows = fromDescription.Height < toDescription.Height ? fromDescription.Height
+                                                                        : toDescription.Height;
+        for (UINT row = 0; row < rows; ++row)
+            memcpy(static_cast<unsigned char*>(destination.pBits) + size_t(destination.Pitch) * row,
+                   static_cast<const unsigned char*>(source.pBits) + size_t(source.Pitch) * row,
+                   rowBytes);
+        to->UnlockRect();
+    }
+    from->UnlockRect();
+}
+
+}  // namespace
+
+void CTextureDX9::refitTexture() {
+    if (texture == nullptr || borrowed)
+        return;
+    const bool formatChanged = surfaceFormat != createdFormat;
+    if (!formatChanged && wantedUsage() == createdUsage)
+        return;
+    IDirect3DBaseTexture9* old = texture;
+    IDirect3DTexture9* old2D = texture2D;
+    IDirect3DCubeTexture9* oldCube = cubeTexture;
+    // Level 0 keeps its size when only the levels change (the block's size has moved on to the
+    // level it uploads now); a texture of another format is made as a first upload makes it.
+    D3DSURFACE_DESC levelZero = {};
+    levelZero.Width = width;
+    levelZero.Height = height;
+    if (!formatChanged && old2D)
+        old2D->GetLevelDesc(0, &levelZero);
+    else if (!formatChanged && oldCube)
+        oldCube->GetLevelDesc(0, &levelZero);
+    texture = nullptr;
+    texture2D = nullptr;
+    volumeTexture = nullptr;
+    cubeTexture = nullptr;
+    makeTexture(levelZero.Width, levelZero.Height, depth);
+    // Real levels in place of automatic ones keep the level 0 uploaded so far; a texture of
+    // another format starts empty, since no texel may keep the old layout.
+    if (texture != nullptr && !formatChanged) {
+        const int faces = kind == kTextureCube ? 6 : 1;
+        for (int face = 0; face < faces; ++face) {
+            IDirect3DSurface9* from = nullptr;
+            IDirect3DSurface9* to = nullptr;
+            HRESULT gotFrom = E_FAIL, gotTo = E_FAIL;
+            if (kind == kTextureCube && oldCube && cubeTexture) {
+                const D3DCUBEMAP_FACES which = static_cast<D3DCUBEMAP_FACES>(face);
+                gotFrom = oldCube->GetCubeMapSurface(which, 0, &from);
+                gotTo = cubeTexture->GetCubeMapSurface(which, 0, &to);
+            } else if (kind == kTexture2D && old2D && texture2D) {
+                gotFrom = old2D->GetSurfaceLevel(0, &from);
+                gotTo = texture2D->GetSurfaceLevel(0, &to);
+            }
+            if (SUCCEEDED(gotFrom) && SUCCEEDED(gotTo) && from && to)
+                copySurface(from, to);
+            if (from)
+                from->Release();
+            if (to)
+                to->Release();
+        }
+    }
+    old->Release();
 }
 
 void CTextureDX9::TexUpload(CStatement* statement) {
@@ -154,6 +246,12 @@ void CTextureDX9::TexUpload(CStatement* statement) {
         FreeImage();
         return;
     }
+    // What the block does decides the levels: an upload of a level above 0 asks for real ones.
+    if (levelParam > 0)
+        ownLevels = true;
+    // A texture made before a FORMAT, or with automatic levels that now hide the block's own, is
+    // made again to fit.
+    refitTexture();
     CreateTexture();
     if (image == nullptr || texture == nullptr || levelParam < 0) {
         FreeImage();
@@ -188,14 +286,6 @@ void CTextureDX9::TexUpload(CStatement* statement) {
     FreeImage();
 }
 
-bool CTextureDX9::uploadsOwnLevels() const {
-    for (CStatement* statement = definition ? definition->body : nullptr; statement;
-         statement = statement->next)
-        if (statement->id == CMD_TEXUPLOAD && GetParamInt(statement, 1) > 0)
-            return true;
-    return false;
-}
-
 void CTextureDX9::uploadLevel(uint32_t face, unsigned level, const FloatImage* source) {
     if (source == nullptr || source->texels == nullptr)
         return;
@@ -216,7 +306,8 @@ void CTextureDX9::uploadLevel(uint32_t face, unsigned level, const FloatImage* s
                            description.Width,
                            description.Height,
                            description.Depth};
-            convertTexelsDX9(uint32_t(surfaceFormat), destination, texels);
+            // The texels take the layout of the level itself, whatever was chosen since.
+            convertTexelsDX9(uint32_t(description.Format), destination, texels);
             volume->UnlockBox();
         }
         volume->Release();
@@ -241,21 +332,30 @@ void CTextureDX9::uploadLevel(uint32_t face, unsigned level, const FloatImage* s
                        description.Height,
                        1};
         texels.depth = 1;
-        convertTexelsDX9(uint32_t(surfaceFormat), destination, texels);
+        convertTexelsDX9(uint32_t(description.Format), destination, texels);
         surface->UnlockRect();
     }
     surface->Release();
 }
 
 IDirect3DBaseTexture9* CTextureDX9::GetTexture() {
-    if (texture == nullptr && bindToRenderTarget != 0 && backEnd != nullptr) {
+    if ((texture == nullptr || borrowed) && bindToRenderTarget != 0 && backEnd != nullptr) {
+        // Looked up at every binding: the target may have been made again since.
         CRenderTargetDX9* target = backEnd->FindRenderTarget(renderTargetName);
-        if (target != nullptr && target->texture != nullptr) {
+        IDirect3DTexture9* current = target ? target->texture : nullptr;
+        if (borrowed && texture2D != current) {
+            texture->Release();
+            texture = nullptr;
+            texture2D = nullptr;
+            borrowed = false;
+        }
+        if (texture == nullptr && current != nullptr) {
             // Borrowed from the render target, which releases its own reference.
-            texture2D = target->texture;
+            texture2D = current;
             texture2D->AddRef();
             texture = texture2D;
             kind = kTexture2D;
+            borrowed = true;
         }
     }
     return texture;
@@ -266,7 +366,7 @@ void CTextureDX9::Bind(CStatement* statement) {
     if (d3d == nullptr)
         return;
     const DWORD unit = DWORD(GetParamInt(statement, 0));
-    d3d->SetTexture(unit, GetTexture());
+    backEnd->SetStageTexture(unit, GetTexture());
     d3d->SetSamplerState(unit, D3DSAMP_MINFILTER, d3dMinFilter);
     d3d->SetSamplerState(unit, D3DSAMP_MAGFILTER, d3dMagFilter);
     d3d->SetSamplerState(unit, D3DSAMP_MIPFILTER, d3dMipFilter);
@@ -298,10 +398,40 @@ void CBackEndDX9::BindTexture(CStatement* statement) {
     // An empty name is the way to clear a unit; any other unknown name is a mistake.
     if (*name)
         DebugLog::print("cannot find texture %s\n", name);
-    device->SetTexture(DWORD(GetParamInt(statement, 0)), nullptr);
+    SetStageTexture(DWORD(GetParamInt(statement, 0)), nullptr);
 }
 
 void CBackEndDX9::UnbindTexture(CStatement* statement) {
     if (device != nullptr && textureUnitInRangeDX9("UNBINDTEXTURE", statement))
-        device->SetTexture(DWORD(GetParamInt(statement, 0)), nullptr);
+        SetStageTexture(DWORD(GetParamInt(statement, 0)), nullptr);
+}
+
+void CBackEndDX9::SetStageTexture(DWORD unit, IDirect3DBaseTexture9* texture) {
+    if (device == nullptr)
+        return;
+    device->SetTexture(unit, texture);
+    // Samplers past the fixed-function stages serve pixel shaders only.
+    if (unit >= DWORD(kTextureStages) || stageTextured[unit] == (texture != nullptr))
+        return;
+    stageTextured[unit] = texture != nullptr;
+    applyTextureStages();
+}
+
+void CBackEndDX9::applyTextureStages() {
+    if (device == nullptr)
+        return;
+    TextureStageOpsDX9 stages[kTextureStages];
+    textureStageOpsDX9(stageTextured, kTextureStages, stages);
+    const DWORD count = deviceCaps.MaxTextureBlendStages < DWORD(kTextureStages)
+                            ? deviceCaps.MaxTextureBlendStages
+                            : DWORD(kTextureStages);
+    for (DWORD i = 0; i < count; ++i) {
+        const TextureStageOpsDX9& stage = stages[i];
+        device->SetTextureStageState(i, D3DTSS_COLOROP, stage.colorOp);
+        device->SetTextureStageState(i, D3DTSS_COLORARG1, stage.colorArg1);
+        device->SetTextureStageState(i, D3DTSS_COLORARG2, stage.colorArg2);
+        device->SetTextureStageState(i, D3DTSS_ALPHAOP, stage.alphaOp);
+        device->SetTextureStageState(i, D3DTSS_ALPHAARG1, stage.alphaArg1);
+        device->SetTextureStageState(i, D3DTSS_ALPHAARG2, stage.alphaArg2);
+    }
 }

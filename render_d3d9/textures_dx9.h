@@ -29,7 +29,8 @@ public:
     void TexBindToRenderTarget(CStatement* statement) override;
 
     void ChooseFormat();
-    // Makes the texture of the current kind when there is none yet.
+    // Makes the texture of the current kind when there is none yet, in the chosen format, with
+    // automatic levels unless the block has uploaded a level of its own or asked for COLORMIPMAPS.
     void CreateTexture();
     // The texture, or the named render target's colour texture when bound to one; may be null.
     IDirect3DBaseTexture9* GetTexture();
@@ -55,12 +56,24 @@ public:
     IDirect3DTexture9* texture2D = nullptr;
     IDirect3DVolumeTexture9* volumeTexture = nullptr;
     IDirect3DCubeTexture9* cubeTexture = nullptr;
+    // The format and usage the texture was made with.
+    D3DFORMAT createdFormat = D3DFMT_UNKNOWN;
+    DWORD createdUsage = 0;
+    // The texture is a render target's, taken by a binding.
+    bool borrowed = false;
+    // A TEXUPLOAD of a level above 0 has run: the texture has real levels.
+    bool ownLevels = false;
     CStatement* definition = nullptr;
 
 private:
     IDirect3DDevice9* device() const;
-    // Whether the block has a TEXUPLOAD of a level above 0.
-    bool uploadsOwnLevels() const;
+    // Automatic levels, or none.
+    DWORD wantedUsage() const;
+    // CreateTexture with a level 0 of that size.
+    void makeTexture(UINT levelWidth, UINT levelHeight, UINT levelDepth);
+    // Makes the texture again when the chosen format or the levels it needs no longer fit the
+    // one made; real levels in place of automatic ones keep level 0.
+    void refitTexture();
     // Converts the image into one level (of one face); the image keeps its own size and only what
     // lies inside the level is written.
     void uploadLevel(uint32_t face, unsigned level, const FloatImage* source);

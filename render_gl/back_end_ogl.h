@@ -333,6 +333,12 @@ private:
     void setPredefinedVariables();
     void generateNeutralPrograms();  // programs_ogl.cpp
     void releaseRenderTargets();     // render_target_ogl.cpp
+    // CREATERENDERTARGET's making of the target the record asks for; a failure is said and
+    // leaves the record without pbuffer or memory.
+    void makeRenderTarget(CRenderTargetOGL& target);
+    // CREATERENDERTARGET of an existing name with another request: the target at that index is
+    // made again in place, and drawing that went into it goes into the new one.
+    void remakeRenderTarget(int index, const CRenderTargetOGL& request);
     void buildResources();
     // Releases the context and the device context and destroys the window; detach first keeps
     // the window procedure away from this renderer.

@@ -133,23 +133,78 @@ int readDrawBufferPairs(CStatement* statement, const CBackEndOGL& backEnd,
 
 using render_target_ogl::colourBuffer;
 
+namespace {
+
+// Lets the pbuffer, its device context and its context go; the record stays.
+void releasePbuffer(CRenderTargetOGL& target) {
+    if (target.pbufferContext) {
+        gl.wglDeleteContext(target.pbufferContext);
+        target.pbufferContext = nullptr;
+    }
+    if (target.pbufferDC) {
+        gl.wglReleasePbufferDCARB(target.pbuffer, target.pbufferDC);
+        target.pbufferDC = nullptr;
+    }
+    if (target.pbuffer) {
+        gl.wglDestroyPbufferARB(target.pbuffer);
+        target.pbuffer = nullptr;
+    }
+}
+
+// CREATERENDERTARGET(name, width, height, colour bits, depth bits, stencil bits, options...)
+// into a record without handles.
+void readRenderTargetRequest(CStatement* statement, CRenderTargetOGL& target) {
+    strncpy(target.name, GetParamText(statement, 0), sizeof(target.name) - 1);
+    target.width = GetParamInt(statement, 1);
+    target.height = GetParamInt(statement, 2);
+    target.colorBits = GetParamInt(statement, 3);
+    target.depthBits = GetParamInt(statement, 4);
+    target.stencilBits = GetParamInt(statement, 5);
+    target.floatComponents = target.colorBits == 128;
+    const int count = paramCountOf(statement);
+    for (int index = 6; index < count; ++index) {
+        switch (GetParamInt(statement, index)) {
+            case CONST_TEXTURE_2D:
+                target.textureFlag = 1;
+                break;
+            case CONST_MIPMAPS:
+                target.mipmaps = true;
+                break;
+            case CONST_FLOAT:
+                target.floatComponents = true;
+                break;
+            case CONST_INT:
+                target.floatComponents = false;
+                break;
+            case CONST_AUXBUFFERS:
+                target.auxBuffers = GetParamInt(statement, ++index) + 1;
+                break;
+            case CONST_UBERBUFFER:
+                target.uberBuffer = true;
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+// Whether two requests make the same target.
+bool sameRenderTargetRequest(const CRenderTargetOGL& a, const CRenderTargetOGL& b) {
+    return a.width == b.width && a.height == b.height && a.colorBits == b.colorBits &&
+           a.depthBits == b.depthBits && a.stencilBits == b.stencilBits &&
+           a.auxBuffers == b.auxBuffers && a.textureFlag == b.textureFlag &&
+           a.mipmaps == b.mipmaps && a.floatComponents == b.floatComponents &&
+           a.uberBuffer == b.uberBuffer;
+}
+
+}  // namespace
+
 void CBackEndOGL::releaseRenderTargets() {
     for (int i = 1; i < renderTargetCount; ++i) {
         CRenderTargetOGL* target = renderTargets.data[i];
         if (!target)
             continue;
-        if (target->pbufferContext) {
-            gl.wglDeleteContext(target->pbufferContext);
-            target->pbufferContext = nullptr;
-        }
-        if (target->pbufferDC) {
-            gl.wglReleasePbufferDCARB(target->pbuffer, target->pbufferDC);
-            target->pbufferDC = nullptr;
-        }
-        if (target->pbuffer) {
-            gl.wglDestroyPbufferARB(target->pbuffer);
-            target->pbuffer = nullptr;
-        }
+        releasePbuffer(*target);
         delete target;
         renderTargets.data[i] = nullptr;
     }
@@ -224,51 +279,57 @@ bool CBackEndOGL::isPbufferTarget(int index) const {
 }
 
 void CBackEndOGL::CreateRenderTarget(CStatement* statement) {
+    CRenderTargetOGL request;
+    readRenderTargetRequest(statement, request);
+    // One target a name: a script may run CREATERENDERTARGET every frame. The same request keeps
+    // the target (and what was drawn into it); another makes it again in place.
+    for (int i = 1; i < renderTargetCount; ++i) {
+        const CRenderTargetOGL* target = renderTargets.data[i];
+        if (!target || !equalsIgnoringCase(target->name, request.name))
+            continue;
+        if (!sameRenderTargetRequest(*target, request))
+            remakeRenderTarget(i, request);
+        return;
+    }
     CRenderTargetOGL** slot = renderTargets.At(renderTargetCount);
     if (!slot)
         return;
-    CRenderTargetOGL* target = new CRenderTargetOGL();
+    CRenderTargetOGL* target = new CRenderTargetOGL(request);
     *slot = target;
     ++renderTargetCount;
+    makeRenderTarget(*target);
+}
 
-    strncpy(target->name, GetParamText(statement, 0), sizeof(target->name) - 1);
-    target->width = GetParamInt(statement, 1);
-    target->height = GetParamInt(statement, 2);
-    target->colorBits = GetParamInt(statement, 3);
-    target->depthBits = GetParamInt(statement, 4);
-    target->stencilBits = GetParamInt(statement, 5);
-    bool floatComponents = target->colorBits == 128;
-    bool mipmaps = false;
-    bool uberBuffer = false;
-    int requestedAuxBuffers = 0;
-    const int count = paramCountOf(statement);
-    for (int index = 6; index < count; ++index) {
-        switch (GetParamInt(statement, index)) {
-            case CONST_TEXTURE_2D:
-                target->textureFlag = 1;
-                break;
-            case CONST_MIPMAPS:
-                mipmaps = true;
-                break;
-            case CONST_FLOAT:
-                floatComponents = true;
-                break;
-            case CONST_INT:
-                floatComponents = false;
-                break;
-            case CONST_AUXBUFFERS:
-                requestedAuxBuffers = GetParamInt(statement, ++index);
-                target->auxBuffers = requestedAuxBuffers + 1;
-                break;
-            case CONST_UBERBUFFER:
-                uberBuffer = true;
-                break;
-            default:
-                break;
-        }
-    }
+void CBackEndOGL::remakeRenderTarget(int index, const CRenderTargetOGL& request) {
+    CRenderTargetOGL* target = renderTargets.data[index];
+    // Its pbuffer may not be current while it goes; drawing comes back into the new one.
+    const bool drawnInto = drawBuffers[0].target == index;
+    if (drawnInto)
+        switchContext(index, 0);
+    if (glExtensions.has_GL_ZEX_uber_buffers && target->uberMemory)
+        for (const DrawBufferPair& pair : drawBuffers)
+            if (pair.target == index)
+                gl.glAttachMemZEX(pair.buffer, 0);
+    releasePbuffer(*target);
+    char name[sizeof target->name];
+    memcpy(name, target->name, sizeof name);
+    *target = request;
+    memcpy(target->name, name, sizeof name);
+    makeRenderTarget(*target);
+    if (drawnInto)
+        switchContext(0, index);
+    if (glExtensions.has_GL_ZEX_uber_buffers && target->uberMemory)
+        for (const DrawBufferPair& pair : drawBuffers)
+            if (pair.target == index)
+                gl.glAttachMemZEX(pair.buffer, target->uberMemory);
+}
 
-    if (uberBuffer) {
+void CBackEndOGL::makeRenderTarget(CRenderTargetOGL& made) {
+    CRenderTargetOGL* target = &made;
+    const bool floatComponents = target->floatComponents;
+    const bool mipmaps = target->mipmaps;
+    const int requestedAuxBuffers = target->auxBuffers - 1;
+    if (target->uberBuffer) {
         if (!glExtensions.has_GL_ZEX_uber_buffers) {
             DebugLog::print(
                 "createpbuffer: UBERBUFFER needs GL_ZEX_uber_buffers, which this driver "

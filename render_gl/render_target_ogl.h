@@ -1,7 +1,9 @@
 // One off-screen render target of the OpenGL renderer: a WGL pbuffer with a context of its own,
 // or an uber-buffer memory object attached to a draw buffer of the window's context. Entry 0 of
-// the renderer's list stands for the window and has no record. render_target_ogl.cpp holds the
-// back end's CREATERENDERTARGET, DRAWBUFFER(S), capture and pixel commands.
+// the renderer's list stands for the window and has no record; there is one record a name
+// (CREATERENDERTARGET of a name that exists keeps it, or makes it again in place).
+// render_target_ogl.cpp holds the back end's CREATERENDERTARGET, DRAWBUFFER(S), capture and pixel
+// commands.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +22,10 @@ struct CRenderTargetOGL {
     int32_t stencilBits = 0;
     int32_t auxBuffers = 1;  // the AUXBUFFERS count plus one: 1 means none
     int32_t textureFlag = 0;
+    // The rest of the request: MIPMAPS, float components (128 bits, FLOAT, INT) and UBERBUFFER.
+    bool mipmaps = false;
+    bool floatComponents = false;
+    bool uberBuffer = false;
     int32_t pixelFormat = 0;
     HDC pbufferDC = nullptr;
     HGLRC pbufferContext = nullptr;

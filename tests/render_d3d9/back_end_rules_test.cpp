@@ -119,6 +119,16 @@ TEST(ShaderVersionsDX9, CapsWordsMapToTheScriptsNumbers) {
         EXPECT_EQ(pixelShaderVersionDX9(row.caps), row.wanted) << std::hex << row.caps;
 }
 
+TEST(RendererDescriptionDX9, TheAdaptersTextOrUnknownWhenTheQueryFails) {
+    const char named[8] = {'W', 'i', 'n', 'e', 0, 'x', 'x', 'x'};
+    EXPECT_EQ(rendererDescriptionDX9(true, named, sizeof named), "Wine");
+    // A description that fills its field has no NUL of its own.
+    const char full[4] = {'a', 'b', 'c', 'd'};
+    EXPECT_EQ(rendererDescriptionDX9(true, full, sizeof full), "abcd");
+    EXPECT_EQ(rendererDescriptionDX9(false, named, sizeof named), "unknown");
+    EXPECT_EQ(rendererDescriptionDX9(false, nullptr, 0), "unknown");
+}
+
 // A 2 x 2 frame, top row first, in the given bytes per pixel and pitch.
 struct FrameCase {
     uint32_t format;

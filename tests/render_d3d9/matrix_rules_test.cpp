@@ -239,8 +239,9 @@ TEST(MatrixRulesDX9, ProductAppliesTheFirstFactorFirst) {
 
 namespace {
 
-// A 2-component coordinate reaches the device as (s, t, 1, 0): the device matrix must move it
-// as the script's matrix moves (s, t, 0, 1).
+// A 2-component coordinate reaches the device as (s, t, 1, 0), or as (s, t, 0, 1) on Wine when
+// the result is divided by q: the device matrix must move either as the script's matrix moves
+// (s, t, 0, 1).
 TEST(TextureTransformDX9, TwoComponentCoordinatesFindTheTranslationInRowTwo) {
     Matrix4 scale, move;
     scale.SetScaling(2, 3, 1);
@@ -249,11 +250,37 @@ TEST(TextureTransformDX9, TwoComponentCoordinatesFindTheTranslationInRowTwo) {
     Matrix4 device;
     textureTransformForInputDX9(script.m, 2, device.m);
     const Vector4 wanted = script.Transform(Vector4(0.25f, 0.5f, 0, 1));
-    const Vector4 got = device.Transform(Vector4(0.25f, 0.5f, 1, 0));
-    EXPECT_FLOAT_EQ(got.x, wanted.x);
-    EXPECT_FLOAT_EQ(got.y, wanted.y);
+    for (const Vector4& input : {Vector4(0.25f, 0.5f, 1, 0), Vector4(0.25f, 0.5f, 0, 1)}) {
+        const Vector4 got = device.Transform(input);
+        EXPECT_FLOAT_EQ(got.x, wanted.x);
+        EXPECT_FLOAT_EQ(got.y, wanted.y);
+        EXPECT_FLOAT_EQ(got.w, wanted.w);
+    }
     textureTransformForInputDX9(script.m, 3, device.m);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(device.m[i], script.m[i]);
+}
+
+// Coordinates are divided by their q as OpenGL divides them: four components always, and any
+// size under a texture matrix (which may make a q other than 1). Only an identity matrix on
+// coordinates of fewer than four components leaves the stage's transform off.
+TEST(TextureTransformDX9, StagesDivideByQWhereOpenGLWould) {
+    Matrix4 move;
+    move.SetTranslation(0.5f, 0, 0);
+    const struct {
+        bool identityMatrix;
+        int components;
+        uint32_t wanted;
+    } kCases[] = {
+        {true, 0, kTextureTransformDisable},    {true, 1, kTextureTransformDisable},
+        {true, 2, kTextureTransformDisable},    {true, 3, kTextureTransformDisable},
+        {true, 4, kTextureTransformProjected},  {false, 2, kTextureTransformProjected},
+        {false, 3, kTextureTransformProjected}, {false, 4, kTextureTransformProjected},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(textureTransformFlagsDX9(c.identityMatrix ? identity().m : move.m, c.components),
+                  c.wanted)
+            << c.identityMatrix << " " << c.components;
+    EXPECT_EQ(kTextureTransformProjected, 4u | 256u);  // D3DTTFF_COUNT4 | D3DTTFF_PROJECTED
 }
 
 }  // namespace

@@ -308,6 +308,78 @@ TEST_F(RenderTargetDX9Test, ClearAsksOnlyForTheBuffersThatExist) {
     EXPECT_EQ(backEnd->DrawStencilBits(), 8);
 }
 
+// Every texture, surface and buffer holds the device: its count is the number of device
+// objects alive (and the references the device holds to those it has bound).
+ULONG deviceReferences(IDirect3DDevice9* device) {
+    device->AddRef();
+    return device->Release();
+}
+
+TEST_F(RenderTargetDX9Test, ATargetMadeAgainByNameStaysOneThatDrawingAndTexturesFollow) {
+    run("TEXTURE(\"seen\") { TEXBINDTORENDERTARGET(\"rt\", 1); }\n",
+        "WINDOW(64, 48);\n"
+        "CREATERENDERTARGET(\"rt\", 32, 32, 32, 24, 8);\n"
+        "DRAWBUFFER(\"rt\", 1);\n"
+        "BINDTEXTURE(0, \"seen\");\n");
+    CParser* parsed = nullptr;
+    ASSERT_EQ(vnt_parse(&parsed,
+                        "FUNCTION(\"main\") { CREATERENDERTARGET(\"rt\", 32, 32, 32, 24, 8);\n"
+                        "CREATERENDERTARGET(\"RT\", 16, 8, 64, 0, 0, FLOAT);\n"
+                        "BINDTEXTURE(0, \"seen\"); }"),
+              0);
+    std::unique_ptr<CParser> second(parsed);
+    CStatement* same = parsed->firstStatement->body;
+    CStatement* other = same->next;
+    CStatement* bind = other->next;
+    CRenderTargetDX9* target = backEnd->FindRenderTarget("rt");
+    ASSERT_NE(target, nullptr);
+    IDirect3DTexture9* firstTexture = target->texture;
+    const ULONG references = deviceReferences(backEnd->device);
+    // The same request again, as a script that runs it every frame does: the target stays.
+    for (int i = 0; i < 1000; ++i) backEnd->CreateRenderTarget(same);
+    EXPECT_EQ(backEnd->renderTargetCount, 1);
+    EXPECT_EQ(backEnd->FindRenderTarget("rt"), target);
+    EXPECT_EQ(target->texture, firstTexture);
+    EXPECT_EQ(deviceReferences(backEnd->device), references);
+
+    // Another request under the name makes the target again in place: the slot it is drawn
+    // into, the depth buffer and the unit that samples it follow the new one.
+    backEnd->CreateRenderTarget(other);
+    EXPECT_EQ(backEnd->renderTargetCount, 1);
+    ASSERT_EQ(backEnd->FindRenderTarget("rt"), target);
+    ASSERT_NE(target->surface, nullptr);
+    D3DSURFACE_DESC description = {};
+    ASSERT_EQ(target->surface->GetDesc(&description), D3D_OK);
+    EXPECT_EQ(description.Width, 16u);
+    EXPECT_EQ(description.Height, 8u);
+    EXPECT_EQ(description.Format, D3DFMT_A16B16G16R16F);
+    EXPECT_EQ(slot(0), target->surface);
+    EXPECT_EQ(depth(), nullptr);  // the new request has no depth bits
+    IDirect3DBaseTexture9* bound = nullptr;
+    ASSERT_EQ(backEnd->device->GetTexture(0, &bound), D3D_OK);
+    EXPECT_EQ(bound, static_cast<IDirect3DBaseTexture9*>(target->texture));
+    if (bound)
+        bound->Release();
+    // A TEXTURE bound to the target binds the new texture from now on.
+    backEnd->BindTexture(bind);
+    ASSERT_EQ(backEnd->device->GetTexture(0, &bound), D3D_OK);
+    EXPECT_EQ(bound, static_cast<IDirect3DBaseTexture9*>(target->texture));
+    if (bound)
+        bound->Release();
+
+    // Made again and again, alternating: the number of device objects does not grow (the
+    // TEXTURE lets the texture it held go at its next binding).
+    const ULONG afterOne = deviceReferences(backEnd->device);
+    for (int i = 0; i < 500; ++i) {
+        backEnd->CreateRenderTarget(same);
+        backEnd->CreateRenderTarget(other);
+    }
+    backEnd->BindTexture(bind);
+    EXPECT_EQ(backEnd->renderTargetCount, 1);
+    EXPECT_EQ(deviceReferences(backEnd->device), afterOne);
+    EXPECT_EQ(slot(0), target->surface);
+}
+
 TEST_F(RenderTargetDX9Test, CloseLetsEveryDeviceObjectGoBeforeTheDevice) {
     run("TEXTURE(\"seen\") { TEXBINDTORENDERTARGET(\"rt\", 1); }\n"
         "TEXTURE(\"t\") { TEXSIZE(2, 2); TEXUPLOAD(TEXTURE_2D, 0); }\n"

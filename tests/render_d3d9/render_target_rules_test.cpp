@@ -91,6 +91,31 @@ TEST_F(RenderTargetRequestTest, SizeAndTheTextureOptionAreRead) {
     EXPECT_TRUE(got.textureFlag);
 }
 
+// A request under a name that exists keeps the target's objects when they would be made alike.
+TEST_F(RenderTargetRequestTest, ObjectsServeARequestOfTheSameSizeAndFormats) {
+    const RenderTargetRequestDX9 made =
+        readRenderTargetRequestDX9(parse("", "CREATERENDERTARGET(\"rt\", 64, 32, 32, 24, 0);"));
+    const struct {
+        const char* statement;
+        bool serves;
+    } kCases[] = {
+        {"CREATERENDERTARGET(\"rt\", 64, 32, 32, 24, 0);", true},
+        // Other options and bits that choose the same formats change no object.
+        {"CREATERENDERTARGET(\"rt\", 64, 32, 32, 32, 0, TEXTURE_2D);", true},
+        {"CREATERENDERTARGET(\"rt\", 64, 64, 32, 24, 0);", false},
+        {"CREATERENDERTARGET(\"rt\", 32, 32, 32, 24, 0);", false},
+        {"CREATERENDERTARGET(\"rt\", 64, 32, 64, 24, 0);", false},
+        {"CREATERENDERTARGET(\"rt\", 64, 32, 32, 24, 8);", false},
+        {"CREATERENDERTARGET(\"rt\", 64, 32, 32, 0, 0);", false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.statement);
+        EXPECT_EQ(
+            renderTargetObjectsServeDX9(made, readRenderTargetRequestDX9(parse("", c.statement))),
+            c.serves);
+    }
+}
+
 TEST(DepthStencilFormatDX9, TheWindowAndTheTargetsShareOneTable) {
     // A stencil asked for gets the one format that has it, whatever the depth.
     EXPECT_EQ(depthStencilFormatDX9(0, 8), kFormatD24S8);

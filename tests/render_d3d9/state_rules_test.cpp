@@ -139,14 +139,121 @@ TEST(LightRulesDX9, DirectionalLightsComeFromTheirDirection) {
 }
 
 TEST(LightRulesDX9, WideSpotsStopAtAHalfSpaceAndOtherTypesAreNoLight) {
-    LightBlock spot("LIGHTTYPE(SPOT); LIGHTCUTOFF(180); LIGHTEXPONENT(4);\n");
+    LightBlock spot("LIGHTTYPE(SPOT); LIGHTCUTOFF(120); LIGHTEXPONENT(4);\n");
     LightRecordDX9 record;
     ASSERT_TRUE(lightRecordDX9(readLightBlockDX9(spot.body()), record));
+    EXPECT_EQ(record.type, kLightSpot);
     EXPECT_NEAR(record.phi, 3.14159265, 1e-6);
     EXPECT_EQ(record.theta, 0.0f);
     EXPECT_EQ(record.falloff, 4.0f);
+    // A cut-off of 180 is no spot on OpenGL: a light in every direction.
+    LightBlock whole("LIGHTTYPE(SPOT); LIGHTCUTOFF(180); LIGHTEXPONENT(4);\n");
+    ASSERT_TRUE(lightRecordDX9(readLightBlockDX9(whole.body()), record));
+    EXPECT_EQ(record.type, kLightPoint);
     LightBlock other("LIGHTTYPE(12345);\n");
     EXPECT_FALSE(lightRecordDX9(readLightBlockDX9(other.body()), record));
+}
+
+// A row-vector matrix that turns half a turn about y and then moves by (1, 2, 3).
+const float kHalfTurnAndMove[16] = {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 1, 2, 3, 1};
+const float kIdentityMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+std::vector<float> three(const float* v) {
+    return std::vector<float>(v, v + 3);
+}
+
+// The SETLIGHT commands change a slot as OpenGL changes a light, through the matrix in force.
+TEST(LightRulesDX9, SlotsTakePositionsAndDirectionsThroughTheMatrixWhenTheyAreSet) {
+    LightSlotDX9 slot;
+    const float towards[3] = {0, 0, 1};
+    // SETLIGHTDIR: a directional light towards (x, y, z), so the light travels the other way.
+    setLightSlotPositionDX9(slot, towards, 0.0f, kIdentityMatrix);
+    LightRecordDX9 record = lightRecordOfSlotDX9(slot);
+    EXPECT_EQ(record.type, kLightDirectional);
+    EXPECT_EQ(three(record.direction), (std::vector<float>{0, 0, -1}));
+    // A direction is turned, never moved.
+    setLightSlotPositionDX9(slot, towards, 0.0f, kHalfTurnAndMove);
+    record = lightRecordOfSlotDX9(slot);
+    EXPECT_EQ(three(record.direction), (std::vector<float>{0, 0, 1}));
+    // SETLIGHTPOS: a point light at the position the matrix makes of it.
+    const float at[3] = {1, 0, 0};
+    setLightSlotPositionDX9(slot, at, 1.0f, kHalfTurnAndMove);
+    record = lightRecordOfSlotDX9(slot);
+    EXPECT_EQ(record.type, kLightPoint);
+    EXPECT_EQ(three(record.position), (std::vector<float>{0, 2, 3}));
+    // SETLIGHTSPOTDIR: the axis of a spot, which a cut-off below 180 makes of the light.
+    slot.cutoff = 20.0f;
+    setLightSlotSpotDirectionDX9(slot, towards, kHalfTurnAndMove);
+    record = lightRecordOfSlotDX9(slot);
+    EXPECT_EQ(record.type, kLightSpot);
+    EXPECT_EQ(three(record.direction), (std::vector<float>{0, 0, -1}));
+    EXPECT_EQ(three(record.position), (std::vector<float>{0, 2, 3}));
+}
+
+TEST(LightRulesDX9, BindingGoesThroughTheMatrixAndADirectionalLightKeepsTheRestOfTheSlot) {
+    LightBlock spot(
+        "LIGHTTYPE(SPOT); LIGHTPOSITION3F(1, 0, 0); LIGHTDIRECTION3F(0, 0, -1);\n"
+        "LIGHTCUTOFF(25); LIGHTEXPONENT(2); ATTLINEAR(0.5);\n");
+    LightSlotDX9 slot;
+    ASSERT_TRUE(bindLightSlotDX9(readLightBlockDX9(spot.body()), kHalfTurnAndMove, slot));
+    EXPECT_EQ(std::vector<float>(slot.position, slot.position + 4),
+              (std::vector<float>{0, 2, 3, 1}));
+    EXPECT_EQ(three(slot.spotDirection), (std::vector<float>{0, 0, 1}));
+    EXPECT_EQ(slot.cutoff, 25.0f);
+    EXPECT_EQ(slot.exponent, 2.0f);
+    EXPECT_EQ(slot.linearAttenuation, 0.5f);
+    LightBlock sun(
+        "LIGHTTYPE(DIRECTIONAL); LIGHTDIRECTION3F(0, 0, -1); LIGHTDIFFUSE3F(1, 0, 0);\n");
+    ASSERT_TRUE(bindLightSlotDX9(readLightBlockDX9(sun.body()), kHalfTurnAndMove, slot));
+    EXPECT_EQ(std::vector<float>(slot.position, slot.position + 4),
+              (std::vector<float>{0, 0, 1, 0}));
+    EXPECT_EQ(slot.diffuse[1], 0.0f);
+    EXPECT_EQ(slot.cutoff, 25.0f);  // as OpenGL leaves it
+    const LightRecordDX9 record = lightRecordOfSlotDX9(slot);
+    EXPECT_EQ(record.type, kLightDirectional);
+    EXPECT_EQ(three(record.direction), (std::vector<float>{0, 0, -1}));
+    // An omni light sets the cut-off back to 180: a point light.
+    LightBlock omni("LIGHTTYPE(OMNI);\n");
+    ASSERT_TRUE(bindLightSlotDX9(readLightBlockDX9(omni.body()), kIdentityMatrix, slot));
+    EXPECT_EQ(lightRecordOfSlotDX9(slot).type, kLightPoint);
+}
+
+TEST(StateRulesDX9, OnlyFixedFunctionLightingAddsASpecularColour) {
+    EXPECT_TRUE(specularAddedDX9(true, false));
+    EXPECT_FALSE(specularAddedDX9(false, false));  // a vertex's own specular colour
+    EXPECT_FALSE(specularAddedDX9(true, true));    // a vertex program's secondary colour
+    EXPECT_FALSE(specularAddedDX9(false, true));
+}
+
+// Stages combine as OpenGL's units with GL_MODULATE: textures multiply colour and alpha, a unit
+// without one passes on, nothing after the last texture runs.
+TEST(StateRulesDX9, TextureStagesModulateAndPassOnAsOpenGLUnitsDo) {
+    const uint32_t M = kStageModulate, P = kStageSelectArg1, D = kStageDisable;
+    const uint32_t T = kStageArgTexture, C = kStageArgCurrent;
+    const struct {
+        bool textured[4];
+        uint32_t op[4];
+        uint32_t firstArg[4];
+    } kCases[] = {
+        {{false, false, false, false}, {D, D, D, D}, {T, T, T, T}},
+        {{true, false, false, false}, {M, D, D, D}, {T, T, T, T}},
+        {{false, true, false, false}, {P, M, D, D}, {C, T, T, T}},
+        {{true, false, true, false}, {M, P, M, D}, {T, C, T, T}},
+        {{true, true, true, true}, {M, M, M, M}, {T, T, T, T}},
+    };
+    for (const auto& c : kCases) {
+        TextureStageOpsDX9 stages[4];
+        textureStageOpsDX9(c.textured, 4, stages);
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE("stage " + std::to_string(i));
+            EXPECT_EQ(stages[i].colorOp, c.op[i]);
+            EXPECT_EQ(stages[i].alphaOp, c.op[i]);  // alpha combines as colour does
+            EXPECT_EQ(stages[i].colorArg1, c.firstArg[i]);
+            EXPECT_EQ(stages[i].alphaArg1, c.firstArg[i]);
+            EXPECT_EQ(stages[i].colorArg2, kStageArgCurrent);
+            EXPECT_EQ(stages[i].alphaArg2, kStageArgCurrent);
+        }
+    }
 }
 
 TEST(ProgramRulesDX9, TheHeaderChoosesThePath) {

@@ -351,6 +351,9 @@ protected:
         gl.wglMakeCurrent = fakeMakeCurrent;
         backEnd->context = lacks.window ? nullptr : handle<HGLRC>(2);
         backEnd->deviceContext = lacks.window ? nullptr : handle<HDC>(1);
+        // The renderer has loaded the library, whose WGL functions a test may replace now.
+        if (beforeRun)
+            beforeRun();
         interpreter->SetBackEnd(backEnd);
         interpreter->Run();
         // The records' handles are made up: nothing may hand them to WGL at the end.
@@ -410,6 +413,63 @@ TEST_F(CreateRenderTargetTest, AsksForADoubleBufferedFormatOfTheSizesAndOptionsG
         TearDown();
         SetUp();
     }
+}
+
+BOOL WINAPI fakeDeleteContext(HGLRC context) {
+    g_calls.push_back("DeleteContext " + std::to_string(reinterpret_cast<intptr_t>(context)));
+    return 1;
+}
+int WINAPI fakeReleasePbufferDC(HPBUFFERARB pbuffer, HDC dc) {
+    g_calls.push_back("ReleasePbufferDC " + std::to_string(reinterpret_cast<intptr_t>(pbuffer)) +
+                      " " + std::to_string(reinterpret_cast<intptr_t>(dc)));
+    return 1;
+}
+BOOL WINAPI fakeDestroyPbuffer(HPBUFFERARB pbuffer) {
+    g_calls.push_back("DestroyPbuffer " + std::to_string(reinterpret_cast<intptr_t>(pbuffer)));
+    return 1;
+}
+
+// The WGL calls that let a pbuffer go, recorded.
+void fakePbufferRelease() {
+    g_shareResult = 1;
+    gl.wglDeleteContext = fakeDeleteContext;
+    gl.wglReleasePbufferDCARB = fakeReleasePbufferDC;
+    gl.wglDestroyPbufferARB = fakeDestroyPbuffer;
+}
+
+// A script may run CREATERENDERTARGET every frame: a name that exists keeps its target when
+// the request is the same, and is made again in place (the old pbuffer let go first) when it
+// is not, so the list and the pbuffers stay one a name.
+TEST_F(CreateRenderTargetTest, ANameThatExistsIsKeptOrMadeAgainInPlace) {
+    beforeRun = fakePbufferRelease;
+    create(
+        "INT i; FOR(i = 0; i < 50; i = i + 1) { CREATERENDERTARGET(\"rt\", 64, 64, 32, 0, 0); }\n"
+        "CREATERENDERTARGET(\"RT\", 32, 16, 32, 0, 0);");
+    EXPECT_EQ(backEnd->renderTargetCount, 2);
+    EXPECT_EQ(backEnd->RenderTarget(1)->width, 32);
+    EXPECT_EQ(backEnd->RenderTarget(1)->height, 16);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{
+                           "CreatePbuffer 3 64x64", "CreateContext 50", "ShareLists 2 60",
+                           "DeleteContext 60", "ReleasePbufferDC 40 50", "DestroyPbuffer 40",
+                           "CreatePbuffer 3 32x16", "CreateContext 50", "ShareLists 2 60"}));
+    EXPECT_EQ(log(), "");
+}
+
+// Made again while it is drawn into: the window's context is current while the old pbuffer
+// goes, and the new one is made current after it, so drawing goes on into the target.
+TEST_F(CreateRenderTargetTest, ATargetMadeAgainWhileDrawnIntoStaysTheOneDrawnInto) {
+    beforeRun = fakePbufferRelease;
+    create(
+        "CREATERENDERTARGET(\"rt\", 64, 64, 32, 0, 0); DRAWBUFFER(\"rt\", BACK);\n"
+        "CREATERENDERTARGET(\"rt\", 32, 32, 32, 0, 0);");
+    EXPECT_EQ(backEnd->renderTargetCount, 2);
+    EXPECT_EQ(backEnd->drawBuffers[0].target, 1);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{
+                           "CreatePbuffer 3 64x64", "CreateContext 50", "ShareLists 2 60",
+                           "MakeCurrent 50 60",  // DRAWBUFFER
+                           "MakeCurrent 1 2", "DeleteContext 60", "ReleasePbufferDC 40 50",
+                           "DestroyPbuffer 40", "CreatePbuffer 3 32x32", "CreateContext 50",
+                           "ShareLists 2 60", "MakeCurrent 50 60"}));
 }
 
 TEST_F(CreateRenderTargetTest, TheRecordKeepsItsRequestAndAuxiliaryCountPlusOne) {
