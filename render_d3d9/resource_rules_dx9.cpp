@@ -106,6 +106,10 @@ uint32_t filterToD3D(int scriptFilter) {
     return scriptFilter == CONST_LINEAR ? kFilterLinear : kFilterAnisotropic;
 }
 
+uint32_t sampledMinFilterDX9(uint32_t minFilter, uint32_t maxAnisotropy) {
+    return maxAnisotropy > 1 ? kFilterAnisotropic : minFilter;
+}
+
 uint32_t addressModeToD3D(int scriptMode) {
     switch (scriptMode) {
         case CONST_CLAMP:

@@ -28,6 +28,10 @@ enum : uint32_t { kFilterNone = 0, kFilterPoint = 1, kFilterLinear = 2, kFilterA
 uint32_t mipFilterToD3D(int scriptMipFilter);
 // MINFILTER's and MAGFILTER's filter: point for NEAREST, linear for LINEAR, else anisotropic.
 uint32_t filterToD3D(int scriptFilter);
+// D3DSAMP_MINFILTER for a minification filter and a maximum anisotropy: the device applies the
+// anisotropy with the anisotropic filter only, where OpenGL applies it with any minification, so
+// an anisotropy above 1 makes the minification anisotropic.
+uint32_t sampledMinFilterDX9(uint32_t minFilter, uint32_t maxAnisotropy);
 // D3DTEXTUREADDRESS of a script address mode; wrap for anything unknown.
 uint32_t addressModeToD3D(int scriptMode);
 

@@ -4,13 +4,22 @@
 
 namespace {
 
-// A channel as an unsigned code of `largest` steps.
+// A channel as an unsigned code of `largest` steps, truncated (8 and 16 bits).
 inline uint32_t unorm(float value, uint32_t largest) {
     if (!(value > 0.0f))  // below 0 and NaN
         return 0;
     if (value >= 1.0f)
         return largest;
     return static_cast<uint32_t>(static_cast<double>(value) * largest);
+}
+
+// The same, to the nearest code (4, 5 and 6 bits).
+inline uint32_t unormNearest(float value, uint32_t largest) {
+    if (!(value > 0.0f))
+        return 0;
+    if (value >= 1.0f)
+        return largest;
+    return static_cast<uint32_t>(static_cast<double>(value) * largest + 0.5);
 }
 
 inline void put16(unsigned char* out, uint32_t value) {
@@ -62,16 +71,17 @@ inline void encode<kTexelX8B8G8R8>(const float* c, unsigned char* out) {
 }
 template <>
 inline void encode<kTexelR5G6B5>(const float* c, unsigned char* out) {
-    put16(out, unorm(c[0], 31) << 11 | unorm(c[1], 63) << 5 | unorm(c[2], 31));
+    put16(out, unormNearest(c[0], 31) << 11 | unormNearest(c[1], 63) << 5 | unormNearest(c[2], 31));
 }
 template <>
 inline void encode<kTexelX1R5G5B5>(const float* c, unsigned char* out) {
-    put16(out, 0x8000u | unorm(c[0], 31) << 10 | unorm(c[1], 31) << 5 | unorm(c[2], 31));
+    put16(out, 0x8000u | unormNearest(c[0], 31) << 10 | unormNearest(c[1], 31) << 5 |
+                   unormNearest(c[2], 31));
 }
 template <>
 inline void encode<kTexelA4R4G4B4>(const float* c, unsigned char* out) {
-    put16(out,
-          unorm(c[3], 15) << 12 | unorm(c[0], 15) << 8 | unorm(c[1], 15) << 4 | unorm(c[2], 15));
+    put16(out, unormNearest(c[3], 15) << 12 | unormNearest(c[0], 15) << 8 |
+                   unormNearest(c[1], 15) << 4 | unormNearest(c[2], 15));
 }
 template <>
 inline void encode<kTexelA16B16G16R16>(const float* c, unsigned char* out) {
@@ -102,8 +112,13 @@ inline void encode<kTexelA32B32G32R32F>(const float* c, unsigned char* out) {
     for (int i = 0; i < 4; ++i) putFloat(out + 4 * i, c[i]);
 }
 
-// The source texel as red, green, blue, alpha.
-inline void expand(const float* texel, int channels, float* rgba) {
+// The source texel as red, green, blue, alpha; luminance takes the first channel alone.
+inline void expand(const float* texel, int channels, bool luminance, float* rgba) {
+    if (luminance) {
+        rgba[0] = rgba[1] = rgba[2] = texel[0];
+        rgba[3] = 1.0f;
+        return;
+    }
     switch (channels) {
         case 1:
             rgba[0] = rgba[1] = rgba[2] = texel[0];
@@ -149,7 +164,7 @@ void convertAll(const TexelDestinationDX9& destination, const TexelSourceDX9& so
                 source.texels + (size_t(z) * source.height + y) * source.width * channels;
             for (unsigned x = 0; x < width; ++x, in += channels, out += bytesPerTexel) {
                 float rgba[4];
-                expand(in, source.channels, rgba);
+                expand(in, source.channels, source.luminance, rgba);
                 encode<Format>(rgba, out);
             }
         }

@@ -43,22 +43,29 @@ struct TexelDestinationDX9 {
 };
 
 // A dense float image: channels floats a texel (1 grey, 2 grey and alpha, 3 RGB, 4 RGBA), rows
-// of width texels, slices of height rows.
+// of width texels, slices of height rows. For a texture of a luminance format the texels are
+// luminance whatever the image holds and whatever surface stands in for the format: the first
+// channel goes into red, green and blue and the alpha is 1, as OpenGL's luminance formats keep
+// them.
 struct TexelSourceDX9 {
     const float* texels = nullptr;
     int channels = 0;
     unsigned width = 0;
     unsigned height = 0;
     unsigned depth = 1;
+    bool luminance = false;
 };
 
 // Writes the part of the source that lies inside the destination, texel (x, y, z) to texel
 // (x, y, z); the rest of the level keeps what it held. A row never gets more texels than its
 // pitch holds. Grey fills red, green and blue; a missing alpha is 1; a one-channel format takes
-// the first channel. 8-, 5-, 6-, 4- and 16-bit channels are 0 below 0 (and for a NaN), all ones
-// at or above 1, else the value times the largest code, truncated; float formats copy without
-// clamping (16-bit floats round to nearest). False, with nothing written, for a format without
-// a converter, a channel count outside 1 to 4 or a missing buffer.
+// the first channel. Unsigned channels are 0 below 0 (and for a NaN) and all ones at or above 1;
+// between, the value times the largest code is truncated for 8- and 16-bit channels (0.5 gives
+// 127) and rounded to the nearest code for the 4-, 5- and 6-bit ones, where truncation would
+// cost a whole code (17 levels of 255 for RGBA4444) against OpenGL, which rounds; for 8 bits the
+// two part by one code at most, within any tolerance. Float formats copy without clamping
+// (16-bit floats round to nearest). False, with nothing written, for a format without a
+// converter, a channel count outside 1 to 4 or a missing buffer.
 bool convertTexelsDX9(uint32_t format, const TexelDestinationDX9& destination,
                       const TexelSourceDX9& source);
 

@@ -249,6 +249,9 @@ void CTextureDX9::TexUpload(CStatement* statement) {
     // What the block does decides the levels: an upload of a level above 0 asks for real ones.
     if (levelParam > 0)
         ownLevels = true;
+    // No image and no size: there is nothing to make a texture of, and nothing failed.
+    if (image == nullptr && texture == nullptr && (width == 0 || height == 0))
+        return;
     // A texture made before a FORMAT, or with automatic levels that now hide the block's own, is
     // made again to fit.
     refitTexture();
@@ -291,6 +294,8 @@ void CTextureDX9::uploadLevel(uint32_t face, unsigned level, const FloatImage* s
         return;
     TexelSourceDX9 texels{source->texels, source->channels, source->width, source->height,
                           source->depth};
+    // Whatever the image holds and whatever surface stands in for the format.
+    texels.luminance = ChannelsOfFormat(format) == 1;
     TexelDestinationDX9 destination;
     if (kind == kTextureVolume) {
         IDirect3DVolume9* volume = nullptr;
@@ -367,7 +372,7 @@ void CTextureDX9::Bind(CStatement* statement) {
         return;
     const DWORD unit = DWORD(GetParamInt(statement, 0));
     backEnd->SetStageTexture(unit, GetTexture());
-    d3d->SetSamplerState(unit, D3DSAMP_MINFILTER, d3dMinFilter);
+    d3d->SetSamplerState(unit, D3DSAMP_MINFILTER, sampledMinFilterDX9(d3dMinFilter, maxAnisotropy));
     d3d->SetSamplerState(unit, D3DSAMP_MAGFILTER, d3dMagFilter);
     d3d->SetSamplerState(unit, D3DSAMP_MIPFILTER, d3dMipFilter);
     d3d->SetSamplerState(unit, D3DSAMP_MAXANISOTROPY, maxAnisotropy);

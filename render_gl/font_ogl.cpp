@@ -12,8 +12,9 @@
 namespace font_ogl {
 namespace {
 
-// The printable characters and a few symbols, drawn on a 5 x 8 grid ('#' set): seven rows above
-// the baseline and one for descenders. Each grid row becomes two pixel rows of the 8 x 16 cell,
+// Every character of code page 437 but the accented small letters, the box drawing, the shades
+// and the blocks (made below from rules), drawn on a 5 x 8 grid ('#' set): seven rows above the
+// baseline and one for descenders. Each grid row becomes two pixel rows of the 8 x 16 cell,
 // the five columns sit in columns 1 to 5.
 struct GridGlyph {
     unsigned char code;
@@ -28,6 +29,31 @@ const GridGlyph kGridGlyphs[] = {
     {  4, "..#.. .###. ##### .###. ..#.. ..... ..... ....."},
     {  5, "..#.. .###. ..#.. ##### ##### ..#.. .###. ....."},
     {  6, "..#.. .###. ##### ##### ..#.. .###. ..... ....."},
+    {  7, "..... ..... .###. .###. .###. ..... ..... ....."},  // bullet
+    {  8, "##### ##### #...# #...# #...# ##### ##### #####"},  // inverse bullet
+    {  9, "..... .###. #...# #...# #...# .###. ..... ....."},  // circle
+    { 10, "##### #...# .###. .###. .###. #...# ##### #####"},  // inverse circle
+    { 11, "..### ...## ..#.# .###. #...# #...# .###. ....."},  // male sign
+    { 12, ".###. #...# #...# .###. ..#.. ##### ..#.. ....."},  // female sign
+    { 13, "..#.. ..##. ..#.# ..#.. ###.. ###.. ..... ....."},  // note
+    { 14, ".#### .#..# .#..# .#..# ##.## ##.## ..... ....."},  // two notes
+    { 15, "..#.. #.#.# .###. ##.## .###. #.#.# ..#.. ....."},  // sun
+    { 16, "#.... ##... ###.. ####. ###.. ##... #.... ....."},  // pointer right
+    { 17, "....# ...## ..### .#### ..### ...## ....# ....."},  // pointer left
+    { 18, "..#.. .###. #.#.# ..#.. #.#.# .###. ..#.. ....."},  // arrow up and down
+    { 19, ".#.#. .#.#. .#.#. .#.#. .#.#. ..... .#.#. ....."},  // double exclamation mark
+    { 20, ".#### #.#.# #.#.# .##.# ..#.# ..#.# ..#.# ....."},  // pilcrow
+    { 21, ".###. #.... .###. #...# .###. ....# .###. ....."},  // section sign
+    { 22, "..... ..... ..... ..... ##### ##### ##### ....."},  // thick bar
+    { 23, "..#.. .###. #.#.# ..#.. #.#.# .###. ..#.. #####"},  // arrow up and down with base
+    { 24, "..#.. .###. #.#.# ..#.. ..#.. ..#.. ..#.. ....."},  // arrow up
+    { 25, "..#.. ..#.. ..#.. ..#.. #.#.# .###. ..#.. ....."},  // arrow down
+    { 26, "..... ..#.. ...#. ##### ...#. ..#.. ..... ....."},  // arrow right
+    { 27, "..... ..#.. .#... ##### .#... ..#.. ..... ....."},  // arrow left
+    { 28, "..... ..... #.... #.... ##### ..... ..... ....."},  // right angle
+    { 29, "..... ..... .#.#. ##### .#.#. ..... ..... ....."},  // arrow left and right
+    { 30, "..... ..#.. ..#.. .###. .###. ##### ##### ....."},  // pointer up
+    { 31, "..... ##### ##### .###. .###. ..#.. ..#.. ....."},  // pointer down
     {'!', "..#.. ..#.. ..#.. ..#.. ..#.. ..... ..#.. ....."},
     {'"', ".#.#. .#.#. ..... ..... ..... ..... ..... ....."},
     {'#', ".#.#. .#.#. ##### .#.#. ##### .#.#. .#.#. ....."},
@@ -122,10 +148,60 @@ const GridGlyph kGridGlyphs[] = {
     {'|', "..#.. ..#.. ..#.. ..#.. ..#.. ..#.. ..#.. ....."},
     {'}', ".#... ..#.. ..#.. ...#. ..#.. ..#.. .#... ....."},
     {'~', ".#... #.#.# ...#. ..... ..... ..... ..... ....."},
+    {127, "..... ..#.. .#.#. #...# #...# #...# ##### ....."},  // house
+    {128, ".###. #...# #.... #.... #...# .###. ..#.. .##.."},  // C cedilla
+    {142, ".#.#. .###. #...# #...# ##### #...# #...# ....."},  // A diaeresis
+    {143, "..#.. .#.#. .###. #...# ##### #...# #...# ....."},  // A ring
+    {144, "...#. ..#.. ##### #.... ####. #.... ##### ....."},  // E acute
+    {145, "..... ..... ##.#. ..#.# ##### #.#.. .#.## ....."},  // ae
+    {146, ".#### #.#.. #.#.. ##### #.#.. #.#.. #.### ....."},  // AE
+    {153, ".#.#. .###. #...# #...# #...# #...# .###. ....."},  // O diaeresis
+    {154, ".#.#. #...# #...# #...# #...# #...# .###. ....."},  // U diaeresis
+    {155, "..#.. .###. #.#.. #.#.. #.#.. .###. ..#.. ....."},  // cent
+    {156, "..##. .#..# .#... ###.. .#... .#..# #.##. ....."},  // pound
+    {157, "#...# .#.#. ..#.. ##### ..#.. ##### ..#.. ....."},  // yen
+    {158, "###.. #..#. ###.. #..#. #.### #..#. #..## ....."},  // peseta
+    {159, "...## ..#.. ..#.. .###. ..#.. ..#.. ..#.. ##..."},  // florin
+    {165, ".#.#. #.#.. #...# ##..# #.#.# #..## #...# ....."},  // N tilde
+    {166, ".###. ....# .#### #...# .#### ..... ##### ....."},  // feminine ordinal
+    {167, ".###. #...# #...# #...# .###. ..... ##### ....."},  // masculine ordinal
+    {168, "..#.. ..... ..#.. .#... #.... #...# .###. ....."},  // inverted question mark
+    {169, "..... ..... ##### #.... #.... ..... ..... ....."},  // reversed not sign
+    {170, "..... ..... ##### ....# ....# ..... ..... ....."},  // not sign
+    {171, "#.... #...# #..#. ..#.. .#.## #...# ..### ....."},  // one half
+    {172, "#.... #...# #..#. ..#.. .#.#. #.### ...#. ....."},  // one quarter
+    {173, "..#.. ..... ..#.. ..#.. ..#.. ..#.. ..#.. ....."},  // inverted exclamation mark
+    {174, "..... ..#.# .#.#. #.#.. .#.#. ..#.# ..... ....."},  // left guillemet
+    {175, "..... #.#.. .#.#. ..#.# .#.#. #.#.. ..... ....."},  // right guillemet
+    {224, "..... ..... .##.# #..#. #..#. #..#. .##.# ....."},  // alpha
+    {225, ".##.. #..#. #..#. ###.. #..#. #..#. ###.. #...."},  // sharp s
+    {226, "##### #...# #.... #.... #.... #.... #.... ....."},  // Gamma
+    {227, "..... ..... ##### .#.#. .#.#. .#.#. .#.#. ....."},  // pi
+    {228, "##### #.... .#... ..#.. .#... #.... ##### ....."},  // Sigma
+    {229, "..... ..... .#### #..#. #..#. #..#. .##.. ....."},  // sigma
+    {230, "..... ..... #...# #...# #...# ##..# #.##. #...."},  // mu
+    {231, "..... ..... .#### #.#.. ..#.. ..#.. ..##. ....."},  // tau
+    {232, "..#.. .###. #.#.# #.#.# #.#.# .###. ..#.. ....."},  // Phi
+    {233, ".###. #...# #...# ##### #...# #...# .###. ....."},  // Theta
+    {234, ".###. #...# #...# #...# .#.#. .#.#. ##.## ....."},  // Omega
+    {235, "..##. .#... ..#.. .###. #...# #...# .###. ....."},  // delta
+    {236, "..... ..... .#.#. #.#.# #.#.# .#.#. ..... ....."},  // infinity
+    {237, "....# ...#. .###. #.#.# #.#.# .###. .#... #...."},  // phi
+    {238, "..... ..... .###. #.... ####. #.... .###. ....."},  // epsilon
+    {239, "..... .###. #...# #...# #...# #...# #...# ....."},  // intersection
+    {240, "..... ##### ..... ##### ..... ##### ..... ....."},  // identical to
     {241, "..#.. ..#.. ##### ..#.. ..#.. ..... ##### ....."},  // plus-minus
+    {242, ".#... ..#.. ...#. ..#.. .#... ..... ##### ....."},  // greater than or equal
+    {243, "...#. ..#.. .#... ..#.. ...#. ..... ##### ....."},  // less than or equal
+    {244, "...#. ..#.# ..#.. ..#.. ..#.. ..#.. ..#.. ..#.."},  // top half integral
+    {245, "..#.. ..#.. ..#.. ..#.. ..#.. ..#.. #.#.. .#..."},  // bottom half integral
     {246, "..... ..#.. ..... ##### ..... ..#.. ..... ....."},  // division
+    {247, "..... .#... #.#.# ...#. .#... #.#.# ...#. ....."},  // almost equal
     {248, ".##.. #..#. .##.. ..... ..... ..... ..... ....."},  // degree
+    {249, "..... ..... ..... .##.. .##.. ..... ..... ....."},  // bullet operator
     {250, "..... ..... ..... ..#.. ..... ..... ..... ....."},  // middle dot
+    {251, "...## ...#. ...#. ...#. #.#.. .##.. ..#.. ....."},  // square root
+    {252, "#.##. ##..# #...# #...# ..... ..... ..... ....."},  // superscript n
     {253, ".##.. ...#. ..#.. .###. ..... ..... ..... ....."},  // superscript two
 };
 
@@ -141,7 +217,7 @@ const char* const kAcute = "...#. ..#..";
 const char* const kGrave = ".#... ..#..";
 const char* const kCircumflex = "..#.. .#.#.";
 const char* const kDiaeresis = ".#.#. .....";
-const char* const kRing = "..#.. .#.#.";
+const char* const kRing = ".###. .#.#.";
 const char* const kTilde = ".#.#. #.#..";
 
 const AccentedGlyph kAccentedGlyphs[] = {
@@ -328,12 +404,15 @@ void CFontOGL::Begin(int width, int height) {
     gl.glDisable(GL_DEPTH_TEST);
 }
 
-void CFontOGL::Print(int x, int y, const char* text) {
-    // Straight from the text: nothing is formatted and nothing is copied.
-    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c) {
-        DrawGlyph(x, y, *c);
-        x += glyphWidth;
-    }
+void CFontOGL::Print(int x, int y, const char* text, int frameWidth) {
+    // Straight from the text: nothing is formatted and nothing is copied. The pen is wider than
+    // an int, and a glyph is drawn only when some of it lies on the frame, so the position
+    // handed on is always an int.
+    int64_t pen = x;
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text);
+         *c && pen < frameWidth; ++c, pen += glyphWidth)
+        if (pen + glyphWidth > 0)
+            DrawGlyph(int(pen), y, *c);
 }
 
 void CFontOGL::DrawGlyph(int x, int y, unsigned char c) {
@@ -419,11 +498,19 @@ void CBackEndOGL::PrintXY(CStatement* statement) {
     frustumValid = 0;
     projectionIsIdentity = false;  // the text projection follows
     const TextStates kept = holdTextStates(*this);
-    font->Begin(windowWidth, windowHeight);
-    font->Print(x, y, GetParamText(statement, 2));
+    // x and y are pixels of what is drawn into, as on Direct3D 9: a render target's viewport is
+    // its own size, and a window-sized projection would shrink the text there.
+    int frameWidth;
+    int frameHeight;
+    currentTargetSize(&frameWidth, &frameHeight);
+    font->Begin(frameWidth, frameHeight);
+    font->Print(x, y, GetParamText(statement, 2), frameWidth);
     restoreTextStates(kept);
     gl.glDisable(GL_BLEND);
     gl.glDisable(GL_TEXTURE_2D);
+    // The font is the text's own: a later enable without a binding, or a program reading unit
+    // 0, must not find it there.
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
     if (depthTest)
         gl.glEnable(GL_DEPTH_TEST);
     // The text's modelview is the identity, which the sorted render reads from the copy.

@@ -1,8 +1,9 @@
 // The text of the OpenGL renderer: PRINTXY's built-in 8 x 16 bitmap font of the 256 characters
 // of code page 437, held as one 256 x 256 luminance-alpha texture (glyph c in the cell whose
 // left column is (c mod 32) * 8 and top row (c div 32) * 16), each character drawn as a textured
-// quad in a pixel-aligned projection with the origin at the window's top-left corner. The glyph
-// table, the texels and the quads are plain functions, so they are tested without a context.
+// quad in a pixel-aligned projection with the origin at the top-left corner of the frame drawn
+// into (the window or a render target). The glyph table, the texels and the quads are plain
+// functions, so they are tested without a context.
 #pragma once
 
 #include <cstdint>
@@ -42,12 +43,13 @@ public:
     CFontOGL(const CFontOGL&) = delete;
     CFontOGL& operator=(const CFontOGL&) = delete;
 
-    // The text projection for a window of that size, the font texture bound and enabled,
-    // blending on and the depth test off.
+    // The text projection for a frame of that size (the window or the render target drawn
+    // into), the font texture bound and enabled, blending on and the depth test off.
     void Begin(int width, int height);
     // The text as it stands, one glyph each 8 pixels to the right of x, no wrapping; characters
-    // above 127 are their own glyphs.
-    void Print(int x, int y, const char* text);
+    // above 127 are their own glyphs. Glyphs wholly outside the frame's width are off the frame
+    // and are not sent, so the pen never runs past the int range.
+    void Print(int x, int y, const char* text, int frameWidth);
     void DrawGlyph(int x, int y, unsigned char c);
 
     GLuint texture = 0;

@@ -179,17 +179,13 @@ GLenum wrapModeOfAddressMode(int mode) {
 
 GLenum minificationFilter(int minFilter, int mipFilter) {
     const bool nearest = minFilter == CONST_NEAREST;
-    if (!nearest && minFilter != CONST_LINEAR)
-        return 0;
     switch (mipFilter) {
         case 0:
             return nearest ? GL_NEAREST : GL_LINEAR;
         case CONST_NEAREST:
             return nearest ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_NEAREST;
-        case CONST_LINEAR:
-            return nearest ? GL_NEAREST_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_LINEAR;
         default:
-            return 0;
+            return nearest ? GL_NEAREST_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_LINEAR;
     }
 }
 
@@ -205,12 +201,32 @@ void CTextureOGL::Format(CStatement* statement) {
     internalFormat = internalFormatOfScriptFormat(format);
 }
 
+void CTextureOGL::MinFilter(CStatement* statement) {
+    CTexture::MinFilter(statement);
+    settingChanged();
+}
+
+void CTextureOGL::MagFilter(CStatement* statement) {
+    CTexture::MagFilter(statement);
+    settingChanged();
+}
+
+void CTextureOGL::Anisotropy(CStatement* statement) {
+    CTexture::Anisotropy(statement);
+    settingChanged();
+}
+
+void CTextureOGL::AddressMode(CStatement* statement) {
+    CTexture::AddressMode(statement);
+    settingChanged();
+}
+
 void CTextureOGL::SetParameters() {
+    parametersStale = false;
     // Without levels below 0 a mip-mapping filter leaves the texture incomplete: it samples as
     // the filter without mip-mapping instead.
-    const GLenum minification = minificationFilter(minFilter, hasMipLevels ? mipFilter : 0);
-    if (minification)
-        gl.glTexParameteri(bindTarget, GL_TEXTURE_MIN_FILTER, GLint(minification));
+    gl.glTexParameteri(bindTarget, GL_TEXTURE_MIN_FILTER,
+                       GLint(minificationFilter(minFilter, hasMipLevels ? mipFilter : 0)));
     gl.glTexParameteri(bindTarget, GL_TEXTURE_MAG_FILTER,
                        magFilter == CONST_NEAREST ? GL_NEAREST : GL_LINEAR);
     if (glExtensions.has_GL_EXT_texture_filter_anisotropic && anisotropy > 0)
@@ -371,6 +387,8 @@ void CTextureOGL::BindOnUnit(bool fixedFunction) {
     if (fixedFunction)
         gl.glEnable(bindTarget);
     gl.glBindTexture(bindTarget, glName);
+    if (parametersStale)
+        SetParameters();
     gl.glGetError();
     // The target is looked up at each binding: it may be made after the texture.
     if (renderTargetName)
@@ -419,6 +437,23 @@ void CTextureOGL::ReleaseName() {
     glName = 0;
 }
 
+namespace {
+
+// No texture object on any target of the active unit, as Direct3D 9's null texture leaves a
+// stage: what the unit held (the last texture the build uploaded, one an empty name or
+// UNBINDTEXTURE lets go) is not drawn any more. Texture 0 is incomplete, so an enabled target
+// draws untextured and a program reads (0, 0, 0, 1).
+void bindNoTextureObjects() {
+    gl.glBindTexture(GL_TEXTURE_1D, 0);
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
+    if (glExtensions.has_GL_EXT_texture3D)
+        gl.glBindTexture(GL_TEXTURE_3D, 0);
+    if (glExtensions.has_GL_ARB_texture_cube_map)
+        gl.glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+}
+
+}  // namespace
+
 // BINDTEXTURE(unit, name)
 void CBackEndOGL::BindTexture(CStatement* statement) {
     const int unit = GetParamInt(statement, 0);
@@ -431,6 +466,7 @@ void CBackEndOGL::BindTexture(CStatement* statement) {
         // A unit that only programs sample has nothing to enable.
         if (fixedFunction)
             gl.glEnable(GL_TEXTURE_2D);
+        bindNoTextureObjects();
     } else if (CTextureOGL* texture = FindTexture(name)) {
         boundTextures[unit] = texture;
         texture->BindOnUnit(fixedFunction);
@@ -447,6 +483,9 @@ void CBackEndOGL::UnbindTexture(CStatement* statement) {
     if (!selectTextureUnit("UNBINDTEXTURE", unit))
         return;
     releaseTextureUnit(unit);
+    // The disable stops fixed-function texturing only: a program reads the unit whatever is
+    // enabled, and must find no texture there, as on Direct3D 9.
+    bindNoTextureObjects();
     if (glExtensions.has_GL_ARB_multitexture)
         gl.glActiveTextureARB(GL_TEXTURE0_ARB);
 }

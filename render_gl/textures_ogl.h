@@ -21,8 +21,10 @@ GLenum internalFormatOfScriptFormat(int format);
 GLenum pixelFormatOfChannels(int channels);
 // The GL wrap mode of a script address mode; REPEAT for any value outside the map.
 GLenum wrapModeOfAddressMode(int mode);
-// The GL minification filter of the script's min and mip filters (mip 0: no mip-mapping), or 0
-// for a pair outside the map.
+// The GL minification filter of the script's min and mip filters (mip 0: no mip-mapping). A
+// value outside NEAREST and LINEAR gets what Direct3D 9 makes of it as near as GL goes: a min
+// filter is (anisotropic there, so) linear, a mip filter linear; GL's own default would mip-map
+// a texture that may have no levels, which GL then ignores.
 GLenum minificationFilter(int minFilter, int mipFilter);
 
 class CTextureOGL : public CTexture {
@@ -38,6 +40,12 @@ public:
     void UnbindFromUnit(bool fixedFunction);
     void EndDefinition() override;
     void Format(CStatement* statement) override;
+    // Filters, anisotropy and address modes may come after TEXUPLOAD in the block: they reach
+    // the GL texture at its next binding.
+    void MinFilter(CStatement* statement) override;
+    void MagFilter(CStatement* statement) override;
+    void Anisotropy(CStatement* statement) override;
+    void AddressMode(CStatement* statement) override;
     void TexUpload(CStatement* statement) override;
     void TexBindToRenderTarget(CStatement* statement) override;
 
@@ -68,5 +76,9 @@ private:
     // The image at `level` and every half below it until 1 x 1 x 1.
     void uploadChain(GLenum imageTarget, int level);
 
+    // The GL texture exists and a setting changed since SetParameters last ran.
+    void settingChanged() { parametersStale = glName != 0; }
+
     bool refusalLogged = false;
+    bool parametersStale = false;
 };

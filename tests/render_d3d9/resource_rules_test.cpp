@@ -86,6 +86,19 @@ TEST(TextureRulesDX9, FiltersAndAddressModes) {
     EXPECT_EQ(filterToD3D(CONST_NEAREST), kFilterPoint);
     EXPECT_EQ(filterToD3D(CONST_LINEAR), kFilterLinear);
     EXPECT_EQ(filterToD3D(0), kFilterAnisotropic);
+    // The device applies the maximum anisotropy with the anisotropic filter only, where OpenGL
+    // applies it with any minification filter: above 1, the minification becomes anisotropic.
+    const struct {
+        uint32_t filter, maxAnisotropy, sampled;
+    } minifications[] = {
+        {kFilterLinear, 1, kFilterLinear},           {kFilterLinear, 0, kFilterLinear},
+        {kFilterLinear, 2, kFilterAnisotropic},      {kFilterLinear, 16, kFilterAnisotropic},
+        {kFilterPoint, 16, kFilterAnisotropic},      {kFilterPoint, 1, kFilterPoint},
+        {kFilterAnisotropic, 1, kFilterAnisotropic},
+    };
+    for (const auto& c : minifications)
+        EXPECT_EQ(sampledMinFilterDX9(c.filter, c.maxAnisotropy), c.sampled)
+            << c.filter << " with " << c.maxAnisotropy;
     const std::pair<int, uint32_t> modes[] = {{CONST_REPEAT, 1},
                                               {CONST_CLAMP, 3},
                                               {CONST_CLAMP_TO_EDGE, 3},

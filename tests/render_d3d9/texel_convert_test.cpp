@@ -53,13 +53,19 @@ const std::vector<TexelCase> kTexelCases = {
     {kTexelX8R8G8B8, 4, {1.0f, 0.5f, 0.0f, 0.0f}, {0x00, 0x7F, 0xFF, 0xFF}},
     {kTexelX8B8G8R8, 3, {1.0f, 0.5f, 0.0f}, {0xFF, 0x7F, 0x00, 0xFF}},
     {kTexelR8G8B8, 3, {1.0f, 0.5f, 0.0f}, {0x00, 0x7F, 0xFF}},
-    // Packed 16-bit words, little-endian.
+    // Packed 16-bit words, little-endian; 4-, 5- and 6-bit channels take the nearest code, as
+    // OpenGL's conversion does (truncated, RGBA4444 would lose up to 17 levels of 255).
     {kTexelR5G6B5, 3, {1.0f, 0.0f, 0.0f}, {0x00, 0xF8}},
     {kTexelR5G6B5, 3, {0.0f, 1.0f, 0.0f}, {0xE0, 0x07}},
     {kTexelR5G6B5, 3, {0.0f, 0.0f, 1.0f}, {0x1F, 0x00}},
-    {kTexelR5G6B5, 3, {0.5f, 0.5f, 0.5f}, {0xEF, 0x7B}},  // 15, 31, 15
-    {kTexelX1R5G5B5, 3, {1.0f, 0.0f, 0.5f}, {0x0F, 0xFC}},
-    {kTexelA4R4G4B4, 4, {1.0f, 0.5f, 0.0f, 0.5f}, {0x70, 0x7F}},  // A7 RF G7 B0
+    {kTexelR5G6B5, 3, {0.5f, 0.5f, 0.5f}, {0x10, 0x84}},             // 16, 32, 16
+    {kTexelR5G6B5, 3, {0.25f, 0.25f, 0.75f}, {0x17, 0x42}},          // 8, 16, 23
+    {kTexelR5G6B5, 3, {0.016f, 0.007f, 0.984f}, {0x1F, 0x00}},       // 0, 0, 31
+    {kTexelX1R5G5B5, 3, {1.0f, 0.0f, 0.5f}, {0x10, 0xFC}},           // 31, 0, 16
+    {kTexelX1R5G5B5, 3, {0.25f, 0.5f, 0.75f}, {0x17, 0xA2}},         // 8, 16, 23
+    {kTexelA4R4G4B4, 4, {1.0f, 0.5f, 0.0f, 0.5f}, {0x80, 0x8F}},     // A8 RF G8 B0
+    {kTexelA4R4G4B4, 4, {0.25f, 0.5f, 0.75f, 0.4f}, {0x8B, 0x64}},   // A6 R4 G8 BB
+    {kTexelA4R4G4B4, 4, {0.03f, -1.0f, 0.97f, kNaN}, {0x0F, 0x00}},  // A0 R0 G0 BF
     {kTexelA4R4G4B4, 3, {0.0f, 0.0f, 1.0f}, {0x0F, 0xF0}},
     // 16-bit channels.
     {kTexelL16, 1, {0.5f}, {0xFF, 0x7F}},
@@ -102,6 +108,30 @@ TEST(TexelConvertDX9, EachFormatWritesTheBytesTheDeviceReads) {
             << "format " << c.format << ", " << c.channels << " channels, texel " << c.texel[0]
             << " " << c.texel[1] << " " << c.texel[2] << " " << c.texel[3];
         EXPECT_EQ(out[bytes], 0xCD) << "format " << c.format << " wrote past its texel";
+    }
+}
+
+// A luminance texture shows luminance whatever surface stands in for it and whatever the image
+// holds: the first channel goes into red, green and blue and the alpha is 1, as OpenGL's
+// luminance formats keep it, so a colour texel gives the bytes of its red channel alone.
+TEST(TexelConvertDX9, LuminanceTakesTheFirstChannelIntoEverySurface) {
+    const float colour[4] = {0.3f, 0.9f, 0.1f, 0.5f};
+    const float grey[1] = {0.3f};
+    for (uint32_t format : {kTexelA8R8G8B8, kTexelX8R8G8B8, kTexelA8B8G8R8, kTexelA4R4G4B4,
+                            kTexelR5G6B5, kTexelA16B16G16R16, kTexelL8, kTexelL16, kTexelR16F,
+                            kTexelA16B16G16R16F, kTexelR32F, kTexelA32B32G32R32F}) {
+        for (int channels : {1, 2, 3, 4}) {
+            unsigned char got[16] = {};
+            unsigned char wanted[16] = {};
+            TexelDestinationDX9 destination{got, sizeof got, 0, 1, 1, 1};
+            TexelSourceDX9 source{colour, channels, 1, 1, 1};
+            source.luminance = true;
+            ASSERT_TRUE(convertTexelsDX9(format, destination, source)) << format;
+            destination.bits = wanted;
+            ASSERT_TRUE(convertTexelsDX9(format, destination, {grey, 1, 1, 1, 1})) << format;
+            EXPECT_EQ(hex(got, sizeof got), hex(wanted, sizeof wanted))
+                << "format " << format << ", " << channels << " channels";
+        }
     }
 }
 

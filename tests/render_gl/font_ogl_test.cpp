@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -14,6 +16,7 @@
 #include "glbinding/gl_loader.h"
 #include "render_gl/back_end_ogl.h"
 #include "render_gl/font_ogl.h"
+#include "render_gl/render_target_ogl.h"
 #include "runner/interpreter.h"
 #include "script/parser.h"
 #include "tests/support/temp_folder.h"
@@ -87,6 +90,23 @@ TEST(FontGlyphs, PrintableCharactersAreDrawnAndTellApart) {
     EXPECT_NE(memcmp(font_ogl::glyphRows(130), font_ogl::glyphRows('e'), 4), 0);
 }
 
+// Every character of code page 437 has a shape but the three blank ones (0, 32 and 255), and no
+// two characters look alike.
+TEST(FontGlyphs, EveryCharacterButTheBlankOnesIsDrawnAndTellsApart) {
+    std::map<std::string, int> seen;
+    for (int c = 0; c < 256; ++c) {
+        const unsigned char* rows = font_ogl::glyphRows(static_cast<unsigned char>(c));
+        const std::string bitmap(reinterpret_cast<const char*>(rows), 16);
+        const bool blank = bitmap == std::string(16, '\0');
+        EXPECT_EQ(blank, c == 0 || c == 32 || c == 255) << "character " << c;
+        if (blank)
+            continue;
+        const auto inserted = seen.emplace(bitmap, c);
+        EXPECT_TRUE(inserted.second)
+            << "character " << c << " looks like character " << inserted.first->second;
+    }
+}
+
 // The quads PRINTXY sends: one glBegin a glyph, its first vertex and first texture coordinate.
 struct DrawnGlyph {
     float x, y, s, t;
@@ -113,6 +133,9 @@ void APIENTRY fakeEnd() {
 }
 void APIENTRY fakeGenTextures(GLsizei, GLuint* names) {
     names[0] = 5;
+}
+void APIENTRY fakeBindTexture(GLenum target, GLuint name) {
+    g_calls.push_back("BindTexture " + std::to_string(target) + " " + std::to_string(name));
 }
 void APIENTRY fakeTexImage2D(GLenum, GLint, GLint internalFormat, GLsizei width, GLsizei height,
                              GLint, GLenum format, GLenum, const void*) {
@@ -167,6 +190,7 @@ protected:
         gl.glEnd = fakeEnd;
         gl.glGenTextures = fakeGenTextures;
         gl.glTexImage2D = fakeTexImage2D;
+        gl.glBindTexture = fakeBindTexture;
         gl.glOrtho = fakeOrtho;
         gl.glDisable = fakeDisable;
         gl.glGetIntegerv = fakeGetIntegerv;
@@ -174,6 +198,8 @@ protected:
         gl.glIsEnabled = fakeIsEnabled;
         // Drawing needs a context; this one is never handed to GL.
         backEnd->context = reinterpret_cast<HGLRC>(intptr_t(1));
+        if (beforeRun)
+            beforeRun();
         interpreter->SetBackEnd(backEnd);
         interpreter->Run();
     }
@@ -182,6 +208,7 @@ protected:
     CParser* parser = nullptr;
     std::unique_ptr<CInterpreter> interpreter;
     CBackEndOGL* backEnd = nullptr;
+    std::function<void()> beforeRun;  // more set-up, once the renderer exists
 };
 
 TEST_F(PrintXYTest, FormatCharactersAreDrawnAsTheyStandFromTheTopLeftCell) {
@@ -196,22 +223,71 @@ TEST_F(PrintXYTest, FormatCharactersAreDrawnAsTheyStandFromTheTopLeftCell) {
         EXPECT_FLOAT_EQ(g_glyphs[i].t, quad.t0) << i;
     }
     // The font texture, the text projection with y downwards over the window.
-    EXPECT_EQ(g_calls.front(), "TexImage2D 4 256x256 " + std::to_string(GL_LUMINANCE_ALPHA));
+    EXPECT_NE(std::find(g_calls.begin(), g_calls.end(),
+                        "TexImage2D 4 256x256 " + std::to_string(GL_LUMINANCE_ALPHA)),
+              g_calls.end());
     EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), "Ortho 0 640 480 0"), g_calls.end());
     // Lighting is off afterwards.
     EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), "Disable " + std::to_string(GL_LIGHTING)),
               g_calls.end());
 }
 
+// Nothing wraps: the glyph across the right edge is drawn where it stands, in part off the
+// frame, and the ones wholly past the edge are off the frame and not sent.
 TEST_F(PrintXYTest, CharactersAbove127AreTheirOwnGlyphsAndTheTextRunsPastTheEdge) {
-    run("PRINTXY(630, 100, \"\xDB\xB0"
-        "A\");");
-    ASSERT_EQ(g_glyphs.size(), 3u);
+    run("PRINTXY(626, 100, \"\xDB\xB0"
+        "AB\");");
+    ASSERT_EQ(g_glyphs.size(), 2u);
     EXPECT_FLOAT_EQ(g_glyphs[0].s, font_ogl::glyphQuad(0, 0, 219).s0);
     EXPECT_FLOAT_EQ(g_glyphs[0].t, font_ogl::glyphQuad(0, 0, 219).t0);
     EXPECT_FLOAT_EQ(g_glyphs[1].t, font_ogl::glyphQuad(0, 0, 176).t0);
-    EXPECT_FLOAT_EQ(g_glyphs[2].x, 646.0f);
-    EXPECT_FLOAT_EQ(g_glyphs[2].y, 100.0f);
+    EXPECT_FLOAT_EQ(g_glyphs[1].x, 634.0f);
+    EXPECT_FLOAT_EQ(g_glyphs[1].y, 100.0f);
+}
+
+// A pen that would pass the largest int stops at the frame's edge instead (glyphs there are off
+// the frame anyway); one far left of it draws only the glyphs that reach the frame.
+TEST_F(PrintXYTest, PositionsFarOffTheFrameDrawOnlyWhatReachesIt) {
+    run("PRINTXY(2147483600, 100, \"abcdefghijklmnopqrstuvwxy\");"
+        "PRINTXY(-2147483647, 100, \"abcdefghijklmnopqrstuvwxy\");"
+        "PRINTXY(-12, 20, \"abc\");");
+    ASSERT_EQ(g_glyphs.size(), 2u);
+    EXPECT_FLOAT_EQ(g_glyphs[0].x, -4.0f);
+    EXPECT_FLOAT_EQ(g_glyphs[0].s, font_ogl::glyphQuad(0, 0, 'b').s0);
+    EXPECT_FLOAT_EQ(g_glyphs[1].x, 4.0f);
+    EXPECT_FLOAT_EQ(g_glyphs[1].s, font_ogl::glyphQuad(0, 0, 'c').s0);
+}
+
+// Text into a render target is laid out in the target's pixels, as Direct3D 9 draws it: the
+// projection spans the target that draw-buffer pair 0 draws into, not the window.
+TEST_F(PrintXYTest, TheTextProjectionSpansTheTargetBeingDrawnInto) {
+    beforeRun = [this] {
+        CRenderTargetOGL* target = new CRenderTargetOGL();
+        snprintf(target->name, sizeof(target->name), "rt");
+        target->width = 128;
+        target->height = 96;
+        *backEnd->renderTargets.At(1) = target;
+        backEnd->renderTargetCount = 2;
+        backEnd->drawBuffers[0].target = 1;
+    };
+    run("PRINTXY(100, 10, \"abcdef\");");
+    EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), "Ortho 0 128 96 0"), g_calls.end());
+    // Glyphs at 100, 108, 116 and 124 reach the target; 132 and 140 lie past it.
+    EXPECT_EQ(g_glyphs.size(), 4u);
+    backEnd->drawBuffers[0].target = 0;
+}
+
+// The font is bound only while the text is drawn: afterwards unit 0's 2D target holds no texture
+// object, so a later enable without a binding (or a program reading unit 0) finds none.
+TEST_F(PrintXYTest, TheTextLeavesNoTextureObjectOfItsOwnBound) {
+    run("PRINTXY(0, 0, \"A\");");
+    std::vector<std::string> binds;
+    for (const std::string& call : g_calls)
+        if (call.rfind("BindTexture ", 0) == 0)
+            binds.push_back(call);
+    const std::string font = "BindTexture " + std::to_string(GL_TEXTURE_2D) + " 5";
+    ASSERT_NE(std::find(binds.begin(), binds.end(), font), binds.end());
+    EXPECT_EQ(binds.back(), "BindTexture " + std::to_string(GL_TEXTURE_2D) + " 0");
 }
 
 TEST_F(PrintXYTest, TextureUnitsAreUnboundOnlyWithinTheRenderersSlots) {

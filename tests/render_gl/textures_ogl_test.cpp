@@ -217,8 +217,14 @@ TEST(TextureFormats, FiltersAndWrapModesMapAsTables) {
         {CONST_LINEAR, CONST_NEAREST, GL_LINEAR_MIPMAP_NEAREST},
         {CONST_NEAREST, CONST_LINEAR, GL_NEAREST_MIPMAP_LINEAR},
         {CONST_LINEAR, CONST_LINEAR, GL_LINEAR_MIPMAP_LINEAR},
-        {5, 0, 0},
-        {CONST_LINEAR, 5, 0},
+        // Other values take what Direct3D 9 makes of them: a minification other than NEAREST is
+        // (anisotropic, so at least) linear, a mip filter other than 0 and NEAREST is linear.
+        {5, 0, GL_LINEAR},
+        {0, 0, GL_LINEAR},
+        {5, CONST_NEAREST, GL_LINEAR_MIPMAP_NEAREST},
+        {CONST_LINEAR, 5, GL_LINEAR_MIPMAP_LINEAR},
+        {CONST_NEAREST, 5, GL_NEAREST_MIPMAP_LINEAR},
+        {5, 5, GL_LINEAR_MIPMAP_LINEAR},
     };
     for (const auto& c : filters)
         EXPECT_EQ(minificationFilter(c.min, c.mip), c.filter) << c.min << " " << c.mip;
@@ -289,21 +295,23 @@ TEST_P(ImageUnitTest, UnitsPastTheFixedFunctionOnesBindForProgramsWithoutAnEnabl
 
 INSTANTIATE_TEST_SUITE_P(
     Units, ImageUnitTest,
-    ::testing::Values(UnitCase{true,
-                               "BINDTEXTURE(8, \"t\"); BINDTEXTURE(15, \"t\"); UNBINDTEXTURE(8);"
-                               " BINDTEXTURE(9, \"\");",
-                               {"ActiveTexture 0x84C8", "BindTexture 0x0DE1 1",
-                                "ActiveTexture 0x84C0", "ActiveTexture 0x84CF",
-                                "BindTexture 0x0DE1 1", "ActiveTexture 0x84C0",
-                                "ActiveTexture 0x84C8", "ActiveTexture 0x84C0",
-                                "ActiveTexture 0x84C9", "ActiveTexture 0x84C0"},
-                               ""},
-                      // Without fragment programs only the fixed-function units are there.
-                      UnitCase{false,
-                               "BINDTEXTURE(8, \"t\"); UNBINDTEXTURE(8);",
-                               {},
-                               "BINDTEXTURE: texture unit 8 is outside 0 to 7\n"
-                               "UNBINDTEXTURE: texture unit 8 is outside 0 to 7\n"}));
+    ::testing::Values(
+        UnitCase{true,
+                 "BINDTEXTURE(8, \"t\"); BINDTEXTURE(15, \"t\"); UNBINDTEXTURE(8);"
+                 " BINDTEXTURE(9, \"\");",
+                 {"ActiveTexture 0x84C8", "BindTexture 0x0DE1 1", "ActiveTexture 0x84C0",
+                  "ActiveTexture 0x84CF", "BindTexture 0x0DE1 1", "ActiveTexture 0x84C0",
+                  "ActiveTexture 0x84C8", "BindTexture 0x0DE0 0", "BindTexture 0x0DE1 0",
+                  "BindTexture 0x806F 0", "BindTexture 0x8513 0", "ActiveTexture 0x84C0",
+                  "ActiveTexture 0x84C9", "BindTexture 0x0DE0 0", "BindTexture 0x0DE1 0",
+                  "BindTexture 0x806F 0", "BindTexture 0x8513 0", "ActiveTexture 0x84C0"},
+                 ""},
+        // Without fragment programs only the fixed-function units are there.
+        UnitCase{false,
+                 "BINDTEXTURE(8, \"t\"); UNBINDTEXTURE(8);",
+                 {},
+                 "BINDTEXTURE: texture unit 8 is outside 0 to 7\n"
+                 "UNBINDTEXTURE: texture unit 8 is outside 0 to 7\n"}));
 
 // DRAWBUFFER and PRINTXY let go of every unit that can hold a texture, the program ones too.
 TEST_F(TextureTest, ReleasingEveryUnitReachesTheProgramUnits) {
@@ -325,14 +333,18 @@ TEST_F(TextureTest, BindingBeforeTheWindowDoesNothingAndKeepsEveryUnit) {
     EXPECT_EQ(logText(), "");
 }
 
-TEST_F(TextureTest, BindingAgainUndoesTheFirstBinding) {
+// A second binding undoes the first; UNBINDTEXTURE also takes the texture object off the unit,
+// so a program reading the unit finds no texture there, as on Direct3D 9.
+TEST_F(TextureTest, BindingAgainUndoesTheFirstBindingAndUnbindingLeavesNoTextureObject) {
     run(withTexture("TEXSIZE(2, 2); TEXUPLOAD(TEXTURE_2D, 0);",
                     "BINDTEXTURE(0, \"t\"); BINDTEXTURE(0, \"t\"); UNBINDTEXTURE(0);"));
     expectCallList(
         callsAfterSync(),
         {"ActiveTexture 0x84C0", "Enable 0x0DE1", "BindTexture 0x0DE1 1", "ActiveTexture 0x84C0",
          "ActiveTexture 0x84C0", "Disable 0x0DE1", "Enable 0x0DE1", "BindTexture 0x0DE1 1",
-         "ActiveTexture 0x84C0", "ActiveTexture 0x84C0", "Disable 0x0DE1", "ActiveTexture 0x84C0"});
+         "ActiveTexture 0x84C0", "ActiveTexture 0x84C0", "Disable 0x0DE1", "BindTexture 0x0DE0 0",
+         "BindTexture 0x0DE1 0", "BindTexture 0x806F 0", "BindTexture 0x8513 0",
+         "ActiveTexture 0x84C0"});
     EXPECT_EQ(backEnd->boundTextures[0], nullptr);
 }
 
@@ -352,14 +364,73 @@ TEST_F(TextureTest, ChoosingADrawBufferUnbindsEveryTextureOnItsOwnUnit) {
     EXPECT_EQ(backEnd->boundTextures[3], nullptr);
 }
 
-TEST_F(TextureTest, AnEmptyNameEnablesTheUnitAndRecordsNothing) {
+// An empty name enables the unit with no texture object on it, so the unit draws untextured
+// (as Direct3D 9's null texture does) instead of with whatever it held; nothing is recorded, so
+// UNBINDTEXTURE leaves the enable.
+TEST_F(TextureTest, AnEmptyNameEnablesTheUnitWithNoTextureAndRecordsNothing) {
     run(withTexture("", "BINDTEXTURE(1, \"\"); UNBINDTEXTURE(1); BINDTEXTURE(2, \"nope\");"));
-    expectCallList(
-        callsAfterSync(),
-        {"ActiveTexture 0x84C1", "Enable 0x0DE1", "ActiveTexture 0x84C0", "ActiveTexture 0x84C1",
-         "ActiveTexture 0x84C0", "ActiveTexture 0x84C2", "ActiveTexture 0x84C0"});
+    expectCallList(callsAfterSync(),
+                   {"ActiveTexture 0x84C1", "Enable 0x0DE1", "BindTexture 0x0DE0 0",
+                    "BindTexture 0x0DE1 0", "BindTexture 0x806F 0", "BindTexture 0x8513 0",
+                    "ActiveTexture 0x84C0", "ActiveTexture 0x84C1", "BindTexture 0x0DE0 0",
+                    "BindTexture 0x0DE1 0", "BindTexture 0x806F 0", "BindTexture 0x8513 0",
+                    "ActiveTexture 0x84C0", "ActiveTexture 0x84C2", "ActiveTexture 0x84C0"});
     EXPECT_EQ(logText(), "cannot find texture nope\n");
+    EXPECT_EQ(backEnd->boundTextures[1], nullptr);
 }
+
+// The texture the unit held is let go, and its object too: an empty name after a texture draws
+// untextured, even after UNBINDTEXTURE.
+TEST_F(TextureTest, AnEmptyNameAfterATextureLeavesNoTextureObjectOnTheUnit) {
+    run(withTexture("TEXSIZE(2, 2); TEXUPLOAD(TEXTURE_2D, 0);",
+                    "BINDTEXTURE(0, \"t\"); SYNC(); BINDTEXTURE(0, \"\"); UNBINDTEXTURE(0);"));
+    expectCallList(callsAfterSync(),
+                   {"ActiveTexture 0x84C0", "Disable 0x0DE1", "Enable 0x0DE1",
+                    "BindTexture 0x0DE0 0", "BindTexture 0x0DE1 0", "BindTexture 0x806F 0",
+                    "BindTexture 0x8513 0", "ActiveTexture 0x84C0", "ActiveTexture 0x84C0",
+                    "BindTexture 0x0DE0 0", "BindTexture 0x0DE1 0", "BindTexture 0x806F 0",
+                    "BindTexture 0x8513 0", "ActiveTexture 0x84C0"});
+}
+
+struct LateSettingCase {
+    const char* setting;  // given after TEXUPLOAD in the block
+    std::string parameter;
+};
+void PrintTo(const LateSettingCase& c, std::ostream* out) {
+    *out << c.setting;
+}
+
+class LateSettingTest : public TextureTest,
+                        public ::testing::WithParamInterface<LateSettingCase> {};
+
+// Filters, anisotropy and address modes given after TEXUPLOAD reach the texture at its next
+// binding, as they do on Direct3D 9; a binding with nothing changed sets nothing.
+TEST_P(LateSettingTest, ASettingAfterTheUploadTakesEffectAtTheNextBinding) {
+    glExtensions.has_GL_EXT_texture_filter_anisotropic = 1;
+    run(withTexture(std::string("TEXSIZE(2, 2); SETPIXEL2D(0, 0, 1); TEXUPLOAD(TEXTURE_2D, 0); ") +
+                        GetParam().setting + ";",
+                    "BINDTEXTURE(0, \"t\"); BINDTEXTURE(0, \"t\");"));
+    const std::vector<std::string> calls = callsAfterSync();
+    const auto first = std::find(calls.begin(), calls.end(), "BindTexture 0x0DE1 1");
+    ASSERT_NE(first, calls.end());
+    const auto second = std::find(first + 1, calls.end(), "BindTexture 0x0DE1 1");
+    ASSERT_NE(second, calls.end());
+    const std::vector<std::string> afterFirst(first + 1, second);
+    EXPECT_NE(std::find(afterFirst.begin(), afterFirst.end(), GetParam().parameter),
+              afterFirst.end())
+        << GetParam().parameter << " after the first binding";
+    for (auto call = second; call != calls.end(); ++call)
+        EXPECT_NE(call->rfind("TexParameteri", 0), 0u) << *call << " after the second binding";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, LateSettingTest,
+    ::testing::Values(LateSettingCase{"MINFILTER(0, NEAREST)",
+                                      "TexParameteri 0x0DE1 0x2801 0x2600"},
+                      LateSettingCase{"MAGFILTER(NEAREST)", "TexParameteri 0x0DE1 0x2800 0x2600"},
+                      LateSettingCase{"ANISOTROPY(4)", "TexParameteri 0x0DE1 0x84FE 0x0004"},
+                      LateSettingCase{"ADDRESSMODE(WRAP_T, CLAMP_TO_EDGE)",
+                                      "TexParameteri 0x0DE1 0x2803 0x812F"}));
 
 TEST_F(TextureTest, ASecondRenderTargetNameReplacesTheFirst) {
     run(
