@@ -89,6 +89,7 @@ void CBackEndOGL::OpenWindow(CStatement* statement, int windowed) {
     generateNeutralPrograms();
     for (CTextureOGL*& slot : boundTextures) slot = nullptr;
     buildResources();
+    StartProgramPipelines();
     if (!windowed)
         system->ShowCursor(false);
 }
@@ -133,6 +134,7 @@ void CBackEndOGL::ReleaseGLObjects() {
     textures.ReleaseAll(release);
     pixelPrograms.ReleaseAll(release);
     vertexPrograms.ReleaseAll(release);
+    ForgetProgramBindings();
     releaseRenderTargets();
 }
 

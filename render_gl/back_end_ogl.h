@@ -213,6 +213,21 @@ public:
     GLuint nvFragmentProgram = 0;
     int pixelMode = 2;   // FIXED
     int vertexMode = 2;  // FIXED
+    // The program bound on each target, by kind (the extension shader, ARB, NV, as
+    // ProgramKindOGL counts them), null where none is: BINDPIXELPROGRAM and BINDVERTEXPROGRAM
+    // set them, UNBIND* clears them, and the window opens with none. A target is on only while
+    // the mode in force selects its kind and its program compiled; otherwise the pipeline is
+    // fixed function, as Direct3D 9's is with no shader set.
+    static constexpr int kProgramKinds = 3;
+    CPixelProgramOGL* boundPixelPrograms[kProgramKinds] = {};
+    CVertexProgramOGL* boundVertexPrograms[kProgramKinds] = {};
+    // The kind whose target the last PIXELMODE or VERTEXMODE of the table selected, -1 for none
+    // (FIXED, COMBINER); a mode outside the table leaves it.
+    int pixelTargetKind = -1;
+    int vertexTargetKind = -1;
+    // A BIND before the window: the program is bound once the window has built it.
+    CPixelProgramOGL* pixelProgramBeforeWindow = nullptr;
+    CVertexProgramOGL* vertexProgramBeforeWindow = nullptr;
     int openPrimitive = 0;
     int32_t verticesSinceBegin = 0;
     CFontOGL* font = nullptr;
@@ -274,6 +289,22 @@ public:
     // and NV programs, EXT shader) off, each where its extension is present; the modes stay.
     void DisableFragmentTargets();
     void DisableVertexTargets();
+    // Each fragment (vertex) target on or off as the mode in force and the program bound there
+    // say, in the order of the mode's table, where its extension is present.
+    void ApplyFragmentTargets();
+    void ApplyVertexTargets();
+    // The window's context exists and its programs are built: nothing is bound (the build left
+    // the last program it compiled), a BIND given before the window binds now, and the modes
+    // set before the window take effect.
+    void StartProgramPipelines();
+    // Drawing has moved into another context (DRAWBUFFER): the programs bound and the targets
+    // on as the modes say, there too (the programs themselves are shared).
+    void CarryProgramPipelines();
+    // No program is bound any more (the GL objects are being released); GL is not called.
+    void ForgetProgramBindings();
+    // PRINTXY's text: both pipelines fixed function, for good (the modes become FIXED; the bound
+    // programs stay bound for a later mode).
+    void UseFixedFunctionPipelines();
 
     // Every draw calls this before it starts (before glBegin, glDrawArrays or glDrawElements):
     // in PROGRAM vertex mode it writes the rows that VERTEXTRACKMATRIX asked for, from GL's
@@ -282,8 +313,6 @@ public:
     void UploadTrackedMatrices();
     // One log line naming the command and the extension it needed, the first time only.
     void LogMissingExtension(MissingExtension kind, const char* command, const char* extension);
-    // Gives the neutral program names the pass-through programs that UNBIND* binds.
-    void LoadNeutralPrograms();
 
     // One tracked register: row `row` of the matrix (script constant) with its modifier.
     struct TrackedRow {
@@ -327,6 +356,23 @@ private:
     // Every unit's texture unbound and its slot cleared (DRAWBUFFER, PRINTXY); unit 0 active.
     void releaseAllTextureUnits();
     void trackRow(const TrackedRow& row);
+    // The effect of PIXELMODE and VERTEXMODE for the mode stored (states_ogl.cpp).
+    void switchPixelPipeline();
+    void switchVertexPipeline();
+    // One target of a kind on or off as the mode and its program say.
+    void setFragmentTarget(int kind);
+    void setVertexTarget(int kind);
+    // The ARB and NV vertex programs share GL's one binding: where both kinds have a program
+    // bound, the selected kind's is bound again, so that it is the one drawn with.
+    void keepSelectedVertexBinding();
+    // Binds the program on the target of its kind and switches that target as the mode says
+    // (programs_ogl.cpp).
+    void bindPixelProgram(CPixelProgramOGL* program);
+    void bindVertexProgram(CVertexProgramOGL* program);
+    // The target of that kind gets its neutral name (the extension shaders 0), which draws
+    // nothing and is never drawn with: its target is off while it is bound.
+    void bindNeutralFragmentProgram(int kind);
+    void bindNeutralVertexProgram(int kind);
 
     // Present, Blit and Swap: the limiter, the frame counts, the swap.
     void presentFrame();

@@ -487,10 +487,7 @@ void CBackEndOGL::PrintXY(CStatement* statement) {
         font = new CFontOGL();
     const int x = GetParamInt(statement, 0);
     const int y = GetParamInt(statement, 1);
-    DisableVertexTargets();
-    vertexMode = 2;  // FIXED
-    DisableFragmentTargets();
-    pixelMode = 2;  // FIXED
+    UseFixedFunctionPipelines();
     releaseAllTextureUnits();
     gl.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     gl.glDisable(GL_LIGHTING);

@@ -1,5 +1,6 @@
-// The programs of the OpenGL renderer and the back end's program commands: binding, constants,
-// the neutral programs and the rows of tracked matrices.
+// The programs of the OpenGL renderer and the back end's program commands: binding and
+// unbinding (which the back end records, so that a target draws only with a program that
+// compiled), the neutral names, constants and the rows of tracked matrices.
 #include "render_gl/programs_ogl.h"
 
 #include <cmath>
@@ -31,27 +32,6 @@ constexpr GLenum kConstant0Zex = 0x8941;
 // bound on the list a script can make.
 constexpr int kMaxTrackedRegister = 1023;
 
-// What the neutral names hold: the position as fixed function computes it, the colours and four
-// texture coordinate sets passed on; the fragment colour as it comes.
-const char kNeutralArbVertexProgram[] =
-    "!!ARBvp1.0\n"
-    "OPTION ARB_position_invariant;\n"
-    "MOV result.color, vertex.color;\n"
-    "MOV result.color.secondary, vertex.color.secondary;\n"
-    "MOV result.texcoord[0], vertex.texcoord[0];\n"
-    "MOV result.texcoord[1], vertex.texcoord[1];\n"
-    "MOV result.texcoord[2], vertex.texcoord[2];\n"
-    "MOV result.texcoord[3], vertex.texcoord[3];\n"
-    "END\n";
-const char kNeutralArbFragmentProgram[] =
-    "!!ARBfp1.0\n"
-    "MOV result.color, fragment.color;\n"
-    "END\n";
-const char kNeutralNvFragmentProgram[] =
-    "!!FP1.0\n"
-    "MOV o[COLR], f[COL0];\n"
-    "END\n";
-
 // GL's message for the last program error without the line break some drivers end it with;
 // empty when the driver gives none.
 std::string programErrorString() {
@@ -73,26 +53,25 @@ enum class ArbStage { Fragment, Vertex };
 // Loads the text into the program name bound to an ARB target. A compile error is logged in the
 // words users' tools match on, where the number after "line" is the character position GL
 // gives; the line of the text it falls on and which program it is (`source`, e.g.
-// "PIXELPROGRAM p") follow. The program keeps its name.
-void loadArbText(GLenum target, GLuint id, const char* text, ArbStage stage, const char* source) {
+// "PIXELPROGRAM p") follow. The program keeps its name. False when the driver refused the text.
+bool loadArbText(GLenum target, GLuint id, const char* text, ArbStage stage, const char* source) {
     gl.glBindProgramARB(target, id);
     // An error left by an earlier command would be taken for this program's.
     ClearGlErrors();
     gl.glProgramStringARB(target, GL_PROGRAM_FORMAT_ASCII_ARB, GLsizei(strlen(text)), text);
-    if (gl.glGetError() != GL_NO_ERROR) {
-        const GLint position = programErrorPosition();
-        const std::string message = programErrorString();
-        const int line = lineOfPosition(text, position);
-        if (stage == ArbStage::Fragment)
-            DebugLog::print(
-                "Fragment program error line %d : %s (character %d is on line %d of %s)\n",
-                position, message.c_str(), position, line, source);
-        else
-            DebugLog::print(
-                "!Vertex program error line %d : %s (character %d is on line %d of %s)\n", position,
-                message.c_str(), position, line, source);
-        ClearGlErrors();
-    }
+    if (gl.glGetError() == GL_NO_ERROR)
+        return true;
+    const GLint position = programErrorPosition();
+    const std::string message = programErrorString();
+    const int line = lineOfPosition(text, position);
+    if (stage == ArbStage::Fragment)
+        DebugLog::print("Fragment program error line %d : %s (character %d is on line %d of %s)\n",
+                        position, message.c_str(), position, line, source);
+    else
+        DebugLog::print("!Vertex program error line %d : %s (character %d is on line %d of %s)\n",
+                        position, message.c_str(), position, line, source);
+    ClearGlErrors();
+    return false;
 }
 
 // "PIXELPROGRAM name" or "VERTEXPROGRAM name", as an error line names the program.
@@ -100,12 +79,11 @@ std::string programSource(const char* command, const char* name) {
     return std::string(command) + " " + name;
 }
 
-// A new program name of an ARB target with the text loaded.
-GLuint loadArbProgram(GLenum target, const char* text, ArbStage stage, const std::string& source) {
-    GLuint id = 0;
-    gl.glGenProgramsARB(1, &id);
-    loadArbText(target, id, text, stage, source.c_str());
-    return id;
+// A new program name of an ARB target with the program's text loaded into it.
+void loadArbProgram(CProgramOGL& program, GLenum target, ArbStage stage, const char* command) {
+    gl.glGenProgramsARB(1, &program.id);
+    program.compiled = loadArbText(target, program.id, program.text, stage,
+                                   programSource(command, program.origin.name.text).c_str());
 }
 
 void logProgramOfAbsentKind(CBackEndOGL* backEnd, MissingExtension kind, const char* command,
@@ -249,16 +227,14 @@ void CPixelProgramOGL::EndDefinition() {
     switch (kind) {
         case ProgramKindOGL::Arb:
             if (glExtensions.has_GL_ARB_fragment_program)
-                id = loadArbProgram(GL_FRAGMENT_PROGRAM_ARB, text, ArbStage::Fragment,
-                                    programSource("PIXELPROGRAM", origin.name.text));
+                loadArbProgram(*this, GL_FRAGMENT_PROGRAM_ARB, ArbStage::Fragment, "PIXELPROGRAM");
             else
                 logProgramOfAbsentKind(backEnd, MissingExtension::PixelProgramArb, "PIXELPROGRAM",
                                        origin.name.text, "GL_ARB_fragment_program");
             break;
         case ProgramKindOGL::Nv:
             if (glExtensions.has_GL_NV_fragment_program)
-                id = loadArbProgram(kFragmentProgramNv, text, ArbStage::Fragment,
-                                    programSource("PIXELPROGRAM", origin.name.text));
+                loadArbProgram(*this, kFragmentProgramNv, ArbStage::Fragment, "PIXELPROGRAM");
             else
                 logProgramOfAbsentKind(backEnd, MissingExtension::PixelProgramNv, "PIXELPROGRAM",
                                        origin.name.text, "GL_NV_fragment_program");
@@ -268,7 +244,8 @@ void CPixelProgramOGL::EndDefinition() {
                 id = gl.glGenFragmentShadersZEX(1);
                 gl.glBindFragmentShaderZEX(id);
                 gl.glBeginFragmentShaderZEX();
-                FragmentShaderTextAssembler(text);
+                // A text the assembler refused emitted nothing: the shader would draw nothing.
+                compiled = FragmentShaderTextAssembler(text) == 0;
                 gl.glEndFragmentShaderZEX();
             } else {
                 logProgramOfAbsentKind(backEnd, MissingExtension::PixelProgramShader,
@@ -313,6 +290,7 @@ void CPixelProgramOGL::Release() {
             break;
     }
     id = 0;
+    compiled = false;
 }
 
 void CVertexProgramOGL::EndDefinition() {
@@ -323,8 +301,7 @@ void CVertexProgramOGL::EndDefinition() {
     switch (kind) {
         case ProgramKindOGL::Arb:
             if (glExtensions.has_GL_ARB_vertex_program)
-                id = loadArbProgram(GL_VERTEX_PROGRAM_ARB, text, ArbStage::Vertex,
-                                    programSource("VERTEXPROGRAM", origin.name.text));
+                loadArbProgram(*this, GL_VERTEX_PROGRAM_ARB, ArbStage::Vertex, "VERTEXPROGRAM");
             else
                 logProgramOfAbsentKind(backEnd, MissingExtension::VertexProgramArb, "VERTEXPROGRAM",
                                        origin.name.text, "GL_ARB_vertex_program");
@@ -336,7 +313,8 @@ void CVertexProgramOGL::EndDefinition() {
                 ClearGlErrors();
                 gl.glLoadProgramNV(GL_VERTEX_PROGRAM_NV, id, GLsizei(strlen(text)),
                                    reinterpret_cast<const GLubyte*>(text));
-                if (gl.glGetError() != GL_NO_ERROR) {
+                compiled = gl.glGetError() == GL_NO_ERROR;
+                if (!compiled) {
                     const GLint position = programErrorPosition();
                     DebugLog::print(
                         "!Vertex program error line %d (character %d is on line %d "
@@ -353,7 +331,7 @@ void CVertexProgramOGL::EndDefinition() {
             if (glExtensions.has_GL_EXT_vertex_shader) {
                 id = gl.glGenVertexShadersEXT(1);
                 gl.glBindVertexShaderEXT(id);
-                CompileVertexShader(text);
+                compiled = CompileVertexShader(text) == 0;
             } else {
                 logProgramOfAbsentKind(backEnd, MissingExtension::VertexProgramShader,
                                        "VERTEXPROGRAM", origin.name.text, "GL_EXT_vertex_shader");
@@ -369,13 +347,8 @@ void CVertexProgramOGL::Bind(CStatement*) {
                 gl.glBindProgramARB(GL_VERTEX_PROGRAM_ARB, id);
             break;
         case ProgramKindOGL::Nv:
-            if (glExtensions.has_GL_NV_vertex_program) {
+            if (glExtensions.has_GL_NV_vertex_program)
                 gl.glBindProgramNV(GL_VERTEX_PROGRAM_NV, id);
-                // UNBINDVERTEXPROGRAM switched the target off (an NV program cannot pass the
-                // position through without matrices of its own).
-                if (origin.backEnd->vertexMode == CONST_PROGRAMNV)
-                    gl.glEnable(kVertexProgramTarget);
-            }
             break;
         case ProgramKindOGL::Extension:
             if (glExtensions.has_GL_EXT_vertex_shader)
@@ -402,8 +375,10 @@ void CVertexProgramOGL::Release() {
             break;
     }
     id = 0;
+    compiled = false;
 }
 
+// The four names never receive a text: a target is off whenever its neutral name is bound.
 void CBackEndOGL::generateNeutralPrograms() {
     if (glExtensions.has_GL_NV_vertex_program)
         gl.glGenProgramsNV(1, &nvVertexProgram);
@@ -413,28 +388,60 @@ void CBackEndOGL::generateNeutralPrograms() {
         gl.glGenProgramsARB(1, &nvFragmentProgram);
     if (glExtensions.has_GL_ARB_fragment_program)
         gl.glGenProgramsARB(1, &arbFragmentProgram);
-    LoadNeutralPrograms();
 }
 
-void CBackEndOGL::LoadNeutralPrograms() {
-    // A driver that refuses one says so as it would of a script's program; the name then holds
-    // nothing, as before.
-    if (arbVertexProgram) {
-        loadArbText(GL_VERTEX_PROGRAM_ARB, arbVertexProgram, kNeutralArbVertexProgram,
-                    ArbStage::Vertex, "the neutral vertex program");
-        gl.glBindProgramARB(GL_VERTEX_PROGRAM_ARB, 0);
+void CBackEndOGL::bindNeutralFragmentProgram(int kind) {
+    switch (ProgramKindOGL(kind)) {
+        case ProgramKindOGL::Extension:
+            if (glExtensions.has_GL_ZEX_fragment_shader)
+                gl.glBindFragmentShaderZEX(0);
+            break;
+        case ProgramKindOGL::Arb:
+            if (glExtensions.has_GL_ARB_fragment_program)
+                gl.glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, arbFragmentProgram);
+            break;
+        case ProgramKindOGL::Nv:
+            if (glExtensions.has_GL_NV_fragment_program)
+                gl.glBindProgramARB(kFragmentProgramNv, nvFragmentProgram);
+            break;
     }
-    if (arbFragmentProgram) {
-        loadArbText(GL_FRAGMENT_PROGRAM_ARB, arbFragmentProgram, kNeutralArbFragmentProgram,
-                    ArbStage::Fragment, "the neutral fragment program");
-        gl.glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, 0);
+}
+
+void CBackEndOGL::bindNeutralVertexProgram(int kind) {
+    switch (ProgramKindOGL(kind)) {
+        case ProgramKindOGL::Extension:
+            if (glExtensions.has_GL_EXT_vertex_shader)
+                gl.glBindVertexShaderEXT(0);
+            break;
+        case ProgramKindOGL::Arb:
+            if (glExtensions.has_GL_ARB_vertex_program)
+                gl.glBindProgramARB(GL_VERTEX_PROGRAM_ARB, arbVertexProgram);
+            break;
+        case ProgramKindOGL::Nv:
+            if (glExtensions.has_GL_NV_vertex_program)
+                gl.glBindProgramNV(GL_VERTEX_PROGRAM_NV, nvVertexProgram);
+            break;
     }
-    if (nvFragmentProgram) {
-        loadArbText(kFragmentProgramNv, nvFragmentProgram, kNeutralNvFragmentProgram,
-                    ArbStage::Fragment, "the neutral NV fragment program");
-        gl.glBindProgramARB(kFragmentProgramNv, 0);
-    }
-    ClearGlErrors();
+}
+
+void CBackEndOGL::bindPixelProgram(CPixelProgramOGL* program) {
+    program->Bind(nullptr);
+    const int kind = int(program->kind);
+    boundPixelPrograms[kind] = program;
+    if (kind == pixelTargetKind)
+        setFragmentTarget(kind);
+}
+
+void CBackEndOGL::bindVertexProgram(CVertexProgramOGL* program) {
+    program->Bind(nullptr);
+    const int kind = int(program->kind);
+    boundVertexPrograms[kind] = program;
+    if (kind == vertexTargetKind)
+        setVertexTarget(kind);
+    else
+        keepSelectedVertexBinding();
+    // The rows belong to the program now bound.
+    UploadTrackedMatrices();
 }
 
 void CBackEndOGL::LogMissingExtension(MissingExtension kind, const char* command,
@@ -446,48 +453,54 @@ void CBackEndOGL::LogMissingExtension(MissingExtension kind, const char* command
     DebugLog::print("%s needs %s, which this OpenGL driver does not have\n", command, extension);
 }
 
-// BINDPIXELPROGRAM(name)
+// BINDPIXELPROGRAM(name): a name no program has leaves bound what was.
 void CBackEndOGL::BindPixelProgram(CStatement* statement) {
     const char* name = GetParamText(statement, 0);
-    if (CPixelProgramOGL* program = FindPixelProgram(name))
-        program->Bind(statement);
-    else
+    CPixelProgramOGL* program = FindPixelProgram(name);
+    if (!program)
         DebugLog::print("pixelprogram %s not found\n", name);
+    else if (!context)
+        pixelProgramBeforeWindow = program;
+    else
+        bindPixelProgram(program);
 }
 
 // BINDVERTEXPROGRAM(name)
 void CBackEndOGL::BindVertexProgram(CStatement* statement) {
     const char* name = GetParamText(statement, 0);
-    if (CVertexProgramOGL* program = FindVertexProgram(name)) {
-        program->Bind(statement);
-        // The rows belong to the program now bound.
-        UploadTrackedMatrices();
-    } else {
+    CVertexProgramOGL* program = FindVertexProgram(name);
+    if (!program)
         DebugLog::print("vertexprogram %s not found\n", name);
+    else if (!context)
+        vertexProgramBeforeWindow = program;
+    else
+        bindVertexProgram(program);
+}
+
+// UNBINDPIXELPROGRAM: fixed function until the next BINDPIXELPROGRAM, whatever the mode; the
+// mode stays, so that bind draws with its program again.
+void CBackEndOGL::UnbindPixelProgram(CStatement*) {
+    pixelProgramBeforeWindow = nullptr;
+    for (int kind = 0; kind < kProgramKinds; ++kind) {
+        if (!boundPixelPrograms[kind])
+            continue;
+        bindNeutralFragmentProgram(kind);
+        boundPixelPrograms[kind] = nullptr;
+        if (kind == pixelTargetKind)
+            setFragmentTarget(kind);
     }
 }
 
-void CBackEndOGL::UnbindPixelProgram(CStatement*) {
-    if (glExtensions.has_GL_ZEX_fragment_shader && gl.glIsEnabled(kFragmentShaderZex))
-        gl.glBindFragmentShaderZEX(0);
-    if (glExtensions.has_GL_ARB_fragment_program && gl.glIsEnabled(GL_FRAGMENT_PROGRAM_ARB))
-        gl.glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, arbFragmentProgram);
-    if (glExtensions.has_GL_NV_fragment_program && gl.glIsEnabled(kFragmentProgramNv))
-        gl.glBindProgramARB(kFragmentProgramNv, nvFragmentProgram);
-}
-
+// UNBINDVERTEXPROGRAM: likewise for the vertex pipeline.
 void CBackEndOGL::UnbindVertexProgram(CStatement*) {
-    if (glExtensions.has_GL_EXT_vertex_shader && gl.glIsEnabled(GL_VERTEX_SHADER_EXT))
-        gl.glBindVertexShaderEXT(0);
-    if (!gl.glIsEnabled(kVertexProgramTarget))
-        return;
-    if (glExtensions.has_GL_ARB_vertex_program)
-        gl.glBindProgramARB(GL_VERTEX_PROGRAM_ARB, arbVertexProgram);
-    if (glExtensions.has_GL_NV_vertex_program) {
-        gl.glBindProgramNV(GL_VERTEX_PROGRAM_NV, nvVertexProgram);
-        // Fixed function until the next NV program is bound.
-        if (vertexMode == CONST_PROGRAMNV)
-            gl.glDisable(kVertexProgramTarget);
+    vertexProgramBeforeWindow = nullptr;
+    for (int kind = 0; kind < kProgramKinds; ++kind) {
+        if (!boundVertexPrograms[kind])
+            continue;
+        bindNeutralVertexProgram(kind);
+        boundVertexPrograms[kind] = nullptr;
+        if (kind == vertexTargetKind)
+            setVertexTarget(kind);
     }
 }
 
@@ -509,8 +522,11 @@ static bool constantIndexUsable(const char* command, GLuint index) {
     return false;
 }
 
-// PIXELCONSTANT(index, x, y, z, w)
+// PIXELCONSTANT(index, x, y, z, w); before the window there is no program to take it (and no
+// knowing which extensions the driver has).
 void CBackEndOGL::PixelConstant(CStatement* statement) {
+    if (!context)
+        return;
     const GLuint index = GLuint(GetParamInt(statement, 0));
     float values[4];
     for (int i = 0; i < 4; ++i) values[i] = float(GetParamFloat(statement, 1 + i));
@@ -550,8 +566,10 @@ void CBackEndOGL::PixelConstant(CStatement* statement) {
     }
 }
 
-// VERTEXCONSTANT(index, x, y, z, w)
+// VERTEXCONSTANT(index, x, y, z, w), as PIXELCONSTANT.
 void CBackEndOGL::VertexConstant(CStatement* statement) {
+    if (!context)
+        return;
     const GLuint index = GLuint(GetParamInt(statement, 0));
     float values[4];
     for (int i = 0; i < 4; ++i) values[i] = float(GetParamFloat(statement, 1 + i));
@@ -582,7 +600,8 @@ void CBackEndOGL::VertexConstant(CStatement* statement) {
     }
 }
 
-// VERTEXTRACKMATRIX(register, matrix, modifier [, row])
+// VERTEXTRACKMATRIX(register, matrix, modifier [, row]). Before the window the driver's
+// extensions are not known: the rows are kept, and every draw writes them.
 void CBackEndOGL::VertexTrackMatrix(CStatement* statement) {
     const int count = paramCountOf(statement);
     const int reg = GetParamInt(statement, 0);
@@ -590,7 +609,8 @@ void CBackEndOGL::VertexTrackMatrix(CStatement* statement) {
     const int modifier = GetParamInt(statement, 2);
     const bool oneRow = count >= 4;
     const int row = oneRow ? GetParamInt(statement, 3) : 0;
-    if (!glExtensions.has_GL_NV_vertex_program && !glExtensions.has_GL_ARB_vertex_program) {
+    if (context && !glExtensions.has_GL_NV_vertex_program &&
+        !glExtensions.has_GL_ARB_vertex_program) {
         LogMissingExtension(MissingExtension::VertexTrackMatrix, "VERTEXTRACKMATRIX",
                             "GL_ARB_vertex_program or GL_NV_vertex_program");
         return;
@@ -609,7 +629,7 @@ void CBackEndOGL::VertexTrackMatrix(CStatement* statement) {
                         reg);
         return;
     }
-    const bool byNv = glExtensions.has_GL_NV_vertex_program && !oneRow;
+    const bool byNv = context && glExtensions.has_GL_NV_vertex_program && !oneRow;
     if (byNv)
         gl.glTrackMatrixNV(GL_VERTEX_PROGRAM_NV, GLuint(reg), nvMatrixOf(matrix),
                            nvTransformOf(modifier));
@@ -646,7 +666,7 @@ void CBackEndOGL::trackRow(const TrackedRow& entry) {
 }
 
 void CBackEndOGL::UploadTrackedMatrices() {
-    if (trackedRowCount == 0)
+    if (trackedRowCount == 0 || !context)
         return;
     const bool arb = vertexMode == CONST_PROGRAM && glExtensions.has_GL_ARB_vertex_program;
     const bool nv = vertexMode == CONST_PROGRAMNV && glExtensions.has_GL_NV_vertex_program;

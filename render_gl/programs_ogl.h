@@ -37,7 +37,7 @@ int lineOfPosition(const char* text, int position);
 bool trackedMatrixRow(const float matrix[16], int modifier, int row, float out[4]);
 
 // What both program classes keep: where they came from, the GL name of the program or shader (0
-// when none) and the kind its header gave.
+// when none), the kind its header gave and whether the driver took its text.
 class CProgramOGL : public CProgram {
 public:
     CProgramOGL(CBackEndOGL* backEnd, CStatement* definition) : origin(backEnd, definition) {}
@@ -48,6 +48,10 @@ public:
     ResourceOriginOGL origin;
     GLuint id = 0;
     ProgramKindOGL kind = ProgramKindOGL::Extension;
+    // The program compiled into its name: only then does its target draw with it. A program
+    // that failed (or that has no text or no extension) draws fixed function when bound, as
+    // Direct3D 9 draws with the null shader of a failed build.
+    bool compiled = false;
 };
 
 class CPixelProgramOGL : public CProgramOGL {

@@ -509,8 +509,10 @@ namespace {
 
 // What a script sets once and expects wherever it draws: the clear values and the two matrices.
 // Each pbuffer has a context of its own, so they are handed over when DRAWBUFFER changes
-// contexts; every other state stays with its context (shared are only the textures, programs
-// and buffers).
+// contexts, as the pixel and vertex modes and the bound programs are (the back end keeps those:
+// CarryProgramPipelines); every other state stays with its context (shared are only the
+// textures, programs and buffers). No texture unit needs handing over: DRAWBUFFER lets go of
+// every unit before the switch, and the new context let go of its own when it was last left.
 struct CarriedState {
     GLfloat clearColour[4] = {0, 0, 0, 0};
     GLfloat clearDepth = 1;
@@ -568,6 +570,8 @@ void CBackEndOGL::switchContext(int oldTarget, int newTarget) {
     gl.wglMakeCurrent(newDC, newContext);
     if (newContext && oldContext)
         state.apply();
+    if (newContext)
+        CarryProgramPipelines();
 }
 
 void CBackEndOGL::returnToWindowContext() {

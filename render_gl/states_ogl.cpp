@@ -1,5 +1,8 @@
 // The render-state commands of the OpenGL renderer and the two mode switches, PIXELMODE and
-// VERTEXMODE, that pick the fragment and vertex pipelines. Each command calls GL at once.
+// VERTEXMODE, that pick the fragment and vertex pipelines, with what decides whether a program
+// target is on: the mode selects it and a program that compiled is bound there, else the
+// pipeline is fixed function. Each command calls GL at once; a mode set before the window waits
+// for it, and the modes go with the drawing into every context (CarryProgramPipelines).
 #include "foundation/debug_log.h"
 #include "glbinding/gl_extensions.h"
 #include "glbinding/gl_function_table.h"
@@ -255,109 +258,243 @@ void CBackEndOGL::LineWidth(CStatement* statement) {
     gl.glLineWidth(float(GetParamFloat(statement, 0)));
 }
 
-void CBackEndOGL::DisableFragmentTargets() {
-    enableIf(glExtensions.has_GL_ZEX_fragment_shader != 0, kFragmentShaderZex, false);
-    enableIf(glExtensions.has_GL_ARB_fragment_program != 0, GL_FRAGMENT_PROGRAM_ARB, false);
-    enableIf(glExtensions.has_GL_NV_fragment_program != 0, kFragmentProgramNv, false);
-}
+namespace {
 
-void CBackEndOGL::DisableVertexTargets() {
-    enableIf(glExtensions.has_GL_ARB_vertex_program != 0, kVertexProgramTarget, false);
-    enableIf(glExtensions.has_GL_EXT_vertex_shader != 0, GL_VERTEX_SHADER_EXT, false);
-    enableIf(glExtensions.has_GL_NV_vertex_program != 0, kVertexProgramTarget, false);
-}
-
-// PIXELMODE(mode): each target is switched only where its extension is present; a mode whose
-// extension is missing says so once.
-void CBackEndOGL::PixelMode(CStatement* statement) {
-    const int mode = GetParamInt(statement, 0);
-    pixelMode = mode;
-    const bool zex = glExtensions.has_GL_ZEX_fragment_shader != 0;
-    const bool arb = glExtensions.has_GL_ARB_fragment_program != 0;
-    const bool nv = glExtensions.has_GL_NV_fragment_program != 0;
-    const bool combine = glExtensions.has_GL_EXT_texture_env_combine != 0;
+// Which kind of program the target of a PIXELMODE or VERTEXMODE of the table runs: -1 for the
+// fixed-function modes; `kept` for a mode outside the table, which changes no target.
+int targetKindOfPixelMode(int mode, int kept) {
     switch (mode) {
         case CONST_FIXED:
         case CONST_COMBINER:
-            DisableFragmentTargets();
-            if (!combine) {
-                if (mode == CONST_COMBINER)
-                    LogMissingExtension(MissingExtension::PixelModeCombiner, "PIXELMODE(COMBINER)",
-                                        "GL_EXT_texture_env_combine");
-            } else if (mode == CONST_FIXED) {
+            return -1;
+        case CONST_SHADER:
+            return int(ProgramKindOGL::Extension);
+        case CONST_PROGRAM:
+            return int(ProgramKindOGL::Arb);
+        case CONST_PROGRAMNV:
+            return int(ProgramKindOGL::Nv);
+        default:
+            return kept;
+    }
+}
+
+int targetKindOfVertexMode(int mode, int kept) {
+    return mode == CONST_COMBINER ? kept : targetKindOfPixelMode(mode, kept);
+}
+
+bool inTable(int mode) {
+    return mode >= CONST_FIXED && mode <= CONST_PROGRAMNV;
+}
+
+// Whether a kind's program, bound there, draws: the mode selects its target and it compiled.
+bool targetDraws(int kind, int selected, const CProgramOGL* bound) {
+    return kind == selected && bound && bound->compiled;
+}
+
+// The enable of each kind's target and the extension that has it, by ProgramKindOGL.
+struct ProgramTargetOGL {
+    int32_t GlExtensionFlags::*extension;
+    GLenum capability;
+};
+const ProgramTargetOGL kFragmentTargets[] = {
+    {&GlExtensionFlags::has_GL_ZEX_fragment_shader, kFragmentShaderZex},
+    {&GlExtensionFlags::has_GL_ARB_fragment_program, GL_FRAGMENT_PROGRAM_ARB},
+    {&GlExtensionFlags::has_GL_NV_fragment_program, kFragmentProgramNv},
+};
+const ProgramTargetOGL kVertexTargets[] = {
+    {&GlExtensionFlags::has_GL_EXT_vertex_shader, GL_VERTEX_SHADER_EXT},
+    {&GlExtensionFlags::has_GL_ARB_vertex_program, kVertexProgramTarget},
+    {&GlExtensionFlags::has_GL_NV_vertex_program, kVertexProgramTarget},
+};
+static_assert(sizeof kFragmentTargets / sizeof kFragmentTargets[0] == CBackEndOGL::kProgramKinds &&
+                  sizeof kVertexTargets / sizeof kVertexTargets[0] == CBackEndOGL::kProgramKinds,
+              "one target per program kind");
+
+// The ARB and NV vertex programs share one enable and one binding: the order in which the
+// vertex kinds are switched (and bound) for each selected kind (none, extension, ARB, NV),
+// with the selected one last of the two, so that its switch and its program are what stay.
+using K = ProgramKindOGL;
+const K kVertexOrders[][CBackEndOGL::kProgramKinds] = {
+    /* FIXED     */ {K::Arb, K::Extension, K::Nv},
+    /* SHADER    */ {K::Extension, K::Arb, K::Nv},
+    /* PROGRAM   */ {K::Extension, K::Nv, K::Arb},
+    /* PROGRAMNV */ {K::Arb, K::Extension, K::Nv},
+};
+
+void switchTarget(const ProgramTargetOGL& target, bool on) {
+    enableIf(glExtensions.*target.extension != 0, target.capability, on);
+}
+
+}  // namespace
+
+void CBackEndOGL::setFragmentTarget(int kind) {
+    switchTarget(kFragmentTargets[kind],
+                 targetDraws(kind, pixelTargetKind, boundPixelPrograms[kind]));
+}
+
+void CBackEndOGL::setVertexTarget(int kind) {
+    switchTarget(kVertexTargets[kind],
+                 targetDraws(kind, vertexTargetKind, boundVertexPrograms[kind]));
+}
+
+void CBackEndOGL::ApplyFragmentTargets() {
+    for (int kind = 0; kind < kProgramKinds; ++kind) setFragmentTarget(kind);
+}
+
+void CBackEndOGL::DisableFragmentTargets() {
+    for (const ProgramTargetOGL& target : kFragmentTargets) switchTarget(target, false);
+}
+
+void CBackEndOGL::DisableVertexTargets() {
+    for (const K kind : kVertexOrders[0]) switchTarget(kVertexTargets[int(kind)], false);
+}
+
+void CBackEndOGL::ApplyVertexTargets() {
+    for (const K kind : kVertexOrders[vertexTargetKind + 1]) setVertexTarget(int(kind));
+}
+
+void CBackEndOGL::keepSelectedVertexBinding() {
+    const int arb = int(K::Arb);
+    const int nv = int(K::Nv);
+    if (vertexTargetKind != arb && vertexTargetKind != nv)
+        return;
+    const int other = vertexTargetKind == arb ? nv : arb;
+    if (boundVertexPrograms[vertexTargetKind] && boundVertexPrograms[other])
+        boundVertexPrograms[vertexTargetKind]->Bind(nullptr);
+}
+
+// PIXELMODE(mode): the mode is kept whatever its value; before a context it takes effect when the
+// window opens, since only then are the driver's extensions known.
+void CBackEndOGL::PixelMode(CStatement* statement) {
+    pixelMode = GetParamInt(statement, 0);
+    if (context)
+        switchPixelPipeline();
+}
+
+// Each target is switched only where its extension is present, and on only with a program
+// that compiled bound there; a mode whose extension is missing says so once.
+void CBackEndOGL::switchPixelPipeline() {
+    const int mode = pixelMode;
+    if (!inTable(mode))
+        return;
+    pixelTargetKind = targetKindOfPixelMode(mode, pixelTargetKind);
+    ApplyFragmentTargets();
+    const bool combine = glExtensions.has_GL_EXT_texture_env_combine != 0;
+    switch (mode) {
+        case CONST_FIXED:
+            if (combine)
                 gl.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-            } else {
+            break;
+        case CONST_COMBINER:
+            if (combine)
                 setUpCombiner();
-            }
+            else
+                LogMissingExtension(MissingExtension::PixelModeCombiner, "PIXELMODE(COMBINER)",
+                                    "GL_EXT_texture_env_combine");
             break;
         case CONST_SHADER:
-            enableIf(zex, kFragmentShaderZex, true);
-            enableIf(arb, GL_FRAGMENT_PROGRAM_ARB, false);
-            enableIf(nv, kFragmentProgramNv, false);
-            if (!zex)
+            if (!glExtensions.has_GL_ZEX_fragment_shader)
                 LogMissingExtension(MissingExtension::PixelModeShader, "PIXELMODE(SHADER)",
                                     "GL_ZEX_fragment_shader");
             break;
         case CONST_PROGRAM:
-            enableIf(zex, kFragmentShaderZex, false);
-            enableIf(arb, GL_FRAGMENT_PROGRAM_ARB, true);
-            enableIf(nv, kFragmentProgramNv, false);
-            if (!arb)
+            if (!glExtensions.has_GL_ARB_fragment_program)
                 LogMissingExtension(MissingExtension::PixelModeProgram, "PIXELMODE(PROGRAM)",
                                     "GL_ARB_fragment_program");
             break;
         case CONST_PROGRAMNV:
-            enableIf(zex, kFragmentShaderZex, false);
-            enableIf(arb, GL_FRAGMENT_PROGRAM_ARB, false);
-            enableIf(nv, kFragmentProgramNv, true);
-            if (!nv)
+            if (!glExtensions.has_GL_NV_fragment_program)
                 LogMissingExtension(MissingExtension::PixelModeProgramNv, "PIXELMODE(PROGRAMNV)",
                                     "GL_NV_fragment_program");
-            break;
-        default:
             break;
     }
 }
 
-// VERTEXMODE(mode): the ARB and NV vertex programs share one enable, switched in the order that
-// leaves the mode's own target on.
+// VERTEXMODE(mode), kept as PIXELMODE's.
 void CBackEndOGL::VertexMode(CStatement* statement) {
-    const int mode = GetParamInt(statement, 0);
-    vertexMode = mode;
-    const bool arb = glExtensions.has_GL_ARB_vertex_program != 0;
-    const bool nv = glExtensions.has_GL_NV_vertex_program != 0;
-    const bool ext = glExtensions.has_GL_EXT_vertex_shader != 0;
+    vertexMode = GetParamInt(statement, 0);
+    if (context)
+        switchVertexPipeline();
+}
+
+void CBackEndOGL::switchVertexPipeline() {
+    const int mode = vertexMode;
+    if (!inTable(mode) || mode == CONST_COMBINER)
+        return;
+    vertexTargetKind = targetKindOfVertexMode(mode, vertexTargetKind);
+    keepSelectedVertexBinding();
+    ApplyVertexTargets();
     switch (mode) {
-        case CONST_PROGRAMNV:
-            enableIf(arb, kVertexProgramTarget, false);
-            enableIf(ext, GL_VERTEX_SHADER_EXT, false);
-            enableIf(nv, kVertexProgramTarget, true);
-            if (!nv)
-                LogMissingExtension(MissingExtension::VertexModeProgramNv, "VERTEXMODE(PROGRAMNV)",
-                                    "GL_NV_vertex_program");
-            break;
-        case CONST_PROGRAM:
-            enableIf(ext, GL_VERTEX_SHADER_EXT, false);
-            enableIf(nv, kVertexProgramTarget, false);
-            enableIf(arb, kVertexProgramTarget, true);
-            if (!arb)
-                LogMissingExtension(MissingExtension::VertexModeProgram, "VERTEXMODE(PROGRAM)",
-                                    "GL_ARB_vertex_program");
-            break;
         case CONST_SHADER:
-            enableIf(ext, GL_VERTEX_SHADER_EXT, true);
-            enableIf(arb, kVertexProgramTarget, false);
-            enableIf(nv, kVertexProgramTarget, false);
-            if (!ext)
+            if (!glExtensions.has_GL_EXT_vertex_shader)
                 LogMissingExtension(MissingExtension::VertexModeShader, "VERTEXMODE(SHADER)",
                                     "GL_EXT_vertex_shader");
             break;
-        case CONST_FIXED:
-            DisableVertexTargets();
+        case CONST_PROGRAM:
+            if (!glExtensions.has_GL_ARB_vertex_program)
+                LogMissingExtension(MissingExtension::VertexModeProgram, "VERTEXMODE(PROGRAM)",
+                                    "GL_ARB_vertex_program");
+            break;
+        case CONST_PROGRAMNV:
+            if (!glExtensions.has_GL_NV_vertex_program)
+                LogMissingExtension(MissingExtension::VertexModeProgramNv, "VERTEXMODE(PROGRAMNV)",
+                                    "GL_NV_vertex_program");
             break;
         default:
             break;
     }
     // Rows tracked before the switch reach the program now in use.
     UploadTrackedMatrices();
+}
+
+void CBackEndOGL::ForgetProgramBindings() {
+    for (int kind = 0; kind < kProgramKinds; ++kind) {
+        boundPixelPrograms[kind] = nullptr;
+        boundVertexPrograms[kind] = nullptr;
+    }
+}
+
+void CBackEndOGL::StartProgramPipelines() {
+    ForgetProgramBindings();
+    for (int kind = 0; kind < kProgramKinds; ++kind) {
+        bindNeutralFragmentProgram(kind);
+        bindNeutralVertexProgram(kind);
+    }
+    if (pixelProgramBeforeWindow)
+        bindPixelProgram(pixelProgramBeforeWindow);
+    if (vertexProgramBeforeWindow)
+        bindVertexProgram(vertexProgramBeforeWindow);
+    pixelProgramBeforeWindow = nullptr;
+    vertexProgramBeforeWindow = nullptr;
+    // A new context is in FIXED mode already.
+    if (pixelMode != CONST_FIXED)
+        switchPixelPipeline();
+    if (vertexMode != CONST_FIXED)
+        switchVertexPipeline();
+}
+
+void CBackEndOGL::CarryProgramPipelines() {
+    for (int kind = 0; kind < kProgramKinds; ++kind) {
+        if (boundPixelPrograms[kind])
+            boundPixelPrograms[kind]->Bind(nullptr);
+        else
+            bindNeutralFragmentProgram(kind);
+    }
+    for (const K kind : kVertexOrders[vertexTargetKind + 1]) {
+        if (CVertexProgramOGL* program = boundVertexPrograms[int(kind)])
+            program->Bind(nullptr);
+        else
+            bindNeutralVertexProgram(int(kind));
+    }
+    ApplyFragmentTargets();
+    ApplyVertexTargets();
+}
+
+void CBackEndOGL::UseFixedFunctionPipelines() {
+    DisableVertexTargets();
+    vertexMode = CONST_FIXED;
+    vertexTargetKind = -1;
+    DisableFragmentTargets();
+    pixelMode = CONST_FIXED;
+    pixelTargetKind = -1;
 }

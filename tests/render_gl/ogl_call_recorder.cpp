@@ -145,13 +145,17 @@ void APIENTRY genProgramsArb(GLsizei, GLuint* names) {
     names[0] = driver.nextName++;
     record("GenProgramsARB %u", names[0]);
 }
+bool refused(const void* text) {
+    return driver.refusedWord && strstr(static_cast<const char*>(text), driver.refusedWord);
+}
 void APIENTRY bindProgramArb(GLenum target, GLuint name) {
     record("BindProgramARB 0x%04X %u", target, name);
+    driver.boundPrograms[target] = name;
     driver.pendingError = driver.errorAfterBind;
 }
-void APIENTRY programStringArb(GLenum target, GLenum format, GLsizei length, const void*) {
+void APIENTRY programStringArb(GLenum target, GLenum format, GLsizei length, const void* text) {
     record("ProgramStringARB 0x%04X 0x%04X %d", target, format, length);
-    driver.pendingError = driver.errorAfterProgram;
+    driver.pendingError = refused(text) ? GL_INVALID_OPERATION : driver.errorAfterProgram;
 }
 void APIENTRY deleteProgramsArb(GLsizei, const GLuint* names) {
     record("DeleteProgramsARB %u", names[0]);
@@ -166,10 +170,11 @@ void APIENTRY genProgramsNv(GLsizei, GLuint* names) {
 }
 void APIENTRY bindProgramNv(GLenum target, GLuint name) {
     record("BindProgramNV 0x%04X %u", target, name);
+    driver.boundPrograms[target] = name;
 }
-void APIENTRY loadProgramNv(GLenum target, GLuint name, GLsizei length, const GLubyte*) {
+void APIENTRY loadProgramNv(GLenum target, GLuint name, GLsizei length, const GLubyte* text) {
     record("LoadProgramNV 0x%04X %u %d", target, name, length);
-    driver.pendingError = driver.errorAfterProgram;
+    driver.pendingError = refused(text) ? GL_INVALID_OPERATION : driver.errorAfterProgram;
 }
 void APIENTRY deleteProgramsNv(GLsizei, const GLuint* names) {
     record("DeleteProgramsNV %u", names[0]);
@@ -192,6 +197,7 @@ GLuint APIENTRY genFragmentShaders(GLuint) {
 }
 void APIENTRY bindFragmentShader(GLuint name) {
     record("BindFragmentShaderZEX %u", name);
+    driver.boundPrograms[0x8920] = name;
 }
 void APIENTRY beginFragmentShader() {
     record("BeginFragmentShaderZEX");
@@ -209,6 +215,7 @@ GLuint APIENTRY genVertexShaders(GLuint) {
 }
 void APIENTRY bindVertexShader(GLuint name) {
     record("BindVertexShaderEXT %u", name);
+    driver.boundPrograms[GL_VERTEX_SHADER_EXT] = name;
 }
 void APIENTRY deleteVertexShader(GLuint name) {
     record("DeleteVertexShaderEXT %u", name);
@@ -242,7 +249,14 @@ void APIENTRY begin(GLenum mode) {
     record("Begin 0x%04X with%s", mode, on.c_str());
 }
 
+BOOL WINAPI makeCurrent(HDC dc, HGLRC context) {
+    record("MakeCurrent %d %d", int(reinterpret_cast<intptr_t>(dc)),
+           int(reinterpret_cast<intptr_t>(context)));
+    return 1;
+}
+
 void installFakes() {
+    gl.wglMakeCurrent = makeCurrent;
     gl.glEnable = enable;
     gl.glDisable = disable;
     gl.glIsEnabled = isEnabled;
@@ -345,6 +359,10 @@ void OglRecorderTest::run(const std::string& script) {
     backEnd->font = new CFontOGL();
     // After the constructor, whose load of the library (on Windows) binds the real ones.
     installFakes();
+    if (system.extensionsWithContext)
+        glExtensions = {};
+    if (beforeRun)
+        beforeRun();
     interpreter->SetBackEnd(backEnd);  // the interpreter deletes it
     interpreter->Run();
 }

@@ -8,11 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "glbinding/gl_extensions.h"
 #include "glbinding/gl_headers.h"
 #include "render_gl/back_end_ogl.h"
 #include "render_gl/window_system_ogl.h"
@@ -32,8 +35,16 @@ public:
     void SetTitle(void*, const char*) override {}
     void ShowCursor(bool) override {}
     void RestoreDisplayMode() override {}
-    HGLRC CreateContext(HDC, int, int, int) override { return reinterpret_cast<HGLRC>(&context_); }
+    HGLRC CreateContext(HDC, int, int, int) override {
+        if (extensionsWithContext)
+            glExtensions = *extensionsWithContext;
+        return reinterpret_cast<HGLRC>(&context_);
+    }
     void DeleteContext(HGLRC) override {}
+
+    // Null: the extensions a test set hold from the start. Else these take their place when
+    // the window's context is made, and none are known before, as with a real driver.
+    const GlExtensionFlags* extensionsWithContext = nullptr;
 
 private:
     int window_ = 0;
@@ -58,6 +69,10 @@ struct FakeDriver {
     GLuint nextName = 1;  // programs and shaders
     GLuint nextTexture = 1;
     GLboolean colourMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};  // glColorMask keeps it
+    // A program text that holds this word is refused (glProgramStringARB, glLoadProgramNV).
+    const char* refusedWord = nullptr;
+    // The name bound on each program target (0x8920 the ZEX shader, 0x8780 the EXT one).
+    std::map<GLenum, GLuint> boundPrograms;
 };
 
 FakeDriver& fakeDriver();
@@ -81,6 +96,8 @@ protected:
 
     TempFolder folder;
     RecordingWindowSystem system;
+    // Run once the renderer and the fakes exist, before the script (to add records by hand).
+    std::function<void()> beforeRun;
     CParser* parser = nullptr;
     std::unique_ptr<CInterpreter> interpreter;
     CBackEndOGL* backEnd = nullptr;

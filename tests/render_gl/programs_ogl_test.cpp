@@ -1,13 +1,18 @@
 // OpenGL programs against the recording function table: the kind a header gives, how each kind
-// compiles and binds, the neutral programs of UNBIND*, the constants by mode, and the rows that
-// VERTEXTRACKMATRIX writes for ARB vertex programs, checked against the math library.
+// compiles and binds, when a target draws with its program and when fixed function (nothing
+// bound, UNBIND*, a program that did not compile, commands before the window, other contexts),
+// the constants by mode, and the rows that VERTEXTRACKMATRIX writes for ARB vertex programs,
+// checked against the math library.
 #include <cmath>
+#include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "foundation/vector_math.h"
 #include "glbinding/gl_extensions.h"
 #include "render_gl/programs_ogl.h"
+#include "render_gl/render_target_ogl.h"
 #include "script/commands.h"
 #include "tests/render_gl/ogl_call_recorder.h"
 
@@ -98,12 +103,8 @@ TEST_F(ProgramTest, ACompileErrorGivesItsPositionLineAndProgramAndNotAnEarlierEr
     run(withPrograms(pixelProgram("p", "# first\\n!!ARBfp1.0\\nFOO;\\nEND") +
                          vertexProgram("v", "!!ARBvp1.0\\nEND"),
                      ""));
-    // This driver refuses every text, the neutral programs' too.
+    // The neutral names hold no text, so only the script's programs are compiled.
     EXPECT_EQ(logText(),
-              "!Vertex program error line 19 : unexpected token (character 19 is on line 2 of "
-              "the neutral vertex program)\n"
-              "Fragment program error line 19 : unexpected token (character 19 is on line 2 of "
-              "the neutral fragment program)\n"
               "Fragment program error line 19 : unexpected token (character 19 is on line 3 of "
               "PIXELPROGRAM p)\n"
               "!Vertex program error line 19 : unexpected token (character 19 is on line 2 of "
@@ -121,10 +122,6 @@ TEST_F(ProgramTest, NvProgramErrorsGiveThePositionAsArbOnesDo) {
         pixelProgram("fp", "!!FP1.0\\nFOO;\\nEND") + vertexProgram("vp", "!!VP1.1\\nFOO;\\nEND"),
         ""));
     const std::string log = logText();
-    EXPECT_NE(log.find("Fragment program error line 12 : bad (character 12 is on line 2 of the "
-                       "neutral NV fragment program)\n"),
-              std::string::npos)
-        << log;
     EXPECT_NE(log.find("Fragment program error line 12 : bad (character 12 is on line 2 of "
                        "PIXELPROGRAM fp)\n"),
               std::string::npos)
@@ -184,26 +181,255 @@ TEST_F(ProgramTest, TheNvAndExtensionRoutesCompileAndBindByTheirKind) {
     EXPECT_EQ(callsStartingWith({"ProgramStringARB 0x8870 0x8875 12"}).size(), 1u);
 }
 
-TEST_F(ProgramTest, UnbindingLeavesAPassThroughProgramBoundSoDrawingGoesOn) {
+// What draws after a row's commands: whether the ARB fragment and vertex targets are on, and
+// which program each has bound ("neutral" for the back end's name). The commands of `before`
+// run before WINDOW, those of `after` once it is open. "p" and "v" compile; "broken" and
+// "brokenv" are refused by the driver; "missing" names no program.
+struct BindingCase {
+    const char* before;
+    const char* after;
+    bool fragmentOn;
+    const char* fragmentBound;
+    bool vertexOn;
+    const char* vertexBound;
+};
+
+std::ostream& operator<<(std::ostream& out, const BindingCase& c) {
+    return out << c.before << " | " << c.after;
+}
+
+class ProgramBinding : public ProgramTest, public ::testing::WithParamInterface<BindingCase> {
+protected:
+    std::string boundName(GLenum target, GLuint neutral) {
+        const GLuint name = fakeDriver().boundPrograms[target];
+        if (name == neutral)
+            return "neutral";
+        for (const char* program : {"p", "broken"})
+            if (backEnd->FindPixelProgram(program)->id == name && target == 0x8804)
+                return program;
+        for (const char* program : {"v", "brokenv"})
+            if (backEnd->FindVertexProgram(program)->id == name && target == 0x8620)
+                return program;
+        return "name " + std::to_string(name);
+    }
+};
+
+TEST_P(ProgramBinding, DrawsWithACompiledProgramOnlyAndFixedFunctionElse) {
+    fakeDriver().refusedWord = "BROKEN";
+    const BindingCase& c = GetParam();
+    run(pixelProgram("p", "!!ARBfp1.0 END") + pixelProgram("broken", "!!ARBfp1.0 BROKEN END") +
+        vertexProgram("v", "!!ARBvp1.0 END") + vertexProgram("brokenv", "!!ARBvp1.0 BROKEN END") +
+        // Defined last, so compiled last: the build must not leave it bound.
+        pixelProgram("last", "!!ARBfp1.0 END") + vertexProgram("lastv", "!!ARBvp1.0 END") +
+        "FUNCTION(\"main\") { " + c.before + " WINDOW(64, 64); " + c.after + " }");
+    const std::set<GLenum>& on = fakeDriver().enabled;
+    EXPECT_EQ(on.count(GL_FRAGMENT_PROGRAM_ARB) == 1, c.fragmentOn);
+    EXPECT_EQ(on.count(GL_VERTEX_PROGRAM_ARB) == 1, c.vertexOn);
+    EXPECT_EQ(boundName(GL_FRAGMENT_PROGRAM_ARB, backEnd->arbFragmentProgram), c.fragmentBound);
+    EXPECT_EQ(boundName(GL_VERTEX_PROGRAM_ARB, backEnd->arbVertexProgram), c.vertexBound);
+}
+
+const BindingCase kBindings[] = {
+    // Nothing bound: the program the build compiled last is not drawn with.
+    {"", "PIXELMODE(PROGRAM); VERTEXMODE(PROGRAM);", false, "neutral", false, "neutral"},
+    {"", "PIXELMODE(PROGRAM); BINDPIXELPROGRAM(\"p\");", true, "p", false, "neutral"},
+    {"", "BINDPIXELPROGRAM(\"p\"); PIXELMODE(PROGRAM);", true, "p", false, "neutral"},
+    {"", "VERTEXMODE(PROGRAM); BINDVERTEXPROGRAM(\"v\");", false, "neutral", true, "v"},
+    // UNBIND: fixed function until the next BIND, which draws with its program again.
+    {"", "PIXELMODE(PROGRAM); BINDPIXELPROGRAM(\"p\"); UNBINDPIXELPROGRAM();", false, "neutral",
+     false, "neutral"},
+    {"",
+     "PIXELMODE(PROGRAM); BINDPIXELPROGRAM(\"p\"); UNBINDPIXELPROGRAM(); "
+     "BINDPIXELPROGRAM(\"p\");",
+     true, "p", false, "neutral"},
+    {"", "VERTEXMODE(PROGRAM); BINDVERTEXPROGRAM(\"v\"); UNBINDVERTEXPROGRAM();", false, "neutral",
+     false, "neutral"},
+    // A mode change alone does not undo the UNBIND (Direct3D 9 binds its current program again).
+    {"",
+     "PIXELMODE(PROGRAM); BINDPIXELPROGRAM(\"p\"); UNBINDPIXELPROGRAM(); PIXELMODE(FIXED); "
+     "PIXELMODE(PROGRAM);",
+     false, "neutral", false, "neutral"},
+    {"", "BINDPIXELPROGRAM(\"p\"); PIXELMODE(PROGRAM); PIXELMODE(FIXED);", false, "p", false,
+     "neutral"},
+    // A program the driver refused is bound and not drawn with, alone or after a good one.
+    {"", "PIXELMODE(PROGRAM); BINDPIXELPROGRAM(\"broken\");", false, "broken", false, "neutral"},
+    {"", "PIXELMODE(PROGRAM); BINDPIXELPROGRAM(\"p\"); BINDPIXELPROGRAM(\"broken\");", false,
+     "broken", false, "neutral"},
+    {"", "VERTEXMODE(PROGRAM); BINDVERTEXPROGRAM(\"v\"); BINDVERTEXPROGRAM(\"brokenv\");", false,
+     "neutral", false, "brokenv"},
+    // A name no program has binds nothing and leaves what was bound.
+    {"", "PIXELMODE(PROGRAM); BINDPIXELPROGRAM(\"missing\");", false, "neutral", false, "neutral"},
+    {"", "PIXELMODE(PROGRAM); BINDPIXELPROGRAM(\"p\"); BINDPIXELPROGRAM(\"missing\");", true, "p",
+     false, "neutral"},
+    // A mode outside the table changes no target.
+    {"",
+     "PIXELMODE(PROGRAM); BINDPIXELPROGRAM(\"p\"); PIXELMODE(77); UNBINDPIXELPROGRAM(); "
+     "BINDPIXELPROGRAM(\"p\");",
+     true, "p", false, "neutral"},
+    // Before the window the modes and binds are kept, and take effect when it opens.
+    {"PIXELMODE(PROGRAM); VERTEXMODE(PROGRAM);", "", false, "neutral", false, "neutral"},
+    {"PIXELMODE(PROGRAM); VERTEXMODE(PROGRAM);", "BINDPIXELPROGRAM(\"p\");", true, "p", false,
+     "neutral"},
+    {"PIXELMODE(PROGRAM); BINDPIXELPROGRAM(\"p\"); BINDVERTEXPROGRAM(\"v\");", "", true, "p", false,
+     "v"},
+    {"BINDPIXELPROGRAM(\"p\"); UNBINDPIXELPROGRAM();", "PIXELMODE(PROGRAM);", false, "neutral",
+     false, "neutral"},
+    // PRINTXY draws its text with fixed function for good; the program stays bound.
+    {"",
+     "PIXELMODE(PROGRAM); BINDPIXELPROGRAM(\"p\"); PRINTXY(0, 0, \"a\"); "
+     "PIXELMODE(PROGRAM);",
+     true, "p", false, "neutral"},
+};
+INSTANTIATE_TEST_SUITE_P(Table, ProgramBinding, ::testing::ValuesIn(kBindings));
+
+// Before the window no extension is known (the driver's list comes with the context): the
+// program commands given then are kept and say nothing, and what they need is checked when the
+// window opens, where a mode whose extension is really missing says so.
+TEST_F(ProgramTest, CommandsBeforeTheWindowWaitForItsExtensions) {
+    const GlExtensionFlags mesa = glExtensions;
+    system.extensionsWithContext = &mesa;
+    run(pixelProgram("p", "!!ARBfp1.0 END") + vertexProgram("v", "!!ARBvp1.0 END") +
+        "FUNCTION(\"main\") { PIXELMODE(PROGRAM); VERTEXMODE(SHADER); "
+        "PIXELCONSTANT(0, 1, 1, 1, 1); VERTEXCONSTANT(0, 1, 1, 1, 1); "
+        "VERTEXTRACKMATRIX(4, MODELVIEW, NONE); BINDPIXELPROGRAM(\"p\"); WINDOW(64, 64); "
+        "VERTEXMODE(PROGRAM); SYNC(); BINDVERTEXPROGRAM(\"v\"); }");
+    EXPECT_EQ(logText(),
+              "VERTEXMODE(SHADER) needs GL_EXT_vertex_shader, which this OpenGL driver does not "
+              "have\n");
+    EXPECT_EQ(fakeDriver().enabled.count(GL_FRAGMENT_PROGRAM_ARB), 1u);
+    EXPECT_EQ(fakeDriver().boundPrograms[GL_FRAGMENT_PROGRAM_ARB],
+              backEnd->FindPixelProgram("p")->id);
+    // The rows tracked before the window reach the vertex program bound after it.
+    const GLuint v = backEnd->FindVertexProgram("v")->id;
+    expectCallList(callsAfterSync(), {"BindProgramARB 0x8620 " + std::to_string(v), "Enable 0x8620",
+                                      "ProgramLocalParameter4fARB 0x8620 4 1 0 0 0",
+                                      "ProgramLocalParameter4fARB 0x8620 5 0 1 0 0",
+                                      "ProgramLocalParameter4fARB 0x8620 6 0 0 1 0",
+                                      "ProgramLocalParameter4fARB 0x8620 7 0 0 0 1"});
+}
+
+// The NV and extension paths, which Mesa lacks, follow the same rule; the ARB and NV vertex
+// programs share one enable, which a bind of the kind the mode does not select leaves alone.
+struct EveryExtensionBindingCase {
+    const char* commands;
+    std::set<GLenum> on;  // of the program targets 0x8620, 0x8780, 0x8804, 0x8870, 0x8920
+};
+
+std::ostream& operator<<(std::ostream& out, const EveryExtensionBindingCase& c) {
+    return out << c.commands;
+}
+
+class ProgramBindingEveryExtension
+    : public ProgramTest,
+      public ::testing::WithParamInterface<EveryExtensionBindingCase> {};
+
+TEST_P(ProgramBindingEveryExtension, DrawsWithACompiledProgramOnly) {
+    everyExtension();
+    fakeDriver().refusedWord = "BROKEN";
+    run(withPrograms(
+        pixelProgram("zex", "") + pixelProgram("zexbad", "not a line") +
+            pixelProgram("fp", "!!ARBfp1.0 END") + pixelProgram("nvfp", "!!FP1.0 END") +
+            pixelProgram("nvfpbad", "!!FP1.0 BROKEN END") + vertexProgram("ext", "END") +
+            vertexProgram("vp", "!!ARBvp1.0 END") + vertexProgram("nvvp", "!!VP1.1 END") +
+            vertexProgram("nvvpbad", "!!VP1.1 BROKEN END"),
+        GetParam().commands));
+    std::set<GLenum> on;
+    for (const GLenum target : {0x8620u, 0x8780u, 0x8804u, 0x8870u, 0x8920u})
+        if (fakeDriver().enabled.count(target))
+            on.insert(target);
+    EXPECT_EQ(on, GetParam().on);
+}
+
+const EveryExtensionBindingCase kEveryExtensionBindings[] = {
+    {"PIXELMODE(SHADER);", {}},
+    {"PIXELMODE(SHADER); BINDPIXELPROGRAM(\"zex\");", {0x8920}},
+    {"PIXELMODE(SHADER); BINDPIXELPROGRAM(\"zexbad\");", {}},
+    {"PIXELMODE(SHADER); BINDPIXELPROGRAM(\"zex\"); UNBINDPIXELPROGRAM();", {}},
+    {"PIXELMODE(PROGRAMNV); BINDPIXELPROGRAM(\"nvfp\");", {0x8870}},
+    {"PIXELMODE(PROGRAMNV); BINDPIXELPROGRAM(\"nvfpbad\");", {}},
+    // A program of another kind binds on its own target, which the mode leaves off.
+    {"PIXELMODE(PROGRAMNV); BINDPIXELPROGRAM(\"nvfp\"); BINDPIXELPROGRAM(\"fp\");", {0x8870}},
+    {"PIXELMODE(PROGRAMNV); BINDPIXELPROGRAM(\"nvfp\"); BINDPIXELPROGRAM(\"fp\"); "
+     "PIXELMODE(PROGRAM);",
+     {0x8804}},
+    {"VERTEXMODE(SHADER); BINDVERTEXPROGRAM(\"ext\");", {0x8780}},
+    {"VERTEXMODE(PROGRAMNV);", {}},
+    {"VERTEXMODE(PROGRAMNV); BINDVERTEXPROGRAM(\"nvvp\");", {0x8620}},
+    {"VERTEXMODE(PROGRAMNV); BINDVERTEXPROGRAM(\"nvvpbad\");", {}},
+    {"VERTEXMODE(PROGRAMNV); BINDVERTEXPROGRAM(\"nvvp\"); UNBINDVERTEXPROGRAM();", {}},
+    {"VERTEXMODE(PROGRAMNV); BINDVERTEXPROGRAM(\"nvvp\"); UNBINDVERTEXPROGRAM(); "
+     "BINDVERTEXPROGRAM(\"nvvp\");",
+     {0x8620}},
+    // The shared enable stays the NV program's when an ARB program is bound, or a failed one.
+    {"VERTEXMODE(PROGRAMNV); BINDVERTEXPROGRAM(\"nvvp\"); BINDVERTEXPROGRAM(\"vp\");", {0x8620}},
+    {"VERTEXMODE(PROGRAM); BINDVERTEXPROGRAM(\"vp\"); BINDVERTEXPROGRAM(\"nvvpbad\");", {0x8620}},
+    {"VERTEXMODE(PROGRAM); BINDVERTEXPROGRAM(\"nvvp\");", {}},
+};
+INSTANTIATE_TEST_SUITE_P(Table, ProgramBindingEveryExtension,
+                         ::testing::ValuesIn(kEveryExtensionBindings));
+
+// GL binds ARB and NV vertex programs on one binding point: the program drawn with is always
+// the one bound for the kind the mode selects, whichever kind was bound last.
+TEST_F(ProgramTest, TheSelectedKindsVertexProgramHoldsTheSharedBinding) {
+    const struct {
+        const char* commands;
+        const char* bound;
+    } cases[] = {
+        {"VERTEXMODE(PROGRAM); BINDVERTEXPROGRAM(\"vp\"); BINDVERTEXPROGRAM(\"nvvp\");", "vp"},
+        {"VERTEXMODE(PROGRAMNV); BINDVERTEXPROGRAM(\"nvvp\"); BINDVERTEXPROGRAM(\"vp\");", "nvvp"},
+        {"BINDVERTEXPROGRAM(\"vp\"); BINDVERTEXPROGRAM(\"nvvp\"); VERTEXMODE(PROGRAM);", "vp"},
+        {"BINDVERTEXPROGRAM(\"nvvp\"); BINDVERTEXPROGRAM(\"vp\"); VERTEXMODE(PROGRAMNV);", "nvvp"},
+    };
+    for (const auto& c : cases) {
+        everyExtension();
+        run(withPrograms(
+            vertexProgram("vp", "!!ARBvp1.0 END") + vertexProgram("nvvp", "!!VP1.1 END"),
+            c.commands));
+        EXPECT_EQ(fakeDriver().boundPrograms[0x8620], backEnd->FindVertexProgram(c.bound)->id)
+            << c.commands;
+        EXPECT_EQ(fakeDriver().enabled.count(0x8620), 1u) << c.commands;
+        TearDown();
+        SetUp();
+    }
+}
+
+// DRAWBUFFER into a render target's own context takes the modes and the bound programs along,
+// and back into the window's the modes set in the target: each context binds the programs (or
+// the neutral names) and switches its targets as the back end's records say.
+TEST_F(ProgramTest, ModesAndBoundProgramsGoWithTheDrawingIntoEveryContext) {
+    beforeRun = [this] {
+        CRenderTargetOGL* target = new CRenderTargetOGL();
+        snprintf(target->name, sizeof(target->name), "rt");
+        target->pbufferDC = reinterpret_cast<HDC>(intptr_t(11));
+        target->pbufferContext = reinterpret_cast<HGLRC>(intptr_t(21));
+        *backEnd->renderTargets.At(1) = target;
+        backEnd->renderTargetCount = 2;
+    };
     run(withPrograms(pixelProgram("p", "!!ARBfp1.0 END") + vertexProgram("v", "!!ARBvp1.0 END"),
-                     "PIXELMODE(PROGRAM); VERTEXMODE(PROGRAM); BINDPIXELPROGRAM(\"p\");"
-                     "BINDVERTEXPROGRAM(\"v\"); SYNC(); UNBINDPIXELPROGRAM(); "
-                     "UNBINDVERTEXPROGRAM();"));
-    const GLuint fragment = backEnd->arbFragmentProgram;
-    const GLuint vertex = backEnd->arbVertexProgram;
-    ASSERT_NE(fragment, 0u);
-    ASSERT_NE(vertex, 0u);
-    expectCallList(callsAfterSync(), {"BindProgramARB 0x8804 " + std::to_string(fragment),
-                                      "BindProgramARB 0x8620 " + std::to_string(vertex)});
-    // The neutral names were given their programs when the window opened.
-    const std::vector<std::string> neutral =
-        callsStartingWith({"BindProgramARB 0x8804 " + std::to_string(fragment),
-                           "BindProgramARB 0x8620 " + std::to_string(vertex), "ProgramStringARB"});
-    ASSERT_GE(neutral.size(), 4u);
-    EXPECT_EQ(neutral[0], "BindProgramARB 0x8620 " + std::to_string(vertex));
-    EXPECT_EQ(neutral[1].compare(0, 23, "ProgramStringARB 0x8620"), 0) << neutral[1];
-    EXPECT_EQ(neutral[2], "BindProgramARB 0x8804 " + std::to_string(fragment));
-    EXPECT_EQ(neutral[3].compare(0, 23, "ProgramStringARB 0x8804"), 0) << neutral[3];
+                     "PIXELMODE(PROGRAM); BINDPIXELPROGRAM(\"p\"); VERTEXMODE(PROGRAM);"
+                     "BINDVERTEXPROGRAM(\"v\"); SYNC(); DRAWBUFFER(\"rt\", BACK);"
+                     "PIXELMODE(FIXED); UNBINDVERTEXPROGRAM(); DRAWBUFFER(BACK);"));
+    const std::string p = std::to_string(backEnd->FindPixelProgram("p")->id);
+    const std::string v = std::to_string(backEnd->FindVertexProgram("v")->id);
+    const std::string neutralVertex = std::to_string(backEnd->arbVertexProgram);
+    const std::string windowDc =
+        std::to_string(int(reinterpret_cast<intptr_t>(backEnd->deviceContext)));
+    const std::string window = std::to_string(int(reinterpret_cast<intptr_t>(backEnd->context)));
+    std::vector<std::string> programCalls;
+    for (const std::string& call : callsAfterSync())
+        for (const char* prefix : {"MakeCurrent", "BindProgram", "Enable 0x88", "Disable 0x88",
+                                   "Enable 0x86", "Disable 0x86"})
+            if (call.compare(0, strlen(prefix), prefix) == 0)
+                programCalls.push_back(call);
+    expectCallList(programCalls,
+                   {// Into the target: the window's bindings and modes.
+                    "MakeCurrent 11 21", "BindProgramARB 0x8804 " + p, "BindProgramARB 0x8620 " + v,
+                    "Enable 0x8804", "Enable 0x8620",
+                    // Changed there.
+                    "Disable 0x8804", "BindProgramARB 0x8620 " + neutralVertex, "Disable 0x8620",
+                    // Back in the window: what was changed in the target.
+                    "MakeCurrent " + windowDc + " " + window, "BindProgramARB 0x8804 " + p,
+                    "BindProgramARB 0x8620 " + neutralVertex, "Disable 0x8804", "Disable 0x8620"});
 }
 
 struct ConstantCase {

@@ -75,50 +75,137 @@ const StateCase kStates[] = {
     {"SMOOTHING(1);", {"Enable 0x0B20", "Enable 0x0B41"}},
     {"SMOOTHING(0);", {"Disable 0x0B20", "Disable 0x0B41"}},
     {"LINEWIDTH(2.5);", {"LineWidth 2.5"}},
-    // Only the ARB targets exist here.
-    {"PIXELMODE(PROGRAM);", {"Enable 0x8804"}},
-    {"PIXELMODE(FIXED);", {"Disable 0x8804", "TexEnvi 0x2300 0x2200 0x2100"}},
-    {"PIXELMODE(SHADER);", {"Disable 0x8804"}},
-    {"PIXELMODE(PROGRAMNV);", {"Disable 0x8804"}},
-    {"PIXELMODE(77);", {}},
-    {"PIXELMODE(COMBINER);",
-     {"Disable 0x8804", "TexEnvi 0x2300 0x2200 0x8570", "TexEnvi 0x2300 0x8571 0x2100",
-      "TexEnvi 0x2300 0x8580 0x1702", "TexEnvi 0x2300 0x8581 0x8578",
-      "TexEnvi 0x2300 0x8590 0x0300", "TexEnvi 0x2300 0x8591 0x0300",
-      "TexEnvi 0x2300 0x8572 0x2100", "TexEnvi 0x2300 0x8588 0x1702",
-      "TexEnvi 0x2300 0x8589 0x8578", "TexEnvi 0x2300 0x8598 0x0302",
-      "TexEnvi 0x2300 0x8599 0x0302"}},
-    {"VERTEXMODE(PROGRAM);", {"Enable 0x8620"}},
-    {"VERTEXMODE(FIXED);", {"Disable 0x8620"}},
-    {"VERTEXMODE(SHADER);", {"Disable 0x8620"}},
-    {"VERTEXMODE(PROGRAMNV);", {"Disable 0x8620"}},
-    {"VERTEXMODE(77);", {}},
 };
 INSTANTIATE_TEST_SUITE_P(Table, StateOnMesa, ::testing::ValuesIn(kStates));
 
-class ModeWithEveryExtension : public OglRecorderTest,
-                               public ::testing::WithParamInterface<StateCase> {};
+// A mode switches each target of its table where the extension is present: off where nothing
+// compiled is bound (fixed function), on with a program that compiled. The programs are bound
+// before the SYNC in the second column's run.
+struct ModeCase {
+    const char* command;
+    std::vector<std::string> nothingBound;
+    std::vector<std::string> programsBound;
+};
 
-TEST_P(ModeWithEveryExtension, SwitchesEachTarget) {
-    useMesaExtensions();
-    glExtensions.has_GL_NV_vertex_program = 1;
-    glExtensions.has_GL_NV_fragment_program = 1;
-    glExtensions.has_GL_EXT_vertex_shader = 1;
-    glExtensions.has_GL_ZEX_fragment_shader = 1;
-    run(mainWith(GetParam().command));
-    expectCallList(callsAfterSync(), GetParam().calls);
+std::ostream& operator<<(std::ostream& out, const ModeCase& c) {
+    return out << c.command;
 }
 
-const StateCase kModes[] = {
-    {"PIXELMODE(SHADER);", {"Enable 0x8920", "Disable 0x8804", "Disable 0x8870"}},
-    {"PIXELMODE(PROGRAM);", {"Disable 0x8920", "Enable 0x8804", "Disable 0x8870"}},
-    {"PIXELMODE(PROGRAMNV);", {"Disable 0x8920", "Disable 0x8804", "Enable 0x8870"}},
+class ModeTest : public OglRecorderTest, public ::testing::WithParamInterface<ModeCase> {
+protected:
+    void runBoth(const std::string& programs, const std::string& binds) {
+        run(programs + mainWith(GetParam().command));
+        expectCallList(callsAfterSync(), GetParam().nothingBound);
+        TearDown();
+        SetUp();
+        setExtensions();
+        run(programs + "FUNCTION(\"main\") { WINDOW(64, 64); " + binds + " SYNC(); " +
+            GetParam().command + " }");
+        // Where the ARB and NV vertex programs are both bound, the mode binds its own again on
+        // the binding they share (a test of its own checks which).
+        std::vector<std::string> switches;
+        for (const std::string& call : callsAfterSync())
+            if (call.compare(0, 4, "Bind") != 0)
+                switches.push_back(call);
+        expectCallList(switches, GetParam().programsBound);
+    }
+    virtual void setExtensions() = 0;
+};
+
+class ModeOnMesa : public ModeTest {
+protected:
+    void setExtensions() override { useMesaExtensions(); }
+};
+
+TEST_P(ModeOnMesa, SwitchesItsTargetsAsTheBoundProgramsAllow) {
+    setExtensions();
+    runBoth(
+        "PIXELPROGRAM(\"p\") { PIXELPROGRAMTEXT(\"!!ARBfp1.0 END\"); }\n"
+        "VERTEXPROGRAM(\"v\") { VERTEXPROGRAMTEXT(\"!!ARBvp1.0 END\"); }\n",
+        "BINDPIXELPROGRAM(\"p\"); BINDVERTEXPROGRAM(\"v\");");
+}
+
+const std::vector<std::string> kCombinerCalls = {
+    "TexEnvi 0x2300 0x2200 0x8570", "TexEnvi 0x2300 0x8571 0x2100", "TexEnvi 0x2300 0x8580 0x1702",
+    "TexEnvi 0x2300 0x8581 0x8578", "TexEnvi 0x2300 0x8590 0x0300", "TexEnvi 0x2300 0x8591 0x0300",
+    "TexEnvi 0x2300 0x8572 0x2100", "TexEnvi 0x2300 0x8588 0x1702", "TexEnvi 0x2300 0x8589 0x8578",
+    "TexEnvi 0x2300 0x8598 0x0302", "TexEnvi 0x2300 0x8599 0x0302"};
+
+std::vector<std::string> then(std::vector<std::string> first,
+                              const std::vector<std::string>& rest) {
+    first.insert(first.end(), rest.begin(), rest.end());
+    return first;
+}
+
+// Only the ARB targets exist here.
+const ModeCase kMesaModes[] = {
+    {"PIXELMODE(PROGRAM);", {"Disable 0x8804"}, {"Enable 0x8804"}},
     {"PIXELMODE(FIXED);",
+     {"Disable 0x8804", "TexEnvi 0x2300 0x2200 0x2100"},
+     {"Disable 0x8804", "TexEnvi 0x2300 0x2200 0x2100"}},
+    {"PIXELMODE(SHADER);", {"Disable 0x8804"}, {"Disable 0x8804"}},
+    {"PIXELMODE(PROGRAMNV);", {"Disable 0x8804"}, {"Disable 0x8804"}},
+    {"PIXELMODE(77);", {}, {}},
+    {"PIXELMODE(COMBINER);", then({"Disable 0x8804"}, kCombinerCalls),
+     then({"Disable 0x8804"}, kCombinerCalls)},
+    {"VERTEXMODE(PROGRAM);", {"Disable 0x8620"}, {"Enable 0x8620"}},
+    {"VERTEXMODE(FIXED);", {"Disable 0x8620"}, {"Disable 0x8620"}},
+    {"VERTEXMODE(SHADER);", {"Disable 0x8620"}, {"Disable 0x8620"}},
+    {"VERTEXMODE(PROGRAMNV);", {"Disable 0x8620"}, {"Disable 0x8620"}},
+    {"VERTEXMODE(COMBINER);", {}, {}},
+    {"VERTEXMODE(77);", {}, {}},
+};
+INSTANTIATE_TEST_SUITE_P(Table, ModeOnMesa, ::testing::ValuesIn(kMesaModes));
+
+class ModeWithEveryExtension : public ModeTest {
+protected:
+    void setExtensions() override {
+        useMesaExtensions();
+        glExtensions.has_GL_NV_vertex_program = 1;
+        glExtensions.has_GL_NV_fragment_program = 1;
+        glExtensions.has_GL_EXT_vertex_shader = 1;
+        glExtensions.has_GL_ZEX_fragment_shader = 1;
+    }
+};
+
+TEST_P(ModeWithEveryExtension, SwitchesEachTargetAsTheBoundProgramsAllow) {
+    setExtensions();
+    runBoth(
+        "PIXELPROGRAM(\"zex\") { PIXELPROGRAMTEXT(\"\"); }\n"
+        "PIXELPROGRAM(\"arb\") { PIXELPROGRAMTEXT(\"!!ARBfp1.0 END\"); }\n"
+        "PIXELPROGRAM(\"nv\") { PIXELPROGRAMTEXT(\"!!FP1.0 END\"); }\n"
+        "VERTEXPROGRAM(\"ext\") { VERTEXPROGRAMTEXT(\"END\"); }\n"
+        "VERTEXPROGRAM(\"arbv\") { VERTEXPROGRAMTEXT(\"!!ARBvp1.0 END\"); }\n"
+        "VERTEXPROGRAM(\"nvv\") { VERTEXPROGRAMTEXT(\"!!VP1.1 END\"); }\n",
+        "BINDPIXELPROGRAM(\"zex\"); BINDPIXELPROGRAM(\"arb\"); BINDPIXELPROGRAM(\"nv\");"
+        "BINDVERTEXPROGRAM(\"ext\"); BINDVERTEXPROGRAM(\"arbv\"); BINDVERTEXPROGRAM(\"nvv\");");
+}
+
+const ModeCase kModes[] = {
+    {"PIXELMODE(SHADER);",
+     {"Disable 0x8920", "Disable 0x8804", "Disable 0x8870"},
+     {"Enable 0x8920", "Disable 0x8804", "Disable 0x8870"}},
+    {"PIXELMODE(PROGRAM);",
+     {"Disable 0x8920", "Disable 0x8804", "Disable 0x8870"},
+     {"Disable 0x8920", "Enable 0x8804", "Disable 0x8870"}},
+    {"PIXELMODE(PROGRAMNV);",
+     {"Disable 0x8920", "Disable 0x8804", "Disable 0x8870"},
+     {"Disable 0x8920", "Disable 0x8804", "Enable 0x8870"}},
+    {"PIXELMODE(FIXED);",
+     {"Disable 0x8920", "Disable 0x8804", "Disable 0x8870", "TexEnvi 0x2300 0x2200 0x2100"},
      {"Disable 0x8920", "Disable 0x8804", "Disable 0x8870", "TexEnvi 0x2300 0x2200 0x2100"}},
-    {"VERTEXMODE(PROGRAMNV);", {"Disable 0x8620", "Disable 0x8780", "Enable 0x8620"}},
-    {"VERTEXMODE(PROGRAM);", {"Disable 0x8780", "Disable 0x8620", "Enable 0x8620"}},
-    {"VERTEXMODE(SHADER);", {"Enable 0x8780", "Disable 0x8620", "Disable 0x8620"}},
-    {"VERTEXMODE(FIXED);", {"Disable 0x8620", "Disable 0x8780", "Disable 0x8620"}},
+    {"VERTEXMODE(PROGRAMNV);",
+     {"Disable 0x8620", "Disable 0x8780", "Disable 0x8620"},
+     {"Disable 0x8620", "Disable 0x8780", "Enable 0x8620"}},
+    {"VERTEXMODE(PROGRAM);",
+     {"Disable 0x8780", "Disable 0x8620", "Disable 0x8620"},
+     {"Disable 0x8780", "Disable 0x8620", "Enable 0x8620"}},
+    {"VERTEXMODE(SHADER);",
+     {"Disable 0x8780", "Disable 0x8620", "Disable 0x8620"},
+     {"Enable 0x8780", "Disable 0x8620", "Disable 0x8620"}},
+    {"VERTEXMODE(FIXED);",
+     {"Disable 0x8620", "Disable 0x8780", "Disable 0x8620"},
+     {"Disable 0x8620", "Disable 0x8780", "Disable 0x8620"}},
 };
 INSTANTIATE_TEST_SUITE_P(Table, ModeWithEveryExtension, ::testing::ValuesIn(kModes));
 
