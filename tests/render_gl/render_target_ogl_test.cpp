@@ -237,10 +237,16 @@ TEST_F(DrawBufferTest, APbufferDrawsTopRowFirstAndATargetNotMadeDrawsIntoTheWind
         "DRAWBUFFER(BACK);",
         {"rt", "xbad"});
     EXPECT_EQ(g_calls, (std::vector<std::string>{
-                           "MakeCurrent 11 21", "ClipControl 0x8CA2 0x935E", "DrawBuffer 0x402",
-                           "MakeCurrent 0 0", "DrawBuffer 0x402",  // xbad: the window's back
-                           "MakeCurrent 11 21", "ClipControl 0x8CA2 0x935E", "DrawBuffer 0x400",
-                           "MakeCurrent 0 0", "DrawBuffer 0x402",
+                           "MakeCurrent 11 21",
+                           "ClipControl 0x8CA2 0x935E",
+                           "DrawBuffer 0x402",
+                           "MakeCurrent 0 0",
+                           "DrawBuffer 0x402",  // xbad: the window's back
+                           "MakeCurrent 11 21",
+                           "ClipControl 0x8CA2 0x935E",
+                           "DrawBuffer 0x400",
+                           "MakeCurrent 0 0",
+                           "DrawBuffer 0x402",
                        }));
     DebugLog::close();
     EXPECT_EQ(folder.read("target.log"),
@@ -509,8 +515,7 @@ TEST_F(CreateRenderTargetTest, ATargetMadeAgainWhileDrawnIntoStaysTheOneDrawnInt
                            "MakeCurrent 50 60", "ClipControl 0x8CA2 0x935E",  // DRAWBUFFER
                            "MakeCurrent 1 2", "DeleteContext 60", "ReleasePbufferDC 40 50",
                            "DestroyPbuffer 40", "CreatePbuffer 3 32x32", "CreateContext 50",
-                           "ShareLists 2 60", "MakeCurrent 50 60",
-                           "ClipControl 0x8CA2 0x935E"}));
+                           "ShareLists 2 60", "MakeCurrent 50 60", "ClipControl 0x8CA2 0x935E"}));
 }
 
 TEST_F(CreateRenderTargetTest, TheRecordKeepsItsRequestAndAuxiliaryCountPlusOne) {
@@ -553,9 +558,10 @@ TEST_F(CreateRenderTargetTest, FloatTargetsWithoutAFloatFormatExtensionAreSaidAn
 TEST_F(CreateRenderTargetTest, ADriverWithoutClipControlIsSaidOnce) {
     Lacks lacks;
     lacks.clipControl = true;
-    create("CREATERENDERTARGET(\"rt\", 64, 64, 32, 0, 0); CREATERENDERTARGET(\"two\", 8, 8, 32, "
-           "0, 0);",
-           lacks);
+    create(
+        "CREATERENDERTARGET(\"rt\", 64, 64, 32, 0, 0); CREATERENDERTARGET(\"two\", 8, 8, 32, "
+        "0, 0);",
+        lacks);
     EXPECT_EQ(backEnd->clipControl, nullptr);
     EXPECT_EQ(log(),
               "createpbuffer: this driver lacks glClipControl (GL_ARB_clip_control): render "
