@@ -249,7 +249,9 @@ TEST_F(DrawBufferTest, APbufferDrawsTopRowFirstAndATargetNotMadeDrawsIntoTheWind
                            "DrawBuffer 0x402",
                        }));
     DebugLog::close();
-    EXPECT_EQ(folder.read("target.log"),
+    std::string text = folder.read("target.log");
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    EXPECT_EQ(text,
               "DRAWBUFFER: the render target xbad was not made; it draws into the window's back "
               "buffer\n");
 }
