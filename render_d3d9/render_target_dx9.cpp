@@ -38,11 +38,16 @@ void CRenderTargetDX9::Create(IDirect3DDevice9* device) {
             "CREATERENDERTARGET: %d colour bits name no render-target format; %s is made "
             "A8R8G8B8\n",
             request.bits, name.text);
-    HRESULT result = E_FAIL;
-    if (request.width > 0 && request.height > 0)
-        result = device->CreateTexture(UINT(request.width), UINT(request.height), 1,
-                                       D3DUSAGE_RENDERTARGET, D3DFORMAT(request.format),
-                                       D3DPOOL_DEFAULT, &texture, nullptr);
+    if (request.width < 1 || request.height < 1) {
+        DebugLog::print(
+            "CREATERENDERTARGET: cannot make render target %s of %d x %d: each side must be 1 "
+            "pixel or more\n",
+            name.text, request.width, request.height);
+        return;
+    }
+    HRESULT result =
+        device->CreateTexture(UINT(request.width), UINT(request.height), 1, D3DUSAGE_RENDERTARGET,
+                              D3DFORMAT(request.format), D3DPOOL_DEFAULT, &texture, nullptr);
     if (FAILED(result) || texture == nullptr) {
         texture = nullptr;
         DebugLog::print("CREATERENDERTARGET: cannot make render target %s of %d x %d: %s\n",
@@ -73,6 +78,14 @@ void CBackEndDX9::CreateRenderTarget(CStatement* statement) {
     if (device == nullptr) {
         DebugLog::print("CREATERENDERTARGET: render target %s needs the window's device\n",
                         GetParamText(statement, 0));
+        return;
+    }
+    // The empty name stands for the window in DRAWBUFFER: a target of that name could never be
+    // drawn into, and would take the window's place.
+    if (*GetParamText(statement, 0) == '\0') {
+        DebugLog::print(
+            "CREATERENDERTARGET: an empty name stands for the window; no render target is "
+            "made\n");
         return;
     }
     // One target a name: a script may run CREATERENDERTARGET every frame.
@@ -148,6 +161,8 @@ TargetLookupDX9 findTargetForSlot(const char* name, void* context) {
         if (backEnd->renderTargets.data[i] == target) {
             found.index = i;
             found.drawable = target->surface != nullptr;
+            found.width = target->request.width;
+            found.height = target->request.height;
         }
     return found;
 }
@@ -161,14 +176,30 @@ const char* drawBufferCommand(const CStatement* statement) {
 void CBackEndDX9::DrawBuffer(CStatement* statement) {
     if (device == nullptr)
         return;
-    const DrawBufferPlanDX9 plan = planDrawBuffersDX9(statement, findTargetForSlot, this);
+    DrawBufferPlanDX9 plan = planDrawBuffersDX9(statement, findTargetForSlot, this);
     if (plan.slotZeroKeptOnBackBuffer)
         DebugLog::print(
             "%s: slot 0 cannot draw into nothing; it draws into the window's back "
             "buffer\n",
             drawBufferCommand(statement));
+    for (const DrawSlotDX9& chosen : plan.slots)
+        if (chosen.notMadeTarget >= 0)
+            DebugLog::print(
+                "%s: the render target %s was not made; it draws into the window's back "
+                "buffer\n",
+                drawBufferCommand(statement), renderTargets.data[chosen.notMadeTarget]->name.text);
     const int deviceSlots =
         deviceCaps.NumSimultaneousRTs > 0 ? int(deviceCaps.NumSimultaneousRTs) : 1;
+    D3DSURFACE_DESC backBuffer = {};
+    if (defaultColorSurface)
+        defaultColorSurface->GetDesc(&backBuffer);
+    const int otherSize = keepSlotZeroAloneForSizesDX9(plan, deviceSlots, int(backBuffer.Width),
+                                                       int(backBuffer.Height));
+    if (otherSize >= 0)
+        DebugLog::print(
+            "%s: slot %d is not the size of slot 0; the device draws into surfaces of one "
+            "size only, so slot 0 alone is drawn into\n",
+            drawBufferCommand(statement), otherSize);
     drawTarget = nullptr;
     CRenderTargetDX9* selected[DrawBufferPlanDX9::kSlots] = {};
     for (int slot = 0; slot < DrawBufferPlanDX9::kSlots; ++slot) {
@@ -230,35 +261,60 @@ void CBackEndDX9::releaseRenderTargets() {
     renderTargetCount = 0;
 }
 
+namespace {
+
+// Says why the frame could not be read: the step that failed and the device's reason.
+Picture* captureFailed(const char* step, HRESULT result) {
+    DebugLog::print("capture: %s failed: %s\n", step, DXGetErrorDescription9A(result));
+    return nullptr;
+}
+
+// The back buffer's pixels through a system-memory copy, or null with the reason in the log.
+Picture* readBackBuffer(IDirect3DDevice9* device, IDirect3DSurface9* backBuffer,
+                        IDirect3DSurface9** copy) {
+    D3DSURFACE_DESC description = {};
+    HRESULT result = backBuffer->GetDesc(&description);
+    if (FAILED(result))
+        return captureFailed("GetDesc of the back buffer", result);
+    result =
+        device->CreateOffscreenPlainSurface(description.Width, description.Height,
+                                            description.Format, D3DPOOL_SYSTEMMEM, copy, nullptr);
+    if (FAILED(result) || *copy == nullptr)
+        return captureFailed("CreateOffscreenPlainSurface", result);
+    result = device->GetRenderTargetData(backBuffer, *copy);
+    if (FAILED(result))
+        return captureFailed("GetRenderTargetData", result);
+    D3DLOCKED_RECT locked = {};
+    result = (*copy)->LockRect(&locked, nullptr, D3DLOCK_READONLY);
+    if (FAILED(result))
+        return captureFailed("LockRect of the copy", result);
+    Picture* picture = new Picture(int(description.Width), int(description.Height));
+    // A frame whose pixels cannot be read gives no picture rather than a blank one that a
+    // checksum would take for the frame.
+    if (!picture->pixels ||
+        !copyFrameToPictureDX9(description.Format, static_cast<const unsigned char*>(locked.pBits),
+                               locked.Pitch, *picture)) {
+        if (picture->pixels)
+            DebugLog::print("capture: the back buffer's format %u has no conversion\n",
+                            unsigned(description.Format));
+        delete picture;
+        picture = nullptr;
+    }
+    (*copy)->UnlockRect();
+    return picture;
+}
+
+}  // namespace
+
 Picture* CBackEndDX9::CaptureImage() {
     if (device == nullptr)
         return nullptr;
     IDirect3DSurface9* backBuffer = nullptr;
-    if (FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer)) ||
-        backBuffer == nullptr)
-        return nullptr;
-    Picture* picture = nullptr;
-    D3DSURFACE_DESC description = {};
+    const HRESULT result = device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer);
+    if (FAILED(result) || backBuffer == nullptr)
+        return captureFailed("GetBackBuffer", result);
     IDirect3DSurface9* copy = nullptr;
-    if (SUCCEEDED(backBuffer->GetDesc(&description)) &&
-        SUCCEEDED(device->CreateOffscreenPlainSurface(description.Width, description.Height,
-                                                      description.Format, D3DPOOL_SYSTEMMEM, &copy,
-                                                      nullptr)) &&
-        SUCCEEDED(device->GetRenderTargetData(backBuffer, copy))) {
-        D3DLOCKED_RECT locked = {};
-        if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
-            picture = new Picture(int(description.Width), int(description.Height));
-            // A frame whose pixels cannot be read gives no picture rather than a blank one
-            // that a checksum would take for the frame.
-            if (!copyFrameToPictureDX9(description.Format,
-                                       static_cast<const unsigned char*>(locked.pBits),
-                                       locked.Pitch, *picture)) {
-                delete picture;
-                picture = nullptr;
-            }
-            copy->UnlockRect();
-        }
-    }
+    Picture* picture = readBackBuffer(device, backBuffer, &copy);
     if (copy)
         copy->Release();
     backBuffer->Release();

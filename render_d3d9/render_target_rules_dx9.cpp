@@ -90,8 +90,12 @@ DrawBufferPlanDX9 planDrawBuffersDX9(CStatement* statement, FindRenderTargetDX9 
             else if (found.drawable) {
                 chosen.kind = kDrawIntoTarget;
                 chosen.target = found.index;
-            } else
-                chosen.kind = kDrawIntoNothing;
+                chosen.width = found.width;
+                chosen.height = found.height;
+            } else {
+                chosen.kind = kDrawIntoBackBuffer;
+                chosen.notMadeTarget = found.index;
+            }
         } else if (type == kParamInt) {
             chosen.kind = GetParamInt(statement, i) != 0 ? kDrawIntoBackBuffer : kDrawIntoNothing;
         } else {
@@ -104,4 +108,28 @@ DrawBufferPlanDX9 planDrawBuffersDX9(CStatement* statement, FindRenderTargetDX9 
         plan.slotZeroKeptOnBackBuffer = true;
     }
     return plan;
+}
+
+int keepSlotZeroAloneForSizesDX9(DrawBufferPlanDX9& plan, int slotCount, int backWidth,
+                                 int backHeight) {
+    int widths[DrawBufferPlanDX9::kSlots] = {};
+    int heights[DrawBufferPlanDX9::kSlots] = {};
+    for (int slot = 0; slot < DrawBufferPlanDX9::kSlots; ++slot) {
+        const DrawSlotDX9& chosen = plan.slots[slot];
+        if (chosen.kind == kDrawIntoBackBuffer) {
+            widths[slot] = backWidth;
+            heights[slot] = backHeight;
+        } else if (chosen.kind == kDrawIntoTarget) {
+            widths[slot] = chosen.width;
+            heights[slot] = chosen.height;
+        }
+    }
+    int other = -1;
+    for (int slot = 1; slot < slotCount && slot < DrawBufferPlanDX9::kSlots && other < 0; ++slot)
+        if (plan.slots[slot].kind != kDrawIntoNothing &&
+            (widths[slot] != widths[0] || heights[slot] != heights[0]))
+            other = slot;
+    if (other >= 0)
+        for (int slot = 1; slot < DrawBufferPlanDX9::kSlots; ++slot) plan.slots[slot] = {};
+    return other;
 }

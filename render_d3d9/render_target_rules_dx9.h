@@ -48,6 +48,11 @@ enum DrawSlotKindDX9 { kDrawIntoNothing, kDrawIntoBackBuffer, kDrawIntoTarget };
 struct DrawSlotDX9 {
     DrawSlotKindDX9 kind = kDrawIntoNothing;
     int target = -1;  // the render target's index for kDrawIntoTarget
+    int width = 0;    // and its size
+    int height = 0;
+    // The index of a target named with its flag set that could not be made: the slot draws into
+    // the back buffer instead, as for a name no target has (and as on OpenGL).
+    int notMadeTarget = -1;
 };
 
 // The answer of a lookup by name: the index in the render-target list, or -1 when no target has
@@ -55,6 +60,8 @@ struct DrawSlotDX9 {
 struct TargetLookupDX9 {
     int index = -1;
     bool drawable = false;
+    int width = 0;  // the target's size, for a drawable one
+    int height = 0;
 };
 using FindRenderTargetDX9 = TargetLookupDX9 (*)(const char* name, void* context);
 
@@ -67,8 +74,17 @@ struct DrawBufferPlanDX9 {
 };
 
 // Walks the parameters: a text names a render target and is followed by its flag (a missing
-// flag counts as 1): flag 0 draws into nothing, an unknown or empty name into the back buffer.
-// An int is the back buffer when non-zero, nothing when zero. Anything else (a float) is
-// skipped without taking a slot. The slots that no parameter reached draw into nothing.
+// flag counts as 1): flag 0 draws into nothing, an unknown or empty name, or a target that could
+// not be made, into the back buffer. An int is the back buffer when non-zero, nothing when zero.
+// Anything else (a float) is skipped without taking a slot. The slots that no parameter reached
+// draw into nothing.
 DrawBufferPlanDX9 planDrawBuffersDX9(CStatement* statement, FindRenderTargetDX9 find,
                                      void* context);
+
+// The device draws into several slots only when their surfaces have one size: a draw into
+// surfaces of different sizes reaches none of them. When a slot below slotCount draws into a
+// surface of another size than slot 0's, every slot but 0 is made to draw into nothing. Returns
+// that slot (the first one found), or -1 when the sizes agree. The back buffer is backWidth x
+// backHeight.
+int keepSlotZeroAloneForSizesDX9(DrawBufferPlanDX9& plan, int slotCount, int backWidth,
+                                 int backHeight);

@@ -256,6 +256,12 @@ public:
 
     int renderTargetCount = 1;  // entry 0 stands for the window and has no record
     GrowArray<CRenderTargetOGL*> renderTargets;
+    // The driver's glClipControl (OpenGL 4.5, GL_ARB_clip_control), looked up with the first
+    // pbuffer target; null when the driver lacks it. Every pbuffer context draws with the origin
+    // at the upper left, so that a target's first row is the top of its picture, as a texture's
+    // and a Direct3D 9 target's are.
+    PFNGLCLIPCONTROLPROC clipControl = nullptr;
+    bool clipControlSought = false;
 
     CAnimationOGL* animation = nullptr;
     int32_t animationDraws = 0;  // RENDERANIMFRAME draws in progress (a material may nest one)
@@ -403,7 +409,20 @@ private:
     void switchContext(int oldTarget, int newTarget);
     // The device context and context that drawing into a target uses.
     void contextOf(int target, HDC* dc, HGLRC* drawingContext) const;
+    // A pbuffer target that was made (it has a context of its own).
     bool isPbufferTarget(int index) const;
+    // The record of a target that was made (a pbuffer or uber memory), else null: one that could
+    // not be made draws into the window.
+    CRenderTargetOGL* madeTarget(int index) const;
+    // Whether what pair 0 draws into has its first row at the top of the picture (a pbuffer
+    // drawn with the upper-left origin): its pixel commands and the capture turn the rows.
+    bool drawsTopRowFirst() const;
+    // Looks glClipControl up once (a line when the driver lacks it).
+    void findClipControl();
+    // Places the raster position at pixel (x, y) of what is drawn into, also outside it, where
+    // glRasterPos alone would leave it invalid and the pixels undrawn: the position is set
+    // inside and moved by a bitmap of no pixels.
+    void placeRaster(int x, int y);
     // Draws into the window again, in its own context: the objects of the window are released
     // there.
     void returnToWindowContext();

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <memory>
 
 #include "foundation/debug_log.h"
@@ -18,6 +19,7 @@
 #include "script/expression.h"
 #include "script/records.h"
 #include "targets/statement_params.h"
+#include "render_gl/objects_ogl.h"
 #include "render_gl/textures_ogl.h"
 
 namespace {
@@ -77,6 +79,15 @@ GLenum uberInternalFormat(int colourBits, bool floatComponents) {
         default:
             return GL_RGBA8;
     }
+}
+
+// Turns a picture's rows end for end, in place.
+void reverseRows(Picture& picture) {
+    const size_t rowBytes = size_t(picture.width) * 4;
+    unsigned char* top = picture.pixels;
+    unsigned char* bottom = picture.pixels + rowBytes * size_t(picture.height - 1);
+    for (; top < bottom; top += rowBytes, bottom -= rowBytes)
+        std::swap_ranges(top, top + rowBytes, bottom);
 }
 
 const char* commandName(const CStatement* statement) {
@@ -212,29 +223,14 @@ void CBackEndOGL::releaseRenderTargets() {
 }
 
 Picture* CBackEndOGL::CaptureImage() {
-    // A name no render target has (-1) draws into the window's buffer: that is the frame.
+    // A name no render target has (-1) and a target that could not be made draw into the
+    // window's buffer: that is the frame.
     const DrawBufferPair& pair = drawBuffers[0];
     if (!context)
         return nullptr;
-    int width = windowWidth;
-    int height = windowHeight;
-    if (pair.target > 0) {
-        const CRenderTargetOGL* target =
-            pair.target < renderTargetCount ? renderTargets.data[pair.target] : nullptr;
-        // A target whose creation failed has nothing to read.
-        if (!target) {
-            DebugLog::print("capture: draw buffer 0 names render target %d, which is gone\n",
-                            pair.target);
-            return nullptr;
-        }
-        if (!target->pbufferContext && !target->uberMemory) {
-            DebugLog::print("capture: the render target %s was not made: it holds no frame\n",
-                            target->name);
-            return nullptr;
-        }
-        width = target->width;
-        height = target->height;
-    }
+    int width;
+    int height;
+    currentTargetSize(&width, &height);
     if (width <= 0 || height <= 0)
         return nullptr;
     Picture* picture = new Picture(width, height);
@@ -253,6 +249,10 @@ Picture* CBackEndOGL::CaptureImage() {
         delete picture;
         return nullptr;
     }
+    // The picture's rows run from the bottom of the frame up; a target drawn top row first holds
+    // them the other way round.
+    if (drawsTopRowFirst())
+        reverseRows(*picture);
     return picture;
 }
 
@@ -273,14 +273,58 @@ CRenderTargetOGL* CBackEndOGL::RenderTarget(int index) const {
     return renderTargets.data[index];
 }
 
+CRenderTargetOGL* CBackEndOGL::madeTarget(int index) const {
+    CRenderTargetOGL* record = RenderTarget(index);
+    return record && (record->pbufferContext || record->uberMemory) ? record : nullptr;
+}
+
 bool CBackEndOGL::isPbufferTarget(int index) const {
-    const CRenderTargetOGL* record = RenderTarget(index);
+    const CRenderTargetOGL* record = madeTarget(index);
     return record && !record->uberMemory;
+}
+
+bool CBackEndOGL::drawsTopRowFirst() const {
+    return clipControl && isPbufferTarget(drawBuffers[0].target);
+}
+
+namespace {
+
+// Whether the current context's extension string holds the name as a word.
+bool contextHasExtension(const char* name) {
+    const char* list = reinterpret_cast<const char*>(gl.glGetString(GL_EXTENSIONS));
+    const size_t length = strlen(name);
+    for (const char* found = list ? strstr(list, name) : nullptr; found;
+         found = strstr(found + 1, name))
+        if ((found == list || found[-1] == ' ') && (found[length] == ' ' || !found[length]))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+void CBackEndOGL::findClipControl() {
+    if (clipControlSought)
+        return;
+    clipControlSought = true;
+    if (contextHasExtension("GL_ARB_clip_control") && gl.wglGetProcAddress)
+        clipControl = fromGenericFunction<PFNGLCLIPCONTROLPROC>(
+            asGenericFunction(gl.wglGetProcAddress("glClipControl")));
+    if (!clipControl)
+        DebugLog::print(
+            "createpbuffer: this driver lacks glClipControl (GL_ARB_clip_control): render "
+            "targets are drawn with their first row at the bottom and show upside down as "
+            "textures\n");
 }
 
 void CBackEndOGL::CreateRenderTarget(CStatement* statement) {
     CRenderTargetOGL request;
     readRenderTargetRequest(statement, request);
+    // The empty name stands for the window in DRAWBUFFER: no lookup could find such a target.
+    if (!request.name[0]) {
+        DebugLog::print(
+            "createpbuffer: an empty name stands for the window; no render target is made\n");
+        return;
+    }
     // One target a name: a script may run CREATERENDERTARGET every frame. The same request keeps
     // the target (and what was drawn into it); another makes it again in place.
     for (int i = 1; i < renderTargetCount; ++i) {
@@ -503,6 +547,7 @@ void CBackEndOGL::makeRenderTarget(CRenderTargetOGL& made) {
             "createpbuffer: wglShareLists failed: the window's textures, programs "
             "and buffers cannot be used while drawing into %s\n",
             target->name);
+    findClipControl();
 }
 
 namespace {
@@ -564,6 +609,16 @@ void CBackEndOGL::switchContext(int oldTarget, int newTarget) {
     contextOf(newTarget, &newDC, &newContext);
     if (oldDC == newDC && oldContext == newContext)
         return;
+    // An object in the middle of its draw (a material block between its groups selects another
+    // target) has its arrays enabled in the old context: they are let go there, and the object
+    // points them again in the new one when the block returns. The draw may be recording into
+    // another object meanwhile, which this unbinding does not end.
+    if (boundObject && oldContext) {
+        CObjectOGL* const recording = recordingObject;
+        boundObject->Unbind(nullptr);
+        boundObject = nullptr;
+        recordingObject = recording;
+    }
     CarriedState state;
     if (oldContext)
         state.read();
@@ -572,6 +627,11 @@ void CBackEndOGL::switchContext(int oldTarget, int newTarget) {
         state.apply();
     if (newContext)
         CarryProgramPipelines();
+    // The origin at the upper left turns the picture in the viewport transform, after every
+    // matrix and program: the first row of the pbuffer, which its texture shows at t = 0, is
+    // the top of what was drawn. Facing is kept (the driver turns it with the origin).
+    if (clipControl && isPbufferTarget(newTarget))
+        clipControl(GL_UPPER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
 }
 
 void CBackEndOGL::returnToWindowContext() {
@@ -592,6 +652,18 @@ void CBackEndOGL::DrawBuffer(CStatement* statement) {
                 if (record->uberMemory)
                     gl.glAttachMemZEX(pair.buffer, 0);
     const int filled = render_target_ogl::readDrawBufferPairs(statement, *this, drawBuffers);
+    // A target that could not be made draws into the window's back buffer, as a name no
+    // target has does, and as on Direct3D 9, whose first slot cannot draw into nothing.
+    for (int i = 0; i < filled; ++i) {
+        const CRenderTargetOGL* record = RenderTarget(drawBuffers[i].target);
+        if (record && !madeTarget(drawBuffers[i].target)) {
+            DebugLog::print(
+                "%s: the render target %s was not made; it draws into the window's back "
+                "buffer\n",
+                commandName(statement), record->name);
+            drawBuffers[i].buffer = GL_BACK_LEFT;
+        }
+    }
     switchContext(old[0].target, drawBuffers[0].target);
     if (glExtensions.has_GL_ZEX_uber_buffers)
         for (int i = 0; i < filled; ++i)
@@ -606,6 +678,8 @@ void CBackEndOGL::DrawBuffer(CStatement* statement) {
     } else {
         gl.glDrawBuffer(drawBuffers[0].buffer);
     }
+    const bool refused = gl.glGetError() != GL_NO_ERROR;
+    dropGlErrors();
     // An auxiliary buffer the target lacks is said: GL refuses it and keeps the buffer it had.
     const GLenum buffer = drawBuffers[0].buffer;
     if (context && buffer >= GL_AUX0 && buffer <= GL_AUX3) {
@@ -616,6 +690,13 @@ void CBackEndOGL::DrawBuffer(CStatement* statement) {
             DebugLog::print("%s: BUFFER%d: the %s has %d auxiliary buffers\n",
                             commandName(statement), wanted,
                             drawBuffers[0].target > 0 ? "render target" : "window", auxBuffers);
+    }
+    // Drawing goes on into the buffer GL kept: the capture reads that one.
+    if (context && refused) {
+        GLint kept = 0;
+        gl.glGetIntegerv(GL_DRAW_BUFFER, &kept);
+        if (kept != 0)
+            drawBuffers[0].buffer = GLenum(kept);
     }
     dropGlErrors();
 }
@@ -658,7 +739,7 @@ void CBackEndOGL::ReleaseRenderTargetImage(const char* name, GLenum bindTarget, 
 void CBackEndOGL::currentTargetSize(int* width, int* height) const {
     *width = windowWidth;
     *height = windowHeight;
-    if (const CRenderTargetOGL* record = RenderTarget(drawBuffers[0].target)) {
+    if (const CRenderTargetOGL* record = madeTarget(drawBuffers[0].target)) {
         *width = record->width;
         *height = record->height;
     }
@@ -716,7 +797,11 @@ void CBackEndOGL::setPixelProjection() {
     currentTargetSize(&width, &height);
     gl.glMatrixMode(GL_PROJECTION);
     gl.glLoadIdentity();
-    gl.glOrtho(0, width, 0, height, 0, 1);
+    // In pixels of the buffer's rows, bottom row 0, wherever the origin of the viewport is.
+    if (drawsTopRowFirst())
+        gl.glOrtho(0, width, height, 0, 0, 1);
+    else
+        gl.glOrtho(0, width, 0, height, 0, 1);
     gl.glMatrixMode(GL_MODELVIEW);
     gl.glLoadIdentity();
     // The pixel projection replaces the scene's: its planes would cull what is drawn next, and
@@ -724,6 +809,17 @@ void CBackEndOGL::setPixelProjection() {
     modelview.SetIdentity();
     frustumValid = 0;
     projectionIsIdentity = false;
+}
+
+void CBackEndOGL::placeRaster(int x, int y) {
+    int width;
+    int height;
+    currentTargetSize(&width, &height);
+    const int insideX = x < 0 ? 0 : (x >= width ? width - 1 : x);
+    const int insideY = y < 0 ? 0 : (y >= height ? height - 1 : y);
+    gl.glRasterPos2i(insideX, insideY);
+    if (insideX != x || insideY != y)
+        gl.glBitmap(0, 0, 0, 0, GLfloat(x - insideX), GLfloat(y - insideY), nullptr);
 }
 
 void CBackEndOGL::beginPlainPixels() {
@@ -749,34 +845,48 @@ void CBackEndOGL::DrawImage(CStatement* statement) {
     std::unique_ptr<TgaPicture> picture(new TgaPicture(GetParamText(statement, 2)));
     if (!picture->pixels)
         return;
-    // The picture's first row is its top; glDrawPixels starts at the bottom.
-    const size_t rowBytes = size_t(picture->width) * 4;
-    unsigned char* flipped = static_cast<unsigned char*>(malloc(picture->byteCount()));
-    if (!flipped) {
-        DebugLog::print("DRAWIMAGE: no memory for %d x %d pixels\n", picture->width,
-                        picture->height);
-        return;
-    }
-    for (int row = 0; row < picture->height; ++row)
-        memcpy(flipped + rowBytes * size_t(picture->height - 1 - row),
-               picture->pixels + rowBytes * size_t(row), rowBytes);
+    // x and y place the picture's bottom-left corner in pixels from the bottom left of what is
+    // drawn into; the picture's first row is its top. glDrawPixels fills the buffer's rows
+    // upwards: those of the window from the bottom of the picture, those of a target drawn top
+    // row first from its top.
+    int width;
+    int height;
+    currentTargetSize(&width, &height);
+    int row = y;
+    if (drawsTopRowFirst())
+        row = height - y - picture->height;
+    else
+        reverseRows(*picture);
     setPixelProjection();
     beginPlainPixels();
-    gl.glRasterPos2i(x, y);
+    placeRaster(x, row);
     gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    gl.glDrawPixels(picture->width, picture->height, GL_RGBA, GL_UNSIGNED_BYTE, flipped);
+    gl.glDrawPixels(picture->width, picture->height, GL_RGBA, GL_UNSIGNED_BYTE, picture->pixels);
     endPlainPixels();
-    free(flipped);
 }
 
 void CBackEndOGL::CopyPixels(CStatement* statement) {
+    const int x = GetParamInt(statement, 1);
+    int y = GetParamInt(statement, 2);
+    const int blockWidth = GetParamInt(statement, 3);
+    const int blockHeight = GetParamInt(statement, 4);
+    const int toX = GetParamInt(statement, 5);
+    int toY = GetParamInt(statement, 6);
+    // The rows of a target drawn top row first are counted from its top: the block and its place
+    // are turned, and the copy keeps the rows' order.
+    if (drawsTopRowFirst()) {
+        int width;
+        int height;
+        currentTargetSize(&width, &height);
+        y = height - y - blockHeight;
+        toY = height - toY - blockHeight;
+    }
     gl.glReadBuffer(colourBuffer(GetParamInt(statement, 0)));
     setPixelProjection();
     beginPlainPixels();
-    gl.glRasterPos2i(GetParamInt(statement, 5), GetParamInt(statement, 6));
-    gl.glCopyPixels(GetParamInt(statement, 1), GetParamInt(statement, 2), GetParamInt(statement, 3),
-                    GetParamInt(statement, 4), GL_COLOR);
+    placeRaster(toX, toY);
+    gl.glCopyPixels(x, y, blockWidth, blockHeight, GL_COLOR);
     endPlainPixels();
 }
 

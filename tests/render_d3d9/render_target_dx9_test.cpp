@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -414,6 +415,71 @@ TEST_F(RenderTargetDX9Test, ADeviceObjectLeftAliveAtCloseIsReported) {
         << text;
     kept->Release();  // the last reference of the device goes with it
     FreeLibrary(library);
+}
+
+// Device steps of the capture that fail on request: each stands in for one method of the device
+// through a copy of the device's table of methods.
+HRESULT STDMETHODCALLTYPE failGetBackBuffer(IDirect3DDevice9*, UINT, UINT, D3DBACKBUFFER_TYPE,
+                                            IDirect3DSurface9**) {
+    return D3DERR_INVALIDCALL;
+}
+HRESULT STDMETHODCALLTYPE failCreateOffscreenPlainSurface(IDirect3DDevice9*, UINT, UINT, D3DFORMAT,
+                                                          D3DPOOL, IDirect3DSurface9**, HANDLE*) {
+    return D3DERR_OUTOFVIDEOMEMORY;
+}
+HRESULT STDMETHODCALLTYPE failGetRenderTargetData(IDirect3DDevice9*, IDirect3DSurface9*,
+                                                  IDirect3DSurface9*) {
+    return D3DERR_DEVICELOST;
+}
+
+// The slot of a virtual method in its table: this compiler's pointer to a virtual member holds
+// one more than the slot's byte offset.
+template <typename Method>
+int methodSlot(Method method) {
+    ptrdiff_t raw = 0;
+    static_assert(sizeof(method) >= sizeof(raw), "a pointer to a member holds the offset first");
+    memcpy(&raw, &method, sizeof(raw));
+    return int((raw - 1) / ptrdiff_t(sizeof(void*)));
+}
+
+// A capture whose device step fails gives no picture and says which step failed and why.
+TEST_F(RenderTargetDX9Test, ACaptureStepThatFailsIsSaid) {
+    run("", "COLORDEPTH(32);\nWINDOW(64, 48);\n");
+    const struct {
+        int slot;
+        void* replacement;
+        const char* line;
+    } cases[] = {
+        {methodSlot(&IDirect3DDevice9::GetBackBuffer), reinterpret_cast<void*>(&failGetBackBuffer),
+         "capture: GetBackBuffer failed: "},
+        {methodSlot(&IDirect3DDevice9::CreateOffscreenPlainSurface),
+         reinterpret_cast<void*>(&failCreateOffscreenPlainSurface),
+         "capture: CreateOffscreenPlainSurface failed: "},
+        {methodSlot(&IDirect3DDevice9::GetRenderTargetData),
+         reinterpret_cast<void*>(&failGetRenderTargetData),
+         "capture: GetRenderTargetData failed: "},
+    };
+    IDirect3DDevice9* device = backEnd->device;
+    void** methods = *reinterpret_cast<void***>(device);
+    constexpr int kMethods = 119;  // IUnknown's 3 and IDirect3DDevice9's 116
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        ASSERT_GT(c.slot, 2);
+        ASSERT_LT(c.slot, kMethods);
+        void* patched[kMethods];
+        memcpy(patched, methods, sizeof(patched));
+        patched[c.slot] = c.replacement;
+        *reinterpret_cast<void***>(device) = patched;
+        std::unique_ptr<Picture> picture(backEnd->CaptureImage());
+        *reinterpret_cast<void***>(device) = methods;
+        EXPECT_EQ(picture, nullptr);
+        const std::string text = log();
+        EXPECT_NE(text.find(c.line), std::string::npos) << text;
+    }
+    // Unpatched, the frame is read.
+    std::unique_ptr<Picture> picture(backEnd->CaptureImage());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->width, 64);
 }
 
 }  // namespace

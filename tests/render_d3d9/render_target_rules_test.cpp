@@ -127,21 +127,24 @@ TEST(DepthStencilFormatDX9, TheWindowAndTheTargetsShareOneTable) {
     EXPECT_EQ(depthStencilFormatDX9(24, 0), kFormatD24X8);
 }
 
-// Targets "a" (index 0), "b" (1) and "broken" (2, no surface); lookups ignore case.
+// Targets "a" (index 0, 64 x 64), "b" (1, 64 x 64), "broken" (2, no surface) and "big" (3,
+// 640 x 480); lookups ignore case.
 TargetLookupDX9 findTarget(const char* name, void*) {
-    const char* names[] = {"a", "b", "broken"};
-    for (int i = 0; i < 3; ++i)
+    const char* names[] = {"a", "b", "broken", "big"};
+    for (int i = 0; i < 4; ++i)
         if (strcasecmp(name, names[i]) == 0)
-            return {i, i != 2};
+            return {i, i != 2, i == 3 ? 640 : 64, i == 3 ? 480 : 64};
     return {};
 }
 
-// The slots as text: B back buffer, - nothing, a digit the target's index; then "!" when slot 0
-// was kept on the back buffer.
+// The slots as text: B back buffer, N the back buffer in place of a target that was not made, -
+// nothing, a digit the target's index; then "!" when slot 0 was kept on the back buffer.
 std::string slotsText(const DrawBufferPlanDX9& plan) {
     std::string text;
     for (const DrawSlotDX9& slot : plan.slots) {
-        if (slot.kind == kDrawIntoBackBuffer)
+        if (slot.kind == kDrawIntoBackBuffer && slot.notMadeTarget >= 0)
+            text += 'N';
+        else if (slot.kind == kDrawIntoBackBuffer)
             text += 'B';
         else if (slot.kind == kDrawIntoTarget)
             text += char('0' + slot.target);
@@ -168,11 +171,12 @@ const DrawBufferCase kDrawBufferCases[] = {
     // Slot 0 is never left empty.
     {"DRAWBUFFER(\"a\", 0);", "B---!"},
     {"DRAWBUFFER(0);", "B---!"},
-    {"DRAWBUFFER(\"broken\", 1);", "B---!"},
+    // A target that could not be made draws into the back buffer, in any slot.
+    {"DRAWBUFFER(\"broken\", 1);", "N---"},
     {"DRAWBUFFER(2.5);", "B---!"},
     {"DRAWBUFFERS(\"a\", 1, \"b\", 1);", "01--"},
     {"DRAWBUFFERS(1, 2.5, \"a\", 1);", "B0--"},
-    {"DRAWBUFFERS(\"a\", 1, \"b\", 0, \"broken\", 1, \"b\");", "0--1"},
+    {"DRAWBUFFERS(\"a\", 1, \"b\", 0, \"broken\", 1, \"b\");", "0-N1"},
     {"DRAWBUFFERS(\"a\", 1, 0, \"b\", 1);", "0-1-"},
     // Past the fourth slot nothing more is read.
     {"DRAWBUFFERS(1, 1, 1, 1, \"a\", 1);", "BBBB"},
@@ -193,6 +197,39 @@ TEST_F(DrawBufferPlanDX9Test, ParametersFillTheSlotsInOrder) {
         setvar_int(parser.get(), "i", 7, 0);
         setvar(parser.get(), "f", "1.5", 0);
         EXPECT_EQ(slotsText(planDrawBuffersDX9(statement, findTarget, nullptr)), c.wanted);
+    }
+}
+
+// The device draws nothing into slots of different sizes: slot 0 then draws alone. The back
+// buffer is 640 x 480 here, as "big" is.
+struct SlotSizeCase {
+    const char* statement;
+    int slotCount;
+    int otherSize;  // the slot found of another size, or -1
+    const char* wanted;
+};
+
+const SlotSizeCase kSlotSizeCases[] = {
+    {"DRAWBUFFERS(\"a\", 1, \"b\", 1);", 4, -1, "01--"},
+    {"DRAWBUFFERS(BACK, \"big\", 1);", 4, -1, "B3--"},
+    {"DRAWBUFFERS(BACK, \"a\", 1);", 4, 1, "B---"},
+    {"DRAWBUFFERS(\"a\", 1, \"b\", 1, BACK);", 4, 2, "0---"},
+    {"DRAWBUFFERS(\"a\", 1, 0, BACK);", 4, 2, "0---"},
+    // A slot the device lacks is no draw of its.
+    {"DRAWBUFFERS(\"a\", 1, \"b\", 1, BACK);", 2, -1, "01B-"},
+    // A target that was not made draws into the back buffer, of the window's size.
+    {"DRAWBUFFERS(\"a\", 1, \"broken\", 1);", 4, 1, "0---"},
+    {"DRAWBUFFER(\"a\", 1);", 4, -1, "0---"},
+};
+
+TEST_F(DrawBufferPlanDX9Test, SlotsOfAnotherSizeThanSlotZerosLeaveItDrawingAlone) {
+    for (const SlotSizeCase& c : kSlotSizeCases) {
+        SCOPED_TRACE(c.statement);
+        CStatement* statement = parse("", c.statement);
+        ASSERT_NE(statement, nullptr);
+        DrawBufferPlanDX9 plan = planDrawBuffersDX9(statement, findTarget, nullptr);
+        EXPECT_EQ(keepSlotZeroAloneForSizesDX9(plan, c.slotCount, 640, 480), c.otherSize);
+        EXPECT_EQ(slotsText(plan), c.wanted);
     }
 }
 

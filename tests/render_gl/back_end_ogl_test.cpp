@@ -414,9 +414,6 @@ TEST_F(BackEndOglTest, CaptureThatTheDriverRefusesGivesNoPicture) {
     run("FUNCTION(\"main\") { WINDOW(12, 5); }");
     g_readError = GL_INVALID_OPERATION;
     EXPECT_EQ(backEnd->CaptureImage(), nullptr);
-    g_readError = GL_NO_ERROR;
-    backEnd->drawBuffers[0].target = 3;  // no such render target
-    EXPECT_EQ(backEnd->CaptureImage(), nullptr);
     EXPECT_NE(
         folder.read("debug.log").find("capture: OpenGL refused to read the frame (error 0x0502)"),
         std::string::npos);

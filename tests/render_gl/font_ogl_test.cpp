@@ -266,6 +266,9 @@ TEST_F(PrintXYTest, TheTextProjectionSpansTheTargetBeingDrawnInto) {
         snprintf(target->name, sizeof(target->name), "rt");
         target->width = 128;
         target->height = 96;
+        // Made (a target that was not made draws into the window); an uber-buffer target needs
+        // no context switch and nothing of WGL at the end.
+        target->uberMemory = 1;
         *backEnd->renderTargets.At(1) = target;
         backEnd->renderTargetCount = 2;
         backEnd->drawBuffers[0].target = 1;

@@ -71,6 +71,21 @@ void APIENTRY fakeStencilMask(GLuint mask) {
     g_calls.push_back("StencilMask " + hex(mask));
 }
 
+void APIENTRY fakeClipControl(GLenum origin, GLenum depth) {
+    g_calls.push_back("ClipControl " + hex(origin) + " " + hex(depth));
+}
+bool g_clipControlListed = true;  // the extension string names GL_ARB_clip_control
+const GLubyte* APIENTRY fakeGetString(GLenum) {
+    return reinterpret_cast<const GLubyte*>(g_clipControlListed
+                                                ? "GL_ARB_multitexture GL_ARB_clip_control"
+                                                : "GL_ARB_multitexture GL_ARB_clip_control_x");
+}
+PROC WINAPI fakeGetProcAddress(LPCSTR name) {
+    return strcmp(name, "glClipControl") == 0
+               ? fromGenericFunction<PROC>(asGenericFunction(&fakeClipControl))
+               : nullptr;
+}
+
 template <typename T>
 T handle(intptr_t value) {
     return reinterpret_cast<T>(value);
@@ -122,7 +137,7 @@ protected:
             const int index = backEnd->renderTargetCount;
             if (name[0] == 'u') {
                 target->uberMemory = GLuint(100 + index);
-            } else {
+            } else if (name[0] != 'x') {  // "x..." could not be made
                 target->pbufferDC = handle<HDC>(10 + index);
                 target->pbufferContext = handle<HGLRC>(20 + index);
             }
@@ -211,6 +226,34 @@ TEST_F(DrawBufferTest, PairZeroDecidesWhichContextIsCurrent) {
                            "DrawBuffer 0x402",                       // pair 0 stays the window
                            "DrawBuffer 0x402",                       // an unknown name: window
                        }));
+}
+
+// A pbuffer's context draws with the origin at the upper left, so that its first row is the top
+// of its picture; a target that could not be made draws into the window's back buffer, with a
+// line, whatever buffer was asked for.
+TEST_F(DrawBufferTest, APbufferDrawsTopRowFirstAndATargetNotMadeDrawsIntoTheWindow) {
+    beforeRun = [&] { backEnd->clipControl = fakeClipControl; };
+    run("DRAWBUFFER(\"rt\", BACK); DRAWBUFFER(\"xbad\", FRONT); DRAWBUFFER(\"rt\", FRONT);"
+        "DRAWBUFFER(BACK);",
+        {"rt", "xbad"});
+    EXPECT_EQ(g_calls, (std::vector<std::string>{
+                           "MakeCurrent 11 21",
+                           "ClipControl 0x8CA2 0x935E",
+                           "DrawBuffer 0x402",
+                           "MakeCurrent 0 0",
+                           "DrawBuffer 0x402",  // xbad: the window's back
+                           "MakeCurrent 11 21",
+                           "ClipControl 0x8CA2 0x935E",
+                           "DrawBuffer 0x400",
+                           "MakeCurrent 0 0",
+                           "DrawBuffer 0x402",
+                       }));
+    DebugLog::close();
+    std::string text = folder.read("target.log");
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    EXPECT_EQ(text,
+              "DRAWBUFFER: the render target xbad was not made; it draws into the window's back "
+              "buffer\n");
 }
 
 // What the old context holds: clear colour (0.25, 0.5, 0.75, 1), a projection scaling x by 2 and
@@ -330,6 +373,7 @@ struct Lacks {
     bool window = false;
     bool pixelFormat = false;
     bool pbuffer = false;
+    bool clipControl = false;
 };
 
 class CreateRenderTargetTest : public DrawBufferTest {
@@ -349,6 +393,10 @@ protected:
         gl.wglCreateContext = fakeCreateContext;
         gl.wglShareLists = fakeShareLists;
         gl.wglMakeCurrent = fakeMakeCurrent;
+        g_clipControlListed = !lacks.clipControl;
+        g_formatAttributes.clear();
+        gl.glGetString = fakeGetString;
+        gl.wglGetProcAddress = fakeGetProcAddress;
         backEnd->context = lacks.window ? nullptr : handle<HGLRC>(2);
         backEnd->deviceContext = lacks.window ? nullptr : handle<HDC>(1);
         // The renderer has loaded the library, whose WGL functions a test may replace now.
@@ -466,10 +514,10 @@ TEST_F(CreateRenderTargetTest, ATargetMadeAgainWhileDrawnIntoStaysTheOneDrawnInt
     EXPECT_EQ(backEnd->drawBuffers[0].target, 1);
     EXPECT_EQ(g_calls, (std::vector<std::string>{
                            "CreatePbuffer 3 64x64", "CreateContext 50", "ShareLists 2 60",
-                           "MakeCurrent 50 60",  // DRAWBUFFER
+                           "MakeCurrent 50 60", "ClipControl 0x8CA2 0x935E",  // DRAWBUFFER
                            "MakeCurrent 1 2", "DeleteContext 60", "ReleasePbufferDC 40 50",
                            "DestroyPbuffer 40", "CreatePbuffer 3 32x32", "CreateContext 50",
-                           "ShareLists 2 60", "MakeCurrent 50 60"}));
+                           "ShareLists 2 60", "MakeCurrent 50 60", "ClipControl 0x8CA2 0x935E"}));
 }
 
 TEST_F(CreateRenderTargetTest, TheRecordKeepsItsRequestAndAuxiliaryCountPlusOne) {
@@ -509,6 +557,28 @@ TEST_F(CreateRenderTargetTest, FloatTargetsWithoutAFloatFormatExtensionAreSaidAn
 
 // A step of the pbuffer's making that fails, or that cannot be taken, is said in the words
 // users' tools match on for that step, with the reason after them; the record stays listed.
+TEST_F(CreateRenderTargetTest, ADriverWithoutClipControlIsSaidOnce) {
+    Lacks lacks;
+    lacks.clipControl = true;
+    create(
+        "CREATERENDERTARGET(\"rt\", 64, 64, 32, 0, 0); CREATERENDERTARGET(\"two\", 8, 8, 32, "
+        "0, 0);",
+        lacks);
+    EXPECT_EQ(backEnd->clipControl, nullptr);
+    EXPECT_EQ(log(),
+              "createpbuffer: this driver lacks glClipControl (GL_ARB_clip_control): render "
+              "targets are drawn with their first row at the bottom and show upside down as "
+              "textures\n");
+}
+
+TEST_F(CreateRenderTargetTest, AnEmptyNameMakesNoTarget) {
+    create("CREATERENDERTARGET(\"\", 64, 64, 32, 0, 0);");
+    EXPECT_EQ(backEnd->renderTargetCount, 1);
+    EXPECT_EQ(g_formatAttributes, "");
+    EXPECT_EQ(log(),
+              "createpbuffer: an empty name stands for the window; no render target is made\n");
+}
+
 TEST_F(CreateRenderTargetTest, EachFailedStepIsSaidAsThatStepsFailure) {
     const struct {
         const char* why;
