@@ -163,6 +163,7 @@ public:
     IDirect3DSurface9* defaultColorSurface = nullptr;
     IDirect3DSurface9* defaultDepthSurface = nullptr;
     D3DCAPS9 deviceCaps = {};
+    // PRINTXY's colour, set by COLOR3F, COLOR4F and MATERIALDIFFUSE.
     D3DCOLOR textColor = 0xFFFFFFFF;
     D3DCOLOR clearColor = 0;
     float clearDepth = 1.0f;
