@@ -156,16 +156,15 @@ int MatrixTrackTableDX9::FindKind(int matrix, int modifier) {
 }
 
 void MatrixTrackTableDX9::record(unsigned kind, unsigned constantRegister, unsigned row) {
-    // The same declaration again (a script that tracks in a loop between presents) replaces the
-    // earlier one: the later write of a register wins either way, and the list stays bounded.
-    for (unsigned i = 0; i < entries.count; ++i) {
-        const TrackEntryDX9& entry = entries.data[i];
-        if (entry.kind == kind && entry.constantRegister == constantRegister && entry.row == row) {
-            for (unsigned j = i + 1; j < entries.count; ++j) entries.data[j - 1] = entries.data[j];
-            --entries.count;
-            break;
-        }
-    }
+    // A register holds what its last declaration says: every earlier entry of the register, of
+    // whatever matrix and row, goes, or the next change of the earlier matrix would write its
+    // row back over the new one. A script that tracks in a loop between presents keeps one
+    // entry a register.
+    unsigned kept = 0;
+    for (unsigned i = 0; i < entries.count; ++i)
+        if (entries.data[i].constantRegister != constantRegister)
+            entries.data[kept++] = entries.data[i];
+    entries.count = kept;
     entries.Append({kind, constantRegister, row});
 }
 

@@ -103,7 +103,8 @@ class MatrixTrackTableDX9 {
 public:
     // VERTEXTRACKMATRIX with paramCount parameters. Null when the rows were recorded or the
     // statement is one the command ignores (three parameters and a register that is not a
-    // multiple of 4); otherwise the reason it was refused, with nothing recorded.
+    // multiple of 4); otherwise the reason it was refused, with nothing recorded. A register
+    // declared anew forgets its earlier declarations.
     const char* Track(int paramCount, int constantRegister, int matrix, int modifier, int row,
                       unsigned maxConstants);
     // The index of the kind of that matrix and modifier, appended when there is none; -1 when the

@@ -117,7 +117,8 @@ TEST(MatrixTrackTableDX9, RefusalsAndIgnoredStatementsRecordNothing) {
     // The last registers that fit.
     EXPECT_EQ(table.Track(3, 252, CONST_MODELVIEW, 0, 0, 256), nullptr);
     EXPECT_EQ(table.Track(4, 255, CONST_MODELVIEW, 0, 2, 256), nullptr);
-    EXPECT_EQ(table.entries.count, 5u);
+    // Register 255, declared anew, keeps only its last declaration.
+    EXPECT_EQ(table.entries.count, 4u);
 }
 
 TEST(MatrixTrackTableDX9, OneRowGoesWhereItIsAskedAndKindsAreShared) {
@@ -134,6 +135,42 @@ TEST(MatrixTrackTableDX9, OneRowGoesWhereItIsAskedAndKindsAreShared) {
     EXPECT_EQ(table.entries.count, 5u);
     table.Clear();
     EXPECT_TRUE(upload(table, kUploadAll, scene).empty());
+}
+
+// A register tracked anew holds what its last declaration says, whichever upload comes next:
+// an earlier declaration of the register, of another matrix or row, writes into it no more.
+TEST(MatrixTrackTableDX9, ANewDeclarationOfARegisterReplacesTheEarlierOnes) {
+    Scene scene;
+    scene.world.SetScaling(0.25f, 0.5f, 2);
+    scene.projection.SetTranslation(0, 0, 0.5f);
+    const struct {
+        int paramCount, constantRegister, matrix, row;
+        const char* what;
+    } kRetracks[] = {
+        {3, 0, CONST_PROJECTION, 0, "the whole matrix again, another matrix"},
+        {4, 2, CONST_PROJECTION, 2, "one row of another matrix"},
+        {4, 2, CONST_MODELVIEW_PROJECTION, 0, "another row of the same matrix"},
+    };
+    for (const auto& c : kRetracks) {
+        SCOPED_TRACE(c.what);
+        MatrixTrackTableDX9 table;
+        ASSERT_EQ(table.Track(3, 0, CONST_MODELVIEW_PROJECTION, 0, 0, 256), nullptr);
+        ASSERT_EQ(table.Track(c.paramCount, c.constantRegister, c.matrix, 0, c.row, 256), nullptr);
+        Matrix4 wanted = c.matrix == CONST_PROJECTION ? scene.projection
+                                                      : scene.world * scene.view * scene.projection;
+        for (TrackUploadDX9 kind : {kUploadModelview, kUploadProjection, kUploadAll}) {
+            const Registers got = upload(table, kind, scene);
+            const auto reg = got.find(unsigned(c.constantRegister));
+            if (reg == got.end())
+                continue;  // this upload does not cover the register's matrix
+            const int row = c.paramCount == 3 ? 0 : c.row;
+            EXPECT_EQ(reg->second, (std::vector<float>{wanted.m[row], wanted.m[row + 4],
+                                                       wanted.m[row + 8], wanted.m[row + 12]}))
+                << "upload " << kind;
+        }
+        // The MVP rows that the new declaration did not take are still tracked.
+        EXPECT_EQ(upload(table, kUploadModelview, scene).count(3), c.paramCount == 3 ? 0u : 1u);
+    }
 }
 
 TEST(MatrixTrackTableDX9, EachUploadWritesOnlyTheMatricesItCovers) {
