@@ -93,6 +93,22 @@ MatrixTargetDX9 matrixTargetDX9(int scriptMatrix) {
     return target;
 }
 
+void pixelCentreProjectionDX9(const float projection[16], unsigned width, unsigned height,
+                              float device[16]) {
+    // The projection followed by a move of the clip-space position by (-1 / width, 1 / height)
+    // times its w: half a pixel in normalised device coordinates, whatever the perspective.
+    const double moveX = width != 0 ? -1.0 / width : 0.0;
+    const double moveY = height != 0 ? 1.0 / height : 0.0;
+    float result[16];
+    memcpy(result, projection, sizeof result);
+    for (int row = 0; row < 4; ++row) {
+        const double w = projection[4 * row + 3];
+        result[4 * row + 0] = float(projection[4 * row + 0] + w * moveX);
+        result[4 * row + 1] = float(projection[4 * row + 1] + w * moveY);
+    }
+    memcpy(device, result, sizeof result);
+}
+
 bool isIdentityMatrixDX9(const float matrix[16]) {
     for (int i = 0; i < 16; ++i)
         if (matrix[i] != (i % 5 == 0 ? 1.0f : 0.0f))

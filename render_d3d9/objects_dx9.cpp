@@ -140,6 +140,7 @@ bool CObjectDX9::applyMaterial(const char* material, const char* filter, const c
 
 void CObjectDX9::bindForDrawing() {
     Bind(nullptr);
+    backEnd->MatchProjectionToTarget();
     backEnd->MatchTextureMatrices(texCoordSizes);
     backEnd->ApplySpecularSum();
 }

@@ -276,6 +276,54 @@ TEST(MatrixRulesDX9, ProductAppliesTheFirstFactorFirst) {
 
 namespace {
 
+// The device's projection puts every point half a pixel of the target left and up of where the
+// script's puts it, in normalised device coordinates, whatever the point's w: a point that
+// OpenGL draws on a pixel's centre lands on the whole coordinate where Direct3D 9 has it.
+TEST(PixelCentreProjectionDX9, MovesThePictureHalfAPixelOfTheTarget) {
+    Matrix4 ortho, perspective;
+    ortho.SetIdentity();
+    ortho.m[0] = 2.0f / 640;
+    ortho.m[5] = 2.0f / 480;
+    ortho.m[12] = -1;
+    ortho.m[13] = -1;
+    perspective.SetIdentity();
+    perspective.m[10] = -1.2f;
+    perspective.m[11] = -1;  // w = -z
+    perspective.m[14] = -2.2f;
+    perspective.m[15] = 0;
+    const struct {
+        const Matrix4* projection;
+        unsigned width, height;
+        Vector4 point;
+    } kCases[] = {
+        {&ortho, 640, 480, Vector4(100.5f, 200.5f, 0, 1)},
+        {&ortho, 128, 128, Vector4(0, 0, 0.5f, 1)},
+        {&perspective, 640, 480, Vector4(0.25f, -0.5f, -4, 1)},
+        {&perspective, 1024, 512, Vector4(1, 2, -8, 1)},
+    };
+    for (const auto& c : kCases) {
+        Matrix4 device;
+        pixelCentreProjectionDX9(c.projection->m, c.width, c.height, device.m);
+        const Vector4 script = c.projection->Transform(c.point);
+        const Vector4 got = device.Transform(c.point);
+        SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
+        EXPECT_FLOAT_EQ(got.w, script.w);
+        EXPECT_FLOAT_EQ(got.z, script.z);
+        EXPECT_NEAR(got.x / got.w, script.x / script.w - 1.0f / c.width, 1e-6);
+        EXPECT_NEAR(got.y / got.w, script.y / script.w + 1.0f / c.height, 1e-6);
+    }
+    // In pixels of a 640 x 480 window (y from the top, as Direct3D 9 counts): the centre of the
+    // pixel (100, 279), at (100.5, 200.5) from the bottom left, lands on (100, 279).
+    Matrix4 device;
+    pixelCentreProjectionDX9(ortho.m, 640, 480, device.m);
+    const Vector4 got = device.Transform(Vector4(100.5f, 200.5f, 0, 1));
+    EXPECT_NEAR((got.x + 1) * 320, 100.0, 1e-3);
+    EXPECT_NEAR((1 - got.y) * 240, 279.0, 1e-3);
+    // A target of no size leaves the matrix as it is.
+    pixelCentreProjectionDX9(perspective.m, 0, 0, device.m);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(device.m[i], perspective.m[i]);
+}
+
 // A 2-component coordinate reaches the device as (s, t, 1, 0), or as (s, t, 0, 1) on Wine when
 // the result is divided by q: the device matrix must move either as the script's matrix moves
 // (s, t, 0, 1).
