@@ -103,6 +103,10 @@ public:
     // Before an object draws: each unit's texture matrix in the form for the size of the
     // object's coordinate set of that number.
     void MatchTextureMatrices(const int texCoordSizes[8]);
+    // Before an object draws: the device's projection moved by half a pixel of the render
+    // target drawn into now (the window's or the selected target's), made again when the
+    // target's size is not the one it was made for.
+    void MatchProjectionToTarget();
 
     // ---- Render states, programs and the text colour (states_dx9.cpp) ----
     void Culling(CStatement* statement) override;
@@ -163,6 +167,7 @@ public:
     IDirect3DSurface9* defaultColorSurface = nullptr;
     IDirect3DSurface9* defaultDepthSurface = nullptr;
     D3DCAPS9 deviceCaps = {};
+    // PRINTXY's colour, set by COLOR3F, COLOR4F and MATERIALDIFFUSE.
     D3DCOLOR textColor = 0xFFFFFFFF;
     D3DCOLOR clearColor = 0;
     float clearDepth = 1.0f;
@@ -197,6 +202,9 @@ public:
     MatrixTrackTableDX9 trackTable;
     // PUSHMATRIX's saved world matrices; the count is the depth.
     GrowArray<D3DXMATRIX> worldStack;
+    // The render target size the device's projection was last moved for.
+    DWORD projectionTargetWidth = 0;
+    DWORD projectionTargetHeight = 0;
 
     // Which fixed-function stages hold a texture.
     static constexpr int kTextureStages = 8;
@@ -238,6 +246,8 @@ private:
     // ---- Matrices (matrices_dx9.cpp) ----
     void uploadTrackedRows(int upload, int genericIndex);
     void setTransform(uint32_t transform, const D3DXMATRIX& matrix);
+    // The device's projection: the matrix moved by half a pixel of the current render target.
+    void setDeviceProjection(const D3DXMATRIX& matrix);
     void setWorld(const D3DXMATRIX& matrix);
     void setProjection(const D3DXMATRIX& matrix);
     void applyTextureMatrix(int unit);

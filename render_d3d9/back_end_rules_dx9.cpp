@@ -66,13 +66,14 @@ uint32_t depthStencilFormatDX9(int zBufferDepth, int stencilDepth) {
 }
 
 uint32_t packClearColorDX9(double red, double green, double blue, double alpha) {
-    // Truncation toward zero, then the low byte: the conversion goes through a wide integer so
-    // a value beyond the int range does not overflow.
+    // Each channel is clamped to 0..1 first, as OpenGL clamps its colours (a channel of 1.5 is
+    // full, not the low byte of 382), then scaled and truncated toward zero; a NaN is 0.
     auto channel = [](double value) -> uint32_t {
-        double scaled = value * 255.0;
-        if (!(scaled > -9.0e18 && scaled < 9.0e18))
+        if (!(value > 0.0))
             return 0;
-        return uint32_t(int64_t(scaled)) & 0xFFu;
+        if (value >= 1.0)
+            return 255;
+        return uint32_t(value * 255.0);
     };
     return channel(alpha) << 24 | channel(red) << 16 | channel(green) << 8 | channel(blue);
 }

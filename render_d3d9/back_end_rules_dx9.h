@@ -68,8 +68,9 @@ PresentChoiceDX9 choosePresentParametersDX9(bool windowed, int width, int height
 // bits, D24X8 for any other depth, 0 (none) for 0.
 uint32_t depthStencilFormatDX9(int zBufferDepth, int stencilDepth);
 
-// A8R8G8B8 from the four channels scaled by 255, each truncated and cut to its low 8 bits
-// (1.5 gives 126: the script's values are not clamped).
+// A8R8G8B8 from the four channels, each clamped to 0..1 (as OpenGL clamps colours), scaled by
+// 255 and truncated: CLEARCOLOR's colour, and the text colour of COLOR3F, COLOR4F and
+// MATERIALDIFFUSE.
 uint32_t packClearColorDX9(double red, double green, double blue, double alpha);
 
 // The caps' shader version words as the script sees them: 30, 20, 11, 10 or 0 for vertex

@@ -2,6 +2,7 @@
 
 #include "foundation/debug_log.h"
 #include "render_d3d9/back_end_dx9.h"
+#include "render_d3d9/back_end_rules_dx9.h"
 #include "targets/target_owner.h"
 #include "script/expression.h"
 #include "script/records.h"
@@ -179,6 +180,9 @@ void CBackEndDX9::MaterialAmbient(CStatement* statement) {
 void CBackEndDX9::MaterialDiffuse(CStatement* statement) {
     material.Diffuse = fourColorParams(statement);
     setMaterial();
+    // OpenGL's MATERIALDIFFUSE sets its current colour too (the first three components, alpha
+    // 1), which its text takes: the text colour follows it here.
+    textColor = packClearColorDX9(material.Diffuse.r, material.Diffuse.g, material.Diffuse.b, 1.0);
 }
 void CBackEndDX9::MaterialSpecular(CStatement* statement) {
     material.Specular = fourColorParams(statement);

@@ -5,6 +5,9 @@
 //
 // Every command keeps its matrix whether or not the device exists yet; the device hears of it
 // only when there is one (the window's opening sets the three transforms from what was kept).
+// The device's projection is the script's moved by half a pixel of the render target drawn
+// into, so that pixel centres fall where OpenGL puts them; what the script reads back and the
+// tracked rows of PROJECTION and MODELVIEW_PROJECTION are the script's own matrix.
 #include <cmath>
 
 #include "foundation/debug_log.h"
@@ -80,8 +83,35 @@ void CBackEndDX9::FreeTrackedMatrices() {
 }
 
 void CBackEndDX9::setTransform(uint32_t transform, const D3DXMATRIX& matrix) {
-    if (device != nullptr && transform != kTransformNone)
-        device->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(transform), &matrix);
+    if (device == nullptr || transform == kTransformNone)
+        return;
+    if (transform == kTransformProjection) {
+        setDeviceProjection(matrix);
+        return;
+    }
+    device->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(transform), &matrix);
+}
+
+void CBackEndDX9::setDeviceProjection(const D3DXMATRIX& matrix) {
+    // The viewport is the whole render target drawn into: choosing a target resets it to the
+    // target's size, and no command sets another.
+    D3DVIEWPORT9 viewport = {};
+    if (FAILED(device->GetViewport(&viewport)))
+        viewport.Width = viewport.Height = 0;
+    D3DXMATRIX moved;
+    pixelCentreProjectionDX9(matrix, viewport.Width, viewport.Height, moved);
+    device->SetTransform(D3DTS_PROJECTION, &moved);
+    projectionTargetWidth = viewport.Width;
+    projectionTargetHeight = viewport.Height;
+}
+
+void CBackEndDX9::MatchProjectionToTarget() {
+    if (device == nullptr)
+        return;
+    D3DVIEWPORT9 viewport = {};
+    if (SUCCEEDED(device->GetViewport(&viewport)) &&
+        (viewport.Width != projectionTargetWidth || viewport.Height != projectionTargetHeight))
+        setDeviceProjection(projection);
 }
 
 void CBackEndDX9::setWorld(const D3DXMATRIX& matrix) {

@@ -93,6 +93,22 @@ MatrixTargetDX9 matrixTargetDX9(int scriptMatrix) {
     return target;
 }
 
+void pixelCentreProjectionDX9(const float projection[16], unsigned width, unsigned height,
+                              float device[16]) {
+    // The projection followed by a move of the clip-space position by (-1 / width, 1 / height)
+    // times its w: half a pixel in normalised device coordinates, whatever the perspective.
+    const double moveX = width != 0 ? -1.0 / width : 0.0;
+    const double moveY = height != 0 ? 1.0 / height : 0.0;
+    float result[16];
+    memcpy(result, projection, sizeof result);
+    for (int row = 0; row < 4; ++row) {
+        const double w = projection[4 * row + 3];
+        result[4 * row + 0] = float(projection[4 * row + 0] + w * moveX);
+        result[4 * row + 1] = float(projection[4 * row + 1] + w * moveY);
+    }
+    memcpy(device, result, sizeof result);
+}
+
 bool isIdentityMatrixDX9(const float matrix[16]) {
     for (int i = 0; i < 16; ++i)
         if (matrix[i] != (i % 5 == 0 ? 1.0f : 0.0f))
@@ -156,16 +172,15 @@ int MatrixTrackTableDX9::FindKind(int matrix, int modifier) {
 }
 
 void MatrixTrackTableDX9::record(unsigned kind, unsigned constantRegister, unsigned row) {
-    // The same declaration again (a script that tracks in a loop between presents) replaces the
-    // earlier one: the later write of a register wins either way, and the list stays bounded.
-    for (unsigned i = 0; i < entries.count; ++i) {
-        const TrackEntryDX9& entry = entries.data[i];
-        if (entry.kind == kind && entry.constantRegister == constantRegister && entry.row == row) {
-            for (unsigned j = i + 1; j < entries.count; ++j) entries.data[j - 1] = entries.data[j];
-            --entries.count;
-            break;
-        }
-    }
+    // A register holds what its last declaration says: every earlier entry of the register, of
+    // whatever matrix and row, goes, or the next change of the earlier matrix would write its
+    // row back over the new one. A script that tracks in a loop between presents keeps one
+    // entry a register.
+    unsigned kept = 0;
+    for (unsigned i = 0; i < entries.count; ++i)
+        if (entries.data[i].constantRegister != constantRegister)
+            entries.data[kept++] = entries.data[i];
+    entries.count = kept;
     entries.Append({kind, constantRegister, row});
 }
 

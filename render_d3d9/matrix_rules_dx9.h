@@ -47,6 +47,14 @@ struct MatrixTargetDX9 {
 // MATRIX0 to MATRIX7; anything else addresses nothing.
 MatrixTargetDX9 matrixTargetDX9(int scriptMatrix);
 
+// The device's form of the script's projection for a render target of width x height pixels:
+// the picture moved half a pixel left and half a pixel up. Direct3D 9 puts a pixel's centre on
+// whole coordinates of the target, OpenGL half a pixel in from its corner; moved so, the same
+// projection covers the same pixels and samples textures at the same places on both renderers.
+// A size of 0 leaves the matrix as it is.
+void pixelCentreProjectionDX9(const float projection[16], unsigned width, unsigned height,
+                              float device[16]);
+
 // Whether a matrix is the identity.
 bool isIdentityMatrixDX9(const float matrix[16]);
 
@@ -103,7 +111,8 @@ class MatrixTrackTableDX9 {
 public:
     // VERTEXTRACKMATRIX with paramCount parameters. Null when the rows were recorded or the
     // statement is one the command ignores (three parameters and a register that is not a
-    // multiple of 4); otherwise the reason it was refused, with nothing recorded.
+    // multiple of 4); otherwise the reason it was refused, with nothing recorded. A register
+    // declared anew forgets its earlier declarations.
     const char* Track(int paramCount, int constantRegister, int matrix, int modifier, int row,
                       unsigned maxConstants);
     // The index of the kind of that matrix and modifier, appended when there is none; -1 when the

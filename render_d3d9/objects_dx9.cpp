@@ -3,6 +3,7 @@
 #include "foundation/debug_log.h"
 #include "foundation/string_helpers.h"
 #include "render_d3d9/back_end_dx9.h"
+#include "targets/material_filter.h"
 #include "targets/target_owner.h"
 #include "script/commands.h"
 #include "script/expression.h"
@@ -139,6 +140,7 @@ bool CObjectDX9::applyMaterial(const char* material, const char* filter, const c
 
 void CObjectDX9::bindForDrawing() {
     Bind(nullptr);
+    backEnd->MatchProjectionToTarget();
     backEnd->MatchTextureMatrices(texCoordSizes);
     backEnd->ApplySpecularSum();
 }
@@ -180,29 +182,32 @@ void CObjectDX9::RenderGroups(const char* materialFilter) {
 
 namespace {
 
-// RENDEROBJECT and RENDEROBJECTMATERIAL reach the same operation; the command tells them apart.
-void renderNamedObject(CBackEndDX9& backEnd, CStatement* statement, int materialCommand) {
+// The object parameter 0 names, or null after the line that says so.
+CObjectDX9* objectToDraw(CBackEndDX9& backEnd, CStatement* statement) {
     CObjectDX9* object = backEnd.FindObject(GetParamText(statement, 0));
-    if (object == nullptr) {
+    if (object == nullptr)
         DebugLog::print("cannot find object %s\n", GetParamText(statement, 0));
-        return;
-    }
-    object->RenderGroups(statement->id == materialCommand ? GetParamText(statement, 1) : nullptr);
+    return object;
 }
 
 }  // namespace
 
+// RENDEROBJECT and RENDEROBJECTMATERIAL reach the same operation; the command tells them apart.
 void CBackEndDX9::RenderObject(CStatement* statement) {
-    renderNamedObject(*this, statement, CMD_RENDEROBJECTMATERIAL);
+    if (CObjectDX9* object = objectToDraw(*this, statement))
+        object->RenderGroups(MaterialFilter(statement, CMD_RENDEROBJECTMATERIAL).text());
 }
 
 void CBackEndDX9::RenderSortedObject(CStatement* statement) {
     // Nothing is sorted: the groups are drawn in their recorded order.
-    renderNamedObject(*this, statement, CMD_RENDERSORTEDOBJECTMATERIAL);
+    if (CObjectDX9* object = objectToDraw(*this, statement))
+        object->RenderGroups(MaterialFilter(statement, CMD_RENDERSORTEDOBJECTMATERIAL).text());
 }
 
 void CBackEndDX9::RenderObjectImmediate(CStatement* statement) {
-    // Only the visibility test would run, and it always passes: nothing is drawn or counted.
+    // Only the visibility test would run, and it always passes: nothing is drawn or counted. A
+    // name no object has is said as the other forms say it.
+    objectToDraw(*this, statement);
 }
 
 void CBackEndDX9::Tesselate(CStatement* statement) {

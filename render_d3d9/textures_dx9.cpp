@@ -105,10 +105,10 @@ DWORD CTextureDX9::wantedUsage() const {
 }
 
 void CTextureDX9::CreateTexture() {
-    makeTexture(width, height, depth);
+    makeTexture(width, height, depth, 0);
 }
 
-void CTextureDX9::makeTexture(UINT levelWidth, UINT levelHeight, UINT levelDepth) {
+void CTextureDX9::makeTexture(UINT levelWidth, UINT levelHeight, UINT levelDepth, UINT levels) {
     IDirect3DDevice9* d3d = device();
     if (texture != nullptr || d3d == nullptr)
         return;
@@ -119,17 +119,17 @@ void CTextureDX9::makeTexture(UINT levelWidth, UINT levelHeight, UINT levelDepth
     switch (kind) {
         case kTextureVolume:
             result =
-                d3d->CreateVolumeTexture(levelWidth, levelHeight, levelDepth, 0, usage,
+                d3d->CreateVolumeTexture(levelWidth, levelHeight, levelDepth, levels, usage,
                                          surfaceFormat, D3DPOOL_MANAGED, &volumeTexture, nullptr);
             texture = SUCCEEDED(result) ? volumeTexture : nullptr;
             break;
         case kTextureCube:
-            result = d3d->CreateCubeTexture(levelWidth, 0, usage, surfaceFormat, D3DPOOL_MANAGED,
-                                            &cubeTexture, nullptr);
+            result = d3d->CreateCubeTexture(levelWidth, levels, usage, surfaceFormat,
+                                            D3DPOOL_MANAGED, &cubeTexture, nullptr);
             texture = SUCCEEDED(result) ? cubeTexture : nullptr;
             break;
         default:
-            result = d3d->CreateTexture(levelWidth, levelHeight, 0, usage, surfaceFormat,
+            result = d3d->CreateTexture(levelWidth, levelHeight, levels, usage, surfaceFormat,
                                         D3DPOOL_MANAGED, &texture2D, nullptr);
             texture = SUCCEEDED(result) ? texture2D : nullptr;
             break;
@@ -172,44 +172,41 @@ void copySurface(IDirect3DSurface9* from, IDirect3DSurface9* to) {
 
 }  // namespace
 
-void CTextureDX9::refitTexture() {
-    if (texture == nullptr || borrowed)
-        return;
-    const bool formatChanged = surfaceFormat != createdFormat;
-    if (!formatChanged && wantedUsage() == createdUsage)
-        return;
+void CTextureDX9::remakeTexture(UINT levelWidth, UINT levelHeight, UINT levels, UINT keptLevels) {
     IDirect3DBaseTexture9* old = texture;
     IDirect3DTexture9* old2D = texture2D;
     IDirect3DCubeTexture9* oldCube = cubeTexture;
-    // Level 0 keeps its size when only the levels change (the block's size has moved on to the
-    // level it uploads now); a texture of another format is made as a first upload makes it.
-    D3DSURFACE_DESC levelZero = {};
-    levelZero.Width = width;
-    levelZero.Height = height;
-    if (!formatChanged && old2D)
-        old2D->GetLevelDesc(0, &levelZero);
-    else if (!formatChanged && oldCube)
-        oldCube->GetLevelDesc(0, &levelZero);
+    IDirect3DVolumeTexture9* oldVolume = volumeTexture;
+    const D3DFORMAT oldFormat = createdFormat;
+    const DWORD oldUsage = createdUsage;
     texture = nullptr;
     texture2D = nullptr;
     volumeTexture = nullptr;
     cubeTexture = nullptr;
-    makeTexture(levelZero.Width, levelZero.Height, depth);
-    // Real levels in place of automatic ones keep the level 0 uploaded so far; a texture of
-    // another format starts empty, since no texel may keep the old layout.
-    if (texture != nullptr && !formatChanged) {
-        const int faces = kind == kTextureCube ? 6 : 1;
+    makeTexture(levelWidth, levelHeight, depth, levels);
+    if (texture == nullptr) {
+        // The new one could not be made (and has said so): the texture stays as it was.
+        texture = old;
+        texture2D = old2D;
+        cubeTexture = oldCube;
+        volumeTexture = oldVolume;
+        createdFormat = oldFormat;
+        createdUsage = oldUsage;
+        return;
+    }
+    const int faces = kind == kTextureCube ? 6 : 1;
+    for (UINT level = 0; level < keptLevels; ++level)
         for (int face = 0; face < faces; ++face) {
             IDirect3DSurface9* from = nullptr;
             IDirect3DSurface9* to = nullptr;
             HRESULT gotFrom = E_FAIL, gotTo = E_FAIL;
             if (kind == kTextureCube && oldCube && cubeTexture) {
                 const D3DCUBEMAP_FACES which = static_cast<D3DCUBEMAP_FACES>(face);
-                gotFrom = oldCube->GetCubeMapSurface(which, 0, &from);
-                gotTo = cubeTexture->GetCubeMapSurface(which, 0, &to);
+                gotFrom = oldCube->GetCubeMapSurface(which, level, &from);
+                gotTo = cubeTexture->GetCubeMapSurface(which, level, &to);
             } else if (kind == kTexture2D && old2D && texture2D) {
-                gotFrom = old2D->GetSurfaceLevel(0, &from);
-                gotTo = texture2D->GetSurfaceLevel(0, &to);
+                gotFrom = old2D->GetSurfaceLevel(level, &from);
+                gotTo = texture2D->GetSurfaceLevel(level, &to);
             }
             if (SUCCEEDED(gotFrom) && SUCCEEDED(gotTo) && from && to)
                 copySurface(from, to);
@@ -218,8 +215,51 @@ void CTextureDX9::refitTexture() {
             if (to)
                 to->Release();
         }
-    }
     old->Release();
+}
+
+bool CTextureDX9::levelZeroSize(UINT& levelWidth, UINT& levelHeight) const {
+    D3DSURFACE_DESC levelZero = {};
+    if (!(texture2D && SUCCEEDED(texture2D->GetLevelDesc(0, &levelZero))) &&
+        !(cubeTexture && SUCCEEDED(cubeTexture->GetLevelDesc(0, &levelZero))))
+        return false;
+    levelWidth = levelZero.Width;
+    levelHeight = levelZero.Height;
+    return true;
+}
+
+void CTextureDX9::refitTexture() {
+    if (texture == nullptr || borrowed)
+        return;
+    const bool formatChanged = surfaceFormat != createdFormat;
+    if (!formatChanged && wantedUsage() == createdUsage)
+        return;
+    // A texture of another format is made as a first upload makes it and starts empty, since no
+    // texel may keep the old layout. Real levels in place of automatic ones keep the level 0
+    // uploaded so far, and its size (the block's size has moved on to the level it uploads now).
+    UINT levelWidth = width, levelHeight = height;
+    if (!formatChanged)
+        levelZeroSize(levelWidth, levelHeight);
+    remakeTexture(levelWidth, levelHeight, 0, formatChanged ? 0 : 1);
+    if (formatChanged && createdFormat == surfaceFormat)
+        highestLevelGiven = -1;
+}
+
+void CTextureDX9::EndDefinition() {
+    fitLevelsToGiven();
+}
+
+void CTextureDX9::fitLevelsToGiven() {
+    // Automatic levels are all there; a volume's chain is always uploaded to its end; a
+    // render target's texture is not this block's.
+    if (texture == nullptr || borrowed || (createdUsage & D3DUSAGE_AUTOGENMIPMAP) != 0 ||
+        kind == kTextureVolume || highestLevelGiven < 0)
+        return;
+    const UINT levels = UINT(highestLevelGiven) + 1;
+    UINT levelWidth = 0, levelHeight = 0;
+    if (levels >= texture->GetLevelCount() || !levelZeroSize(levelWidth, levelHeight))
+        return;
+    remakeTexture(levelWidth, levelHeight, levels, levels);
 }
 
 void CTextureDX9::TexUpload(CStatement* statement) {
@@ -314,6 +354,7 @@ void CTextureDX9::uploadLevel(uint32_t face, unsigned level, const FloatImage* s
             // The texels take the layout of the level itself, whatever was chosen since.
             convertTexelsDX9(uint32_t(description.Format), destination, texels);
             volume->UnlockBox();
+            noteLevelGiven(level);
         }
         volume->Release();
         return;
@@ -339,8 +380,14 @@ void CTextureDX9::uploadLevel(uint32_t face, unsigned level, const FloatImage* s
         texels.depth = 1;
         convertTexelsDX9(uint32_t(description.Format), destination, texels);
         surface->UnlockRect();
+        noteLevelGiven(level);
     }
     surface->Release();
+}
+
+void CTextureDX9::noteLevelGiven(unsigned level) {
+    if (int(level) > highestLevelGiven)
+        highestLevelGiven = int(level);
 }
 
 IDirect3DBaseTexture9* CTextureDX9::GetTexture() {

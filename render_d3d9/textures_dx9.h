@@ -27,6 +27,8 @@ public:
     void Anisotropy(CStatement* statement) override;
     void AddressMode(CStatement* statement) override;
     void TexBindToRenderTarget(CStatement* statement) override;
+    // The block has ended: a texture of real levels keeps those it was given and no more.
+    void EndDefinition() override;
 
     void ChooseFormat();
     // Makes the texture of the current kind when there is none yet, in the chosen format, with
@@ -63,17 +65,28 @@ public:
     bool borrowed = false;
     // A TEXUPLOAD of a level above 0 has run: the texture has real levels.
     bool ownLevels = false;
+    // The highest level an upload has written into the texture, -1 for none.
+    int highestLevelGiven = -1;
     CStatement* definition = nullptr;
 
 private:
     IDirect3DDevice9* device() const;
     // Automatic levels, or none.
     DWORD wantedUsage() const;
-    // CreateTexture with a level 0 of that size.
-    void makeTexture(UINT levelWidth, UINT levelHeight, UINT levelDepth);
+    // CreateTexture with a level 0 of that size and that many levels (0: the whole chain).
+    void makeTexture(UINT levelWidth, UINT levelHeight, UINT levelDepth, UINT levels);
+    // Makes the texture again with a level 0 of that size and that many levels, its first
+    // keptLevels levels of every face copied across; when it cannot be made the old one stays.
+    void remakeTexture(UINT levelWidth, UINT levelHeight, UINT levels, UINT keptLevels);
+    // The size of level 0 of a 2D or cube texture; false for any other.
+    bool levelZeroSize(UINT& levelWidth, UINT& levelHeight) const;
     // Makes the texture again when the chosen format or the levels it needs no longer fit the
     // one made; real levels in place of automatic ones keep level 0.
     void refitTexture();
+    // A texture of real levels ends at the last level the block gave: OpenGL samples no level
+    // past it, and a level never written would be sampled as black.
+    void fitLevelsToGiven();
+    void noteLevelGiven(unsigned level);
     // Converts the image into one level (of one face); the image keeps its own size and only what
     // lies inside the level is written.
     void uploadLevel(uint32_t face, unsigned level, const FloatImage* source);

@@ -16,6 +16,7 @@
 #include "script/commands.h"
 #include "script/expression.h"
 #include "script/records.h"
+#include "targets/material_filter.h"
 #include "targets/target_owner.h"
 
 namespace {
@@ -525,21 +526,11 @@ CObjectOGL* objectToDraw(const CBackEndOGL& backEnd, CStatement* statement) {
     return object;
 }
 
-// Parameter 1 of the MATERIAL forms, kept while the material blocks run.
-struct Filter {
-    Filter(CStatement* statement, int materialForm)
-        : given(statement && statement->id == materialForm),
-          name(given ? GetParamText(statement, 1) : nullptr) {}
-    const char* text() const { return given ? name.buffer : nullptr; }
-    bool given;
-    NameCopy name;
-};
-
 }  // namespace
 
 void CBackEndOGL::RenderObject(CStatement* statement) {
     if (CObjectOGL* object = objectToDraw(*this, statement))
-        object->Render(Filter(statement, CMD_RENDEROBJECTMATERIAL).text());
+        object->Render(MaterialFilter(statement, CMD_RENDEROBJECTMATERIAL).text());
 }
 
 void CBackEndOGL::RenderObjectImmediate(CStatement* statement) {
@@ -549,7 +540,7 @@ void CBackEndOGL::RenderObjectImmediate(CStatement* statement) {
 
 void CBackEndOGL::RenderSortedObject(CStatement* statement) {
     if (CObjectOGL* object = objectToDraw(*this, statement))
-        object->RenderSorted(Filter(statement, CMD_RENDERSORTEDOBJECTMATERIAL).text());
+        object->RenderSorted(MaterialFilter(statement, CMD_RENDERSORTEDOBJECTMATERIAL).text());
 }
 
 void CBackEndOGL::Tesselate(CStatement* statement) {

@@ -328,4 +328,43 @@ TEST_F(BackEndDX9Test, TextureFormatsAreCheckedAgainstTheDisplayMode) {
     EXPECT_FALSE(backEnd->CheckTextureFormat(D3DFMT_R8G8B8));
 }
 
+// A texture whose block uploads levels of its own keeps, once the block has ended, the levels up
+// to the last one it uploaded: no level it never wrote is there to be sampled. Automatic levels
+// and the chain of COLORMIPMAPS are whole.
+TEST_F(BackEndDX9Test, ATextureOfItsOwnLevelsEndsAtTheLastLevelGiven) {
+    run("TEXTURE(\"own\") {\n"
+        "  TEXSIZE(8, 8); SETPIXEL2D(0, 0, 1, 0, 0, 1); TEXUPLOAD(TEXTURE_2D, 0);\n"
+        "  TEXSIZE(4, 4); SETPIXEL2D(0, 0, 0, 1, 0, 1); TEXUPLOAD(TEXTURE_2D, 1); }\n"
+        "TEXTURE(\"chain\") {\n"
+        "  TEXSIZE(8, 8); SETPIXEL2D(0, 0, 1, 0, 0, 1); TEXUPLOAD(TEXTURE_2D, 0, COLORMIPMAPS); }\n"
+        "TEXTURE(\"cube\") {\n"
+        "  TEXSIZE(8, 8); SETPIXEL2D(0, 0, 1, 0, 0, 1); TEXUPLOAD(TEXTURE_CUBE_XPOS, 0);\n"
+        "  TEXSIZE(4, 4); SETPIXEL2D(0, 0, 0, 1, 0, 1); TEXUPLOAD(TEXTURE_CUBE_XPOS, 1);\n"
+        "  TEXSIZE(2, 2); SETPIXEL2D(0, 0, 0, 0, 1, 1); TEXUPLOAD(TEXTURE_CUBE_XPOS, 2); }\n"
+        "FUNCTION(\"main\") { WINDOW(32, 32); }\n");
+    const struct {
+        const char* name;
+        DWORD levels;
+    } kTextures[] = {{"own", 2}, {"chain", 4}, {"cube", 3}};
+    for (const auto& c : kTextures) {
+        SCOPED_TRACE(c.name);
+        CTextureDX9* texture = backEnd->FindTexture(c.name);
+        ASSERT_NE(texture, nullptr);
+        ASSERT_NE(texture->texture, nullptr);
+        EXPECT_EQ(texture->texture->GetLevelCount(), c.levels);
+    }
+    // Level 0 of the one made again is the 8 x 8 first uploaded, texels and all.
+    CTextureDX9* own = backEnd->FindTexture("own");
+    D3DSURFACE_DESC levelZero = {};
+    ASSERT_EQ(own->texture2D->GetLevelDesc(0, &levelZero), D3D_OK);
+    EXPECT_EQ(levelZero.Width, 8u);
+    D3DLOCKED_RECT locked = {};
+    for (UINT level = 0; level < 2; ++level) {
+        ASSERT_EQ(own->texture2D->LockRect(level, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+        EXPECT_EQ(*static_cast<const DWORD*>(locked.pBits), level == 0 ? 0xFFFF0000u : 0xFF00FF00u)
+            << "level " << level;
+        own->texture2D->UnlockRect(level);
+    }
+}
+
 }  // namespace

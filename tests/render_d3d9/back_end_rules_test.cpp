@@ -87,18 +87,27 @@ TEST(PresentParametersDX9, DepthsChooseFormatsAndTheWindowItsSize) {
     }
 }
 
-TEST(ClearColorDX9, ChannelsAreScaledTruncatedAndCutToAByte) {
-    EXPECT_EQ(packClearColorDX9(1, 0, 0, 1), 0xFFFF0000u);
-    EXPECT_EQ(packClearColorDX9(0.2, 0.4, 0.6, 1.0), 0xFF336699u);
-    EXPECT_EQ(packClearColorDX9(0, 0, 1, 0), 0x000000FFu);
-    // 0.999 * 255 = 254.7 truncates to 254.
-    EXPECT_EQ(packClearColorDX9(0.999, 0, 0, 0), 0x00FE0000u);
-    // Not clamped: 1.5 * 255 = 382 = 0x17E keeps its low byte 0x7E (126).
-    EXPECT_EQ(packClearColorDX9(1.5, 0, 0, 0), 0x007E0000u);
-    // A negative value: -1 * 255 = -255, whose low byte is 0x01.
-    EXPECT_EQ(packClearColorDX9(0, -1, 0, 0), 0x00000100u);
-    // Values no integer holds give 0 rather than undefined behaviour.
-    EXPECT_EQ(packClearColorDX9(NAN, 1e300, -INFINITY, 1), 0xFF000000u);
+TEST(ClearColorDX9, ChannelsAreClampedScaledAndTruncated) {
+    const struct {
+        double red, green, blue, alpha;
+        uint32_t wanted;
+    } kCases[] = {
+        {1, 0, 0, 1, 0xFFFF0000u},
+        {0.2, 0.4, 0.6, 1.0, 0xFF336699u},
+        {0, 0, 1, 0, 0x000000FFu},
+        // 0.999 * 255 = 254.7 truncates to 254.
+        {0.999, 0, 0, 0, 0x00FE0000u},
+        // Outside 0 to 1 the channel is clamped, as OpenGL clamps: 1.5 is full, not 382's low
+        // byte 126; -0.5 and -1 are 0, not 129 and 1.
+        {1.5, -0.5, 2.0, 1, 0xFFFF00FFu},
+        {0, -1, 0, 0, 0x00000000u},
+        {0, 0, 0, 1e300, 0xFF000000u},
+        // A NaN is 0; the infinities clamp like any other value.
+        {NAN, INFINITY, -INFINITY, 1, 0xFF00FF00u},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(packClearColorDX9(c.red, c.green, c.blue, c.alpha), c.wanted)
+            << c.red << " " << c.green << " " << c.blue << " " << c.alpha;
 }
 
 TEST(ShaderVersionsDX9, CapsWordsMapToTheScriptsNumbers) {

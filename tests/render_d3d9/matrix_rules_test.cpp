@@ -117,7 +117,8 @@ TEST(MatrixTrackTableDX9, RefusalsAndIgnoredStatementsRecordNothing) {
     // The last registers that fit.
     EXPECT_EQ(table.Track(3, 252, CONST_MODELVIEW, 0, 0, 256), nullptr);
     EXPECT_EQ(table.Track(4, 255, CONST_MODELVIEW, 0, 2, 256), nullptr);
-    EXPECT_EQ(table.entries.count, 5u);
+    // Register 255, declared anew, keeps only its last declaration.
+    EXPECT_EQ(table.entries.count, 4u);
 }
 
 TEST(MatrixTrackTableDX9, OneRowGoesWhereItIsAskedAndKindsAreShared) {
@@ -134,6 +135,42 @@ TEST(MatrixTrackTableDX9, OneRowGoesWhereItIsAskedAndKindsAreShared) {
     EXPECT_EQ(table.entries.count, 5u);
     table.Clear();
     EXPECT_TRUE(upload(table, kUploadAll, scene).empty());
+}
+
+// A register tracked anew holds what its last declaration says, whichever upload comes next:
+// an earlier declaration of the register, of another matrix or row, writes into it no more.
+TEST(MatrixTrackTableDX9, ANewDeclarationOfARegisterReplacesTheEarlierOnes) {
+    Scene scene;
+    scene.world.SetScaling(0.25f, 0.5f, 2);
+    scene.projection.SetTranslation(0, 0, 0.5f);
+    const struct {
+        int paramCount, constantRegister, matrix, row;
+        const char* what;
+    } kRetracks[] = {
+        {3, 0, CONST_PROJECTION, 0, "the whole matrix again, another matrix"},
+        {4, 2, CONST_PROJECTION, 2, "one row of another matrix"},
+        {4, 2, CONST_MODELVIEW_PROJECTION, 0, "another row of the same matrix"},
+    };
+    for (const auto& c : kRetracks) {
+        SCOPED_TRACE(c.what);
+        MatrixTrackTableDX9 table;
+        ASSERT_EQ(table.Track(3, 0, CONST_MODELVIEW_PROJECTION, 0, 0, 256), nullptr);
+        ASSERT_EQ(table.Track(c.paramCount, c.constantRegister, c.matrix, 0, c.row, 256), nullptr);
+        Matrix4 wanted = c.matrix == CONST_PROJECTION ? scene.projection
+                                                      : scene.world * scene.view * scene.projection;
+        for (TrackUploadDX9 kind : {kUploadModelview, kUploadProjection, kUploadAll}) {
+            const Registers got = upload(table, kind, scene);
+            const auto reg = got.find(unsigned(c.constantRegister));
+            if (reg == got.end())
+                continue;  // this upload does not cover the register's matrix
+            const int row = c.paramCount == 3 ? 0 : c.row;
+            EXPECT_EQ(reg->second, (std::vector<float>{wanted.m[row], wanted.m[row + 4],
+                                                       wanted.m[row + 8], wanted.m[row + 12]}))
+                << "upload " << kind;
+        }
+        // The MVP rows that the new declaration did not take are still tracked.
+        EXPECT_EQ(upload(table, kUploadModelview, scene).count(3), c.paramCount == 3 ? 0u : 1u);
+    }
 }
 
 TEST(MatrixTrackTableDX9, EachUploadWritesOnlyTheMatricesItCovers) {
@@ -238,6 +275,54 @@ TEST(MatrixRulesDX9, ProductAppliesTheFirstFactorFirst) {
 }  // namespace
 
 namespace {
+
+// The device's projection puts every point half a pixel of the target left and up of where the
+// script's puts it, in normalised device coordinates, whatever the point's w: a point that
+// OpenGL draws on a pixel's centre lands on the whole coordinate where Direct3D 9 has it.
+TEST(PixelCentreProjectionDX9, MovesThePictureHalfAPixelOfTheTarget) {
+    Matrix4 ortho, perspective;
+    ortho.SetIdentity();
+    ortho.m[0] = 2.0f / 640;
+    ortho.m[5] = 2.0f / 480;
+    ortho.m[12] = -1;
+    ortho.m[13] = -1;
+    perspective.SetIdentity();
+    perspective.m[10] = -1.2f;
+    perspective.m[11] = -1;  // w = -z
+    perspective.m[14] = -2.2f;
+    perspective.m[15] = 0;
+    const struct {
+        const Matrix4* projection;
+        unsigned width, height;
+        Vector4 point;
+    } kCases[] = {
+        {&ortho, 640, 480, Vector4(100.5f, 200.5f, 0, 1)},
+        {&ortho, 128, 128, Vector4(0, 0, 0.5f, 1)},
+        {&perspective, 640, 480, Vector4(0.25f, -0.5f, -4, 1)},
+        {&perspective, 1024, 512, Vector4(1, 2, -8, 1)},
+    };
+    for (const auto& c : kCases) {
+        Matrix4 device;
+        pixelCentreProjectionDX9(c.projection->m, c.width, c.height, device.m);
+        const Vector4 script = c.projection->Transform(c.point);
+        const Vector4 got = device.Transform(c.point);
+        SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
+        EXPECT_FLOAT_EQ(got.w, script.w);
+        EXPECT_FLOAT_EQ(got.z, script.z);
+        EXPECT_NEAR(got.x / got.w, script.x / script.w - 1.0f / c.width, 1e-6);
+        EXPECT_NEAR(got.y / got.w, script.y / script.w + 1.0f / c.height, 1e-6);
+    }
+    // In pixels of a 640 x 480 window (y from the top, as Direct3D 9 counts): the centre of the
+    // pixel (100, 279), at (100.5, 200.5) from the bottom left, lands on (100, 279).
+    Matrix4 device;
+    pixelCentreProjectionDX9(ortho.m, 640, 480, device.m);
+    const Vector4 got = device.Transform(Vector4(100.5f, 200.5f, 0, 1));
+    EXPECT_NEAR((got.x + 1) * 320, 100.0, 1e-3);
+    EXPECT_NEAR((1 - got.y) * 240, 279.0, 1e-3);
+    // A target of no size leaves the matrix as it is.
+    pixelCentreProjectionDX9(perspective.m, 0, 0, device.m);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(device.m[i], perspective.m[i]);
+}
 
 // A 2-component coordinate reaches the device as (s, t, 1, 0), or as (s, t, 0, 1) on Wine when
 // the result is divided by q: the device matrix must move either as the script's matrix moves
