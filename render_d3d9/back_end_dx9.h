@@ -16,6 +16,7 @@
 #include "foundation/grow_array.h"
 #include "render_d3d9/matrix_rules_dx9.h"
 #include "targets/back_end.h"
+#include "targets/matrix_stack.h"
 
 class CFontDX9;
 class CLightDX9;
@@ -187,8 +188,8 @@ public:
     // other size).
     int textureMatrixInput[8] = {2, 2, 2, 2, 2, 2, 2, 2};
     MatrixTrackTableDX9 trackTable;
-    // PUSHMATRIX's saved world matrices; the count is the depth.
-    GrowArray<D3DXMATRIX> worldStack;
+    // PUSHMATRIX's saved world matrices.
+    MatrixStack<D3DXMATRIX> worldStack;
 
     // ---- Lights and materials (lights_dx9.cpp) ----
     D3DMATERIAL9 material = {};
