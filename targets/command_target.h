@@ -36,6 +36,10 @@ public:
 
     // The empty hook of every operation a target does not implement.
     virtual void Unsupported() {}
+    // Called before the interpreter runs each statement while this target is current, control
+    // flow and the interpreter's own commands too; nothing by default. (The OpenGL renderer ends
+    // a primitive that BEGIN left open before a command that cannot run inside one.)
+    virtual void BeforeStatement(CStatement* statement) {}
 
     // Resources: bound by the renderer when a command names them, built between push and pop.
     virtual void Bind(CStatement* statement) { Unsupported(); }
