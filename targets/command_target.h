@@ -9,7 +9,8 @@
 //     unbuilt resource object per definition block.
 //  3. Each statement of the script calls the operation of its command's name on the current
 //     target (the top of the stack) with the statement; the operation reads its parameters
-//     through GetParamInt, GetParamFloat, GetParamText and GetParam.
+//     through GetParamInt, GetParamFloat, GetParamText and GetParam. Before every statement it
+//     runs, control flow included, the interpreter calls BeforeStatement on the current target.
 //  4. While a renderer builds a resource it pushes it (BeginDefinition), runs the resource's
 //     block, so the same command words reach the resource, and pops it (EndDefinition, where the
 //     resource compiles, uploads or freezes what its block gave it).
