@@ -17,6 +17,7 @@
 #include "render_d3d9/light_rules_dx9.h"
 #include "render_d3d9/matrix_rules_dx9.h"
 #include "targets/back_end.h"
+#include "targets/matrix_stack.h"
 
 class CFontDX9;
 class CLightDX9;
@@ -200,8 +201,8 @@ public:
     // other size).
     int textureMatrixInput[8] = {2, 2, 2, 2, 2, 2, 2, 2};
     MatrixTrackTableDX9 trackTable;
-    // PUSHMATRIX's saved world matrices; the count is the depth.
-    GrowArray<D3DXMATRIX> worldStack;
+    // PUSHMATRIX's saved world matrices.
+    MatrixStack<D3DXMATRIX> worldStack;
     // The render target size the device's projection was last moved for.
     DWORD projectionTargetWidth = 0;
     DWORD projectionTargetHeight = 0;

@@ -14,14 +14,13 @@
 #include "render_d3d9/back_end_dx9.h"
 #include "script/expression.h"
 #include "script/records.h"
+#include "targets/projection_checks.h"
 
 namespace {
 
 // ROTATE's and MATRIXROTATE's factor, in double precision; FRUSTUMFOV's is the float one.
 constexpr double kRotateRadiansPerDegree = 0.017453293005625408;
 constexpr float kPerspectiveRadiansPerDegree = 0.017453292f;
-// PUSHMATRIX without POPMATRIX in a loop must not grow the stack for ever.
-constexpr unsigned kWorldStackLimit = 1024;
 
 D3DXMATRIX sixteenValues(CStatement* statement, int first) {
     D3DXMATRIX matrix;
@@ -208,10 +207,8 @@ void CBackEndDX9::FrustumFov(CStatement* statement) {
 
 void CBackEndDX9::SetPerspective(float fovX, float fovY, float nearPlane, float farPlane) {
     // The aspect is the ratio of the two angles: a zero or non-finite one has no perspective.
-    if (!(std::isfinite(fovX) && std::isfinite(fovY)) || fovX == 0.0f || fovY == 0.0f) {
-        DebugLog::print("FRUSTUMFOV: the angles %g and %g give no perspective\n", fovX, fovY);
+    if (PerspectiveAnglesRefused(fovX, fovY))
         return;
-    }
     D3DXMATRIX matrix;
     D3DXMatrixPerspectiveFovRH(&matrix, fovY * kPerspectiveRadiansPerDegree, fovX / fovY, nearPlane,
                                farPlane);
@@ -238,19 +235,13 @@ void CBackEndDX9::RasOnly(CStatement* statement) {
 }
 
 void CBackEndDX9::PushMatrix(CStatement* statement) {
-    if (worldStack.count >= kWorldStackLimit || worldStack.Append(world) != 0) {
-        DebugLog::print("PUSHMATRIX: the matrix stack is full (%u matrices)\n", worldStack.count);
-        return;
-    }
+    worldStack.Push(world);
 }
 
 void CBackEndDX9::PopMatrix(CStatement* statement) {
-    if (worldStack.count == 0) {
-        DebugLog::print("POPMATRIX: the matrix stack is empty\n");
-        return;
-    }
-    --worldStack.count;
-    setWorld(worldStack.data[worldStack.count]);
+    D3DXMATRIX saved;
+    if (worldStack.Pop(saved))
+        setWorld(saved);
 }
 
 // ---- The MATRIX* forms ----

@@ -211,6 +211,9 @@ void CBackEndOGL::RenderAnimFrame(CStatement* statement) {
         gl.glLoadMatrixf(animation->LightTransform(uint32_t(frame), light).m);
         gl.glLightfv(GL_LIGHT0 + light, GL_POSITION, kOrigin);
     }
+    // The copy is GL's modelview, also when no placement follows (PUSHMATRIX saves the copy).
+    if (lights > 0)
+        RefreshModelview();
     for (uint32_t i = 0; i < animation->ObjectCount(); ++i) {
         const CAnimationOGL::Placement placement = animation->ObjectPlacement(uint32_t(frame), i);
         gl.glLoadMatrixf(placement.transform.m);

@@ -35,6 +35,7 @@ CBackEndOGL::CBackEndOGL(OglWindowSystem* windowSystem)
     : system(windowSystem ? windowSystem : &oglWindowSystem()) {
     captionPrefix = "Vantor OpenGL: ";
     modelview.SetIdentity();
+    projectionWithoutContext.SetIdentity();
     dglLoad("opengl32.dll");
 }
 
@@ -84,6 +85,7 @@ void CBackEndOGL::OpenWindow(CStatement* statement, int windowed) {
         return;
     deviceContext = system->GetDeviceContext(window);
     context = system->CreateContext(deviceContext, colorDepth, zBufferDepth, stencilDepth);
+    LoadKeptMatrices();
     setPredefinedVariables();
     gl.glViewport(0, 0, windowWidth, windowHeight);
     generateNeutralPrograms();
@@ -127,6 +129,9 @@ void CBackEndOGL::buildResources() {
 }
 
 void CBackEndOGL::ReleaseGLObjects() {
+    // Closed from outside between a BEGIN and its END: GL takes no other call inside.
+    if (openPrimitive != 0)
+        finishPrimitive();
     system->ShowCursor(true);
     returnToWindowContext();
     const auto release = [](auto& resource) { resource.ReleaseGL(); };
@@ -183,6 +188,9 @@ void CBackEndOGL::SetWindowTitle(const char* title) {
 }
 
 void CBackEndOGL::presentFrame() {
+    // The statement has ended a primitive left open already; a present reached otherwise ends
+    // it here at the latest.
+    EndOpenPrimitive("the present");
     WaitForPresent();
     frameStats = FrameStats();
     if (deviceContext)

@@ -22,7 +22,9 @@
 #include "foundation/grow_array.h"
 #include "foundation/vector_math.h"
 #include "glbinding/gl_headers.h"
+#include "render_gl/vertex_attributes_ogl.h"
 #include "targets/back_end.h"
+#include "targets/matrix_stack.h"
 #include "targets/resource_name.h"
 
 class CAnimationOGL;
@@ -35,6 +37,7 @@ class CTextureOGL;
 class CVertexProgramOGL;
 class OglWindowSystem;
 struct CRenderTargetOGL;
+struct ProjectionBox;
 
 // What a command needed and the driver lacks; each is logged once a run (LogMissingExtension).
 enum class MissingExtension {
@@ -176,6 +179,14 @@ public:
     void TriangleList(CStatement* statement) override;
     // Reads GL's modelview matrix into the copy.
     void RefreshModelview();
+    // Gives the context just made the modelview and projection set before it existed.
+    void LoadKeptMatrices();
+    // A primitive that BEGIN left open ends (glEnd, counted as END counts) before any command
+    // but the per-vertex ones and the interpreter's own that neither draw nor read the frame.
+    void BeforeStatement(CStatement* statement) override;
+    // Ends an open primitive with a line that says where it ended (e.g. "PRESENT at line 9") and
+    // names the line of its BEGIN; nothing when none is open.
+    void EndOpenPrimitive(const char* where);
 
     // ---- Geometry objects (objects_ogl.cpp) ----
     void RenderObject(CStatement* statement) override;
@@ -229,6 +240,7 @@ public:
     CPixelProgramOGL* pixelProgramBeforeWindow = nullptr;
     CVertexProgramOGL* vertexProgramBeforeWindow = nullptr;
     int openPrimitive = 0;
+    int openPrimitiveLine = 0;  // the script line of its BEGIN
     int32_t verticesSinceBegin = 0;
     CFontOGL* font = nullptr;
 
@@ -240,7 +252,16 @@ public:
     ResourceList<CVertexProgramOGL> vertexPrograms;
 
     CObjectOGL* recordingObject = nullptr;
-    Matrix4 modelview;  // the identity from construction on, as GL's own
+    // The identity from construction on, as GL's own; before the window has a context it is
+    // the only modelview there is.
+    Matrix4 modelview;
+    // The projection the commands set while there is no context (the context takes it when it
+    // is made); GL's own from then on.
+    Matrix4 projectionWithoutContext;
+    // PUSHMATRIX's saved modelview matrices (GL's own stack is not used).
+    MatrixStack<Matrix4> modelviewStack;
+    // GL's current vertex attributes as the script set them outside objects.
+    VertexAttributesOGL scriptAttributes;
     FrustumParams frustum;
     int32_t frustumValid = 0;
     // GL's projection is the identity (as it starts): only then are MATRIXFRUSTUM's planes
@@ -430,9 +451,23 @@ private:
     OglWindowSystem* system;
 
     // ---- Helpers of the drawing concerns (matrices_ogl.cpp) ----
-    // Runs operation(mode) on the matrix that parameter 0 of a MATRIX* command names.
-    template <typename Operation>
-    void onMatrix(CStatement* statement, Operation operation);
+    // Changes the matrix that parameter 0 of a MATRIX* command names: glCall on GL's, or without
+    // a context matrix replacing or multiplied onto the kept one; gives that matrix's GL mode.
+    template <typename GlCall>
+    GLenum onMatrix(CStatement* statement, const Matrix4& matrix, bool replaces, GlCall glCall);
+    // The modelview times factor: glCall on GL's and the copy read back, or the copy alone
+    // without a context.
+    template <typename GlCall>
+    void multiplyModelview(const Matrix4& factor, GlCall glCall);
+    // Without a context: the kept modelview or projection replaced by matrix, or multiplied by
+    // it (the other matrices live in a context only).
+    void keepMatrixChange(GLenum mode, const Matrix4& matrix, bool replaces);
+    // The projection of FRUSTUM and ORTHO (and FRUSTUMFOV's box) replaces GL's, or the kept one.
+    void loadProjection(const ProjectionBox& box, bool perspective);
+    // The box's frustum becomes the one objects are culled by.
+    void setFrustum(const ProjectionBox& box);
     // A vertex sent inside BEGIN and END counts for the frame.
     void countVertex();
+    // glEnd of the open primitive, with its counts.
+    void finishPrimitive();
 };

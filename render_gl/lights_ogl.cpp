@@ -202,7 +202,9 @@ void CBackEndOGL::MaterialDiffuse(CStatement* statement) {
     GLfloat colour[4];
     readColour(statement, colour, 4);
     gl.glMaterialfv(GL_FRONT, GL_DIFFUSE, colour);
-    // Unlit drawing takes the diffuse colour too.
+    // Unlit drawing takes the diffuse colour too (objects that lack colours excepted: they draw
+    // with white).
+    scriptAttributes.SetColour(colour[0], colour[1], colour[2], 1.0f);
     gl.glColor3fv(colour);
 }
 

@@ -13,6 +13,7 @@
 #include "glbinding/gl_extensions.h"
 #include "glbinding/gl_function_table.h"
 #include "render_gl/back_end_ogl.h"
+#include "render_gl/vertex_attributes_ogl.h"
 #include "script/commands.h"
 #include "script/expression.h"
 #include "script/records.h"
@@ -122,6 +123,27 @@ struct DrawingScope {
     explicit DrawingScope(int& depth) : depth(depth) { ++depth; }
     ~DrawingScope() { --depth; }
     int& depth;
+};
+
+// An object's draw with its own vertex attributes only (vertex_attributes_ogl.h): what it lacks
+// has GL's initial values from the start, and the script's values are GL's again at the end.
+class OwnAttributes {
+public:
+    OwnAttributes(CBackEndOGL& backEnd, const CObjectOGL& object)
+        : backEnd(backEnd), sets(backEnd.FixedFunctionTextureUnits()) {
+        SendMissingAttributeDefaults(object, sets);
+    }
+    ~OwnAttributes() {
+        // A MATERIAL block may have closed the window.
+        if (backEnd.context)
+            SendAttributes(backEnd.scriptAttributes, sets);
+    }
+    OwnAttributes(const OwnAttributes&) = delete;
+    OwnAttributes& operator=(const OwnAttributes&) = delete;
+
+private:
+    CBackEndOGL& backEnd;
+    int sets;
 };
 
 // A name the draw keeps while blocks run that may evaluate its statement again.
@@ -265,7 +287,7 @@ void CObjectOGL::freeSortArrays() {
 
 int CObjectOGL::IsVisible() const {
     const CBackEndOGL* backEnd = origin.backEnd;
-    if (!backEnd || !backEnd->frustumValid)
+    if (!backEnd || !backEnd->frustumValid || unbounded)
         return 1;
     const float box[6] = {minX, maxX, minY, maxY, minZ, maxZ};
     return FrustumCuller::IsBoxVisible(box, backEnd->modelview);
@@ -380,10 +402,17 @@ bool CObjectOGL::runMarker(const PrimitiveGroup& marker, const char* filter, con
     // object: what is left of the draw would reach buffers and groups that are gone.
     if (!ran || !backEnd->context || generation != before)
         return false;
+    // GL draws nothing more into a primitive the block opened and left open.
+    char where[300];
+    snprintf(where, sizeof where, "the end of MATERIAL block %s", marker.material);
+    backEnd->EndOpenPrimitive(where);
     // The block drew another object: the arrays point at it, or at nothing. An immediate draw
     // has none of its own to point again, and must not leave any enabled.
     if (arraysBound && backEnd->boundObject != this)
         Bind(nullptr);
+    // Whatever attributes the block set (or a draw in it put back), the groups that follow draw
+    // with this object's own.
+    SendMissingAttributeDefaults(*this, backEnd->FixedFunctionTextureUnits());
     return true;
 }
 
@@ -413,6 +442,7 @@ void CObjectOGL::Render(const char* materialFilter) {
     if (!origin.backEnd || !IsFrozen() || !groups || !IsVisible())
         return;
     const DrawingScope scope(drawing);
+    const OwnAttributes attributes(*origin.backEnd, *this);
     Bind(nullptr);
     const char* current = nullptr;
     for (int g = 0; g < groupCount; ++g) {
@@ -434,6 +464,7 @@ void CObjectOGL::RenderImmediate() {
     if (!origin.backEnd || !IsFrozen() || !groups || !IsVisible())
         return;
     const DrawingScope scope(drawing);
+    const OwnAttributes attributes(*origin.backEnd, *this);
     const char* current = nullptr;
     for (int g = 0; g < groupCount; ++g) {
         const PrimitiveGroup& group = groups[g];
@@ -496,6 +527,7 @@ void CObjectOGL::RenderSorted(const char* materialFilter) {
         eyeDepths[v] =
             float(double(m[2]) * p[0] + double(m[6]) * p[1] + double(m[10]) * p[2] + double(m[14]));
     }
+    const OwnAttributes attributes(*origin.backEnd, *this);
     Bind(nullptr);
     const char* current = nullptr;
     for (int g = 0; g < groupCount; ++g) {

@@ -7,13 +7,16 @@
 //
 // Drawing an object:
 //  1. The visibility test: with a perspective set, the bounding box placed by the modelview copy
-//     must reach into the frustum, else nothing is drawn or counted.
-//  2. Bind points GL's arrays into the records; each group is then drawn in order, a material
-//     marker running its MATERIAL block on the way (and, with a filter, deciding which groups
-//     draw).
+//     must reach into the frustum, else nothing is drawn or counted (an unbounded object, one
+//     with a w of 0 or less, is always drawn).
+//  2. The attributes the object lacks take GL's initial values (vertex_attributes_ogl.h); Bind
+//     points GL's arrays into the records; each group is then drawn in order, a material marker
+//     running its MATERIAL block on the way (and, with a filter, deciding which groups draw).
 //  3. A MATERIAL block may do anything a script does: draw other objects (the arrays are pointed
-//     again afterwards), record into this one or close the back end (the draw then stops).
-//  4. Unbind disables the arrays and ends a RENDERTOOBJECT capture in progress.
+//     again afterwards, and the missing attributes sent again), record into this one or close
+//     the back end (the draw then stops).
+//  4. Unbind disables the arrays and ends a RENDERTOOBJECT capture in progress; the script's
+//     current attributes are GL's again.
 #pragma once
 
 #include <cstdint>

@@ -154,6 +154,8 @@ CStatement* CInterpreter::ExecuteStatement(CStatement* statement, int& code) {
     code = -1;
     if (Stopping() || !statement)
         return nullptr;
+    if (current)
+        current->BeforeStatement(statement);
     bool repeat = false;
     // One command a line.
     // clang-format off

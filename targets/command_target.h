@@ -9,7 +9,8 @@
 //     unbuilt resource object per definition block.
 //  3. Each statement of the script calls the operation of its command's name on the current
 //     target (the top of the stack) with the statement; the operation reads its parameters
-//     through GetParamInt, GetParamFloat, GetParamText and GetParam.
+//     through GetParamInt, GetParamFloat, GetParamText and GetParam. Before every statement it
+//     runs, control flow included, the interpreter calls BeforeStatement on the current target.
 //  4. While a renderer builds a resource it pushes it (BeginDefinition), runs the resource's
 //     block, so the same command words reach the resource, and pops it (EndDefinition, where the
 //     resource compiles, uploads or freezes what its block gave it).
@@ -36,6 +37,10 @@ public:
 
     // The empty hook of every operation a target does not implement.
     virtual void Unsupported() {}
+    // Called before the interpreter runs each statement while this target is current, control
+    // flow and the interpreter's own commands too; nothing by default. (The OpenGL renderer ends
+    // a primitive that BEGIN left open before a command that cannot run inside one.)
+    virtual void BeforeStatement(CStatement* statement) {}
 
     // Resources: bound by the renderer when a command names them, built between push and pop.
     virtual void Bind(CStatement* statement) { Unsupported(); }

@@ -108,6 +108,7 @@ CObject::CObject(const CObject* source) {
     maxY = source->maxY;
     minZ = source->minZ;
     maxZ = source->maxZ;
+    unbounded = source->unbounded;
 
     // First pass: the edge table, and for every triangle the table places of its three edges
     // in the order (i0, i1), (i1, i2), (i2, i0). Only whole triangles count: a TRIANGLES group
@@ -241,6 +242,7 @@ void CObject::ClearGeometry() {
     highestTextureSet = -1;
     for (int set = 0; set < kTextureSets; ++set) texCoordSizes[set] = 0;
     minX = maxX = minY = maxY = minZ = maxZ = 0.0f;
+    unbounded = false;
     frozen = false;
 }
 
@@ -569,26 +571,41 @@ void CObject::EndDefinition() {
 }
 
 void CObject::ComputeBounds() {
-    if (vertexCount < 1 || !vertices) {
-        minX = maxX = minY = maxY = minZ = maxZ = 0.0f;
+    minX = maxX = minY = maxY = minZ = maxZ = 0.0f;
+    unbounded = false;
+    if (vertexCount < 1 || !vertices)
         return;
-    }
-    minX = maxX = vertices[0].position[0];
-    minY = maxY = vertices[0].position[1];
-    minZ = maxZ = vertices[0].position[2];
-    for (int v = 1; v < vertexCount; ++v) {
+    for (int v = 0; v < vertexCount; ++v) {
         const float* p = vertices[v].position;
-        if (p[0] < minX)
-            minX = p[0];
-        if (p[0] > maxX)
-            maxX = p[0];
-        if (p[1] < minY)
-            minY = p[1];
-        if (p[1] > maxY)
-            maxY = p[1];
-        if (p[2] < minZ)
-            minZ = p[2];
-        if (p[2] > maxZ)
-            maxZ = p[2];
+        // Four components are drawn as the point x/w, y/w, z/w. At w = 0 or behind it the point
+        // lies at infinity or on the far side of the eye: no box holds what is drawn.
+        double w = 1.0;
+        if (positionSize == 4) {
+            w = p[3];
+            if (!(w > 0.0)) {
+                minX = maxX = minY = maxY = minZ = maxZ = 0.0f;
+                unbounded = true;
+                return;
+            }
+        }
+        const float x = float(p[0] / w), y = float(p[1] / w), z = float(p[2] / w);
+        if (v == 0) {
+            minX = maxX = x;
+            minY = maxY = y;
+            minZ = maxZ = z;
+            continue;
+        }
+        if (x < minX)
+            minX = x;
+        if (x > maxX)
+            maxX = x;
+        if (y < minY)
+            minY = y;
+        if (y > maxY)
+            maxY = y;
+        if (z < minZ)
+            minZ = z;
+        if (z > maxZ)
+            maxZ = z;
     }
 }

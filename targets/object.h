@@ -50,7 +50,9 @@ public:
     CObject(const CObject&) = delete;
     CObject& operator=(const CObject&) = delete;
 
-    // From the frozen vertices; all 0 for an object without vertices.
+    // From the frozen vertices, as they are drawn: an object given with four components has
+    // the box of its points x/w, y/w, z/w, and is unbounded when any w is 0 or less (or not a
+    // number). All 0 for an object without vertices.
     virtual void ComputeBounds();
     // The renderer's vertex and index buffers from the frozen arrays; nothing here.
     virtual void CreateBuffers() {}
@@ -91,6 +93,8 @@ public:
     int openType = 0;  // type of the group BEGIN opened, 0 when none is open
     int lastType = 0;  // type of the group last completed; 0 after a marker
     float minX = 0.0f, maxX = 0.0f, minY = 0.0f, maxY = 0.0f, minZ = 0.0f, maxZ = 0.0f;
+    // No box holds what the object draws (the box is then all 0): it is never culled.
+    bool unbounded = false;
     int vertexCount = 0;
     int indexCount = 0;
     int groupCount = 0;  // also the place of the group that BEGIN opens

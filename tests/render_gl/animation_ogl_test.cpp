@@ -19,6 +19,7 @@
 #include "render_gl/back_end_ogl.h"
 #include "runner/interpreter.h"
 #include "script/parser.h"
+#include "tests/render_gl/ogl_call_recorder.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -275,7 +276,7 @@ protected:
         const std::string script = "FUNCTION(\"main\") { " + body + " }";
         ASSERT_EQ(vnt_parse(&parser, script.c_str()), 0) << script;
         interpreter = std::make_unique<CInterpreter>(parser);
-        backEnd = new CBackEndOGL();
+        backEnd = new CBackEndOGL(&windows);
         gl.glLoadMatrixf = fakeLoadMatrixf;
         gl.glLightfv = fakeLightfv;
         gl.glGetFloatv = fakeGetFloatv;
@@ -291,6 +292,7 @@ protected:
         return text;
     }
 
+    RecordingWindowSystem windows;
     TempFolder folder;
     CParser* parser = nullptr;
     std::unique_ptr<CInterpreter> interpreter;
@@ -298,12 +300,14 @@ protected:
 };
 
 TEST_F(RenderAnimFrameTest, FrameSetsItsCameraThenEachLightThenEachPlacement) {
-    // The script defines none of the file's objects: each placement is loaded and skipped.
-    run("LOADANIM(\"walk.anim\"); RENDERANIMFRAME(1); RENDERANIMFRAME(2); RENDERANIMFRAME(-1);");
-    EXPECT_EQ(g_calls,
-              (std::vector<std::string>{"Frustum 101 150", "LoadMatrix 119", "Light 0 position 1",
-                                        "LoadMatrix 129", "GetModelview", "LoadMatrix 149",
-                                        "GetModelview", "LoadMatrix 169", "GetModelview"}));
+    // The script defines none of the file's objects: each placement is loaded and skipped. The
+    // window's context first takes the projection and the modelview (identities).
+    run("WINDOW(64, 64); LOADANIM(\"walk.anim\"); RENDERANIMFRAME(1); RENDERANIMFRAME(2);"
+        " RENDERANIMFRAME(-1);");
+    EXPECT_EQ(g_calls, (std::vector<std::string>{
+                           "LoadMatrix 0", "LoadMatrix 0", "Frustum 101 150", "LoadMatrix 119",
+                           "Light 0 position 1", "GetModelview", "LoadMatrix 129", "GetModelview",
+                           "LoadMatrix 149", "GetModelview", "LoadMatrix 169", "GetModelview"}));
     EXPECT_EQ(backEnd->frustumValid, 1);
     EXPECT_EQ(log(), "");
 }

@@ -22,71 +22,11 @@
 #include "runner/interpreter.h"
 #include "script/parser.h"
 #include "script/records.h"
+#include "tests/render_gl/drawing_ogl_fixture.h"
 #include "tests/render_gl/ogl_call_recorder.h"
 #include "tests/shadercomp/gl_call_recorder.h"
 
 namespace {
-
-class DrawingOglTest : public GlCallRecorderTest {
-protected:
-    void SetUp() override {
-        GlCallRecorderTest::SetUp();
-        glExtensions = {};
-        glExtensions.has_GL_ARB_multitexture = 1;
-    }
-    void TearDown() override {
-        interpreter.reset();
-        delete parser;
-        glExtensions = {};
-        GlCallRecorderTest::TearDown();
-    }
-
-    // Parses the script, whose "main" opens the window and so builds every resource, runs it,
-    // and forgets the calls made so far: what follows is what a step sends.
-    void open(const std::string& definitions) {
-        const std::string script = definitions + "\nFUNCTION(\"main\") { WINDOW(64, 64); }\n";
-        ASSERT_EQ(vnt_parse(&parser, script.c_str()), 0) << script;
-        interpreter = std::make_unique<CInterpreter>(parser);
-        backEnd = new CBackEndOGL(&windows);
-        recordFixedFunctionCalls();  // after the constructor, which loads the library
-        interpreter->SetBackEnd(backEnd);
-        interpreter->Run();
-        recordedCalls().clear();
-    }
-
-    // Runs statements as a block of the running script would; gives the GL calls they made.
-    std::vector<std::string> step(const std::string& statements) {
-        CParser* stepParser = nullptr;
-        const std::string text = "FUNCTION(\"step\") { " + statements + " }";
-        EXPECT_EQ(vnt_parse(&stepParser, text.c_str()), 0) << text;
-        steps.emplace_back(stepParser);
-        recordedCalls().clear();
-        backEnd->frameStats = FrameStats();
-        if (stepParser && stepParser->firstStatement)
-            interpreter->ExecuteBlock(stepParser->firstStatement->body);
-        return callTexts();
-    }
-
-    static std::vector<std::string> callsNamed(const std::vector<std::string>& calls,
-                                               const std::string& prefix) {
-        std::vector<std::string> kept;
-        for (const std::string& call : calls)
-            if (call.compare(0, prefix.size(), prefix) == 0)
-                kept.push_back(call);
-        return kept;
-    }
-
-    CObjectOGL* object(const char* name) { return backEnd->FindObject(name); }
-
-    RecordingWindowSystem windows;
-    CParser* parser = nullptr;
-    std::unique_ptr<CInterpreter> interpreter;
-    CBackEndOGL* backEnd = nullptr;
-    struct ParserDeleter {
-        void operator()(CParser* p) const { delete p; }
-    };
-    std::vector<std::unique_ptr<CParser, ParserDeleter>> steps;
-};
 
 // ---- Immediate mode ----
 
@@ -223,8 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
                    true},
         MatrixCase{
             "TRANSLATE(1, 2, 3);", {"Translatef(1, 2, 3)", "GetFloatv(GL_MODELVIEW_MATRIX)"}, true},
-        MatrixCase{"PUSHMATRIX();", {"PushMatrix()"}, false},
-        MatrixCase{"POPMATRIX();", {"PopMatrix()", "GetFloatv(GL_MODELVIEW_MATRIX)"}, true}));
+        // The stack is the back end's: GL's is never used (an empty one has nothing to pop).
+        MatrixCase{"PUSHMATRIX();", {}, false}, MatrixCase{"POPMATRIX();", {}, false}));
 
 TEST_F(DrawingOglTest, MatrixLookAtMultipliesTheViewOntoTheSelectedMatrix) {
     open("");
@@ -246,15 +186,7 @@ TEST_F(DrawingOglTest, LoadMatrixAndIdentitySetTheCopyWithoutAskingGl) {
 
 // ---- Geometry objects ----
 
-const char* const kTriangleAt =  // a triangle at z = Z, in object "o"
-    "OBJECT(\"o\") { BEGIN(TRIANGLES); VERTEX3F(-1, -1, Z); VERTEX3F(1, -1, Z);"
-    " VERTEX3F(0, 1, Z); END(); }";
-
-std::string triangleAt(const char* z) {
-    std::string text = kTriangleAt;
-    for (size_t at; (at = text.find('Z')) != std::string::npos;) text.replace(at, 1, z);
-    return text;
-}
+const std::vector<std::string> kScriptAttributesAgain = initialAttributes(true, true);
 
 struct GroupCase {
     const char* block;
@@ -312,12 +244,16 @@ TEST_F(DrawingOglTest, BufferObjectsHoldTheRecordsAndTheArraysPointIntoThem) {
     EXPECT_EQ(o->vertexBuffer, 1u);
     EXPECT_EQ(o->indexBuffer, 2u);
     const std::string stride = std::to_string(sizeof(ObjectVertex));
-    std::vector<std::string> wanted = {"BindBuffer(GL_ARRAY_BUFFER_ARB, 1)",
-                                       "EnableClientState(GL_VERTEX_ARRAY)",
-                                       "VertexPointer(3, GL_FLOAT, " + stride + ", 0)",
-                                       "DisableClientState(GL_NORMAL_ARRAY)",
-                                       "EnableClientState(GL_COLOR_ARRAY)",
-                                       "ColorPointer(3, GL_FLOAT, " + stride + ", 28)"};
+    // The object has colours and texture set 1 of its own.
+    std::vector<std::string> wanted = initialAttributes(false, true, {1});
+    for (const char* call :
+         {"BindBuffer(GL_ARRAY_BUFFER_ARB, 1)", "EnableClientState(GL_VERTEX_ARRAY)"})
+        wanted.push_back(call);
+    for (const std::string& call : {"VertexPointer(3, GL_FLOAT, " + stride + ", 0)",
+                                    std::string("DisableClientState(GL_NORMAL_ARRAY)"),
+                                    std::string("EnableClientState(GL_COLOR_ARRAY)"),
+                                    "ColorPointer(3, GL_FLOAT, " + stride + ", 28)"})
+        wanted.push_back(call);
     // Every texture set of the driver's eight units: set 1 pointed, the others switched off.
     for (int unit = 0; unit < 8; ++unit) {
         wanted.push_back("ClientActiveTexture(GL_TEXTURE" + std::to_string(unit) + ")");
@@ -336,7 +272,7 @@ TEST_F(DrawingOglTest, BufferObjectsHoldTheRecordsAndTheArraysPointIntoThem) {
           "DisableClientState(GL_COLOR_ARRAY)", "ClientActiveTexture(GL_TEXTURE1)",
           "DisableClientState(GL_TEXTURE_COORD_ARRAY)", "ClientActiveTexture(GL_TEXTURE0)"})
         wanted.push_back(call);
-    expectCalls(step("RENDEROBJECT(\"o\");"), wanted);
+    expectCalls(step("RENDEROBJECT(\"o\");"), joined(wanted, kScriptAttributesAgain));
     // The window going takes the buffers with it.
     recordedCalls().clear();
     backEnd->ReleaseGLObjects();
@@ -360,8 +296,11 @@ TEST_F(DrawingOglTest, ImmediateRenderSendsEveryVertexWithItsAttributes) {
         "OBJECT(\"o\") { COLOR3F(1, 0, 0); VERTEX2F(0, 0); COLOR3F(0, 1, 0); VERTEX2F(1, 0);"
         " VERTEX2F(0, 1); TRIANGLE(0, 1, 2); }");
     expectCalls(step("RENDEROBJECTIMMEDIATE(\"o\");"),
-                {"Begin(GL_TRIANGLES)", "Color3f(1, 0, 0)", "Vertex2f(0, 0)", "Color3f(0, 1, 0)",
-                 "Vertex2f(1, 0)", "Color3f(0, 1, 0)", "Vertex2f(0, 1)", "End()"});
+                joined(joined(initialAttributes(false, true),
+                              {"Begin(GL_TRIANGLES)", "Color3f(1, 0, 0)", "Vertex2f(0, 0)",
+                               "Color3f(0, 1, 0)", "Vertex2f(1, 0)", "Color3f(0, 1, 0)",
+                               "Vertex2f(0, 1)", "End()"}),
+                       kScriptAttributesAgain));
     EXPECT_EQ(backEnd->frameStats.triangles, 1u);
     EXPECT_EQ(backEnd->frameStats.vertices, 3u);
 }

@@ -251,6 +251,36 @@ TEST(ObjectTest, TheEndFreezesTheArraysAndComputesTheBounds) {
     EXPECT_NE(o.growVertices.data, nullptr);
 }
 
+struct BoundsCase {
+    const char* block;
+    const char* bounds;
+    bool unbounded;
+};
+
+// The box holds what the object draws: four components are the point x/w, y/w, z/w, and at or
+// behind w = 0 no box holds it. Three components are drawn with w = 1, whatever OBJECTFIT made
+// of w.
+TEST(ObjectTest, TheBoxHoldsThePointsAsTheyAreDrawn) {
+    const BoundsCase cases[] = {
+        {"VERTEX4F(0.1, 0.1, -0.4, 0.1); VERTEX4F(0.3, -0.2, -0.8, 0.1);",
+         "x 1..3 y -2..1 z -8..-4", false},
+        {"VERTEX4F(1, 2, 3, 1); VERTEX4F(2, 4, 6, 2); VERTEX4F(-4, 0, 0, 4);",
+         "x -1..1 y 0..2 z 0..3", false},
+        {"VERTEX4F(1, 2, 3, 1); VERTEX4F(1, 1, 1, 0);", "x 0..0 y 0..0 z 0..0", true},
+        {"VERTEX4F(1, 2, 3, -1); VERTEX4F(1, 1, 1, 1);", "x 0..0 y 0..0 z 0..0", true},
+        // The first vertex's three components make the object carry four with w 1.
+        {"VERTEX3F(1, 2, 3); VERTEX4F(4, 4, 4, 2);", "x 1..2 y 2..2 z 2..3", false},
+        {"VERTEX3F(-1, 0, 0); VERTEX3F(3, 0, 0); OBJECTFIT(0, 2);", "x -1..1 y 0..0 z 0..0", false},
+    };
+    for (const BoundsCase& c : cases) {
+        BuiltObject built(c.block);
+        EXPECT_EQ(boundsText(built.object), c.bounds) << c.block;
+        EXPECT_EQ(built.object.unbounded, c.unbounded) << c.block;
+        const CObject copy(&built.object);
+        EXPECT_EQ(copy.unbounded, c.unbounded) << c.block;
+    }
+}
+
 TEST(ObjectTest, AnObjectWithoutVerticesHasAnEmptyBox) {
     CObject object;
     object.minX = 5.0f;

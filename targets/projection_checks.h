@@ -1,0 +1,20 @@
+// The projections that both renderers refuse. Angles or a box that make no projection would give
+// a projection matrix of infinities (Direct3D 9's helpers), or none at all (GL refuses glFrustum
+// and glOrtho after the command has loaded the identity): either way the picture goes blank
+// without a word. A refused command logs one line and changes nothing, so the projection it
+// would have replaced stays in force, and with it the culling by its planes.
+#pragma once
+
+// True, with the line, when FRUSTUMFOV's angles give no perspective: an angle that is 0 or not
+// a finite number (the aspect is the ratio of the two, on one renderer or the other).
+bool PerspectiveAnglesRefused(float fovX, float fovY);
+
+// The six values of FRUSTUM and ORTHO, in the order the commands take them.
+struct ProjectionBox {
+    double left, right, bottom, top, zNear, zFar;
+};
+
+// True, with a line that names the command, when the box gives no projection: a value that is
+// not a finite number, left = right, bottom = top or near = far, and for a perspective a near or
+// far plane that is not in front of the eye (0 or less).
+bool ProjectionBoxRefused(const char* command, const ProjectionBox& box, bool perspective);
