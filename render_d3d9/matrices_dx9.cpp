@@ -29,16 +29,18 @@ D3DXMATRIX sixteenValues(CStatement* statement, int first) {
     return matrix;
 }
 
-// FRUSTUM's and ORTHO's six values (left, right, bottom, top, near, far) from parameter first on,
-// made into a matrix by the D3DX function.
+// A matrix of FRUSTUM's and ORTHO's six values made by the D3DX function; false, with the line
+// the OpenGL renderer writes, for a box that gives no projection (D3DX would give infinities).
 using BoxMatrixFunction = D3DXMATRIX*(WINAPI*)(D3DXMATRIX*, FLOAT, FLOAT, FLOAT, FLOAT, FLOAT,
                                                FLOAT);
-D3DXMATRIX boxMatrix(BoxMatrixFunction make, CStatement* statement, int first) {
-    float v[6];
-    for (int i = 0; i < 6; ++i) v[i] = float(GetParamFloat(statement, first + i));
-    D3DXMATRIX matrix;
-    make(&matrix, v[0], v[1], v[2], v[3], v[4], v[5]);
-    return matrix;
+bool boxMatrix(const char* command, BoxMatrixFunction make, CStatement* statement, int first,
+               D3DXMATRIX& matrix) {
+    const ProjectionBox box = ProjectionBoxOf(statement, first);
+    if (ProjectionBoxRefused(command, box, make == D3DXMatrixPerspectiveOffCenterRH))
+        return false;
+    make(&matrix, float(box.left), float(box.right), float(box.bottom), float(box.top),
+         float(box.zNear), float(box.zFar));
+    return true;
 }
 
 D3DXMATRIX identityMatrix() {
@@ -209,6 +211,9 @@ void CBackEndDX9::SetPerspective(float fovX, float fovY, float nearPlane, float 
     // The aspect is the ratio of the two angles: a zero or non-finite one has no perspective.
     if (PerspectiveAnglesRefused(fovX, fovY))
         return;
+    // Its planes as the OpenGL renderer works them out, so both refuse the same perspectives.
+    if (ProjectionBoxRefused("FRUSTUMFOV", PerspectiveBox(fovX, fovY, nearPlane, farPlane), true))
+        return;
     D3DXMATRIX matrix;
     D3DXMatrixPerspectiveFovRH(&matrix, fovY * kPerspectiveRadiansPerDegree, fovX / fovY, nearPlane,
                                farPlane);
@@ -216,11 +221,15 @@ void CBackEndDX9::SetPerspective(float fovX, float fovY, float nearPlane, float 
 }
 
 void CBackEndDX9::Frustum(CStatement* statement) {
-    setProjection(boxMatrix(D3DXMatrixPerspectiveOffCenterRH, statement, 0));
+    D3DXMATRIX matrix;
+    if (boxMatrix("FRUSTUM", D3DXMatrixPerspectiveOffCenterRH, statement, 0, matrix))
+        setProjection(matrix);
 }
 
 void CBackEndDX9::Ortho(CStatement* statement) {
-    setProjection(boxMatrix(D3DXMatrixOrthoOffCenterRH, statement, 0));
+    D3DXMATRIX matrix;
+    if (boxMatrix("ORTHO", D3DXMatrixOrthoOffCenterRH, statement, 0, matrix))
+        setProjection(matrix);
 }
 
 void CBackEndDX9::RasOnly(CStatement* statement) {
@@ -285,11 +294,15 @@ void CBackEndDX9::MatrixIdentity(CStatement* statement) {
 }
 
 void CBackEndDX9::MatrixFrustum(CStatement* statement) {
-    changeMatrix(statement, boxMatrix(D3DXMatrixPerspectiveOffCenterRH, statement, 1), false);
+    D3DXMATRIX matrix;
+    if (boxMatrix("MATRIXFRUSTUM", D3DXMatrixPerspectiveOffCenterRH, statement, 1, matrix))
+        changeMatrix(statement, matrix, false);
 }
 
 void CBackEndDX9::MatrixOrtho(CStatement* statement) {
-    changeMatrix(statement, boxMatrix(D3DXMatrixOrthoOffCenterRH, statement, 1), false);
+    D3DXMATRIX matrix;
+    if (boxMatrix("MATRIXORTHO", D3DXMatrixOrthoOffCenterRH, statement, 1, matrix))
+        changeMatrix(statement, matrix, false);
 }
 
 void CBackEndDX9::MatrixLoad(CStatement* statement) {

@@ -72,13 +72,6 @@ void activeTextureUnit(GLenum unit) {
         gl.glActiveTextureARB(unit);
 }
 
-// The six values of FRUSTUM, ORTHO and their MATRIX forms from parameter first on.
-ProjectionBox boxFrom(CStatement* statement, int first) {
-    return {GetParamFloat(statement, first),     GetParamFloat(statement, first + 1),
-            GetParamFloat(statement, first + 2), GetParamFloat(statement, first + 3),
-            GetParamFloat(statement, first + 4), GetParamFloat(statement, first + 5)};
-}
-
 void glFrustumOf(const ProjectionBox& box) {
     gl.glFrustum(box.left, box.right, box.bottom, box.top, box.zNear, box.zFar);
 }
@@ -280,11 +273,7 @@ void CBackEndOGL::FrustumFov(CStatement* statement) {
 void CBackEndOGL::SetPerspective(float fovX, float fovY, float zNear, float zFar) {
     if (PerspectiveAnglesRefused(fovX, fovY))
         return;
-    // The degree factor is that of 3.14159, which scripts written for this renderer expect.
-    const double degree = 3.14159 / 180.0;
-    const double w = std::tan(double(fovX) * 0.5 * degree) * zNear;
-    const double h = std::tan(double(fovY) * 0.5 * degree) * zNear;
-    const ProjectionBox box = {-w, w, -h, h, zNear, zFar};
+    const ProjectionBox box = PerspectiveBox(fovX, fovY, zNear, zFar);
     if (ProjectionBoxRefused("FRUSTUMFOV", box, true))
         return;
     loadProjection(box, true);
@@ -292,7 +281,7 @@ void CBackEndOGL::SetPerspective(float fovX, float fovY, float zNear, float zFar
 }
 
 void CBackEndOGL::Frustum(CStatement* statement) {
-    const ProjectionBox box = boxFrom(statement, 0);
+    const ProjectionBox box = ProjectionBoxOf(statement, 0);
     if (ProjectionBoxRefused("FRUSTUM", box, true))
         return;
     loadProjection(box, true);
@@ -300,7 +289,7 @@ void CBackEndOGL::Frustum(CStatement* statement) {
 }
 
 void CBackEndOGL::Ortho(CStatement* statement) {
-    const ProjectionBox box = boxFrom(statement, 0);
+    const ProjectionBox box = ProjectionBoxOf(statement, 0);
     if (ProjectionBoxRefused("ORTHO", box, false))
         return;
     loadProjection(box, false);
@@ -361,7 +350,7 @@ void CBackEndOGL::MatrixIdentity(CStatement* statement) {
 }
 
 void CBackEndOGL::MatrixFrustum(CStatement* statement) {
-    const ProjectionBox box = boxFrom(statement, 1);
+    const ProjectionBox box = ProjectionBoxOf(statement, 1);
     if (ProjectionBoxRefused("MATRIXFRUSTUM", box, true))
         return;
     // The frustum is multiplied onto the matrix: its planes are those of the projection only
@@ -374,7 +363,7 @@ void CBackEndOGL::MatrixFrustum(CStatement* statement) {
 }
 
 void CBackEndOGL::MatrixOrtho(CStatement* statement) {
-    const ProjectionBox box = boxFrom(statement, 1);
+    const ProjectionBox box = ProjectionBoxOf(statement, 1);
     if (ProjectionBoxRefused("MATRIXORTHO", box, false))
         return;
     onMatrix(statement, orthoMatrix(box), false, [&] { glOrthoOf(box); });

@@ -3,12 +3,26 @@
 #include <cmath>
 
 #include "foundation/debug_log.h"
+#include "script/expression.h"
 
 bool PerspectiveAnglesRefused(float fovX, float fovY) {
     if (std::isfinite(fovX) && std::isfinite(fovY) && fovX != 0.0f && fovY != 0.0f)
         return false;
     DebugLog::print("FRUSTUMFOV: the angles %g and %g give no perspective\n", fovX, fovY);
     return true;
+}
+
+ProjectionBox PerspectiveBox(float fovX, float fovY, float zNear, float zFar) {
+    const double degree = 3.14159 / 180.0;
+    const double w = std::tan(double(fovX) * 0.5 * degree) * zNear;
+    const double h = std::tan(double(fovY) * 0.5 * degree) * zNear;
+    return {-w, w, -h, h, zNear, zFar};
+}
+
+ProjectionBox ProjectionBoxOf(CStatement* statement, int first) {
+    return {GetParamFloat(statement, first),     GetParamFloat(statement, first + 1),
+            GetParamFloat(statement, first + 2), GetParamFloat(statement, first + 3),
+            GetParamFloat(statement, first + 4), GetParamFloat(statement, first + 5)};
 }
 
 namespace {

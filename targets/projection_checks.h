@@ -14,6 +14,15 @@ struct ProjectionBox {
     double left, right, bottom, top, zNear, zFar;
 };
 
+class CStatement;
+
+// FRUSTUMFOV's box: the half widths of the two full opening angles (degrees) at the near plane,
+// with the degree factor of 3.14159, which scripts written for the OpenGL renderer expect.
+ProjectionBox PerspectiveBox(float fovX, float fovY, float zNear, float zFar);
+
+// FRUSTUM's and ORTHO's six values from parameter first on (1 for their MATRIX forms).
+ProjectionBox ProjectionBoxOf(CStatement* statement, int first);
+
 // True, with a line that names the command, when the box gives no projection: a value that is
 // not a finite number, left = right, bottom = top or near = far, and for a perspective a near or
 // far plane that is not in front of the eye (0 or less).
