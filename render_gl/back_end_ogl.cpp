@@ -177,6 +177,9 @@ void CBackEndOGL::WindowDestroyed() {
         system->ReleaseDeviceContext(window, deviceContext);
         deviceContext = nullptr;
     }
+    // A full-screen window closed from outside must not leave the desktop in its display mode.
+    if (window)
+        system->RestoreDisplayMode();
     window = nullptr;
     if (owner)
         owner->Quit();

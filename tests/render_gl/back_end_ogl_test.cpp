@@ -220,12 +220,27 @@ TEST_F(BackEndOglTest, WindowDestroyedFromOutsideReleasesTheContextAndEndsTheRun
     run("FUNCTION(\"main\") { WINDOW(64, 64); }");
     system.calls.clear();
     backEnd->WindowDestroyed();
-    EXPECT_EQ(system.calls, (std::vector<std::string>{"cursor on", "deletecontext", "releasedc"}));
+    EXPECT_EQ(system.calls,
+              (std::vector<std::string>{"cursor on", "deletecontext", "releasedc", "restore"}));
     EXPECT_EQ(backEnd->window, nullptr);
     EXPECT_EQ(backEnd->context, nullptr);
     EXPECT_EQ(backEnd->objects.count, 0);
     EXPECT_TRUE(interpreter->QuitRequested());
     EXPECT_EQ(backEnd->CaptureImage(), nullptr);
+}
+
+// Closed from outside, a full-screen window gives the desktop its display mode back, as CLOSE
+// does.
+TEST_F(BackEndOglTest, AFullScreenWindowClosedFromOutsideRestoresTheDisplayMode) {
+    run("FUNCTION(\"main\") { FULLSCREEN(640, 480); }");
+    system.calls.clear();
+    backEnd->WindowDestroyed();
+    EXPECT_EQ(system.calls,
+              (std::vector<std::string>{"cursor on", "deletecontext", "releasedc", "restore"}));
+    // Once: the destructor finds no window left to take down.
+    system.calls.clear();
+    interpreter.reset();
+    EXPECT_EQ(std::count(system.calls.begin(), system.calls.end(), "restore"), 0);
 }
 
 // The window must not outlive the renderer its procedure would reach.
