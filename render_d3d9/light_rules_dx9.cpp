@@ -178,3 +178,11 @@ bool lightRecordDX9(const LightSettingsDX9& settings, LightRecordDX9& record) {
     record = lightRecordOfSlotDX9(slot);
     return isLight;
 }
+
+void deviceViewDX9(const float view[16], float out[16]) {
+    for (int i = 0; i < 16; ++i) out[i] = i % 4 == 2 ? -view[i] : view[i];
+}
+
+void deviceProjectionDX9(const float projection[16], float out[16]) {
+    for (int i = 0; i < 16; ++i) out[i] = i / 4 == 2 ? -projection[i] : projection[i];
+}

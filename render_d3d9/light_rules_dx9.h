@@ -88,3 +88,12 @@ LightRecordDX9 lightRecordOfSlotDX9(const LightSlotDX9& slot);
 // The light of a LIGHT block's settings bound under an identity matrix; false for a type that
 // is no light.
 bool lightRecordDX9(const LightSettingsDX9& settings, LightRecordDX9& record);
+
+// The device lights in its own eye space, which Direct3D takes as left-handed: its viewer at
+// infinity (D3DRS_LOCALVIEWER FALSE) stands on -z, the device looking along +z. The script's
+// matrices make OpenGL's right-handed eye space, whose viewer at infinity stands on +z. So the
+// view the device gets turns z round after the script's view, and the projection it gets turns
+// it back first: vertices reach the same clip coordinates, and highlights fall where OpenGL puts
+// them. Row-vector matrices; what the back end keeps (and tracks for programs) is the script's.
+void deviceViewDX9(const float view[16], float out[16]);              // view x diag(1, 1, -1, 1)
+void deviceProjectionDX9(const float projection[16], float out[16]);  // diag(1, 1, -1, 1) x it

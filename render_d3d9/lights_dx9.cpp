@@ -163,6 +163,9 @@ void CBackEndDX9::applyLightingDefaults() {
     device->SetMaterial(&material);
     device->SetRenderState(D3DRS_AMBIENT, D3DCOLOR_COLORVALUE(0.2f, 0.2f, 0.2f, 1.0f));
     device->SetRenderState(D3DRS_COLORVERTEX, FALSE);
+    // OpenGL's viewer is at infinity: the half-way vector of a highlight is taken towards +z in
+    // the eye's space wherever the vertex lies, not towards the eye point (the device's default).
+    device->SetRenderState(D3DRS_LOCALVIEWER, FALSE);
     // Whether a specular colour is added at all is decided before each draw.
     device->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
 }

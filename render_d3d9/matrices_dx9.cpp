@@ -80,8 +80,15 @@ void CBackEndDX9::FreeTrackedMatrices() {
 }
 
 void CBackEndDX9::setTransform(uint32_t transform, const D3DXMATRIX& matrix) {
-    if (device != nullptr && transform != kTransformNone)
-        device->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(transform), &matrix);
+    if (device == nullptr || transform == kTransformNone)
+        return;
+    // The device's eye space is left-handed, as its light model wants (light_rules_dx9.h).
+    D3DXMATRIX deviceMatrix = matrix;
+    if (transform == kTransformView)
+        deviceViewDX9(matrix, deviceMatrix);
+    else if (transform == kTransformProjection)
+        deviceProjectionDX9(matrix, deviceMatrix);
+    device->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(transform), &deviceMatrix);
 }
 
 void CBackEndDX9::setWorld(const D3DXMATRIX& matrix) {

@@ -134,12 +134,23 @@ TEST_F(BackEndDX9Test, InitialStateAndTheOpenScene) {
     EXPECT_EQ(value, DWORD(D3DCMP_ALWAYS));
     device->GetRenderState(D3DRS_CULLMODE, &value);
     EXPECT_EQ(value, DWORD(D3DCULL_CW));
-    D3DMATRIX view = {};
-    device->GetTransform(D3DTS_VIEW, &view);
-    // Looking down -z from the origin with y up: the identity.
+    // Highlights as OpenGL's viewer at infinity makes them.
+    device->GetRenderState(D3DRS_LOCALVIEWER, &value);
+    EXPECT_EQ(value, DWORD(FALSE));
+    // Looking down -z from the origin with y up: the identity, which the device gets with z
+    // turned round (its eye space is left-handed) and the projection turning it back.
     for (int row = 0; row < 4; ++row)
         for (int col = 0; col < 4; ++col)
-            EXPECT_FLOAT_EQ(view.m[row][col], row == col ? 1.0f : 0.0f) << row << "," << col;
+            EXPECT_FLOAT_EQ(backEnd->view.m[row][col], row == col ? 1.0f : 0.0f) << row << col;
+    D3DMATRIX view = {}, projection = {};
+    device->GetTransform(D3DTS_VIEW, &view);
+    device->GetTransform(D3DTS_PROJECTION, &projection);
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 4; ++col) {
+            const float diagonal = row == col ? (row == 2 ? -1.0f : 1.0f) : 0.0f;
+            EXPECT_FLOAT_EQ(view.m[row][col], diagonal) << row << "," << col;
+            EXPECT_FLOAT_EQ(projection.m[row][col], diagonal) << row << "," << col;
+        }
     EXPECT_NE(backEnd->matrixStack, nullptr);
     // A scene is open: beginning another one fails.
     EXPECT_EQ(device->BeginScene(), D3DERR_INVALIDCALL);

@@ -218,6 +218,34 @@ TEST(LightRulesDX9, BindingGoesThroughTheMatrixAndADirectionalLightKeepsTheRestO
     EXPECT_EQ(lightRecordOfSlotDX9(slot).type, kLightPoint);
 }
 
+// What the device gets: z turned round between the view and the projection, so its eye space is
+// left-handed and the clip coordinates are what the script's matrices make.
+TEST(LightRulesDX9, TheDevicesEyeSpaceTurnsZRoundAndItsClipSpaceDoesNot) {
+    const float view[16] = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 1, 2, 3, 1};
+    const float projection[16] = {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, -1.5f, -1, 0, 0, -2.5f, 0};
+    float deviceView[16], deviceProjection[16];
+    deviceViewDX9(view, deviceView);
+    deviceProjectionDX9(projection, deviceProjection);
+    // A point 2 in front of the eye lies at z -2 in the script's eye space, at +2 in the device's.
+    float identityView[16];
+    deviceViewDX9(kIdentityMatrix, identityView);
+    const float point[4] = {1, 0, -2, 1};
+    float deviceEye[4] = {};
+    for (int c = 0; c < 4; ++c)
+        for (int k = 0; k < 4; ++k) deviceEye[c] += point[k] * identityView[4 * k + c];
+    EXPECT_EQ(std::vector<float>(deviceEye, deviceEye + 4), (std::vector<float>{1, 0, 2, 1}));
+    // view x projection is the same product either way.
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+            float script = 0, device = 0;
+            for (int k = 0; k < 4; ++k) {
+                script += view[4 * r + k] * projection[4 * k + c];
+                device += deviceView[4 * r + k] * deviceProjection[4 * k + c];
+            }
+            EXPECT_FLOAT_EQ(device, script) << r << "," << c;
+        }
+}
+
 TEST(StateRulesDX9, OnlyFixedFunctionLightingAddsASpecularColour) {
     EXPECT_TRUE(specularAddedDX9(true, false));
     EXPECT_FALSE(specularAddedDX9(false, false));  // a vertex's own specular colour
