@@ -1,8 +1,6 @@
 #include "render_d3d9/light_rules_dx9.h"
 
 #include "script/commands.h"
-#include "script/expression.h"
-#include "script/records.h"
 
 namespace {
 
@@ -11,70 +9,11 @@ namespace {
 constexpr float kLightRange = 1.0e18f;
 constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
 
-void readColor(CStatement* statement, int components, float color[4]) {
-    for (int i = 0; i < 3; ++i) color[i] = float(GetParamFloat(statement, i));
-    color[3] = components == 4 ? float(GetParamFloat(statement, 3)) : 1.0f;
-}
-
-void readVector(CStatement* statement, float vector[3]) {
-    for (int i = 0; i < 3; ++i) vector[i] = float(GetParamFloat(statement, i));
-}
-
 void copy(const float* from, float* to, int count) {
     for (int i = 0; i < count; ++i) to[i] = from[i];
 }
 
 }  // namespace
-
-LightSettingsDX9 readLightBlockDX9(CStatement* body) {
-    LightSettingsDX9 settings;
-    for (CStatement* statement = body; statement; statement = statement->next) {
-        switch (statement->id) {
-            case CMD_LIGHTTYPE:
-                settings.type = GetParamInt(statement, 0);
-                break;
-            case CMD_LIGHTAMBIENT4F:
-                readColor(statement, 4, settings.ambient);
-                break;
-            case CMD_LIGHTDIFFUSE3F:
-                readColor(statement, 3, settings.diffuse);
-                break;
-            case CMD_LIGHTDIFFUSE4F:
-                readColor(statement, 4, settings.diffuse);
-                break;
-            case CMD_LIGHTSPECULAR3F:
-                readColor(statement, 3, settings.specular);
-                break;
-            case CMD_LIGHTSPECULAR4F:
-                readColor(statement, 4, settings.specular);
-                break;
-            case CMD_LIGHTPOSITION3F:
-                readVector(statement, settings.position);
-                break;
-            case CMD_LIGHTDIRECTION3F:
-                readVector(statement, settings.direction);
-                break;
-            case CMD_LIGHTCUTOFF:
-                settings.cutoff = float(GetParamFloat(statement, 0));
-                break;
-            case CMD_LIGHTEXPONENT:
-                settings.exponent = float(GetParamFloat(statement, 0));
-                break;
-            case CMD_ATTCONSTANT:
-                settings.constantAttenuation = float(GetParamFloat(statement, 0));
-                break;
-            case CMD_ATTLINEAR:
-                settings.linearAttenuation = float(GetParamFloat(statement, 0));
-                break;
-            case CMD_ATTQUADRATIC:
-                settings.quadraticAttenuation = float(GetParamFloat(statement, 0));
-                break;
-            default:
-                break;
-        }
-    }
-    return settings;
-}
 
 LightRecordDX9 defaultLightRecordDX9() {
     LightRecordDX9 record;
@@ -92,7 +31,7 @@ void transform(const float vector[3], float w, const float world[16], float out[
                       vector[2] * world[8 + column] + w * world[12 + column];
 }
 
-void attenuations(const LightSettingsDX9& settings, LightSlotDX9& slot) {
+void attenuations(const LightSettings& settings, LightSlotDX9& slot) {
     slot.constantAttenuation = settings.constantAttenuation;
     slot.linearAttenuation = settings.linearAttenuation;
     slot.quadraticAttenuation = settings.quadraticAttenuation;
@@ -100,7 +39,7 @@ void attenuations(const LightSettingsDX9& settings, LightSlotDX9& slot) {
 
 }  // namespace
 
-bool bindLightSlotDX9(const LightSettingsDX9& settings, const float world[16], LightSlotDX9& slot) {
+bool bindLightSlotDX9(const LightSettings& settings, const float world[16], LightSlotDX9& slot) {
     copy(settings.diffuse, slot.diffuse, 4);
     copy(settings.specular, slot.specular, 4);
     copy(settings.ambient, slot.ambient, 4);
@@ -171,7 +110,7 @@ LightRecordDX9 lightRecordOfSlotDX9(const LightSlotDX9& slot) {
     return record;
 }
 
-bool lightRecordDX9(const LightSettingsDX9& settings, LightRecordDX9& record) {
+bool lightRecordDX9(const LightSettings& settings, LightRecordDX9& record) {
     static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     LightSlotDX9 slot;
     const bool isLight = bindLightSlotDX9(settings, kIdentity, slot);

@@ -1,31 +1,13 @@
-// The light decisions of the Direct3D 9 back end that need no device: the settings a LIGHT
-// block gives (read as the OpenGL renderer reads them, plus the exponent and the three
-// attenuation factors), the light slots that BINDLIGHT and the SETLIGHT commands change as
-// OpenGL changes its lights, and the Direct3D light a slot makes. LightRecordDX9 has the
+// The light decisions of the Direct3D 9 back end that need no device: the light slots that
+// BINDLIGHT and the SETLIGHT commands change, from a LIGHT block's settings (read as the OpenGL
+// renderer reads them, targets/light_settings.h), as OpenGL changes its lights, and the
+// Direct3D light a slot makes. LightRecordDX9 has the
 // members of D3DLIGHT9 in its order; lights_dx9.cpp copies it into the device's structure.
 #pragma once
 
 #include <cstdint>
 
-class CStatement;
-
-struct LightSettingsDX9 {
-    int type = 79;  // OMNI; DIRECTIONAL 80, SPOT 81
-    float position[3] = {0.0f, 0.0f, 0.0f};
-    float direction[3] = {0.0f, 0.0f, -1.0f};
-    float diffuse[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    float specular[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    float ambient[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    float cutoff = 180.0f;  // degrees from the axis, as OpenGL counts it
-    float exponent = 0.0f;
-    float constantAttenuation = 1.0f;
-    float linearAttenuation = 0.0f;
-    float quadraticAttenuation = 0.0f;
-};
-
-// The settings of the statements of a LIGHT block (its body), in order, a later command
-// overwriting an earlier one; statements of other commands are skipped.
-LightSettingsDX9 readLightBlockDX9(CStatement* body);
+#include "targets/light_settings.h"
 
 // D3DLIGHTTYPE values.
 enum : uint32_t { kLightPoint = 1, kLightSpot = 2, kLightDirectional = 3 };
@@ -74,7 +56,7 @@ constexpr int kLightSlotsDX9 = 8;
 // and the attenuations), a spot's position, axis, exponent, cut-off and attenuations, a
 // directional light's direction as a position of w 0 (the rest of the slot as it was). False
 // for a type that is no light (the slot is then switched off). `world` is a row-vector matrix.
-bool bindLightSlotDX9(const LightSettingsDX9& settings, const float world[16], LightSlotDX9& slot);
+bool bindLightSlotDX9(const LightSettings& settings, const float world[16], LightSlotDX9& slot);
 // SETLIGHTPOS (w 1) and SETLIGHTDIR (w 0): the slot's position.
 void setLightSlotPositionDX9(LightSlotDX9& slot, const float vector[3], float w,
                              const float world[16]);
@@ -87,7 +69,7 @@ LightRecordDX9 lightRecordOfSlotDX9(const LightSlotDX9& slot);
 
 // The light of a LIGHT block's settings bound under an identity matrix; false for a type that
 // is no light.
-bool lightRecordDX9(const LightSettingsDX9& settings, LightRecordDX9& record);
+bool lightRecordDX9(const LightSettings& settings, LightRecordDX9& record);
 
 // The device lights in its own eye space, which Direct3D takes as left-handed: its viewer at
 // infinity (D3DRS_LOCALVIEWER FALSE) stands on -z, the device looking along +z. The script's

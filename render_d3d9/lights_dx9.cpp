@@ -45,10 +45,16 @@ CLightDX9::CLightDX9(CBackEndDX9* backEnd, CStatement* definition)
     : definition(definition), backEnd(backEnd) {
     name.CopyFrom(definition);
     SetDefaults();
+    // Read now, as CreateResources makes the light, as the OpenGL renderer reads its lights:
+    // the block's variables take the values they have before "main" runs on both renderers.
+    settings = readLightSettings(definition);
+    LightRecordDX9 record;
+    isLight = lightRecordDX9(settings, record);
+    light = toD3DLight(record);
 }
 
 void CLightDX9::SetDefaults() {
-    settings = LightSettingsDX9();
+    settings = LightSettings();
     light = toD3DLight(defaultLightRecordDX9());
     isLight = true;
 }
@@ -57,10 +63,6 @@ void CLightDX9::Create() {
     DebugLog::print("TRACE ");
     DebugLog::print("CLightDX9::Create");
     DebugLog::print("\n");
-    settings = readLightBlockDX9(definition ? definition->body : nullptr);
-    LightRecordDX9 record;
-    isLight = lightRecordDX9(settings, record);
-    light = toD3DLight(record);
 }
 
 // ---- Back-end commands: lights ----
@@ -192,7 +194,11 @@ void CBackEndDX9::MaterialEmission(CStatement* statement) {
     setMaterial();
 }
 void CBackEndDX9::MaterialShininess(CStatement* statement) {
-    material.Power = float(GetParamFloat(statement, 0));
+    // OpenGL refuses what lies outside 0 to 128 and keeps its shininess: so does this renderer.
+    const double shininess = GetParamFloat(statement, 0);
+    if (!shininessAccepted(shininess))
+        return;
+    material.Power = float(shininess);
     setMaterial();
 }
 

@@ -22,10 +22,6 @@ void readColour(CStatement* statement, float colour[4], int count) {
         colour[3] = 1.0f;
 }
 
-Vector3 readVector(CStatement* statement) {
-    return Vector3(floatAt(statement, 0), floatAt(statement, 1), floatAt(statement, 2));
-}
-
 // GL_LIGHT0 + parameter 0, or false with a line in the log when it names none of GL's lights.
 bool glLightOf(CStatement* statement, const char* command, GLenum& light) {
     const int index = GetParamInt(statement, 0);
@@ -38,8 +34,8 @@ bool glLightOf(CStatement* statement, const char* command, GLenum& light) {
     return true;
 }
 
-void lightVector(GLenum light, GLenum name, const Vector3& v, float w) {
-    const GLfloat values[4] = {v.x, v.y, v.z, w};
+void lightVector(GLenum light, GLenum name, const float v[3], float w) {
+    const GLfloat values[4] = {v[0], v[1], v[2], w};
     gl.glLightfv(light, name, values);
 }
 
@@ -62,56 +58,7 @@ CLightOGL::CLightOGL(CStatement* definition) : origin(nullptr, definition) {
 }
 
 void CLightOGL::ReadBlock() {
-    *this = CLightOGL(origin);
-    for (CStatement* s = origin.definition ? origin.definition->body : nullptr; s; s = s->next) {
-        switch (s->id) {
-            case CMD_LIGHTAMBIENT4F:
-                readColour(s, ambient, 4);
-                break;
-            case CMD_LIGHTCUTOFF:
-                cutoff = floatAt(s, 0);
-                break;
-            case CMD_LIGHTEXPONENT:
-                exponent = floatAt(s, 0);
-                break;
-            case CMD_LIGHTDIFFUSE3F:
-                readColour(s, diffuse, 3);
-                break;
-            case CMD_LIGHTDIFFUSE4F:
-                readColour(s, diffuse, 4);
-                break;
-            case CMD_LIGHTDIRECTION3F:
-                direction = readVector(s);
-                break;
-            case CMD_LIGHTPOSITION3F:
-                position = readVector(s);
-                break;
-            case CMD_LIGHTSPECULAR3F:
-                readColour(s, specular, 3);
-                break;
-            case CMD_LIGHTSPECULAR4F:
-                readColour(s, specular, 4);
-                break;
-            case CMD_LIGHTTYPE:
-                type = GetParamInt(s, 0);
-                break;
-            case CMD_ATTCONSTANT:
-                constantAttenuation = floatAt(s, 0);
-                break;
-            case CMD_ATTLINEAR:
-                linearAttenuation = floatAt(s, 0);
-                break;
-            case CMD_ATTQUADRATIC:
-                quadraticAttenuation = floatAt(s, 0);
-                break;
-            default:
-                break;
-        }
-    }
-}
-
-CLightOGL::CLightOGL(const ResourceOriginOGL& keep) : origin(keep) {
-    direction = Vector3(0.0f, 0.0f, -1.0f);
+    static_cast<LightSettings&>(*this) = readLightSettings(origin.definition);
 }
 
 // ---- The back end's commands ----
@@ -137,9 +84,7 @@ void CBackEndOGL::BindLight(CStatement* statement) {
             break;
         case CONST_SPOT: {
             lightVector(light, GL_POSITION, record->position, 1.0f);
-            const GLfloat direction[3] = {record->direction.x, record->direction.y,
-                                          record->direction.z};
-            gl.glLightfv(light, GL_SPOT_DIRECTION, direction);
+            gl.glLightfv(light, GL_SPOT_DIRECTION, record->direction);
             gl.glLightf(light, GL_SPOT_EXPONENT, record->exponent);
             gl.glLightf(light, GL_SPOT_CUTOFF, record->cutoff);
             attenuations(light, *record);
@@ -215,8 +160,12 @@ void CBackEndOGL::MaterialEmission(CStatement* statement) {
 }
 
 void CBackEndOGL::MaterialShininess(CStatement* statement) {
-    const GLfloat shininess = floatAt(statement, 0);
-    gl.glMaterialfv(GL_FRONT, GL_SHININESS, &shininess);
+    // GL would refuse what lies outside 0 to 128 without a word: say it, and keep the shininess.
+    const double shininess = GetParamFloat(statement, 0);
+    if (!shininessAccepted(shininess))
+        return;
+    const GLfloat value = GLfloat(shininess);
+    gl.glMaterialfv(GL_FRONT, GL_SHININESS, &value);
 }
 
 void CBackEndOGL::UseMaterial(CStatement* statement) {

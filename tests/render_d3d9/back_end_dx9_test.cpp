@@ -12,6 +12,7 @@
 #include "foundation/debug_log.h"
 #include "foundation/picture.h"
 #include "render_d3d9/back_end_dx9.h"
+#include "render_d3d9/lights_dx9.h"
 #include "render_d3d9/textures_dx9.h"
 #include "runner/interpreter.h"
 #include "script/parser.h"
@@ -182,6 +183,19 @@ TEST_F(BackEndDX9Test, LookupsIgnoreCaseAndTheFirstDefinitionWins) {
     ASSERT_NE(backEnd->FindMaterial("STONE"), nullptr);
     EXPECT_EQ(backEnd->FindMaterial("STONE")->id, CMD_MATERIAL);
     EXPECT_EQ(backEnd->FindRenderTarget(""), nullptr);
+}
+
+// A LIGHT block is read when the resources are made, before "main" runs, as the OpenGL
+// renderer reads it: its variables have their values from then, not from the window's opening.
+TEST_F(BackEndDX9Test, LightBlocksTakeTheirVariablesWhenTheResourcesAreMade) {
+    run("FLOAT x;\n"
+        "LIGHT(\"l\") { LIGHTPOSITION3F(x + 3, 0, 0); LIGHTDIFFUSE3F(x, 1, 1); }\n"
+        "FUNCTION(\"main\") { x = 7; WINDOW(64, 48); }\n");
+    ASSERT_NE(backEnd->FindLight("l"), nullptr);
+    EXPECT_EQ(backEnd->FindLight("l")->settings.position[0], 3.0f);
+    EXPECT_EQ(backEnd->FindLight("l")->settings.diffuse[0], 0.0f);
+    // The window's opening says it makes the light.
+    EXPECT_NE(log().find("TRACE CLightDX9::Create"), std::string::npos);
 }
 
 TEST_F(BackEndDX9Test, KeyAnswersOnceForAnyNumberOfPresses) {

@@ -73,7 +73,7 @@ TEST(StateRulesDX9, ModesBindOrUnbindTheCurrentProgram) {
     EXPECT_FALSE(modeBindsProgramDX9(CONST_FIXED));
 }
 
-// The body of the first LIGHT block of a script.
+// The first LIGHT statement of a script.
 class LightBlock {
 public:
     explicit LightBlock(const std::string& body) {
@@ -83,9 +83,7 @@ public:
     ~LightBlock() { delete parser_; }
     LightBlock(const LightBlock&) = delete;
     LightBlock& operator=(const LightBlock&) = delete;
-    CStatement* body() const {
-        return parser_ && parser_->firstStatement ? parser_->firstStatement->body : nullptr;
-    }
+    CStatement* definition() const { return parser_ ? parser_->firstStatement : nullptr; }
 
 private:
     CParser* parser_ = nullptr;
@@ -93,7 +91,7 @@ private:
 
 TEST(LightRulesDX9, AnEmptyBlockIsAWhitePointLightThatReachesTheScene) {
     LightRecordDX9 record;
-    ASSERT_TRUE(lightRecordDX9(readLightBlockDX9(nullptr), record));
+    ASSERT_TRUE(lightRecordDX9(readLightSettings(nullptr), record));
     EXPECT_EQ(record.type, kLightPoint);
     EXPECT_EQ(record.diffuse[0], 1.0f);
     EXPECT_EQ(record.specular[0], 0.0f);
@@ -112,7 +110,7 @@ TEST(LightRulesDX9, BlockSettingsReachTheRecord) {
         "LIGHTSPECULAR3F(0.5, 0.5, 0.5); LIGHTAMBIENT4F(0.1, 0.2, 0.3, 0.4);\n"
         "LIGHTPOSITION3F(1, 2, 3); LIGHTDIRECTION3F(0, -1, 0); LIGHTCUTOFF(30);\n"
         "ATTCONSTANT(2); ATTLINEAR(0.5); ATTQUADRATIC(0.25);\n");
-    const LightSettingsDX9 settings = readLightBlockDX9(block.body());
+    const LightSettings settings = readLightSettings(block.definition());
     LightRecordDX9 record;
     ASSERT_TRUE(lightRecordDX9(settings, record));
     EXPECT_EQ(record.type, kLightSpot);
@@ -133,25 +131,25 @@ TEST(LightRulesDX9, BlockSettingsReachTheRecord) {
 TEST(LightRulesDX9, DirectionalLightsComeFromTheirDirection) {
     LightBlock block("LIGHTTYPE(DIRECTIONAL); LIGHTDIRECTION3F(0, 0, 1);\n");
     LightRecordDX9 record;
-    ASSERT_TRUE(lightRecordDX9(readLightBlockDX9(block.body()), record));
+    ASSERT_TRUE(lightRecordDX9(readLightSettings(block.definition()), record));
     EXPECT_EQ(record.type, kLightDirectional);
     EXPECT_EQ(record.direction[2], -1.0f);
 }
 
-TEST(LightRulesDX9, WideSpotsStopAtAHalfSpaceAndOtherTypesAreNoLight) {
-    LightBlock spot("LIGHTTYPE(SPOT); LIGHTCUTOFF(120); LIGHTEXPONENT(4);\n");
+TEST(LightRulesDX9, TheWidestSpotIsAHalfSpaceAndOtherTypesAreNoLight) {
+    LightBlock spot("LIGHTTYPE(SPOT); LIGHTCUTOFF(90); LIGHTEXPONENT(4);\n");
     LightRecordDX9 record;
-    ASSERT_TRUE(lightRecordDX9(readLightBlockDX9(spot.body()), record));
+    ASSERT_TRUE(lightRecordDX9(readLightSettings(spot.definition()), record));
     EXPECT_EQ(record.type, kLightSpot);
     EXPECT_NEAR(record.phi, 3.14159265, 1e-6);
     EXPECT_EQ(record.theta, 0.0f);
     EXPECT_EQ(record.falloff, 4.0f);
     // A cut-off of 180 is no spot on OpenGL: a light in every direction.
     LightBlock whole("LIGHTTYPE(SPOT); LIGHTCUTOFF(180); LIGHTEXPONENT(4);\n");
-    ASSERT_TRUE(lightRecordDX9(readLightBlockDX9(whole.body()), record));
+    ASSERT_TRUE(lightRecordDX9(readLightSettings(whole.definition()), record));
     EXPECT_EQ(record.type, kLightPoint);
     LightBlock other("LIGHTTYPE(12345);\n");
-    EXPECT_FALSE(lightRecordDX9(readLightBlockDX9(other.body()), record));
+    EXPECT_FALSE(lightRecordDX9(readLightSettings(other.definition()), record));
 }
 
 // A row-vector matrix that turns half a turn about y and then moves by (1, 2, 3).
@@ -195,7 +193,7 @@ TEST(LightRulesDX9, BindingGoesThroughTheMatrixAndADirectionalLightKeepsTheRestO
         "LIGHTTYPE(SPOT); LIGHTPOSITION3F(1, 0, 0); LIGHTDIRECTION3F(0, 0, -1);\n"
         "LIGHTCUTOFF(25); LIGHTEXPONENT(2); ATTLINEAR(0.5);\n");
     LightSlotDX9 slot;
-    ASSERT_TRUE(bindLightSlotDX9(readLightBlockDX9(spot.body()), kHalfTurnAndMove, slot));
+    ASSERT_TRUE(bindLightSlotDX9(readLightSettings(spot.definition()), kHalfTurnAndMove, slot));
     EXPECT_EQ(std::vector<float>(slot.position, slot.position + 4),
               (std::vector<float>{0, 2, 3, 1}));
     EXPECT_EQ(three(slot.spotDirection), (std::vector<float>{0, 0, 1}));
@@ -204,7 +202,7 @@ TEST(LightRulesDX9, BindingGoesThroughTheMatrixAndADirectionalLightKeepsTheRestO
     EXPECT_EQ(slot.linearAttenuation, 0.5f);
     LightBlock sun(
         "LIGHTTYPE(DIRECTIONAL); LIGHTDIRECTION3F(0, 0, -1); LIGHTDIFFUSE3F(1, 0, 0);\n");
-    ASSERT_TRUE(bindLightSlotDX9(readLightBlockDX9(sun.body()), kHalfTurnAndMove, slot));
+    ASSERT_TRUE(bindLightSlotDX9(readLightSettings(sun.definition()), kHalfTurnAndMove, slot));
     EXPECT_EQ(std::vector<float>(slot.position, slot.position + 4),
               (std::vector<float>{0, 0, 1, 0}));
     EXPECT_EQ(slot.diffuse[1], 0.0f);
@@ -214,7 +212,7 @@ TEST(LightRulesDX9, BindingGoesThroughTheMatrixAndADirectionalLightKeepsTheRestO
     EXPECT_EQ(three(record.direction), (std::vector<float>{0, 0, -1}));
     // An omni light sets the cut-off back to 180: a point light.
     LightBlock omni("LIGHTTYPE(OMNI);\n");
-    ASSERT_TRUE(bindLightSlotDX9(readLightBlockDX9(omni.body()), kIdentityMatrix, slot));
+    ASSERT_TRUE(bindLightSlotDX9(readLightSettings(omni.definition()), kIdentityMatrix, slot));
     EXPECT_EQ(lightRecordOfSlotDX9(slot).type, kLightPoint);
 }
 

@@ -858,7 +858,7 @@ TEST_F(DrawingOglTest, LightBlockTakesItsVariablesWhenTheResourcesAreMade) {
     interpreter->SetBackEnd(backEnd);
     interpreter->Run();
     ASSERT_NE(backEnd->FindLight("l"), nullptr);
-    EXPECT_EQ(backEnd->FindLight("l")->position.x, 3.0f);
+    EXPECT_EQ(backEnd->FindLight("l")->position[0], 3.0f);
 }
 
 TEST_F(DrawingOglTest, LightIndicesOutsideGlsEightAreRefusedWithOneLineEach) {
@@ -887,6 +887,11 @@ TEST_F(DrawingOglTest, MaterialCommandsSetTheFrontFaceAndDiffuseTheColour) {
              " MATERIALSHININESS(20);"),
         {"Materialfv(GL_FRONT, GL_DIFFUSE, {1 0 0 1})", "Color3fv(1, 0, 0)",
          "Materialfv(GL_FRONT, GL_AMBIENT, {0 0 0 1})", "Materialfv(GL_FRONT, GL_SHININESS, 20)"});
+    // GL would drop a shininess beyond 128 without a word: it is said and not sent.
+    expectCalls(step("MATERIALSHININESS(500); MATERIALSHININESS(128);"),
+                {"Materialfv(GL_FRONT, GL_SHININESS, 128)"});
+    EXPECT_EQ(logText(),
+              "MATERIALSHININESS: 500 is not within 0 to 128: the shininess stays as it was\n");
 }
 
 TEST_F(DrawingOglTest, UseMaterialRunsAMaterialBlockOrElseTheFunctionOfThatName) {
