@@ -40,13 +40,22 @@ void attenuations(const LightSettings& settings, LightSlotDX9& slot) {
 }  // namespace
 
 bool bindLightSlotDX9(const LightSettings& settings, const float world[16], LightSlotDX9& slot) {
+    // Every parameter of the slot, whatever the type: nothing of a light bound there before may
+    // come back when SETLIGHTPOS later makes a directional light a point light. What a type
+    // does not use is OpenGL's default (no cone, no exponent, no attenuation).
+    const LightSlotDX9 unused;
+    copy(unused.spotDirection, slot.spotDirection, 3);
+    slot.cutoff = unused.cutoff;
+    slot.exponent = unused.exponent;
+    slot.constantAttenuation = unused.constantAttenuation;
+    slot.linearAttenuation = unused.linearAttenuation;
+    slot.quadraticAttenuation = unused.quadraticAttenuation;
     copy(settings.diffuse, slot.diffuse, 4);
     copy(settings.specular, slot.specular, 4);
     copy(settings.ambient, slot.ambient, 4);
     switch (settings.type) {
         case CONST_OMNI:
             setLightSlotPositionDX9(slot, settings.position, 1.0f, world);
-            slot.cutoff = 180.0f;
             attenuations(settings, slot);
             return true;
         case CONST_SPOT:

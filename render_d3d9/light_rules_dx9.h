@@ -52,10 +52,12 @@ struct LightSlotDX9 {
 // OpenGL has eight lights; the slots past them are refused on both renderers.
 constexpr int kLightSlotsDX9 = 8;
 
-// BINDLIGHT: the colours of the settings, then by type: an omni light's position (cut-off 180
-// and the attenuations), a spot's position, axis, exponent, cut-off and attenuations, a
-// directional light's direction as a position of w 0 (the rest of the slot as it was). False
-// for a type that is no light (the slot is then switched off). `world` is a row-vector matrix.
+// BINDLIGHT: the colours of the settings, then by type: an omni light's position and
+// attenuations, a spot's position, axis, exponent, cut-off and attenuations, a directional
+// light's direction as a position of w 0; what the type does not use gets OpenGL's default
+// (axis (0, 0, -1), cut-off 180, exponent 0, attenuations 1, 0, 0), so nothing of an earlier
+// light stays. False for a type that is no light (the slot is then switched off). `world` is a
+// row-vector matrix.
 bool bindLightSlotDX9(const LightSettings& settings, const float world[16], LightSlotDX9& slot);
 // SETLIGHTPOS (w 1) and SETLIGHTDIR (w 0): the slot's position.
 void setLightSlotPositionDX9(LightSlotDX9& slot, const float vector[3], float w,

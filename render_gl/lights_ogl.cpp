@@ -39,12 +39,6 @@ void lightVector(GLenum light, GLenum name, const float v[3], float w) {
     gl.glLightfv(light, name, values);
 }
 
-void attenuations(GLenum light, const CLightOGL& record) {
-    gl.glLightf(light, GL_CONSTANT_ATTENUATION, record.constantAttenuation);
-    gl.glLightf(light, GL_LINEAR_ATTENUATION, record.linearAttenuation);
-    gl.glLightf(light, GL_QUADRATIC_ATTENUATION, record.quadraticAttenuation);
-}
-
 void material(CStatement* statement, GLenum name) {
     GLfloat colour[4];
     readColour(statement, colour, 4);
@@ -76,27 +70,34 @@ void CBackEndOGL::BindLight(CStatement* statement) {
     gl.glLightfv(light, GL_AMBIENT, record->ambient);
     gl.glLightfv(light, GL_DIFFUSE, record->diffuse);
     gl.glLightfv(light, GL_SPECULAR, record->specular);
+    // Every parameter of the light, whatever the type: what a type does not use gets GL's
+    // default, so nothing of a light bound here before comes back when SETLIGHTPOS later makes
+    // a directional light positional.
+    LightSettings spot;
     switch (record->type) {
         case CONST_OMNI:
             lightVector(light, GL_POSITION, record->position, 1.0f);
-            gl.glLightf(light, GL_SPOT_CUTOFF, 180.0f);
-            attenuations(light, *record);
+            spot.constantAttenuation = record->constantAttenuation;
+            spot.linearAttenuation = record->linearAttenuation;
+            spot.quadraticAttenuation = record->quadraticAttenuation;
             break;
-        case CONST_SPOT: {
+        case CONST_SPOT:
             lightVector(light, GL_POSITION, record->position, 1.0f);
-            gl.glLightfv(light, GL_SPOT_DIRECTION, record->direction);
-            gl.glLightf(light, GL_SPOT_EXPONENT, record->exponent);
-            gl.glLightf(light, GL_SPOT_CUTOFF, record->cutoff);
-            attenuations(light, *record);
+            spot = *record;
             break;
-        }
         case CONST_DIRECTIONAL:
             lightVector(light, GL_POSITION, record->direction, 0.0f);
             break;
         default:
             gl.glDisable(light);
-            break;
+            return;
     }
+    gl.glLightfv(light, GL_SPOT_DIRECTION, spot.direction);
+    gl.glLightf(light, GL_SPOT_EXPONENT, spot.exponent);
+    gl.glLightf(light, GL_SPOT_CUTOFF, spot.cutoff);
+    gl.glLightf(light, GL_CONSTANT_ATTENUATION, spot.constantAttenuation);
+    gl.glLightf(light, GL_LINEAR_ATTENUATION, spot.linearAttenuation);
+    gl.glLightf(light, GL_QUADRATIC_ATTENUATION, spot.quadraticAttenuation);
 }
 
 void CBackEndOGL::UnbindLight(CStatement* statement) {

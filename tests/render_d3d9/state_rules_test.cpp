@@ -188,7 +188,7 @@ TEST(LightRulesDX9, SlotsTakePositionsAndDirectionsThroughTheMatrixWhenTheyAreSe
     EXPECT_EQ(three(record.position), (std::vector<float>{0, 2, 3}));
 }
 
-TEST(LightRulesDX9, BindingGoesThroughTheMatrixAndADirectionalLightKeepsTheRestOfTheSlot) {
+TEST(LightRulesDX9, BindingGoesThroughTheMatrixAndSetsEveryParameterOfTheSlot) {
     LightBlock spot(
         "LIGHTTYPE(SPOT); LIGHTPOSITION3F(1, 0, 0); LIGHTDIRECTION3F(0, 0, -1);\n"
         "LIGHTCUTOFF(25); LIGHTEXPONENT(2); ATTLINEAR(0.5);\n");
@@ -206,13 +206,28 @@ TEST(LightRulesDX9, BindingGoesThroughTheMatrixAndADirectionalLightKeepsTheRestO
     EXPECT_EQ(std::vector<float>(slot.position, slot.position + 4),
               (std::vector<float>{0, 0, 1, 0}));
     EXPECT_EQ(slot.diffuse[1], 0.0f);
-    EXPECT_EQ(slot.cutoff, 25.0f);  // as OpenGL leaves it
-    const LightRecordDX9 record = lightRecordOfSlotDX9(slot);
+    // Nothing of the spot stays: no cone, exponent or attenuation.
+    EXPECT_EQ(slot.cutoff, 180.0f);
+    EXPECT_EQ(slot.exponent, 0.0f);
+    EXPECT_EQ(slot.constantAttenuation, 1.0f);
+    EXPECT_EQ(slot.linearAttenuation, 0.0f);
+    EXPECT_EQ(three(slot.spotDirection), (std::vector<float>{0, 0, -1}));
+    LightRecordDX9 record = lightRecordOfSlotDX9(slot);
     EXPECT_EQ(record.type, kLightDirectional);
     EXPECT_EQ(three(record.direction), (std::vector<float>{0, 0, -1}));
-    // An omni light sets the cut-off back to 180: a point light.
+    // SETLIGHTPOS then makes a plain point light.
+    const float at[3] = {0, 0, 2};
+    setLightSlotPositionDX9(slot, at, 1.0f, kIdentityMatrix);
+    record = lightRecordOfSlotDX9(slot);
+    EXPECT_EQ(record.type, kLightPoint);
+    EXPECT_EQ(record.attenuation0, 1.0f);
+    EXPECT_EQ(record.attenuation1, 0.0f);
+    // An omni light after the spot keeps no cone or exponent of it: a point light.
+    ASSERT_TRUE(bindLightSlotDX9(readLightSettings(spot.definition()), kIdentityMatrix, slot));
     LightBlock omni("LIGHTTYPE(OMNI);\n");
     ASSERT_TRUE(bindLightSlotDX9(readLightSettings(omni.definition()), kIdentityMatrix, slot));
+    EXPECT_EQ(slot.cutoff, 180.0f);
+    EXPECT_EQ(slot.exponent, 0.0f);
     EXPECT_EQ(lightRecordOfSlotDX9(slot).type, kLightPoint);
 }
 

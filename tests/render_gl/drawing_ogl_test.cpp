@@ -820,7 +820,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "Lightfv(GL_LIGHT2, GL_DIFFUSE, {0 1 0 0.5})",
                    "Lightfv(GL_LIGHT2, GL_SPECULAR, {0 0 0 1})",
                    "Lightfv(GL_LIGHT2, GL_POSITION, {1 2 3 1})",
-                   "Lightf(GL_LIGHT2, GL_SPOT_CUTOFF, 180)",  // an omni light is no spot
+                   // an omni light is no spot, whatever the block says of one
+                   "Lightfv(GL_LIGHT2, GL_SPOT_DIRECTION, {0 0 -1 0})",
+                   "Lightf(GL_LIGHT2, GL_SPOT_EXPONENT, 0)",
+                   "Lightf(GL_LIGHT2, GL_SPOT_CUTOFF, 180)",
                    "Lightf(GL_LIGHT2, GL_CONSTANT_ATTENUATION, 0.5)",
                    "Lightf(GL_LIGHT2, GL_LINEAR_ATTENUATION, 0.25)",
                    "Lightf(GL_LIGHT2, GL_QUADRATIC_ATTENUATION, 2)"}},
@@ -836,11 +839,20 @@ INSTANTIATE_TEST_SUITE_P(
              "Lightf(GL_LIGHT2, GL_CONSTANT_ATTENUATION, 1)",
              "Lightf(GL_LIGHT2, GL_LINEAR_ATTENUATION, 0)",
              "Lightf(GL_LIGHT2, GL_QUADRATIC_ATTENUATION, 0)"}},
-        LightCase{"LIGHTTYPE(DIRECTIONAL); LIGHTDIRECTION3F(0, 0, 1);",
+        // Nothing of a light bound to the slot before stays: a later SETLIGHTPOS makes a point
+        // light without a cone or an attenuation the block never gave.
+        LightCase{"LIGHTTYPE(DIRECTIONAL); LIGHTDIRECTION3F(0, 0, 1); LIGHTCUTOFF(20);"
+                  " LIGHTEXPONENT(3); ATTLINEAR(2);",
                   {"Enable(GL_LIGHT2)", "Lightfv(GL_LIGHT2, GL_AMBIENT, {0 0 0 1})",
                    "Lightfv(GL_LIGHT2, GL_DIFFUSE, {1 1 1 1})",
                    "Lightfv(GL_LIGHT2, GL_SPECULAR, {0 0 0 1})",
-                   "Lightfv(GL_LIGHT2, GL_POSITION, {0 0 1 0})"}},
+                   "Lightfv(GL_LIGHT2, GL_POSITION, {0 0 1 0})",
+                   "Lightfv(GL_LIGHT2, GL_SPOT_DIRECTION, {0 0 -1 0})",
+                   "Lightf(GL_LIGHT2, GL_SPOT_EXPONENT, 0)",
+                   "Lightf(GL_LIGHT2, GL_SPOT_CUTOFF, 180)",
+                   "Lightf(GL_LIGHT2, GL_CONSTANT_ATTENUATION, 1)",
+                   "Lightf(GL_LIGHT2, GL_LINEAR_ATTENUATION, 0)",
+                   "Lightf(GL_LIGHT2, GL_QUADRATIC_ATTENUATION, 0)"}},
         LightCase{"LIGHTTYPE(5);",
                   {"Enable(GL_LIGHT2)", "Lightfv(GL_LIGHT2, GL_AMBIENT, {0 0 0 1})",
                    "Lightfv(GL_LIGHT2, GL_DIFFUSE, {1 1 1 1})",
