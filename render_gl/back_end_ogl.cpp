@@ -84,6 +84,7 @@ void CBackEndOGL::OpenWindow(CStatement* statement, int windowed) {
         return;
     deviceContext = system->GetDeviceContext(window);
     context = system->CreateContext(deviceContext, colorDepth, zBufferDepth, stencilDepth);
+    applyLightModel();
     setPredefinedVariables();
     gl.glViewport(0, 0, windowWidth, windowHeight);
     generateNeutralPrograms();

@@ -133,6 +133,12 @@ void CBackEndOGL::SetLightSpotDir(CStatement* statement) {
     gl.glLightfv(light, GL_SPOT_DIRECTION, values);
 }
 
+void CBackEndOGL::applyLightModel() {
+    // GL's single-colour model adds the lit specular before texturing, so that a dark texture
+    // hides a highlight; Direct3D 9 adds it after the texture stages and cannot do otherwise.
+    gl.glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
+}
+
 void CBackEndOGL::Lighting(CStatement* statement) {
     if (GetParamInt(statement, 0))
         gl.glEnable(GL_LIGHTING);

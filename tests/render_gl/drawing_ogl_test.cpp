@@ -873,6 +873,19 @@ TEST_F(DrawingOglTest, LightBlockTakesItsVariablesWhenTheResourcesAreMade) {
     EXPECT_EQ(backEnd->FindLight("l")->position[0], 3.0f);
 }
 
+// The window's context adds the lit specular colour after texturing, as Direct3D 9 does.
+TEST_F(DrawingOglTest, TheWindowsContextAddsTheSpecularAfterTexturing) {
+    ASSERT_EQ(vnt_parse(&parser, "FUNCTION(\"main\") { WINDOW(64, 64); }\n"), 0);
+    interpreter = std::make_unique<CInterpreter>(parser);
+    backEnd = new CBackEndOGL(&windows);
+    recordFixedFunctionCalls();
+    interpreter->SetBackEnd(backEnd);
+    interpreter->Run();
+    const std::vector<std::string> models = callsNamed(callTexts(), "LightModel");
+    EXPECT_EQ(models, (std::vector<std::string>{
+                          "LightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR)"}));
+}
+
 TEST_F(DrawingOglTest, LightIndicesOutsideGlsEightAreRefusedWithOneLineEach) {
     open("LIGHT(\"l\") { }");
     expectCalls(step("BINDLIGHT(8, \"l\"); UNBINDLIGHT(-1); SETLIGHTPOS(100000, 1, 2, 3);"
