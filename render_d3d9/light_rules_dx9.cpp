@@ -7,13 +7,18 @@ namespace {
 // Far enough for any scene, and below the largest range Direct3D accepts (the square root of
 // the largest float).
 constexpr float kLightRange = 1.0e18f;
-constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
 
 void copy(const float* from, float* to, int count) {
     for (int i = 0; i < count; ++i) to[i] = from[i];
 }
 
 }  // namespace
+
+LightSettingsDX9::LightSettingsDX9(const LightSettings& settings) : LightSettings(settings) {
+    // Only a spot's cut-off below 180 makes a cone.
+    if (type == CONST_SPOT && cutoff < 180.0f)
+        cone = spotConeDX9(exponent, cutoff);
+}
 
 LightRecordDX9 defaultLightRecordDX9() {
     LightRecordDX9 record;
@@ -39,7 +44,7 @@ void attenuations(const LightSettings& settings, LightSlotDX9& slot) {
 
 }  // namespace
 
-bool bindLightSlotDX9(const LightSettings& settings, const float world[16], LightSlotDX9& slot) {
+bool bindLightSlotDX9(const LightSettingsDX9& settings, const float world[16], LightSlotDX9& slot) {
     // Every parameter of the slot, whatever the type: nothing of a light bound there before may
     // come back when SETLIGHTPOS later makes a directional light a point light. What a type
     // does not use is OpenGL's default (no cone, no exponent, no attenuation).
@@ -47,6 +52,7 @@ bool bindLightSlotDX9(const LightSettings& settings, const float world[16], Ligh
     copy(unused.spotDirection, slot.spotDirection, 3);
     slot.cutoff = unused.cutoff;
     slot.exponent = unused.exponent;
+    slot.cone = unused.cone;
     slot.constantAttenuation = unused.constantAttenuation;
     slot.linearAttenuation = unused.linearAttenuation;
     slot.quadraticAttenuation = unused.quadraticAttenuation;
@@ -63,6 +69,7 @@ bool bindLightSlotDX9(const LightSettings& settings, const float world[16], Ligh
             setLightSlotSpotDirectionDX9(slot, settings.direction, world);
             slot.exponent = settings.exponent;
             slot.cutoff = settings.cutoff;
+            slot.cone = settings.cone;
             attenuations(settings, slot);
             return true;
         case CONST_DIRECTIONAL:
@@ -106,20 +113,13 @@ LightRecordDX9 lightRecordOfSlotDX9(const LightSlotDX9& slot) {
     }
     record.type = kLightSpot;
     copy(slot.spotDirection, record.direction, 3);
-    // The whole cone, at most a half space; without an exponent the edge is hard, as OpenGL's
-    // is, otherwise the light falls off from the axis.
-    double cone = 2.0 * double(slot.cutoff);
-    if (!(cone >= 0.0))
-        cone = 0.0;
-    if (cone > 180.0)
-        cone = 180.0;
-    record.phi = float(cone * kRadiansPerDegree);
-    record.falloff = slot.exponent > 0.0f ? slot.exponent : 1.0f;
-    record.theta = slot.exponent > 0.0f ? 0.0f : record.phi;
+    record.theta = slot.cone.theta;
+    record.phi = slot.cone.phi;
+    record.falloff = slot.cone.falloff;
     return record;
 }
 
-bool lightRecordDX9(const LightSettings& settings, LightRecordDX9& record) {
+bool lightRecordDX9(const LightSettingsDX9& settings, LightRecordDX9& record) {
     static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     LightSlotDX9 slot;
     const bool isLight = bindLightSlotDX9(settings, kIdentity, slot);

@@ -7,7 +7,16 @@
 
 #include <cstdint>
 
+#include "render_d3d9/spot_cone_dx9.h"
 #include "targets/light_settings.h"
+
+// A LIGHT block's settings with the Direct3D spot cone that lights as its OpenGL spot does,
+// worked out once, when the light is made (spot_cone_dx9.h).
+struct LightSettingsDX9 : LightSettings {
+    LightSettingsDX9() = default;
+    explicit LightSettingsDX9(const LightSettings& settings);
+    SpotConeDX9 cone;
+};
 
 // D3DLIGHTTYPE values.
 enum : uint32_t { kLightPoint = 1, kLightSpot = 2, kLightDirectional = 3 };
@@ -42,6 +51,7 @@ struct LightSlotDX9 {
     float spotDirection[3] = {0.0f, 0.0f, -1.0f};
     float cutoff = 180.0f;
     float exponent = 0.0f;
+    SpotConeDX9 cone;  // the Direct3D cone of the cut-off and exponent
     float diffuse[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float specular[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     float ambient[4] = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -58,20 +68,20 @@ constexpr int kLightSlotsDX9 = 8;
 // (axis (0, 0, -1), cut-off 180, exponent 0, attenuations 1, 0, 0), so nothing of an earlier
 // light stays. False for a type that is no light (the slot is then switched off). `world` is a
 // row-vector matrix.
-bool bindLightSlotDX9(const LightSettings& settings, const float world[16], LightSlotDX9& slot);
+bool bindLightSlotDX9(const LightSettingsDX9& settings, const float world[16], LightSlotDX9& slot);
 // SETLIGHTPOS (w 1) and SETLIGHTDIR (w 0): the slot's position.
 void setLightSlotPositionDX9(LightSlotDX9& slot, const float vector[3], float w,
                              const float world[16]);
 // SETLIGHTSPOTDIR: the spot's axis, turned by the matrix without its translation.
 void setLightSlotSpotDirectionDX9(LightSlotDX9& slot, const float vector[3], const float world[16]);
 // The Direct3D light of a slot: directional (travelling away from the position's direction) for
-// w 0, else a point light at the position, or a spot when the cut-off is below 180 (its
-// cut-off is half its cone).
+// w 0, else a point light at the position, or a spot of the slot's cone when the cut-off is
+// below 180.
 LightRecordDX9 lightRecordOfSlotDX9(const LightSlotDX9& slot);
 
 // The light of a LIGHT block's settings bound under an identity matrix; false for a type that
 // is no light.
-bool lightRecordDX9(const LightSettings& settings, LightRecordDX9& record);
+bool lightRecordDX9(const LightSettingsDX9& settings, LightRecordDX9& record);
 
 // The device lights in its own eye space, which Direct3D takes as left-handed: its viewer at
 // infinity (D3DRS_LOCALVIEWER FALSE) stands on -z, the device looking along +z. The script's

@@ -47,14 +47,14 @@ CLightDX9::CLightDX9(CBackEndDX9* backEnd, CStatement* definition)
     SetDefaults();
     // Read now, as CreateResources makes the light, as the OpenGL renderer reads its lights:
     // the block's variables take the values they have before "main" runs on both renderers.
-    settings = readLightSettings(definition);
+    settings = LightSettingsDX9(readLightSettings(definition));
     LightRecordDX9 record;
     isLight = lightRecordDX9(settings, record);
     light = toD3DLight(record);
 }
 
 void CLightDX9::SetDefaults() {
-    settings = LightSettings();
+    settings = LightSettingsDX9();
     light = toD3DLight(defaultLightRecordDX9());
     isLight = true;
 }

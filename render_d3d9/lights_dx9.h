@@ -27,8 +27,9 @@ public:
     ResourceName name;
     CStatement* definition = nullptr;
     CBackEndDX9* backEnd = nullptr;
-    // The block's settings, and the light they make under an identity matrix.
-    LightSettings settings;
+    // The block's settings with their spot cone, and the light they make under an identity
+    // matrix.
+    LightSettingsDX9 settings;
     D3DLIGHT9 light = {};
     // False for a LIGHTTYPE that names no light: binding it switches the slot off.
     bool isLight = true;

@@ -84,6 +84,8 @@ public:
     LightBlock(const LightBlock&) = delete;
     LightBlock& operator=(const LightBlock&) = delete;
     CStatement* definition() const { return parser_ ? parser_->firstStatement : nullptr; }
+    // Its settings as the renderer keeps them, with their spot cone.
+    LightSettingsDX9 settings() const { return LightSettingsDX9(readLightSettings(definition())); }
 
 private:
     CParser* parser_ = nullptr;
@@ -91,7 +93,7 @@ private:
 
 TEST(LightRulesDX9, AnEmptyBlockIsAWhitePointLightThatReachesTheScene) {
     LightRecordDX9 record;
-    ASSERT_TRUE(lightRecordDX9(readLightSettings(nullptr), record));
+    ASSERT_TRUE(lightRecordDX9(LightSettingsDX9(), record));
     EXPECT_EQ(record.type, kLightPoint);
     EXPECT_EQ(record.diffuse[0], 1.0f);
     EXPECT_EQ(record.specular[0], 0.0f);
@@ -110,7 +112,7 @@ TEST(LightRulesDX9, BlockSettingsReachTheRecord) {
         "LIGHTSPECULAR3F(0.5, 0.5, 0.5); LIGHTAMBIENT4F(0.1, 0.2, 0.3, 0.4);\n"
         "LIGHTPOSITION3F(1, 2, 3); LIGHTDIRECTION3F(0, -1, 0); LIGHTCUTOFF(30);\n"
         "ATTCONSTANT(2); ATTLINEAR(0.5); ATTQUADRATIC(0.25);\n");
-    const LightSettings settings = readLightSettings(block.definition());
+    const LightSettingsDX9 settings = block.settings();
     LightRecordDX9 record;
     ASSERT_TRUE(lightRecordDX9(settings, record));
     EXPECT_EQ(record.type, kLightSpot);
@@ -131,7 +133,7 @@ TEST(LightRulesDX9, BlockSettingsReachTheRecord) {
 TEST(LightRulesDX9, DirectionalLightsComeFromTheirDirection) {
     LightBlock block("LIGHTTYPE(DIRECTIONAL); LIGHTDIRECTION3F(0, 0, 1);\n");
     LightRecordDX9 record;
-    ASSERT_TRUE(lightRecordDX9(readLightSettings(block.definition()), record));
+    ASSERT_TRUE(lightRecordDX9(block.settings(), record));
     EXPECT_EQ(record.type, kLightDirectional);
     EXPECT_EQ(record.direction[2], -1.0f);
 }
@@ -139,17 +141,17 @@ TEST(LightRulesDX9, DirectionalLightsComeFromTheirDirection) {
 TEST(LightRulesDX9, TheWidestSpotIsAHalfSpaceAndOtherTypesAreNoLight) {
     LightBlock spot("LIGHTTYPE(SPOT); LIGHTCUTOFF(90); LIGHTEXPONENT(4);\n");
     LightRecordDX9 record;
-    ASSERT_TRUE(lightRecordDX9(readLightSettings(spot.definition()), record));
+    ASSERT_TRUE(lightRecordDX9(spot.settings(), record));
     EXPECT_EQ(record.type, kLightSpot);
     EXPECT_NEAR(record.phi, 3.14159265, 1e-6);
     EXPECT_EQ(record.theta, 0.0f);
     EXPECT_EQ(record.falloff, 4.0f);
     // A cut-off of 180 is no spot on OpenGL: a light in every direction.
     LightBlock whole("LIGHTTYPE(SPOT); LIGHTCUTOFF(180); LIGHTEXPONENT(4);\n");
-    ASSERT_TRUE(lightRecordDX9(readLightSettings(whole.definition()), record));
+    ASSERT_TRUE(lightRecordDX9(whole.settings(), record));
     EXPECT_EQ(record.type, kLightPoint);
     LightBlock other("LIGHTTYPE(12345);\n");
-    EXPECT_FALSE(lightRecordDX9(readLightSettings(other.definition()), record));
+    EXPECT_FALSE(lightRecordDX9(other.settings(), record));
 }
 
 // A row-vector matrix that turns half a turn about y and then moves by (1, 2, 3).
@@ -193,7 +195,7 @@ TEST(LightRulesDX9, BindingGoesThroughTheMatrixAndSetsEveryParameterOfTheSlot) {
         "LIGHTTYPE(SPOT); LIGHTPOSITION3F(1, 0, 0); LIGHTDIRECTION3F(0, 0, -1);\n"
         "LIGHTCUTOFF(25); LIGHTEXPONENT(2); ATTLINEAR(0.5);\n");
     LightSlotDX9 slot;
-    ASSERT_TRUE(bindLightSlotDX9(readLightSettings(spot.definition()), kHalfTurnAndMove, slot));
+    ASSERT_TRUE(bindLightSlotDX9(spot.settings(), kHalfTurnAndMove, slot));
     EXPECT_EQ(std::vector<float>(slot.position, slot.position + 4),
               (std::vector<float>{0, 2, 3, 1}));
     EXPECT_EQ(three(slot.spotDirection), (std::vector<float>{0, 0, 1}));
@@ -202,7 +204,7 @@ TEST(LightRulesDX9, BindingGoesThroughTheMatrixAndSetsEveryParameterOfTheSlot) {
     EXPECT_EQ(slot.linearAttenuation, 0.5f);
     LightBlock sun(
         "LIGHTTYPE(DIRECTIONAL); LIGHTDIRECTION3F(0, 0, -1); LIGHTDIFFUSE3F(1, 0, 0);\n");
-    ASSERT_TRUE(bindLightSlotDX9(readLightSettings(sun.definition()), kHalfTurnAndMove, slot));
+    ASSERT_TRUE(bindLightSlotDX9(sun.settings(), kHalfTurnAndMove, slot));
     EXPECT_EQ(std::vector<float>(slot.position, slot.position + 4),
               (std::vector<float>{0, 0, 1, 0}));
     EXPECT_EQ(slot.diffuse[1], 0.0f);
@@ -223,9 +225,9 @@ TEST(LightRulesDX9, BindingGoesThroughTheMatrixAndSetsEveryParameterOfTheSlot) {
     EXPECT_EQ(record.attenuation0, 1.0f);
     EXPECT_EQ(record.attenuation1, 0.0f);
     // An omni light after the spot keeps no cone or exponent of it: a point light.
-    ASSERT_TRUE(bindLightSlotDX9(readLightSettings(spot.definition()), kIdentityMatrix, slot));
+    ASSERT_TRUE(bindLightSlotDX9(spot.settings(), kIdentityMatrix, slot));
     LightBlock omni("LIGHTTYPE(OMNI);\n");
-    ASSERT_TRUE(bindLightSlotDX9(readLightSettings(omni.definition()), kIdentityMatrix, slot));
+    ASSERT_TRUE(bindLightSlotDX9(omni.settings(), kIdentityMatrix, slot));
     EXPECT_EQ(slot.cutoff, 180.0f);
     EXPECT_EQ(slot.exponent, 0.0f);
     EXPECT_EQ(lightRecordOfSlotDX9(slot).type, kLightPoint);
