@@ -1,24 +1,12 @@
 #include "render_d3d9/light_rules_dx9.h"
 
 #include "script/commands.h"
-#include "script/expression.h"
-#include "script/records.h"
 
 namespace {
 
 // Far enough for any scene, and below the largest range Direct3D accepts (the square root of
 // the largest float).
 constexpr float kLightRange = 1.0e18f;
-constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
-
-void readColor(CStatement* statement, int components, float color[4]) {
-    for (int i = 0; i < 3; ++i) color[i] = float(GetParamFloat(statement, i));
-    color[3] = components == 4 ? float(GetParamFloat(statement, 3)) : 1.0f;
-}
-
-void readVector(CStatement* statement, float vector[3]) {
-    for (int i = 0; i < 3; ++i) vector[i] = float(GetParamFloat(statement, i));
-}
 
 void copy(const float* from, float* to, int count) {
     for (int i = 0; i < count; ++i) to[i] = from[i];
@@ -26,54 +14,10 @@ void copy(const float* from, float* to, int count) {
 
 }  // namespace
 
-LightSettingsDX9 readLightBlockDX9(CStatement* body) {
-    LightSettingsDX9 settings;
-    for (CStatement* statement = body; statement; statement = statement->next) {
-        switch (statement->id) {
-            case CMD_LIGHTTYPE:
-                settings.type = GetParamInt(statement, 0);
-                break;
-            case CMD_LIGHTAMBIENT4F:
-                readColor(statement, 4, settings.ambient);
-                break;
-            case CMD_LIGHTDIFFUSE3F:
-                readColor(statement, 3, settings.diffuse);
-                break;
-            case CMD_LIGHTDIFFUSE4F:
-                readColor(statement, 4, settings.diffuse);
-                break;
-            case CMD_LIGHTSPECULAR3F:
-                readColor(statement, 3, settings.specular);
-                break;
-            case CMD_LIGHTSPECULAR4F:
-                readColor(statement, 4, settings.specular);
-                break;
-            case CMD_LIGHTPOSITION3F:
-                readVector(statement, settings.position);
-                break;
-            case CMD_LIGHTDIRECTION3F:
-                readVector(statement, settings.direction);
-                break;
-            case CMD_LIGHTCUTOFF:
-                settings.cutoff = float(GetParamFloat(statement, 0));
-                break;
-            case CMD_LIGHTEXPONENT:
-                settings.exponent = float(GetParamFloat(statement, 0));
-                break;
-            case CMD_ATTCONSTANT:
-                settings.constantAttenuation = float(GetParamFloat(statement, 0));
-                break;
-            case CMD_ATTLINEAR:
-                settings.linearAttenuation = float(GetParamFloat(statement, 0));
-                break;
-            case CMD_ATTQUADRATIC:
-                settings.quadraticAttenuation = float(GetParamFloat(statement, 0));
-                break;
-            default:
-                break;
-        }
-    }
-    return settings;
+LightSettingsDX9::LightSettingsDX9(const LightSettings& settings) : LightSettings(settings) {
+    // Only a spot's cut-off below 180 makes a cone.
+    if (type == CONST_SPOT && cutoff < 180.0f)
+        cone = spotConeDX9(exponent, cutoff);
 }
 
 LightRecordDX9 defaultLightRecordDX9() {
@@ -92,7 +36,7 @@ void transform(const float vector[3], float w, const float world[16], float out[
                       vector[2] * world[8 + column] + w * world[12 + column];
 }
 
-void attenuations(const LightSettingsDX9& settings, LightSlotDX9& slot) {
+void attenuations(const LightSettings& settings, LightSlotDX9& slot) {
     slot.constantAttenuation = settings.constantAttenuation;
     slot.linearAttenuation = settings.linearAttenuation;
     slot.quadraticAttenuation = settings.quadraticAttenuation;
@@ -101,13 +45,23 @@ void attenuations(const LightSettingsDX9& settings, LightSlotDX9& slot) {
 }  // namespace
 
 bool bindLightSlotDX9(const LightSettingsDX9& settings, const float world[16], LightSlotDX9& slot) {
+    // Every parameter of the slot, whatever the type: nothing of a light bound there before may
+    // come back when SETLIGHTPOS later makes a directional light a point light. What a type
+    // does not use is OpenGL's default (no cone, no exponent, no attenuation).
+    const LightSlotDX9 unused;
+    copy(unused.spotDirection, slot.spotDirection, 3);
+    slot.cutoff = unused.cutoff;
+    slot.exponent = unused.exponent;
+    slot.cone = unused.cone;
+    slot.constantAttenuation = unused.constantAttenuation;
+    slot.linearAttenuation = unused.linearAttenuation;
+    slot.quadraticAttenuation = unused.quadraticAttenuation;
     copy(settings.diffuse, slot.diffuse, 4);
     copy(settings.specular, slot.specular, 4);
     copy(settings.ambient, slot.ambient, 4);
     switch (settings.type) {
         case CONST_OMNI:
             setLightSlotPositionDX9(slot, settings.position, 1.0f, world);
-            slot.cutoff = 180.0f;
             attenuations(settings, slot);
             return true;
         case CONST_SPOT:
@@ -115,6 +69,7 @@ bool bindLightSlotDX9(const LightSettingsDX9& settings, const float world[16], L
             setLightSlotSpotDirectionDX9(slot, settings.direction, world);
             slot.exponent = settings.exponent;
             slot.cutoff = settings.cutoff;
+            slot.cone = settings.cone;
             attenuations(settings, slot);
             return true;
         case CONST_DIRECTIONAL:
@@ -158,16 +113,9 @@ LightRecordDX9 lightRecordOfSlotDX9(const LightSlotDX9& slot) {
     }
     record.type = kLightSpot;
     copy(slot.spotDirection, record.direction, 3);
-    // The whole cone, at most a half space; without an exponent the edge is hard, as OpenGL's
-    // is, otherwise the light falls off from the axis.
-    double cone = 2.0 * double(slot.cutoff);
-    if (!(cone >= 0.0))
-        cone = 0.0;
-    if (cone > 180.0)
-        cone = 180.0;
-    record.phi = float(cone * kRadiansPerDegree);
-    record.falloff = slot.exponent > 0.0f ? slot.exponent : 1.0f;
-    record.theta = slot.exponent > 0.0f ? 0.0f : record.phi;
+    record.theta = slot.cone.theta;
+    record.phi = slot.cone.phi;
+    record.falloff = slot.cone.falloff;
     return record;
 }
 
@@ -177,4 +125,12 @@ bool lightRecordDX9(const LightSettingsDX9& settings, LightRecordDX9& record) {
     const bool isLight = bindLightSlotDX9(settings, kIdentity, slot);
     record = lightRecordOfSlotDX9(slot);
     return isLight;
+}
+
+void deviceViewDX9(const float view[16], float out[16]) {
+    for (int i = 0; i < 16; ++i) out[i] = i % 4 == 2 ? -view[i] : view[i];
+}
+
+void deviceProjectionDX9(const float projection[16], float out[16]) {
+    for (int i = 0; i < 16; ++i) out[i] = i / 4 == 2 ? -projection[i] : projection[i];
 }

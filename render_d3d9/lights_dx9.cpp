@@ -46,6 +46,12 @@ CLightDX9::CLightDX9(CBackEndDX9* backEnd, CStatement* definition)
     : definition(definition), backEnd(backEnd) {
     name.CopyFrom(definition);
     SetDefaults();
+    // Read now, as CreateResources makes the light, as the OpenGL renderer reads its lights:
+    // the block's variables take the values they have before "main" runs on both renderers.
+    settings = LightSettingsDX9(readLightSettings(definition));
+    LightRecordDX9 record;
+    isLight = lightRecordDX9(settings, record);
+    light = toD3DLight(record);
 }
 
 void CLightDX9::SetDefaults() {
@@ -58,10 +64,6 @@ void CLightDX9::Create() {
     DebugLog::print("TRACE ");
     DebugLog::print("CLightDX9::Create");
     DebugLog::print("\n");
-    settings = readLightBlockDX9(definition ? definition->body : nullptr);
-    LightRecordDX9 record;
-    isLight = lightRecordDX9(settings, record);
-    light = toD3DLight(record);
 }
 
 // ---- Back-end commands: lights ----
@@ -164,6 +166,9 @@ void CBackEndDX9::applyLightingDefaults() {
     device->SetMaterial(&material);
     device->SetRenderState(D3DRS_AMBIENT, D3DCOLOR_COLORVALUE(0.2f, 0.2f, 0.2f, 1.0f));
     device->SetRenderState(D3DRS_COLORVERTEX, FALSE);
+    // OpenGL's viewer is at infinity: the half-way vector of a highlight is taken towards +z in
+    // the eye's space wherever the vertex lies, not towards the eye point (the device's default).
+    device->SetRenderState(D3DRS_LOCALVIEWER, FALSE);
     // Whether a specular colour is added at all is decided before each draw.
     device->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
 }
@@ -193,7 +198,11 @@ void CBackEndDX9::MaterialEmission(CStatement* statement) {
     setMaterial();
 }
 void CBackEndDX9::MaterialShininess(CStatement* statement) {
-    material.Power = float(GetParamFloat(statement, 0));
+    // OpenGL refuses what lies outside 0 to 128 and keeps its shininess: so does this renderer.
+    const double shininess = GetParamFloat(statement, 0);
+    if (!shininessAccepted(shininess))
+        return;
+    material.Power = float(shininess);
     setMaterial();
 }
 

@@ -1,8 +1,9 @@
 // The light records of the Direct3D 9 renderer and the back end's light and material commands.
-// A light reads its LIGHT block when the window opens (type, colours, position, direction,
-// cut-off, exponent and attenuation); BINDLIGHT puts it into one of the back end's eight light
-// slots through the world matrix in force, as OpenGL does through its modelview matrix, and
-// switches the slot on; the SETLIGHT commands change the slot as they change an OpenGL light.
+// A light reads its LIGHT block when CreateResources makes it, before "main" runs, as the OpenGL
+// renderer does (targets/light_settings.h); the window's opening only says so in the log.
+// BINDLIGHT puts it into one of the back end's eight light slots through the world matrix in
+// force, as OpenGL does through its modelview matrix, and switches the slot on; the SETLIGHT
+// commands change the slot as they change an OpenGL light.
 #pragma once
 
 #include <d3d9.h>
@@ -19,13 +20,15 @@ public:
 
     // A white point light at the origin that reaches the whole scene.
     void SetDefaults();
-    // Run for every light when the window opens: reads the block's settings.
+    // Run for every light when the window opens: a line in the log (the block was read when the
+    // light was made).
     void Create();
 
     ResourceName name;
     CStatement* definition = nullptr;
     CBackEndDX9* backEnd = nullptr;
-    // The block's settings, and the light they make under an identity matrix.
+    // The block's settings with their spot cone, and the light they make under an identity
+    // matrix.
     LightSettingsDX9 settings;
     D3DLIGHT9 light = {};
     // False for a LIGHTTYPE that names no light: binding it switches the slot off.

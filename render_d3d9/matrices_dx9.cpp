@@ -90,7 +90,11 @@ void CBackEndDX9::setTransform(uint32_t transform, const D3DXMATRIX& matrix) {
         setDeviceProjection(matrix);
         return;
     }
-    device->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(transform), &matrix);
+    // The device's eye space is left-handed, as its light model wants (light_rules_dx9.h).
+    D3DXMATRIX deviceMatrix = matrix;
+    if (transform == kTransformView)
+        deviceViewDX9(matrix, deviceMatrix);
+    device->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(transform), &deviceMatrix);
 }
 
 void CBackEndDX9::setDeviceProjection(const D3DXMATRIX& matrix) {
@@ -99,8 +103,11 @@ void CBackEndDX9::setDeviceProjection(const D3DXMATRIX& matrix) {
     D3DVIEWPORT9 viewport = {};
     if (FAILED(device->GetViewport(&viewport)))
         viewport.Width = viewport.Height = 0;
+    // Turned back from the device's left-handed eye space, then moved by half a pixel.
+    D3DXMATRIX turned;
+    deviceProjectionDX9(matrix, turned);
     D3DXMATRIX moved;
-    pixelCentreProjectionDX9(matrix, viewport.Width, viewport.Height, moved);
+    pixelCentreProjectionDX9(turned, viewport.Width, viewport.Height, moved);
     device->SetTransform(D3DTS_PROJECTION, &moved);
     projectionTargetWidth = viewport.Width;
     projectionTargetHeight = viewport.Height;

@@ -55,12 +55,16 @@ void appendElement(VertexLayoutDX9& layout, VertexAttributeDX9 attribute, int co
     layout.stride += 4u * unsigned(components);
 }
 
+const float kDefaultNormal[3] = {0.0f, 0.0f, 1.0f};
+
 const float* attributeOf(const ObjectVertex& vertex, const VertexElementDX9& element) {
     switch (element.attribute) {
         case kAttributePosition:
             return vertex.position;
         case kAttributeNormal:
             return vertex.normal;
+        case kAttributeDefaultNormal:
+            return kDefaultNormal;
         case kAttributeColor:
             return vertex.color;
         case kAttributeSpecular:
@@ -166,8 +170,8 @@ VertexLayoutDX9 vertexLayoutDX9(int positionSize, int normalSize, int colorSize,
         appendElement(layout, kAttributePosition, 3, kUsagePosition, 0);
     else if (positionSize == 4)
         appendElement(layout, kAttributePosition, 4, kUsagePosition, 0);
-    if (normalSize == 3)
-        appendElement(layout, kAttributeNormal, 3, kUsageNormal, 0);
+    appendElement(layout, normalSize == 3 ? kAttributeNormal : kAttributeDefaultNormal, 3,
+                  kUsageNormal, 0);
     if (colorSize == 3 || colorSize == 4)
         appendElement(layout, kAttributeColor, colorSize, kUsageColor, 0);
     if (specularSize == 3)

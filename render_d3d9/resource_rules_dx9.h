@@ -70,6 +70,7 @@ enum : uint32_t {
 enum VertexAttributeDX9 {
     kAttributePosition,
     kAttributeNormal,
+    kAttributeDefaultNormal,  // (0, 0, 1) for every vertex of an object without normals
     kAttributeColor,
     kAttributeSpecular,
     kAttributeTexCoord,  // set usageIndex
@@ -85,9 +86,10 @@ struct VertexElementDX9 {
 };
 
 // Every element an object's vertices carry, in the order and at the offsets of the vertex
-// buffer: position (3 or 4; a 2-component one goes as 3 with its z of 0), normal (3), colour (3
-// or 4), specular (3), texture sets 0 to 7 (1 to 4 each), with no gap for an unused set. The fog
-// coordinate gets no element.
+// buffer: position (3 or 4; a 2-component one goes as 3 with its z of 0), normal (3; an object
+// without normals gets OpenGL's default normal (0, 0, 1) in every vertex, so that lighting sees
+// it facing +z as OpenGL does, not unlit), colour (3 or 4), specular (3), texture sets 0 to 7 (1
+// to 4 each), with no gap for an unused set. The fog coordinate gets no element.
 struct VertexLayoutDX9 {
     static constexpr int kMaxElements = 12;
     VertexElementDX9 elements[kMaxElements];

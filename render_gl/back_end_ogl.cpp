@@ -86,6 +86,7 @@ void CBackEndOGL::OpenWindow(CStatement* statement, int windowed) {
     deviceContext = system->GetDeviceContext(window);
     context = system->CreateContext(deviceContext, colorDepth, zBufferDepth, stencilDepth);
     LoadKeptMatrices();
+    applyLightModel();
     setPredefinedVariables();
     gl.glViewport(0, 0, windowWidth, windowHeight);
     generateNeutralPrograms();

@@ -404,6 +404,9 @@ private:
     // Present, Blit and Swap: the limiter, the frame counts, the swap.
     void presentFrame();
     void setPredefinedVariables();
+    // The light model of every context the renderer draws in (lights_ogl.cpp): the lit specular
+    // colour added after texturing, as Direct3D 9 adds it.
+    void applyLightModel();
     void generateNeutralPrograms();  // programs_ogl.cpp
     void releaseRenderTargets();     // render_target_ogl.cpp
     // CREATERENDERTARGET's making of the target the record asks for; a failure is said and

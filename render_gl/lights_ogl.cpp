@@ -22,10 +22,6 @@ void readColour(CStatement* statement, float colour[4], int count) {
         colour[3] = 1.0f;
 }
 
-Vector3 readVector(CStatement* statement) {
-    return Vector3(floatAt(statement, 0), floatAt(statement, 1), floatAt(statement, 2));
-}
-
 // GL_LIGHT0 + parameter 0, or false with a line in the log when it names none of GL's lights.
 bool glLightOf(CStatement* statement, const char* command, GLenum& light) {
     const int index = GetParamInt(statement, 0);
@@ -38,15 +34,9 @@ bool glLightOf(CStatement* statement, const char* command, GLenum& light) {
     return true;
 }
 
-void lightVector(GLenum light, GLenum name, const Vector3& v, float w) {
-    const GLfloat values[4] = {v.x, v.y, v.z, w};
+void lightVector(GLenum light, GLenum name, const float v[3], float w) {
+    const GLfloat values[4] = {v[0], v[1], v[2], w};
     gl.glLightfv(light, name, values);
-}
-
-void attenuations(GLenum light, const CLightOGL& record) {
-    gl.glLightf(light, GL_CONSTANT_ATTENUATION, record.constantAttenuation);
-    gl.glLightf(light, GL_LINEAR_ATTENUATION, record.linearAttenuation);
-    gl.glLightf(light, GL_QUADRATIC_ATTENUATION, record.quadraticAttenuation);
 }
 
 void material(CStatement* statement, GLenum name) {
@@ -62,56 +52,7 @@ CLightOGL::CLightOGL(CStatement* definition) : origin(nullptr, definition) {
 }
 
 void CLightOGL::ReadBlock() {
-    *this = CLightOGL(origin);
-    for (CStatement* s = origin.definition ? origin.definition->body : nullptr; s; s = s->next) {
-        switch (s->id) {
-            case CMD_LIGHTAMBIENT4F:
-                readColour(s, ambient, 4);
-                break;
-            case CMD_LIGHTCUTOFF:
-                cutoff = floatAt(s, 0);
-                break;
-            case CMD_LIGHTEXPONENT:
-                exponent = floatAt(s, 0);
-                break;
-            case CMD_LIGHTDIFFUSE3F:
-                readColour(s, diffuse, 3);
-                break;
-            case CMD_LIGHTDIFFUSE4F:
-                readColour(s, diffuse, 4);
-                break;
-            case CMD_LIGHTDIRECTION3F:
-                direction = readVector(s);
-                break;
-            case CMD_LIGHTPOSITION3F:
-                position = readVector(s);
-                break;
-            case CMD_LIGHTSPECULAR3F:
-                readColour(s, specular, 3);
-                break;
-            case CMD_LIGHTSPECULAR4F:
-                readColour(s, specular, 4);
-                break;
-            case CMD_LIGHTTYPE:
-                type = GetParamInt(s, 0);
-                break;
-            case CMD_ATTCONSTANT:
-                constantAttenuation = floatAt(s, 0);
-                break;
-            case CMD_ATTLINEAR:
-                linearAttenuation = floatAt(s, 0);
-                break;
-            case CMD_ATTQUADRATIC:
-                quadraticAttenuation = floatAt(s, 0);
-                break;
-            default:
-                break;
-        }
-    }
-}
-
-CLightOGL::CLightOGL(const ResourceOriginOGL& keep) : origin(keep) {
-    direction = Vector3(0.0f, 0.0f, -1.0f);
+    static_cast<LightSettings&>(*this) = readLightSettings(origin.definition);
 }
 
 // ---- The back end's commands ----
@@ -129,29 +70,34 @@ void CBackEndOGL::BindLight(CStatement* statement) {
     gl.glLightfv(light, GL_AMBIENT, record->ambient);
     gl.glLightfv(light, GL_DIFFUSE, record->diffuse);
     gl.glLightfv(light, GL_SPECULAR, record->specular);
+    // Every parameter of the light, whatever the type: what a type does not use gets GL's
+    // default, so nothing of a light bound here before comes back when SETLIGHTPOS later makes
+    // a directional light positional.
+    LightSettings spot;
     switch (record->type) {
         case CONST_OMNI:
             lightVector(light, GL_POSITION, record->position, 1.0f);
-            gl.glLightf(light, GL_SPOT_CUTOFF, 180.0f);
-            attenuations(light, *record);
+            spot.constantAttenuation = record->constantAttenuation;
+            spot.linearAttenuation = record->linearAttenuation;
+            spot.quadraticAttenuation = record->quadraticAttenuation;
             break;
-        case CONST_SPOT: {
+        case CONST_SPOT:
             lightVector(light, GL_POSITION, record->position, 1.0f);
-            const GLfloat direction[3] = {record->direction.x, record->direction.y,
-                                          record->direction.z};
-            gl.glLightfv(light, GL_SPOT_DIRECTION, direction);
-            gl.glLightf(light, GL_SPOT_EXPONENT, record->exponent);
-            gl.glLightf(light, GL_SPOT_CUTOFF, record->cutoff);
-            attenuations(light, *record);
+            spot = *record;
             break;
-        }
         case CONST_DIRECTIONAL:
             lightVector(light, GL_POSITION, record->direction, 0.0f);
             break;
         default:
             gl.glDisable(light);
-            break;
+            return;
     }
+    gl.glLightfv(light, GL_SPOT_DIRECTION, spot.direction);
+    gl.glLightf(light, GL_SPOT_EXPONENT, spot.exponent);
+    gl.glLightf(light, GL_SPOT_CUTOFF, spot.cutoff);
+    gl.glLightf(light, GL_CONSTANT_ATTENUATION, spot.constantAttenuation);
+    gl.glLightf(light, GL_LINEAR_ATTENUATION, spot.linearAttenuation);
+    gl.glLightf(light, GL_QUADRATIC_ATTENUATION, spot.quadraticAttenuation);
 }
 
 void CBackEndOGL::UnbindLight(CStatement* statement) {
@@ -187,6 +133,12 @@ void CBackEndOGL::SetLightSpotDir(CStatement* statement) {
     gl.glLightfv(light, GL_SPOT_DIRECTION, values);
 }
 
+void CBackEndOGL::applyLightModel() {
+    // GL's single-colour model adds the lit specular before texturing, so that a dark texture
+    // hides a highlight; Direct3D 9 adds it after the texture stages and cannot do otherwise.
+    gl.glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
+}
+
 void CBackEndOGL::Lighting(CStatement* statement) {
     if (GetParamInt(statement, 0))
         gl.glEnable(GL_LIGHTING);
@@ -217,8 +169,12 @@ void CBackEndOGL::MaterialEmission(CStatement* statement) {
 }
 
 void CBackEndOGL::MaterialShininess(CStatement* statement) {
-    const GLfloat shininess = floatAt(statement, 0);
-    gl.glMaterialfv(GL_FRONT, GL_SHININESS, &shininess);
+    // GL would refuse what lies outside 0 to 128 without a word: say it, and keep the shininess.
+    const double shininess = GetParamFloat(statement, 0);
+    if (!shininessAccepted(shininess))
+        return;
+    const GLfloat value = GLfloat(shininess);
+    gl.glMaterialfv(GL_FRONT, GL_SHININESS, &value);
 }
 
 void CBackEndOGL::UseMaterial(CStatement* statement) {

@@ -623,6 +623,9 @@ void CBackEndOGL::switchContext(int oldTarget, int newTarget) {
     if (oldContext)
         state.read();
     gl.wglMakeCurrent(newDC, newContext);
+    // A pbuffer's context starts with GL's light model; the renderer draws with its own in each.
+    if (newContext)
+        applyLightModel();
     if (newContext && oldContext)
         state.apply();
     if (newContext)

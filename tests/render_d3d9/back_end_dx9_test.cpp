@@ -12,6 +12,7 @@
 #include "foundation/debug_log.h"
 #include "foundation/picture.h"
 #include "render_d3d9/back_end_dx9.h"
+#include "render_d3d9/lights_dx9.h"
 #include "render_d3d9/textures_dx9.h"
 #include "runner/interpreter.h"
 #include "script/parser.h"
@@ -134,12 +135,27 @@ TEST_F(BackEndDX9Test, InitialStateAndTheOpenScene) {
     EXPECT_EQ(value, DWORD(D3DCMP_ALWAYS));
     device->GetRenderState(D3DRS_CULLMODE, &value);
     EXPECT_EQ(value, DWORD(D3DCULL_CW));
-    D3DMATRIX view = {};
-    device->GetTransform(D3DTS_VIEW, &view);
-    // Looking down -z from the origin with y up: the identity.
+    // Highlights as OpenGL's viewer at infinity makes them.
+    device->GetRenderState(D3DRS_LOCALVIEWER, &value);
+    EXPECT_EQ(value, DWORD(FALSE));
+    // Looking down -z from the origin with y up: the identity, which the device gets with z
+    // turned round (its eye space is left-handed) and the projection turning it back, then
+    // moving clip space by half a pixel of the 64 x 48 window (pixel centres as OpenGL's).
     for (int row = 0; row < 4; ++row)
         for (int col = 0; col < 4; ++col)
-            EXPECT_FLOAT_EQ(view.m[row][col], row == col ? 1.0f : 0.0f) << row << "," << col;
+            EXPECT_FLOAT_EQ(backEnd->view.m[row][col], row == col ? 1.0f : 0.0f) << row << col;
+    D3DMATRIX view = {}, projection = {};
+    device->GetTransform(D3DTS_VIEW, &view);
+    device->GetTransform(D3DTS_PROJECTION, &projection);
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 4; ++col) {
+            const float diagonal = row == col ? (row == 2 ? -1.0f : 1.0f) : 0.0f;
+            EXPECT_FLOAT_EQ(view.m[row][col], diagonal) << row << "," << col;
+            const float moved = row == 3 && col == 0   ? -1.0f / 64
+                                : row == 3 && col == 1 ? 1.0f / 48
+                                                       : 0;
+            EXPECT_FLOAT_EQ(projection.m[row][col], diagonal + moved) << row << "," << col;
+        }
     EXPECT_NE(backEnd->matrixStack, nullptr);
     // A scene is open: beginning another one fails.
     EXPECT_EQ(device->BeginScene(), D3DERR_INVALIDCALL);
@@ -171,6 +187,19 @@ TEST_F(BackEndDX9Test, LookupsIgnoreCaseAndTheFirstDefinitionWins) {
     ASSERT_NE(backEnd->FindMaterial("STONE"), nullptr);
     EXPECT_EQ(backEnd->FindMaterial("STONE")->id, CMD_MATERIAL);
     EXPECT_EQ(backEnd->FindRenderTarget(""), nullptr);
+}
+
+// A LIGHT block is read when the resources are made, before "main" runs, as the OpenGL
+// renderer reads it: its variables have their values from then, not from the window's opening.
+TEST_F(BackEndDX9Test, LightBlocksTakeTheirVariablesWhenTheResourcesAreMade) {
+    run("FLOAT x;\n"
+        "LIGHT(\"l\") { LIGHTPOSITION3F(x + 3, 0, 0); LIGHTDIFFUSE3F(x, 1, 1); }\n"
+        "FUNCTION(\"main\") { x = 7; WINDOW(64, 48); }\n");
+    ASSERT_NE(backEnd->FindLight("l"), nullptr);
+    EXPECT_EQ(backEnd->FindLight("l")->settings.position[0], 3.0f);
+    EXPECT_EQ(backEnd->FindLight("l")->settings.diffuse[0], 0.0f);
+    // The window's opening says it makes the light.
+    EXPECT_NE(log().find("TRACE CLightDX9::Create"), std::string::npos);
 }
 
 TEST_F(BackEndDX9Test, KeyAnswersOnceForAnyNumberOfPresses) {

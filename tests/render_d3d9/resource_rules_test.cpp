@@ -142,22 +142,24 @@ TEST(ObjectRulesDX9, LayoutPacksThePresentAttributesWithoutGaps) {
     EXPECT_EQ(layout.elements[3].offset, 32u);
     EXPECT_EQ(layout.elements[3].usageIndex, 1u);
 
+    // A VERTEX2F position goes as three floats; an object without normals gets the default one.
     const int gapped[8] = {3, 0, 4, 0, 0, 0, 0, 1};
-    layout = vertexLayoutDX9(2, 0, 4, 3, gapped);  // a VERTEX2F position goes as three floats
-    ASSERT_EQ(layout.count, 6);
-    const uint32_t offsets[] = {0, 12, 28, 40, 52, 68};
-    const uint32_t types[] = {kDeclFloat3, kDeclFloat4, kDeclFloat3,
+    layout = vertexLayoutDX9(2, 0, 4, 3, gapped);
+    ASSERT_EQ(layout.count, 7);
+    const uint32_t offsets[] = {0, 12, 24, 40, 52, 64, 80};
+    const uint32_t types[] = {kDeclFloat3, kDeclFloat3, kDeclFloat4, kDeclFloat3,
                               kDeclFloat3, kDeclFloat4, kDeclFloat1};
-    const uint32_t usages[] = {kUsagePosition, kUsageColor,    kUsageColor,
+    const uint32_t usages[] = {kUsagePosition, kUsageNormal,   kUsageColor,   kUsageColor,
                                kUsageTexCoord, kUsageTexCoord, kUsageTexCoord};
-    const uint32_t indices[] = {0, 0, 1, 0, 2, 7};
-    for (int i = 0; i < 6; ++i) {
+    const uint32_t indices[] = {0, 0, 0, 1, 0, 2, 7};
+    for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(layout.elements[i].offset, offsets[i]) << "element " << i;
         EXPECT_EQ(layout.elements[i].type, types[i]) << "element " << i;
         EXPECT_EQ(layout.elements[i].usage, usages[i]) << "element " << i;
         EXPECT_EQ(layout.elements[i].usageIndex, indices[i]) << "element " << i;
     }
-    EXPECT_EQ(layout.stride, 72u);
+    EXPECT_EQ(layout.elements[1].attribute, kAttributeDefaultNormal);
+    EXPECT_EQ(layout.stride, 84u);
 
     const int all[8] = {4, 4, 4, 4, 4, 4, 4, 4};
     EXPECT_EQ(vertexLayoutDX9(4, 3, 4, 3, all).stride, 184u);  // the largest vertex
@@ -172,14 +174,16 @@ TEST(ObjectRulesDX9, VerticesAreWrittenAtTheirOffsetsAndNeverPastTheBuffer) {
         vertices[v].texCoords[1][1] = 8.0f + v;
     }
     const int sets[8] = {0, 2, 0, 0, 0, 0, 0, 0};
-    const VertexLayoutDX9 layout = vertexLayoutDX9(3, 0, 3, 0, sets);  // 12 + 12 + 8
-    ASSERT_EQ(layout.stride, 32u);
-    std::vector<float> buffer(17, -1.0f);  // room for one vertex and a half
+    // 12 + 12 + 12 + 8: without normals of its own, the object faces +z in every vertex, as
+    // OpenGL's default normal makes it.
+    const VertexLayoutDX9 layout = vertexLayoutDX9(3, 0, 3, 0, sets);
+    ASSERT_EQ(layout.stride, 44u);
+    std::vector<float> buffer(18, -1.0f);  // room for one vertex and a half
     fillVerticesDX9(layout, vertices, 2, reinterpret_cast<unsigned char*>(buffer.data()),
-                    12 * sizeof(float));
-    const float wanted[] = {0, 1, 2, 0.5f, 1, 1, 7, 8};
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(buffer[i], wanted[i]) << "float " << i;
-    for (size_t i = 8; i < buffer.size(); ++i)
+                    16 * sizeof(float));
+    const float wanted[] = {0, 1, 2, 0, 0, 1, 0.5f, 1, 1, 7, 8};
+    for (int i = 0; i < 11; ++i) EXPECT_EQ(buffer[i], wanted[i]) << "float " << i;
+    for (size_t i = 11; i < buffer.size(); ++i)
         EXPECT_EQ(buffer[i], -1.0f) << "float " << i << ": a vertex that does not fit was written";
 }
 

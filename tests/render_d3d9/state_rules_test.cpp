@@ -73,7 +73,7 @@ TEST(StateRulesDX9, ModesBindOrUnbindTheCurrentProgram) {
     EXPECT_FALSE(modeBindsProgramDX9(CONST_FIXED));
 }
 
-// The body of the first LIGHT block of a script.
+// The first LIGHT statement of a script.
 class LightBlock {
 public:
     explicit LightBlock(const std::string& body) {
@@ -83,9 +83,9 @@ public:
     ~LightBlock() { delete parser_; }
     LightBlock(const LightBlock&) = delete;
     LightBlock& operator=(const LightBlock&) = delete;
-    CStatement* body() const {
-        return parser_ && parser_->firstStatement ? parser_->firstStatement->body : nullptr;
-    }
+    CStatement* definition() const { return parser_ ? parser_->firstStatement : nullptr; }
+    // Its settings as the renderer keeps them, with their spot cone.
+    LightSettingsDX9 settings() const { return LightSettingsDX9(readLightSettings(definition())); }
 
 private:
     CParser* parser_ = nullptr;
@@ -93,7 +93,7 @@ private:
 
 TEST(LightRulesDX9, AnEmptyBlockIsAWhitePointLightThatReachesTheScene) {
     LightRecordDX9 record;
-    ASSERT_TRUE(lightRecordDX9(readLightBlockDX9(nullptr), record));
+    ASSERT_TRUE(lightRecordDX9(LightSettingsDX9(), record));
     EXPECT_EQ(record.type, kLightPoint);
     EXPECT_EQ(record.diffuse[0], 1.0f);
     EXPECT_EQ(record.specular[0], 0.0f);
@@ -112,7 +112,7 @@ TEST(LightRulesDX9, BlockSettingsReachTheRecord) {
         "LIGHTSPECULAR3F(0.5, 0.5, 0.5); LIGHTAMBIENT4F(0.1, 0.2, 0.3, 0.4);\n"
         "LIGHTPOSITION3F(1, 2, 3); LIGHTDIRECTION3F(0, -1, 0); LIGHTCUTOFF(30);\n"
         "ATTCONSTANT(2); ATTLINEAR(0.5); ATTQUADRATIC(0.25);\n");
-    const LightSettingsDX9 settings = readLightBlockDX9(block.body());
+    const LightSettingsDX9 settings = block.settings();
     LightRecordDX9 record;
     ASSERT_TRUE(lightRecordDX9(settings, record));
     EXPECT_EQ(record.type, kLightSpot);
@@ -133,25 +133,25 @@ TEST(LightRulesDX9, BlockSettingsReachTheRecord) {
 TEST(LightRulesDX9, DirectionalLightsComeFromTheirDirection) {
     LightBlock block("LIGHTTYPE(DIRECTIONAL); LIGHTDIRECTION3F(0, 0, 1);\n");
     LightRecordDX9 record;
-    ASSERT_TRUE(lightRecordDX9(readLightBlockDX9(block.body()), record));
+    ASSERT_TRUE(lightRecordDX9(block.settings(), record));
     EXPECT_EQ(record.type, kLightDirectional);
     EXPECT_EQ(record.direction[2], -1.0f);
 }
 
-TEST(LightRulesDX9, WideSpotsStopAtAHalfSpaceAndOtherTypesAreNoLight) {
-    LightBlock spot("LIGHTTYPE(SPOT); LIGHTCUTOFF(120); LIGHTEXPONENT(4);\n");
+TEST(LightRulesDX9, TheWidestSpotIsAHalfSpaceAndOtherTypesAreNoLight) {
+    LightBlock spot("LIGHTTYPE(SPOT); LIGHTCUTOFF(90); LIGHTEXPONENT(4);\n");
     LightRecordDX9 record;
-    ASSERT_TRUE(lightRecordDX9(readLightBlockDX9(spot.body()), record));
+    ASSERT_TRUE(lightRecordDX9(spot.settings(), record));
     EXPECT_EQ(record.type, kLightSpot);
     EXPECT_NEAR(record.phi, 3.14159265, 1e-6);
     EXPECT_EQ(record.theta, 0.0f);
     EXPECT_EQ(record.falloff, 4.0f);
     // A cut-off of 180 is no spot on OpenGL: a light in every direction.
     LightBlock whole("LIGHTTYPE(SPOT); LIGHTCUTOFF(180); LIGHTEXPONENT(4);\n");
-    ASSERT_TRUE(lightRecordDX9(readLightBlockDX9(whole.body()), record));
+    ASSERT_TRUE(lightRecordDX9(whole.settings(), record));
     EXPECT_EQ(record.type, kLightPoint);
     LightBlock other("LIGHTTYPE(12345);\n");
-    EXPECT_FALSE(lightRecordDX9(readLightBlockDX9(other.body()), record));
+    EXPECT_FALSE(lightRecordDX9(other.settings(), record));
 }
 
 // A row-vector matrix that turns half a turn about y and then moves by (1, 2, 3).
@@ -190,12 +190,12 @@ TEST(LightRulesDX9, SlotsTakePositionsAndDirectionsThroughTheMatrixWhenTheyAreSe
     EXPECT_EQ(three(record.position), (std::vector<float>{0, 2, 3}));
 }
 
-TEST(LightRulesDX9, BindingGoesThroughTheMatrixAndADirectionalLightKeepsTheRestOfTheSlot) {
+TEST(LightRulesDX9, BindingGoesThroughTheMatrixAndSetsEveryParameterOfTheSlot) {
     LightBlock spot(
         "LIGHTTYPE(SPOT); LIGHTPOSITION3F(1, 0, 0); LIGHTDIRECTION3F(0, 0, -1);\n"
         "LIGHTCUTOFF(25); LIGHTEXPONENT(2); ATTLINEAR(0.5);\n");
     LightSlotDX9 slot;
-    ASSERT_TRUE(bindLightSlotDX9(readLightBlockDX9(spot.body()), kHalfTurnAndMove, slot));
+    ASSERT_TRUE(bindLightSlotDX9(spot.settings(), kHalfTurnAndMove, slot));
     EXPECT_EQ(std::vector<float>(slot.position, slot.position + 4),
               (std::vector<float>{0, 2, 3, 1}));
     EXPECT_EQ(three(slot.spotDirection), (std::vector<float>{0, 0, 1}));
@@ -204,18 +204,61 @@ TEST(LightRulesDX9, BindingGoesThroughTheMatrixAndADirectionalLightKeepsTheRestO
     EXPECT_EQ(slot.linearAttenuation, 0.5f);
     LightBlock sun(
         "LIGHTTYPE(DIRECTIONAL); LIGHTDIRECTION3F(0, 0, -1); LIGHTDIFFUSE3F(1, 0, 0);\n");
-    ASSERT_TRUE(bindLightSlotDX9(readLightBlockDX9(sun.body()), kHalfTurnAndMove, slot));
+    ASSERT_TRUE(bindLightSlotDX9(sun.settings(), kHalfTurnAndMove, slot));
     EXPECT_EQ(std::vector<float>(slot.position, slot.position + 4),
               (std::vector<float>{0, 0, 1, 0}));
     EXPECT_EQ(slot.diffuse[1], 0.0f);
-    EXPECT_EQ(slot.cutoff, 25.0f);  // as OpenGL leaves it
-    const LightRecordDX9 record = lightRecordOfSlotDX9(slot);
+    // Nothing of the spot stays: no cone, exponent or attenuation.
+    EXPECT_EQ(slot.cutoff, 180.0f);
+    EXPECT_EQ(slot.exponent, 0.0f);
+    EXPECT_EQ(slot.constantAttenuation, 1.0f);
+    EXPECT_EQ(slot.linearAttenuation, 0.0f);
+    EXPECT_EQ(three(slot.spotDirection), (std::vector<float>{0, 0, -1}));
+    LightRecordDX9 record = lightRecordOfSlotDX9(slot);
     EXPECT_EQ(record.type, kLightDirectional);
     EXPECT_EQ(three(record.direction), (std::vector<float>{0, 0, -1}));
-    // An omni light sets the cut-off back to 180: a point light.
+    // SETLIGHTPOS then makes a plain point light.
+    const float at[3] = {0, 0, 2};
+    setLightSlotPositionDX9(slot, at, 1.0f, kIdentityMatrix);
+    record = lightRecordOfSlotDX9(slot);
+    EXPECT_EQ(record.type, kLightPoint);
+    EXPECT_EQ(record.attenuation0, 1.0f);
+    EXPECT_EQ(record.attenuation1, 0.0f);
+    // An omni light after the spot keeps no cone or exponent of it: a point light.
+    ASSERT_TRUE(bindLightSlotDX9(spot.settings(), kIdentityMatrix, slot));
     LightBlock omni("LIGHTTYPE(OMNI);\n");
-    ASSERT_TRUE(bindLightSlotDX9(readLightBlockDX9(omni.body()), kIdentityMatrix, slot));
+    ASSERT_TRUE(bindLightSlotDX9(omni.settings(), kIdentityMatrix, slot));
+    EXPECT_EQ(slot.cutoff, 180.0f);
+    EXPECT_EQ(slot.exponent, 0.0f);
     EXPECT_EQ(lightRecordOfSlotDX9(slot).type, kLightPoint);
+}
+
+// What the device gets: z turned round between the view and the projection, so its eye space is
+// left-handed and the clip coordinates are what the script's matrices make.
+TEST(LightRulesDX9, TheDevicesEyeSpaceTurnsZRoundAndItsClipSpaceDoesNot) {
+    const float view[16] = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 1, 2, 3, 1};
+    const float projection[16] = {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, -1.5f, -1, 0, 0, -2.5f, 0};
+    float deviceView[16], deviceProjection[16];
+    deviceViewDX9(view, deviceView);
+    deviceProjectionDX9(projection, deviceProjection);
+    // A point 2 in front of the eye lies at z -2 in the script's eye space, at +2 in the device's.
+    float identityView[16];
+    deviceViewDX9(kIdentityMatrix, identityView);
+    const float point[4] = {1, 0, -2, 1};
+    float deviceEye[4] = {};
+    for (int c = 0; c < 4; ++c)
+        for (int k = 0; k < 4; ++k) deviceEye[c] += point[k] * identityView[4 * k + c];
+    EXPECT_EQ(std::vector<float>(deviceEye, deviceEye + 4), (std::vector<float>{1, 0, 2, 1}));
+    // view x projection is the same product either way.
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+            float script = 0, device = 0;
+            for (int k = 0; k < 4; ++k) {
+                script += view[4 * r + k] * projection[4 * k + c];
+                device += deviceView[4 * r + k] * deviceProjection[4 * k + c];
+            }
+            EXPECT_FLOAT_EQ(device, script) << r << "," << c;
+        }
 }
 
 TEST(StateRulesDX9, OnlyFixedFunctionLightingAddsASpecularColour) {

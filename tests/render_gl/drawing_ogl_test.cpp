@@ -759,7 +759,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "Lightfv(GL_LIGHT2, GL_DIFFUSE, {0 1 0 0.5})",
                    "Lightfv(GL_LIGHT2, GL_SPECULAR, {0 0 0 1})",
                    "Lightfv(GL_LIGHT2, GL_POSITION, {1 2 3 1})",
-                   "Lightf(GL_LIGHT2, GL_SPOT_CUTOFF, 180)",  // an omni light is no spot
+                   // an omni light is no spot, whatever the block says of one
+                   "Lightfv(GL_LIGHT2, GL_SPOT_DIRECTION, {0 0 -1 0})",
+                   "Lightf(GL_LIGHT2, GL_SPOT_EXPONENT, 0)",
+                   "Lightf(GL_LIGHT2, GL_SPOT_CUTOFF, 180)",
                    "Lightf(GL_LIGHT2, GL_CONSTANT_ATTENUATION, 0.5)",
                    "Lightf(GL_LIGHT2, GL_LINEAR_ATTENUATION, 0.25)",
                    "Lightf(GL_LIGHT2, GL_QUADRATIC_ATTENUATION, 2)"}},
@@ -775,11 +778,20 @@ INSTANTIATE_TEST_SUITE_P(
              "Lightf(GL_LIGHT2, GL_CONSTANT_ATTENUATION, 1)",
              "Lightf(GL_LIGHT2, GL_LINEAR_ATTENUATION, 0)",
              "Lightf(GL_LIGHT2, GL_QUADRATIC_ATTENUATION, 0)"}},
-        LightCase{"LIGHTTYPE(DIRECTIONAL); LIGHTDIRECTION3F(0, 0, 1);",
+        // Nothing of a light bound to the slot before stays: a later SETLIGHTPOS makes a point
+        // light without a cone or an attenuation the block never gave.
+        LightCase{"LIGHTTYPE(DIRECTIONAL); LIGHTDIRECTION3F(0, 0, 1); LIGHTCUTOFF(20);"
+                  " LIGHTEXPONENT(3); ATTLINEAR(2);",
                   {"Enable(GL_LIGHT2)", "Lightfv(GL_LIGHT2, GL_AMBIENT, {0 0 0 1})",
                    "Lightfv(GL_LIGHT2, GL_DIFFUSE, {1 1 1 1})",
                    "Lightfv(GL_LIGHT2, GL_SPECULAR, {0 0 0 1})",
-                   "Lightfv(GL_LIGHT2, GL_POSITION, {0 0 1 0})"}},
+                   "Lightfv(GL_LIGHT2, GL_POSITION, {0 0 1 0})",
+                   "Lightfv(GL_LIGHT2, GL_SPOT_DIRECTION, {0 0 -1 0})",
+                   "Lightf(GL_LIGHT2, GL_SPOT_EXPONENT, 0)",
+                   "Lightf(GL_LIGHT2, GL_SPOT_CUTOFF, 180)",
+                   "Lightf(GL_LIGHT2, GL_CONSTANT_ATTENUATION, 1)",
+                   "Lightf(GL_LIGHT2, GL_LINEAR_ATTENUATION, 0)",
+                   "Lightf(GL_LIGHT2, GL_QUADRATIC_ATTENUATION, 0)"}},
         LightCase{"LIGHTTYPE(5);",
                   {"Enable(GL_LIGHT2)", "Lightfv(GL_LIGHT2, GL_AMBIENT, {0 0 0 1})",
                    "Lightfv(GL_LIGHT2, GL_DIFFUSE, {1 1 1 1})",
@@ -797,7 +809,20 @@ TEST_F(DrawingOglTest, LightBlockTakesItsVariablesWhenTheResourcesAreMade) {
     interpreter->SetBackEnd(backEnd);
     interpreter->Run();
     ASSERT_NE(backEnd->FindLight("l"), nullptr);
-    EXPECT_EQ(backEnd->FindLight("l")->position.x, 3.0f);
+    EXPECT_EQ(backEnd->FindLight("l")->position[0], 3.0f);
+}
+
+// The window's context adds the lit specular colour after texturing, as Direct3D 9 does.
+TEST_F(DrawingOglTest, TheWindowsContextAddsTheSpecularAfterTexturing) {
+    ASSERT_EQ(vnt_parse(&parser, "FUNCTION(\"main\") { WINDOW(64, 64); }\n"), 0);
+    interpreter = std::make_unique<CInterpreter>(parser);
+    backEnd = new CBackEndOGL(&windows);
+    recordFixedFunctionCalls();
+    interpreter->SetBackEnd(backEnd);
+    interpreter->Run();
+    const std::vector<std::string> models = callsNamed(callTexts(), "LightModel");
+    EXPECT_EQ(models, (std::vector<std::string>{
+                          "LightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR)"}));
 }
 
 TEST_F(DrawingOglTest, LightIndicesOutsideGlsEightAreRefusedWithOneLineEach) {
@@ -826,6 +851,11 @@ TEST_F(DrawingOglTest, MaterialCommandsSetTheFrontFaceAndDiffuseTheColour) {
              " MATERIALSHININESS(20);"),
         {"Materialfv(GL_FRONT, GL_DIFFUSE, {1 0 0 1})", "Color3fv(1, 0, 0)",
          "Materialfv(GL_FRONT, GL_AMBIENT, {0 0 0 1})", "Materialfv(GL_FRONT, GL_SHININESS, 20)"});
+    // GL would drop a shininess beyond 128 without a word: it is said and not sent.
+    expectCalls(step("MATERIALSHININESS(500); MATERIALSHININESS(128);"),
+                {"Materialfv(GL_FRONT, GL_SHININESS, 128)"});
+    EXPECT_EQ(logText(),
+              "MATERIALSHININESS: 500 is not within 0 to 128: the shininess stays as it was\n");
 }
 
 TEST_F(DrawingOglTest, UseMaterialRunsAMaterialBlockOrElseTheFunctionOfThatName) {

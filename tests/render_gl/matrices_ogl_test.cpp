@@ -83,8 +83,8 @@ TEST_P(MatricesBeforeWindowTest, TheContextTakesTheModelviewAndProjectionSetBefo
     const BeforeWindowCase& c = GetParam();
     open("", c.statements);
     // Nothing before the context reached GL; the context takes the projection, then the
-    // modelview, and the copy is the modelview GL has.
-    ASSERT_EQ(opened.size(), 4u) << c.statements;
+    // modelview (and then the renderer's light model), and the copy is the modelview GL has.
+    ASSERT_GE(opened.size(), 4u) << c.statements;
     EXPECT_EQ(opened[0], "MatrixMode(GL_PROJECTION)");
     EXPECT_EQ(loadedMatrix(opened[1]), c.projection) << c.statements;
     EXPECT_EQ(opened[2], "MatrixMode(GL_MODELVIEW)");

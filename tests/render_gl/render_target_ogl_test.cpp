@@ -256,6 +256,20 @@ TEST_F(DrawBufferTest, APbufferDrawsTopRowFirstAndATargetNotMadeDrawsIntoTheWind
               "buffer\n");
 }
 
+void APIENTRY fakeLightModeli(GLenum name, GLint value) {
+    g_calls.push_back("LightModeli " + hex(name) + " " + hex(unsigned(value)));
+}
+
+// A pbuffer's context starts with GL's light model: the renderer's (the specular added after
+// texturing) goes with the drawing into every context.
+TEST_F(DrawBufferTest, EveryContextDrawnInGetsTheRenderersLightModel) {
+    beforeRun = [] { gl.glLightModeli = fakeLightModeli; };
+    run("DRAWBUFFER(\"rt\", BACK); DRAWBUFFER(\"other\", BACK);");
+    EXPECT_EQ(g_calls, (std::vector<std::string>{
+                           "MakeCurrent 11 21", "LightModeli 0x81F8 0x81FA", "DrawBuffer 0x402",
+                           "MakeCurrent 12 22", "LightModeli 0x81F8 0x81FA", "DrawBuffer 0x402"}));
+}
+
 // What the old context holds: clear colour (0.25, 0.5, 0.75, 1), a projection scaling x by 2 and
 // a modelview moving x by 3.
 void APIENTRY fakeGetFloatvOfOldContext(GLenum name, GLfloat* value) {

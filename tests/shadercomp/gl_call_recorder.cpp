@@ -324,6 +324,8 @@ const Name kFixedFunctionNames[] = {
     {GL_CONSTANT_ATTENUATION, "GL_CONSTANT_ATTENUATION"},
     {GL_LINEAR_ATTENUATION, "GL_LINEAR_ATTENUATION"},
     {GL_QUADRATIC_ATTENUATION, "GL_QUADRATIC_ATTENUATION"},
+    {GL_LIGHT_MODEL_COLOR_CONTROL, "GL_LIGHT_MODEL_COLOR_CONTROL"},
+    {GL_SEPARATE_SPECULAR_COLOR, "GL_SEPARATE_SPECULAR_COLOR"},
 };
 // clang-format on
 
@@ -591,6 +593,9 @@ void APIENTRY ffLightfv(GLenum light, GLenum name, const GLfloat* values) {
         four[3] = values[3];
     record("Lightfv", {arg(G, light), arg(G, name), floats(four)});
 }
+void APIENTRY ffLightModeli(GLenum name, GLint value) {
+    record("LightModeli", {arg(G, name), arg(G, uint32_t(value))});
+}
 void APIENTRY ffMaterialfv(GLenum face, GLenum name, const GLfloat* values) {
     if (name == GL_SHININESS)
         record("Materialfv", {arg(G, face), arg(G, name), f(values[0])});
@@ -744,5 +749,6 @@ void recordFixedFunctionCalls() {
     gl.glCopyPixels = ffCopyPixels;
     gl.glLightf = ffLightf;
     gl.glLightfv = ffLightfv;
+    gl.glLightModeli = ffLightModeli;
     gl.glMaterialfv = ffMaterialfv;
 }
