@@ -194,6 +194,8 @@ void CBackEndDX9::Translate(CStatement* statement) {
 void CBackEndDX9::Rotate(CStatement* statement) {
     const D3DXVECTOR3 axis(float(GetParamFloat(statement, 1)), float(GetParamFloat(statement, 2)),
                            float(GetParamFloat(statement, 3)));
+    if (RotationAxisRefused("ROTATE", axis.x, axis.y, axis.z))
+        return;
     D3DXMATRIX factor, product;
     D3DXMatrixRotationAxis(&factor, &axis,
                            float(GetParamFloat(statement, 0) * kRotateRadiansPerDegree));
@@ -326,6 +328,8 @@ void CBackEndDX9::MatrixTranslate(CStatement* statement) {
 void CBackEndDX9::MatrixRotate(CStatement* statement) {
     const D3DXVECTOR3 axis(float(GetParamFloat(statement, 2)), float(GetParamFloat(statement, 3)),
                            float(GetParamFloat(statement, 4)));
+    if (RotationAxisRefused("MATRIXROTATE", axis.x, axis.y, axis.z))
+        return;
     D3DXMATRIX matrix;
     D3DXMatrixRotationAxis(&matrix, &axis,
                            float(GetParamFloat(statement, 1) * kRotateRadiansPerDegree));

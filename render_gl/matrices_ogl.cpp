@@ -227,6 +227,8 @@ void CBackEndOGL::Translate(CStatement* statement) {
 void CBackEndOGL::Rotate(CStatement* statement) {
     const float angle = floatAt(statement, 0);
     const float x = floatAt(statement, 1), y = floatAt(statement, 2), z = floatAt(statement, 3);
+    if (RotationAxisRefused("ROTATE", x, y, z))
+        return;
     multiplyModelview(rotation(angle, x, y, z), [&] { gl.glRotatef(angle, x, y, z); });
 }
 
@@ -377,6 +379,8 @@ void CBackEndOGL::MatrixTranslate(CStatement* statement) {
 void CBackEndOGL::MatrixRotate(CStatement* statement) {
     const float angle = floatAt(statement, 1);
     const float x = floatAt(statement, 2), y = floatAt(statement, 3), z = floatAt(statement, 4);
+    if (RotationAxisRefused("MATRIXROTATE", x, y, z))
+        return;
     onMatrix(statement, rotation(angle, x, y, z), false, [&] { gl.glRotatef(angle, x, y, z); });
 }
 

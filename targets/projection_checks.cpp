@@ -54,3 +54,12 @@ bool ProjectionBoxRefused(const char* command, const ProjectionBox& box, bool pe
                     box.left, box.right, box.bottom, box.top, box.zNear, box.zFar, fault);
     return true;
 }
+
+bool RotationAxisRefused(const char* command, float x, float y, float z) {
+    const double length = std::sqrt(double(x) * x + double(y) * y + double(z) * z);
+    if (std::isfinite(length) && length > 1e-4)
+        return false;
+    DebugLog::print("%s: the axis %g, %g, %g has no direction: nothing is turned\n", command, x, y,
+                    z);
+    return true;
+}

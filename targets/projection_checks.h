@@ -1,4 +1,4 @@
-// The projections that both renderers refuse. Angles or a box that make no projection would give
+// The projections (and the rotations) that both renderers refuse. Angles or a box that make no projection would give
 // a projection matrix of infinities (Direct3D 9's helpers), or none at all (GL refuses glFrustum
 // and glOrtho after the command has loaded the identity): either way the picture goes blank
 // without a word. A refused command logs one line and changes nothing, so the projection it
@@ -27,3 +27,8 @@ ProjectionBox ProjectionBoxOf(CStatement* statement, int first);
 // not a finite number, left = right, bottom = top or near = far, and for a perspective a near or
 // far plane that is not in front of the eye (0 or less).
 bool ProjectionBoxRefused(const char* command, const ProjectionBox& box, bool perspective);
+
+// True, with a line that names the command, when a rotation's axis has no direction (shorter
+// than 1e-4, or not a finite number): GL turns nothing about such an axis, Direct3D's helper
+// would make a matrix of NaNs that draws nothing. A refused rotation changes no matrix.
+bool RotationAxisRefused(const char* command, float x, float y, float z);
