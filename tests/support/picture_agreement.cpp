@@ -118,10 +118,46 @@ std::string Outcome::describe() const {
              << extent.y << " to " << extent.y + extent.height - 1 << "; e.g.";
         for (const Disagreement& d : examples)
             text << " (" << d.x << ", " << d.y << "): " << int(d.first[0]) << " " << int(d.first[1])
-                 << " " << int(d.first[2]) << " / " << int(d.second[0]) << " "
-                 << int(d.second[1]) << " " << int(d.second[2]) << ";";
+                 << " " << int(d.first[2]) << " / " << int(d.second[0]) << " " << int(d.second[1])
+                 << " " << int(d.second[2]) << ";";
     }
     return text.str();
+}
+
+namespace {
+
+int inkIn(const Picture& picture, const Region& region, const unsigned char colour[3],
+          int tolerance) {
+    int count = 0;
+    for (int y = std::max(0, region.y); y < std::min(picture.height, region.y + region.height); ++y)
+        for (int x = std::max(0, region.x); x < std::min(picture.width, region.x + region.width);
+             ++x)
+            if (!apart(pixelAt(picture, x, y), colour, tolerance, false))
+                ++count;
+    return count;
+}
+
+}  // namespace
+
+bool InkOutcome::agree() const {
+    return !((first >= kShown && second <= kLost) || (second >= kShown && first <= kLost));
+}
+
+std::string InkOutcome::describe() const {
+    std::ostringstream text;
+    text << "the text's colour covers " << first
+         << " pixels of its region on the first picture and " << second << " on the second";
+    if (!agree())
+        text << ": the " << (first > second ? "second" : "first") << " lost the text";
+    return text.str();
+}
+
+InkOutcome compareInk(const Picture& first, const Picture& second, const Region& region,
+                      const unsigned char colour[3], int tolerance) {
+    InkOutcome outcome;
+    outcome.first = inkIn(first, region, colour, tolerance);
+    outcome.second = inkIn(second, region, colour, tolerance);
+    return outcome;
 }
 
 }  // namespace agreement

@@ -34,8 +34,8 @@ struct Disagreement {
 
 struct Outcome {
     bool sameSize = true;
-    int compared = 0;     // pixels compared
-    int disagreeing = 0;  // of them, those outside the tolerance
+    int compared = 0;                    // pixels compared
+    int disagreeing = 0;                 // of them, those outside the tolerance
     std::vector<Disagreement> examples;  // the first few, in reading order
     // The bounding box of every disagreeing pixel (empty when none).
     Region extent;
@@ -47,5 +47,19 @@ struct Outcome {
 
 // Both pictures hold R, G, B, A with the top row first (as TgaPicture loads a dump).
 Outcome comparePictures(const Picture& first, const Picture& second, const Options& options = {});
+
+// Whether a text in a region shows on both pictures, whatever its glyphs look like: the pixels
+// of the region within the tolerance of the text's colour are counted on each. Many on one
+// picture and (almost) none on the other is a text that one of them lost.
+struct InkOutcome {
+    int first = 0, second = 0;  // pixels near the colour
+
+    static constexpr int kShown = 12;  // a text shows at least this many
+    static constexpr int kLost = 1;    // and a lost one at most this many
+    bool agree() const;
+    std::string describe() const;
+};
+InkOutcome compareInk(const Picture& first, const Picture& second, const Region& region,
+                      const unsigned char colour[3], int tolerance = 40);
 
 }  // namespace agreement

@@ -76,6 +76,30 @@ TEST(PictureAgreement, SmallDifferencesPassWithinTheToleranceAndAlphaIsLeftOutBy
     EXPECT_FALSE(agreement::comparePictures(a, b, alpha).agree());
 }
 
+// Ink of a text: glyphs of other shapes and sizes still agree; a text that one picture lacks,
+// while the other shows it, does not; a region where neither shows it agrees.
+TEST(PictureAgreement, ATextIsFoundLostOnlyWhenOnePictureShowsItAndTheOtherDoesNot) {
+    const agreement::Region region = {4, 4, 24, 24};
+    struct Case {
+        int firstSquare, secondSquare;  // the side of a red square at (8, 8), 0 for none
+        bool agree;
+    } cases[] = {
+        {6, 10, true},   // both show it, with glyphs of their own
+        {6, 0, false},   // the second lost it
+        {0, 6, false},   // the first lost it
+        {0, 0, true},    // neither shows it (covered by something drawn later, say)
+        {2, 0, true},    // too little ink to call it a text
+    };
+    for (const Case& c : cases) {
+        Picture a(32, 32), b(32, 32);
+        paint(a, kBlack, kRed, 8, 8, 8 + c.firstSquare, 8 + c.firstSquare);
+        paint(b, kBlack, kRed, 8, 8, 8 + c.secondSquare, 8 + c.secondSquare);
+        const agreement::InkOutcome outcome = agreement::compareInk(a, b, region, kRed);
+        EXPECT_EQ(outcome.agree(), c.agree) << c.firstSquare << " / " << c.secondSquare << ": "
+                                            << outcome.describe();
+    }
+}
+
 TEST(PictureAgreement, PicturesOfDifferentSizesNeverAgree) {
     Picture a(32, 32), b(16, 32);
     EXPECT_FALSE(agreement::comparePictures(a, b).agree());
