@@ -19,12 +19,11 @@ struct Features {
     bool lighting = true;
     bool fragmentPrograms = true;
     bool renderTargets = true;
+    bool renderTargetTextures = true;  // render targets sampled as textures
     bool text = true;
-    bool hostileText = true;        // text under CULLING(CW), an alpha test, a texture matrix
     bool unknownDrawBuffer = true;  // DRAWBUFFER of a name no render target has
     bool unknownProgram = true;     // BINDPIXELPROGRAM of a name no program has
-    bool clearUnderMasks = true;    // CLEAR while depth writes are off
-    bool rawAfterFrustum = true;    // identity or loaded projections after a perspective one
+    bool lightDirections = true;    // SETLIGHTDIR and SETLIGHTSPOTDIR
 };
 
 struct FeatureSwitch {
@@ -33,7 +32,7 @@ struct FeatureSwitch {
     bool Features::*member;           // a switch of Features itself, or
     bool ResourceChoices::*resource;  // one of its resources, or
     bool ProgramChoices::*program;    // one of its programs, or
-    bool Rules::*rule;                // one of the model's rules
+    bool Rules::*rule;                // one of the model's rules (the generator follows them too)
 };
 
 // Every switch, with its name on the command line.

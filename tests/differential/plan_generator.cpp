@@ -66,7 +66,8 @@ private:
         const int switching = random_.between(1, 3);
         for (int i = 0; i < switching; ++i)
             plan_.objects.push_back(generateObject(random_, "o" + std::to_string(plainObjects + i),
-                                                   random_.chance(0.2), materials, choices));
+                                                   random_.chance(0.2), materials, choices,
+                                                   depthOffset(plainObjects + i)));
         const int flat = random_.between(2, 5);
         for (int i = 0; i < flat; ++i)
             plan_.textures.push_back(
@@ -81,7 +82,9 @@ private:
             target.name = "rt0";
             target.width = target.height = random_.pick({128, 256});
             plan_.targets.push_back(target);
-            plan_.textures.push_back(renderTargetTexture(random_, "rtt0", target.name));
+            if (features_.renderTargetTextures)
+                plan_.textures.push_back(
+                    renderTargetTexture(random_, "rtt0", target.name, choices));
         }
         if (features_.lighting) {
             const int lights = random_.between(2, 4);
@@ -95,6 +98,10 @@ private:
                     generateProgram(random_, "p" + std::to_string(i), features_.programs));
         }
     }
+
+    // Each object at depths of its own, so no two of them lie in one plane (where the two
+    // renderers would settle the depth test by rounding).
+    static double depthOffset(int object) { return 0.017 * object; }
 
     // ---- Emitting ----
 
@@ -131,7 +138,7 @@ private:
                 renderTargetPass();
             } else if (choice < 99) {
                 if (state().clearDepth)
-                    emit(makeAction(Op::Clear, {0, 1, 0}));
+                    clear(false, true);
             } else {
                 emit(makeAction(Op::ClearColor, {paletteValue(random_), paletteValue(random_),
                                                  paletteValue(random_), 1}));
@@ -151,15 +158,21 @@ private:
         return false;
     }
 
+    // A CLEAR; with clear-under-masks off, depth writes are switched on before a depth clear
+    // (OpenGL leaves the depth as it was under ZMODE(function, 0)).
+    void clear(bool colour, bool depth) {
+        if (depth && !features_.rules.clearUnderMasks && !(state().depthMask && *state().depthMask))
+            emit(makeAction(Op::ZMode, {double(random_.pick({24, 26, 30})), 1}));
+        emit(makeAction(Op::Clear, {double(colour), double(depth), 0}));
+    }
+
     void clearWindow() {
         if (!state().clearColor || random_.chance(0.3))
             emit(makeAction(Op::ClearColor, {paletteValue(random_), paletteValue(random_),
                                              paletteValue(random_), random_.pick({0.0, 1.0})}));
         if (!state().clearDepth || random_.chance(0.1))
             emit(makeAction(Op::ClearDepth, {random_.chance(0.85) ? 1.0 : 0.0}));
-        if (!features_.clearUnderMasks && (!state().zmode || (*state().zmode)[1] == 0))
-            emit(makeAction(Op::ZMode, {double(random_.pick({24, 26, 30})), 1}));
-        emit(makeAction(Op::Clear, {1, 1, 0}));
+        clear(true, true);
     }
 
     void renderTargetPass() {
@@ -170,7 +183,7 @@ private:
             if (random_.chance(0.5))
                 emit(makeAction(Op::ClearColor, {paletteValue(random_), paletteValue(random_),
                                                  paletteValue(random_), 1}));
-            emit(makeAction(Op::Clear, {1, 1, 0}));
+            clear(true, true);
         }
         const int draws = random_.between(1, 4);
         for (int i = 0; i < draws; ++i) {
@@ -227,7 +240,7 @@ private:
                                          paletteValue(random_), 1}));
                     if (!state().clearDepth)
                         emit(makeAction(Op::ClearDepth, {1}));
-                    emit(makeAction(Op::Clear, {1, 1, 0}));
+                    clear(true, true);
                     break;
                 case NeedKind::Culling:
                     emit(randomCulling());
@@ -253,7 +266,8 @@ private:
                     placeLight(need.index);
                     break;
                 case NeedKind::Material:
-                    emit(materialAction(random_, Op(int(Op::MaterialAmbient) + need.index)));
+                    emit(materialAction(random_, Op(int(Op::MaterialAmbient) + need.index),
+                                        features_.resources));
                     break;
                 case NeedKind::PixelMode:
                     emit(makeAction(
@@ -291,7 +305,7 @@ private:
                     break;
                 case NeedKind::Depth:
                     if (state().clearDepth && random_.chance(0.7))
-                        emit(makeAction(Op::Clear, {0, 1, 0}));
+                        clear(false, true);
                     else
                         emit(makeAction(Op::ZMode,
                                         {double(random_.pick({0, 30})), double(random_.below(2))}));
@@ -402,12 +416,21 @@ private:
             return;
         }
         const LightDef& light = random_.pick(plan_.lights);
-        emit(makeAction(Op::BindLight, {double(slot)}, light.name));
+        if (!emit(makeAction(Op::BindLight, {double(slot)}, light.name)))
+            return;
         if (random_.chance(0.3))
             moveLight(slot, light);
     }
 
     void moveLight(int slot, const LightDef& light) {
+        if (!features_.lightDirections && light.type != kLightOmni && light.type != kLightSpot)
+            return;
+        if (!features_.lightDirections) {
+            emit(makeAction(Op::SetLightPos,
+                            {double(slot), random_.stepped(-1.5, 1.5, 0.25),
+                             random_.stepped(-1.5, 1.5, 0.25), random_.stepped(0.5, 3, 0.25)}));
+            return;
+        }
         if (light.type == kLightDirectional)
             emit(makeAction(Op::SetLightDir,
                             {double(slot), random_.stepped(-1, 1, 0.25),
@@ -427,7 +450,7 @@ private:
         for (int attempt = 0; attempt < 6; ++attempt) {
             const int preset = random_.below(10);
             const bool raw = preset >= 7;
-            if (raw && !features_.rawAfterFrustum && perspectiveSet_)
+            if (raw && !features_.rules.rawAfterFrustum && state().frustumCulls)
                 continue;
             switch (preset) {
                 case 0:
@@ -437,13 +460,11 @@ private:
                 case 2:
                 case 3:
                     emit(makeAction(Op::Frustum, frustumBox()));
-                    perspectiveSet_ = true;
                     perspectiveModelview();
                     break;
                 case 4: {
                     const double angle = random_.stepped(40, 70, 5);
                     emit(makeAction(Op::FrustumFov, {angle, angle, 1, 10}));
-                    perspectiveSet_ = true;
                     perspectiveModelview();
                     break;
                 }
@@ -452,13 +473,11 @@ private:
                     std::vector<double> box = frustumBox();
                     box.insert(box.begin(), kMatrixProjection);
                     emit(makeAction(Op::MatrixFrustum, box));
-                    perspectiveSet_ = true;
                     perspectiveModelview();
                     break;
                 }
                 case 6: {
                     emit(makeAction(Op::Frustum, frustumBox()));
-                    perspectiveSet_ = true;
                     emit(makeAction(Op::Identity));
                     emit(makeAction(Op::MatrixLookAt,
                                     {kMatrixModelview, random_.stepped(-1.5, 1.5, 0.5),
@@ -585,7 +604,8 @@ private:
                 break;
             case 6:
                 if (features_.lighting)
-                    emit(materialAction(random_, Op(int(Op::MaterialAmbient) + random_.below(5))));
+                    emit(materialAction(random_, Op(int(Op::MaterialAmbient) + random_.below(5)),
+                                        features_.resources));
                 break;
             case 7:
                 if (!plan_.materials.empty())
@@ -615,7 +635,8 @@ private:
                 break;
             case 12:
             case 13: {
-                const int unit = random_.chance(0.5) ? 0 : random_.below(kTextureUnits);
+                const int units = features_.programs.highUnits ? kTextureUnits : kFixedUnits;
+                const int unit = random_.chance(0.5) ? 0 : random_.below(units);
                 const int choice = random_.below(10);
                 if (choice == 0)
                     emit(makeAction(Op::BindTexture, {double(unit)}, "nosuch"));
@@ -687,7 +708,7 @@ private:
     void print() {
         if (!state().target.empty())
             return;
-        if (!features_.hostileText) {
+        if (!features_.rules.hostileText) {
             if (!state().culling || *state().culling == kCullCw)
                 emit(makeAction(Op::Culling, {double(random_.pick({0, kCullCcw}))}));
             if (!state().alphaTest || (*state().alphaTest)[0] != 0)
@@ -715,7 +736,6 @@ private:
     Plan plan_;
     std::unique_ptr<RenderModel> model_;
     Frame* frame_ = nullptr;
-    bool perspectiveSet_ = false;
 };
 
 }  // namespace

@@ -80,6 +80,7 @@ TEST(DifferentialGenerator, EachSwitchTakesItsCommandsOutAndPutsThemInWhenOn) {
     } cases[] = {
         {"text", "PRINTXY"},
         {"render-targets", "CREATERENDERTARGET|DRAWBUFFER"},
+        {"render-target-textures", "TEXBINDTORENDERTARGET"},
         {"programs", "PIXELPROGRAM"},
         {"lighting", "LIGHTING\\(1\\)|BINDLIGHT"},
         {"unknown-program", "BINDPIXELPROGRAM\\(\"nosuch\"\\)"},
@@ -93,6 +94,10 @@ TEST(DifferentialGenerator, EachSwitchTakesItsCommandsOutAndPutsThemInWhenOn) {
         {"format-changes", "TEXUPLOAD\\(TEXTURE_2D, 0\\);\n    FORMAT"},
         {"spot-lights", "LIGHTTYPE\\(SPOT\\)"},
         {"attenuation", "ATTCONSTANT"},
+        {"light-directions", "SETLIGHTDIR|SETLIGHTSPOTDIR"},
+        {"border-address", "CLAMP_TO_BORDER"},
+        {"specular-lighting", "LIGHTSPECULAR3F|MATERIALSPECULAR\\((0\\.335|0\\.668|1), "},
+        {"vertex-alpha", "COLOR4F\\([^;]*, (0\\.335|0\\.668)\\);"},
     };
     for (const Case& c : cases) {
         for (bool on : {true, false}) {
@@ -110,12 +115,26 @@ TEST(DifferentialGenerator, EachSwitchTakesItsCommandsOutAndPutsThemInWhenOn) {
     }
 }
 
+// With a rule's switch off the generator keeps to it too, so its plans stay meaningful.
+TEST(DifferentialGenerator, PlansKeepToTheRulesTheirSwitchesSet) {
+    for (const char* name : {"hostile-text", "clear-under-masks", "raw-after-frustum",
+                             "rebound-lights", "scaled-lighting"}) {
+        Features features;
+        ASSERT_TRUE(setFeatures(features, name, false, nullptr));
+        for (int script = 0; script < 15; ++script) {
+            const Plan plan = generatePlan(kSeed, script, features);
+            const Replay replayed = replay(plan, features.rules);
+            EXPECT_TRUE(replayed.valid) << name << ": " << replayed.problem;
+        }
+    }
+}
+
 TEST(DifferentialGenerator, SwitchNamesAreReadAndAnUnknownOneIsNamed) {
     Features features;
     std::string unknown;
     EXPECT_TRUE(setFeatures(features, "text,hostile-text", false, &unknown));
     EXPECT_FALSE(features.text);
-    EXPECT_FALSE(features.hostileText);
+    EXPECT_FALSE(features.rules.hostileText);
     EXPECT_EQ(switchesOff(features), "text,hostile-text,lights-under-modelview,fixed-multitexture");
     EXPECT_FALSE(setFeatures(features, "text,colour-mask", false, &unknown));
     EXPECT_EQ(unknown, "colour-mask");

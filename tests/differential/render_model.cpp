@@ -44,6 +44,18 @@ int textureUnitOf(int matrix) {
     return -1;
 }
 
+// Whether the matrix turns without scaling: its upper 3 x 3 is a rotation.
+bool orthonormal(const Mat4& matrix) {
+    for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b) {
+            double dot = 0;
+            for (int k = 0; k < 3; ++k) dot += matrix.m[4 * a + k] * matrix.m[4 * b + k];
+            if (std::fabs(dot - (a == b ? 1.0 : 0.0)) > 1e-3)
+                return false;
+        }
+    return true;
+}
+
 bool kindFits(TextureKind wanted, TextureKind held) {
     if (wanted == TextureKind::Flat)
         return held == TextureKind::Flat || held == TextureKind::RenderTarget;
@@ -84,6 +96,7 @@ RenderModel::RenderModel(const Plan& plan, Rules rules) : plan_(&plan), rules_(r
     state_.rawProjection = true;
     state_.targets[""] = TargetState();
     for (const RenderTargetDef& target : plan.targets) state_.targets[target.name] = TargetState();
+    state_.depthMask = true;
 }
 
 bool RenderModel::modelviewIsIdentity() const {
@@ -104,6 +117,7 @@ void RenderModel::switchContext() {
     state_.program.reset();
     for (auto& matrix : state_.textureMatrix) matrix.reset();
     state_.stack.clear();
+    state_.depthMask.reset();
 }
 
 void RenderModel::textsCovered(const std::array<int, 4>& box) {
@@ -159,6 +173,45 @@ bool RenderModel::depthSafe(const ObjectDef& object) const {
     return true;
 }
 
+bool RenderModel::clearlyVisible(const ObjectDef& object) const {
+    const Mat4 transform = *state_.projection * *state_.modelview;
+    for (size_t i = 0; i + 2 < object.positions.size(); i += 3) {
+        double clip[4];
+        transform.apply(&object.positions[i], clip);
+        const double w = clip[3] * 0.98;
+        if (clip[3] > 1e-3 && std::fabs(clip[0]) < w && std::fabs(clip[1]) < w && clip[2] < w &&
+            clip[2] > (state_.rawProjection ? 0.02 * clip[3] : -w))
+            return true;
+    }
+    return false;
+}
+
+void RenderModel::forget(const Action& action) {
+    switch (action.op) {
+        case Op::Blend:
+            state_.blend.reset();
+            break;
+        case Op::AlphaTest:
+            state_.alphaTest.reset();
+            break;
+        case Op::MaterialAmbient:
+        case Op::MaterialDiffuse:
+        case Op::MaterialSpecular:
+        case Op::MaterialEmission:
+        case Op::MaterialShininess:
+            state_.material[int(action.op) - int(Op::MaterialAmbient)] = false;
+            break;
+        case Op::BindTexture:
+        case Op::UnbindTexture:
+            if (!action.numbers.empty() && action.numbers[0] >= 0 &&
+                action.numbers[0] < kTextureUnits)
+                state_.units[int(action.numbers[0])].reset();
+            break;
+        default:
+            break;
+    }
+}
+
 std::vector<Need> RenderModel::needs(const ObjectDef& object) const {
     std::vector<Need> missing;
     const ModelState& s = state_;
@@ -176,7 +229,8 @@ std::vector<Need> RenderModel::needs(const ObjectDef& object) const {
     if (!s.lighting)
         missing.push_back({NeedKind::Lighting});
     else if (*s.lighting) {
-        if (!object.normals)
+        if (!object.normals ||
+            (!rules_.scaledLighting && s.modelview && !orthonormal(*s.modelview)))
             missing.push_back({NeedKind::LightingOff});
         for (int slot = 0; slot < kLightSlots; ++slot)
             if (!s.lights[slot])
@@ -191,12 +245,17 @@ std::vector<Need> RenderModel::needs(const ObjectDef& object) const {
         missing.push_back({NeedKind::Projection});
     if (s.modelview && s.projection && !depthSafe(object))
         missing.push_back({NeedKind::Projection});
+    else if (!rules_.rawAfterFrustum && s.rawProjection && s.frustumCulls)
+        missing.push_back({NeedKind::Projection});
     if (s.zmode && target != s.targets.end()) {
         const int function = (*s.zmode)[0];
         const DepthForm held = target->second.depth;
         const DepthForm drawn = s.rawProjection ? DepthForm::Raw : DepthForm::Mapped;
-        if (function != 0 && function != kCompareAlways && function != kCompareNever &&
-            held != DepthForm::Clean && held != drawn)
+        const bool compares =
+            function != 0 && function != kCompareAlways && function != kCompareNever;
+        const std::vector<std::string>& written = target->second.depthObjects;
+        if (compares && ((held != DepthForm::Clean && held != drawn) ||
+                         std::find(written.begin(), written.end(), object.name) != written.end()))
             missing.push_back({NeedKind::Depth});
     }
     // A texture that stands for the target being drawn into cannot be sampled.
@@ -326,6 +385,21 @@ bool RenderModel::draw(const ObjectDef& object, const std::string& filter, int d
                                  std::to_string(int(missing.front().kind)) + ")");
     const std::array<int, 4> box = screenBox(object);
     textsCovered(box);
+    // OpenGL skips an object outside its frustum whole, material switches too; Direct3D 9 runs
+    // them. Off the window, a material block may only set states, which are then not known.
+    if (!clearlyVisible(object)) {
+        for (const std::string& name : object.materials)
+            if (const MaterialDef* material = plan_->material(name))
+                for (const Action& action : material->body) {
+                    if (action.op == Op::RenderObject || action.op == Op::RenderObjectMaterial ||
+                        action.op == Op::RenderSortedObject || action.op == Op::UseMaterial)
+                        return fail(problem, "object " + object.name +
+                                                 " may be culled on one renderer only, with a "
+                                                 "material block that draws");
+                    forget(action);
+                }
+        return true;
+    }
     for (const std::string& material : object.materials) {
         if (!filter.empty() && material != filter)
             continue;
@@ -346,6 +420,7 @@ bool RenderModel::draw(const ObjectDef& object, const std::string& filter, int d
             target.depth = drawn;
         else if (target.depth != drawn)
             target.depth = DepthForm::Mixed;
+        target.depthObjects.push_back(object.name);
     }
     return true;
 }
@@ -392,6 +467,7 @@ bool RenderModel::applyMatrix(const Action& action, std::string* problem) {
             s.projection = Mat4::frustum(value(action, 0), value(action, 1), value(action, 2),
                                          value(action, 3), value(action, 4), value(action, 5));
             s.rawProjection = false;
+            s.frustumCulls = true;
             return true;
         case Op::FrustumFov: {
             // The aspect of two different angles differs by design.
@@ -408,6 +484,7 @@ bool RenderModel::applyMatrix(const Action& action, std::string* problem) {
             s.projection = Mat4::ortho(value(action, 0), value(action, 1), value(action, 2),
                                        value(action, 3), value(action, 4), value(action, 5));
             s.rawProjection = false;
+            s.frustumCulls = false;
             return true;
         case Op::RasOnly:
             s.projection = Mat4::identity();
@@ -467,6 +544,7 @@ bool RenderModel::applyMatrix(const Action& action, std::string* problem) {
                           : Mat4::ortho(value(action, 1), value(action, 2), value(action, 3),
                                         value(action, 4), value(action, 5), value(action, 6));
             s.rawProjection = false;
+            s.frustumCulls = action.op == Op::MatrixFrustum;
             return true;
         case Op::MatrixLookAt: {
             if (matrix != kMatrixModelview)
@@ -490,6 +568,8 @@ bool RenderModel::apply(const Action& action, std::string* problem) {
             return true;
         case Op::ZMode:
             s.zmode = std::array<int, 2>{integer(action, 0), integer(action, 1) != 0};
+            if (integer(action, 0) != 0)
+                s.depthMask = integer(action, 1) != 0;
             return true;
         case Op::AlphaTest:
             s.alphaTest = std::array<int, 2>{integer(action, 0), integer(action, 1)};
@@ -511,9 +591,13 @@ bool RenderModel::apply(const Action& action, std::string* problem) {
             const bool colour = integer(action, 0) != 0, depth = integer(action, 1) != 0;
             if ((colour && !s.clearColor) || (depth && !s.clearDepth))
                 return fail(problem, "CLEAR with a clear value not known");
+            if (depth && !rules_.clearUnderMasks && !(s.depthMask && *s.depthMask))
+                return fail(problem, "a CLEAR of the depth while depth writes may be off");
             TargetState& target = s.targets[s.target];
-            if (depth)
+            if (depth) {
                 target.depth = DepthForm::Clean;
+                target.depthObjects.clear();
+            }
             if (colour && depth)
                 target.cleared = true;
             if (colour && s.target.empty())
@@ -531,7 +615,14 @@ bool RenderModel::apply(const Action& action, std::string* problem) {
                 return fail(problem,
                             "a light placed under a modelview matrix that is not the identity");
             if (action.op == Op::BindLight) {
-                s.lights[slot] = plan_->light(action.name) ? action.name : std::string();
+                const LightDef* light = plan_->light(action.name);
+                bool& spotBefore = s.targets[s.target].spotWasBound[slot];
+                if (light && light->type == kLightDirectional && spotBefore &&
+                    !rules_.reboundLights)
+                    return fail(problem, "a DIRECTIONAL light bound where a SPOT light was");
+                if (light && light->type == kLightSpot)
+                    spotBefore = true;
+                s.lights[slot] = light ? action.name : std::string();
                 return true;
             }
             const LightDef* light = s.lights[slot] ? plan_->light(*s.lights[slot]) : nullptr;
@@ -620,7 +711,14 @@ bool RenderModel::apply(const Action& action, std::string* problem) {
         case Op::Print: {
             if (!s.target.empty())
                 return fail(problem, "a text drawn into a render target");
+            if (!rules_.hostileText &&
+                (!s.culling || *s.culling == kCullCw || !s.alphaTest || (*s.alphaTest)[0] != 0 ||
+                 !s.textureMatrix[0] || !s.textureMatrix[0]->isIdentity()))
+                return fail(
+                    problem,
+                    "a text under a culling, alpha test or texture matrix that may hide it");
             pendingTexts_.push_back(textRegion(action));
+            s.frustumCulls = false;
             // What the text leaves behind on OpenGL and not on Direct3D 9: its projection, an
             // identity modelview, lighting and blending off, no texture on the fixed units and
             // the fixed pipeline.
@@ -653,6 +751,8 @@ bool RenderModel::endFrame(int index, std::string* problem) {
         return fail(problem, "a frame is dumped before the window was ever cleared");
     frames_.push_back({index, pendingTexts_});
     pendingTexts_.clear();
+    // After the present the window's buffers hold nothing either renderer promises.
+    state_.targets[""] = TargetState();
     return true;
 }
 

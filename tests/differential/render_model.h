@@ -18,8 +18,21 @@
 
 namespace differential {
 
-// What the model lets count as agreeing beyond the design (to explore suspected differences).
+// What the model lets count as agreeing beyond the design (to explore suspected differences),
+// and what it keeps out while its fault is open (so that a reduction cannot slip into it).
 struct Rules {
+    // A text under CULLING(CW), an alpha test or a texture matrix: OpenGL loses it.
+    bool hostileText = true;
+    // A CLEAR of the depth while depth writes are off: OpenGL keeps the depth.
+    bool clearUnderMasks = true;
+    // An identity or loaded projection after a perspective one: OpenGL still culls objects by
+    // the old frustum.
+    bool rawAfterFrustum = true;
+    // A DIRECTIONAL light bound where a SPOT light was before: OpenGL keeps the spot's cutoff.
+    bool reboundLights = true;
+    // Lighting under a modelview that scales: the two renderers light with normals of other
+    // lengths.
+    bool scaledLighting = true;
     // Lights bound or moved under a modelview matrix that is not the identity: OpenGL moves
     // them with it, Direct3D 9 takes them in world space.
     bool lightsUnderModelview = false;
@@ -42,7 +55,11 @@ enum class DepthForm : uint8_t { Clean, Mapped, Raw, Mixed };
 
 struct TargetState {
     bool cleared = false;  // colour and depth both set by a CLEAR since the target was made
+    bool spotWasBound[kLightSlots] = {};  // in the target's OpenGL context, at some time
     DepthForm depth = DepthForm::Clean;
+    // The objects that wrote depth since it was cleared: one drawn again on its own depth
+    // would be settled by how each renderer rounds.
+    std::vector<std::string> depthObjects;
 };
 
 // A text's region (masked when the frames are compared) and whether its ink can be compared:
@@ -79,6 +96,8 @@ struct ModelState {
     bool rawProjection = false;
     std::vector<std::optional<Mat4>> stack;
     std::map<std::string, TargetState> targets;  // "" the window
+    std::optional<bool> depthMask;  // OpenGL's depth write mask (ZMODE(0, w) leaves it)
+    bool frustumCulls = false;      // OpenGL culls objects by the last perspective's planes
 };
 
 // Something a draw depends on that is not known yet (or not right for it).
@@ -88,7 +107,7 @@ enum class NeedKind : uint8_t {
     AlphaTest,
     Blend,
     Lighting,
-    LightingOff,  // the object has no normals
+    LightingOff,  // the object has no normals, or the modelview scales them
     Light,        // index: the slot
     Material,     // index: the component
     PixelMode,
@@ -139,6 +158,8 @@ private:
     void switchContext();
     void textsCovered(const std::array<int, 4>& box);
     bool depthSafe(const ObjectDef& object) const;
+    bool clearlyVisible(const ObjectDef& object) const;
+    void forget(const Action& action);
     bool modelviewIsIdentity() const;
 
     const Plan* plan_;

@@ -161,6 +161,13 @@ TEST(DifferentialModel, ADrawIsMeaningfulOnlyWithWhatItDependsOnKnown) {
                         act(Op::Ortho, {-1, 1, -1, 1, -2, 2}), act(Op::Identity),
                         act(Op::Clear, {0, 1, 0}), kDraw}),
          true},
+        {"an object drawn again on its own depth",
+         with(ready(), {kDraw, act(Op::Translate, {0.1, 0, 0}), kDraw}), false},
+        {"the same with the depth test off the second time",
+         with(ready(), {kDraw, act(Op::Translate, {0.1, 0, 0}), act(Op::ZMode, {0, 1}), kDraw}),
+         true},
+        {"a text under CULLING(CW) (allowed while hostile-text is on)",
+         with(ready(), {act(Op::Culling, {15}), act(Op::Print, {10, 10, 1, 1, 1}, "abc")}), true},
         {"POPMATRIX with nothing pushed", with(ready(), {act(Op::PopMatrix)}), false},
         {"into a render target before it was cleared",
          with(ready(), {act(Op::DrawBuffer, {}, "rt"), act(Op::Culling, {0}),
@@ -184,6 +191,57 @@ TEST(DifferentialModel, ADrawIsMeaningfulOnlyWithWhatItDependsOnKnown) {
         plan.frames.push_back(frame);
         const Replay replayed = replay(plan, Rules());
         EXPECT_EQ(replayed.valid, c.meaningful) << c.what << ": " << replayed.problem;
+    }
+}
+
+// After a present the window holds nothing either renderer promises: the next frame clears.
+TEST(DifferentialModel, EachFrameClearsTheWindowBeforeItDrawsOrIsDumped) {
+    struct FrameCase {
+        const char* what;
+        std::vector<Action> second;
+        bool meaningful;
+    } cases[] = {
+        {"a second frame dumped as the first left it", {}, false},
+        {"a second frame that draws on what the first left", {kDraw}, false},
+        {"a second frame that clears first", {act(Op::Clear, {1, 1, 0}), kDraw}, true},
+    };
+    for (const FrameCase& c : cases) {
+        Plan plan = fixture();
+        Frame first, second;
+        first.actions = with(ready(), {kDraw});
+        second.index = 1;
+        second.actions = c.second;
+        plan.frames = {first, second};
+        EXPECT_EQ(replay(plan, Rules()).valid, c.meaningful) << c.what;
+    }
+}
+
+// The rules that keep a fault out while it is open: each makes its case not meaningful.
+TEST(DifferentialModel, RulesKeepOpenFaultsOut) {
+    struct RuleCase {
+        const char* what;
+        bool Rules::*rule;
+        std::vector<Action> actions;
+    } cases[] = {
+        {"a text under CULLING(CW)", &Rules::hostileText,
+         with(ready(), {act(Op::Culling, {15}), act(Op::Print, {10, 10, 1, 1, 1}, "abc")})},
+        {"a text under an alpha test", &Rules::hostileText,
+         with(ready(), {act(Op::AlphaTest, {27, 100}), act(Op::Print, {10, 10, 1, 1, 1}, "abc")})},
+        {"a depth clear after ZMODE(LESS, 0)", &Rules::clearUnderMasks,
+         with(ready(), {act(Op::ZMode, {24, 0}), act(Op::Clear, {0, 1, 0})})},
+        {"an identity projection after a frustum", &Rules::rawAfterFrustum,
+         with(ready(), {act(Op::Frustum, {-1, 1, -1, 1, 1, 10}), act(Op::RasOnly),
+                        act(Op::Translate, {0, 0, 0.5}), kDraw})},
+    };
+    for (const RuleCase& c : cases) {
+        Plan plan = fixture();
+        Frame frame;
+        frame.actions = c.actions;
+        plan.frames.push_back(frame);
+        Rules rules;
+        EXPECT_TRUE(replay(plan, rules).valid) << c.what << ": " << replay(plan, rules).problem;
+        rules.*c.rule = false;
+        EXPECT_FALSE(replay(plan, rules).valid) << c.what;
     }
 }
 

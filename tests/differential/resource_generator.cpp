@@ -62,8 +62,9 @@ struct TexcoordSet {
 
 class ObjectWriter {
 public:
-    ObjectWriter(Random& random, ObjectDef& object, const ResourceChoices& choices)
-        : random_(random), object_(object), choices_(choices) {
+    ObjectWriter(Random& random, ObjectDef& object, const ResourceChoices& choices,
+                 double depthOffset)
+        : random_(random), object_(object), choices_(choices), depthOffset_(depthOffset) {
         object_.normals = random_.chance(0.6);
         specular_ = choices_.specularColours && random_.chance(0.3);
         projective_ = choices_.projectiveTexcoords && random_.chance(0.3);
@@ -99,7 +100,7 @@ public:
             const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
             body.push_back(call("NORMAL3F", join({nx / length, ny / length, nz / length})));
         }
-        Colour colour = paletteColour(random_, random_.chance(0.6));
+        Colour colour = paletteColour(random_, !choices_.vertexAlpha || random_.chance(0.6));
         body.push_back(call("COLOR4F", colourText(colour)));
         if (specular_)
             body.push_back(call("SPECULAR3F", join({paletteValue(random_), paletteValue(random_),
@@ -128,7 +129,8 @@ public:
         Patch p;
         p.cx = random_.stepped(-0.6, 0.6, 0.05);
         p.cy = random_.stepped(-0.6, 0.6, 0.05);
-        p.cz = random_.stepped(-0.4, 0.4, 0.05);
+        // A depth of its own for every group (see generateObject).
+        p.cz = random_.stepped(-0.4, 0.4, 0.05) + depthOffset_ + 0.0053 * patches_++;
         p.halfWidth = random_.stepped(0.15, 0.6, 0.05);
         p.halfHeight = random_.stepped(0.15, 0.6, 0.05);
         p.slopeX = random_.chance(0.5) ? 0 : random_.stepped(-0.3, 0.3, 0.05);
@@ -219,6 +221,8 @@ private:
     bool projective_ = false;
     TexcoordSet sets_[8];
     double normal_[3] = {0, 0, 1};
+    double depthOffset_ = 0;
+    int patches_ = 0;
 };
 
 // ---- Textures ----
@@ -275,13 +279,14 @@ bool content(Random& random, std::vector<std::string>& body, int w, int h, bool 
     return true;
 }
 
-void addressModes(Random& random, std::vector<std::string>& body, bool volume) {
-    if (random.chance(0.5))
-        body.push_back(call("ADDRESSMODE", std::string("WRAP_S, ") + random.pick(kAddressModes)));
-    if (random.chance(0.5))
-        body.push_back(call("ADDRESSMODE", std::string("WRAP_T, ") + random.pick(kAddressModes)));
-    if (volume && random.chance(0.5))
-        body.push_back(call("ADDRESSMODE", std::string("WRAP_R, ") + random.pick(kAddressModes)));
+void addressModes(Random& random, std::vector<std::string>& body, bool volume,
+                  const ResourceChoices& choices) {
+    const int modes = choices.borderAddress ? 5 : 4;  // CLAMP_TO_BORDER last
+    const char* const axes[] = {"WRAP_S, ", "WRAP_T, ", "WRAP_R, "};
+    for (int axis = 0; axis < (volume ? 3 : 2); ++axis)
+        if (random.chance(0.5))
+            body.push_back(
+                call("ADDRESSMODE", std::string(axes[axis]) + kAddressModes[random.below(modes)]));
 }
 
 // Levels 0 to the last of a square texture, each of its own colour, uploaded by the script:
@@ -333,8 +338,11 @@ TextureDef flatTexture(Random& random, const std::string& name, const ResourceCh
         fourChannels ? random.pick(kFourChannelFormats) : random.pick(kOtherFormats);
     body.push_back(call("FORMAT", format));
     body.push_back(call("MAGFILTER", random.pick(kFilters)));
-    addressModes(random, body, false);
-    const int mipmaps = random.below(4);  // none, by the driver, levels of its own (twice)
+    addressModes(random, body, false, choices);
+    int mipmaps = random.below(4);  // none, by the driver, levels of its own (twice)
+    // Levels the driver makes of a format of 4 to 6 bits a channel round apart by a step.
+    if (mipmaps == 1 && (format == "RGBA4444" || format == "RGB565" || format == "RGB555"))
+        mipmaps = 0;
     const std::string minification = random.pick(kFilters);
     if (mipmaps >= 2) {
         body.push_back(call("MINFILTER", std::string(random.pick(kFilters)) + ", " + minification));
@@ -394,11 +402,11 @@ TextureDef cubeTexture(Random& random, const std::string& name) {
     return texture;
 }
 
-TextureDef volumeTexture(Random& random, const std::string& name) {
+TextureDef volumeTexture(Random& random, const std::string& name, const ResourceChoices& choices) {
     TextureDef texture = singleLevel(random, name, TextureKind::Volume,
                                      random.pick({"RGBA8888", "RGBA8888", "RGBAFFFF", "LUM8"}));
     std::vector<std::string>& body = texture.body;
-    addressModes(random, body, true);
+    addressModes(random, body, true, choices);
     const int side = 2;
     body.push_back(call("TEXSIZE", "2, 2, 2"));
     for (int z = 0; z < side; ++z)
@@ -418,12 +426,12 @@ double paletteValue(Random& random) {
 }
 
 ObjectDef generateObject(Random& random, const std::string& name, bool sortable,
-                         const std::vector<std::string>& materials,
-                         const ResourceChoices& choices) {
+                         const std::vector<std::string>& materials, const ResourceChoices& choices,
+                         double depthOffset) {
     ObjectDef object;
     object.name = name;
     object.sortable = sortable;
-    ObjectWriter writer(random, object, choices);
+    ObjectWriter writer(random, object, choices, depthOffset);
     if (sortable) {
         writer.tiles(materials);
         return object;
@@ -439,7 +447,7 @@ TextureDef generateTexture(Random& random, const std::string& name, TextureKind 
         case TextureKind::Cube:
             return cubeTexture(random, name);
         case TextureKind::Volume:
-            return volumeTexture(random, name);
+            return volumeTexture(random, name, choices);
         default:
             return flatTexture(random, name, choices);
     }
@@ -458,12 +466,13 @@ TextureDef uniformTexture(Random& random, const std::string& name) {
     return texture;
 }
 
-TextureDef renderTargetTexture(Random& random, const std::string& name, const std::string& target) {
+TextureDef renderTargetTexture(Random& random, const std::string& name, const std::string& target,
+                               const ResourceChoices& choices) {
     TextureDef texture = singleLevel(random, name, TextureKind::RenderTarget, "");
     texture.renderTarget = target;
     texture.body.insert(texture.body.begin(),
                         call("TEXBINDTORENDERTARGET", "\"" + target + "\", BACK"));
-    addressModes(random, texture.body, false);
+    addressModes(random, texture.body, false, choices);
     return texture;
 }
 
@@ -476,7 +485,7 @@ LightDef generateLight(Random& random, const std::string& name, const ResourceCh
     body.push_back(call("LIGHTTYPE", type == 0 ? "OMNI" : type == 1 ? "DIRECTIONAL" : "SPOT"));
     body.push_back(call("LIGHTDIFFUSE3F",
                         join({paletteValue(random), paletteValue(random), paletteValue(random)})));
-    if (random.chance(0.5))
+    if (choices.specularLighting && random.chance(0.5))
         body.push_back(call("LIGHTSPECULAR3F", join({paletteValue(random), paletteValue(random),
                                                      paletteValue(random)})));
     if (random.chance(0.4))
@@ -506,11 +515,13 @@ LightDef generateLight(Random& random, const std::string& name, const ResourceCh
     return light;
 }
 
-Action materialAction(Random& random, Op op) {
+Action materialAction(Random& random, Op op, const ResourceChoices& choices) {
     Action action;
     action.op = op;
     if (op == Op::MaterialShininess)
         action.numbers = {random.stepped(0, 64, 8)};
+    else if (op == Op::MaterialSpecular && !choices.specularLighting)
+        action.numbers = {0, 0, 0, 1};
     else
         action.numbers = {paletteValue(random), paletteValue(random), paletteValue(random), 1};
     return action;
@@ -524,7 +535,7 @@ MaterialDef generateMaterial(Random& random, const std::string& name,
     const int colours = random.between(1, 3);
     for (int i = 0; i < colours; ++i)
         material.body.push_back(
-            materialAction(random, Op(int(Op::MaterialAmbient) + random.below(5))));
+            materialAction(random, Op(int(Op::MaterialAmbient) + random.below(5)), choices));
     if (random.chance(0.3)) {
         static const int factors[] = {0, 1, 82, 83, 84, 85, 86, 87};
         Action blend;

@@ -19,7 +19,10 @@ struct ResourceChoices {
     bool formatChanges = true;        // a second upload in another format
     bool levelLoops = true;           // levels uploaded from a FOR loop
     bool cubeAndVolume = true;
-    bool materialDraws = true;  // MATERIAL blocks that draw another object
+    bool materialDraws = true;     // MATERIAL blocks that draw another object
+    bool vertexAlpha = true;       // vertex colours with alpha below 1
+    bool specularLighting = true;  // lights and materials with a specular colour
+    bool borderAddress = true;     // CLAMP_TO_BORDER
     bool spotLights = true;
     bool attenuation = true;
 };
@@ -28,19 +31,23 @@ struct ResourceChoices {
 // format of 4 bits or more per channel stores it the same.
 double paletteValue(Random& random);
 
+// Its groups lie at depths of their own, moved by `depthOffset` as a whole.
 ObjectDef generateObject(Random& random, const std::string& name, bool sortable,
-                         const std::vector<std::string>& materials, const ResourceChoices& choices);
+                         const std::vector<std::string>& materials, const ResourceChoices& choices,
+                         double depthOffset = 0);
 TextureDef generateTexture(Random& random, const std::string& name, TextureKind kind,
                            const ResourceChoices& choices);
 TextureDef uniformTexture(Random& random, const std::string& name);
-TextureDef renderTargetTexture(Random& random, const std::string& name, const std::string& target);
+TextureDef renderTargetTexture(Random& random, const std::string& name, const std::string& target,
+                               const ResourceChoices& choices);
 LightDef generateLight(Random& random, const std::string& name, const ResourceChoices& choices);
 // A MATERIAL block; it may draw one of the objects of `plain` (objects without material
 // switches of their own).
 MaterialDef generateMaterial(Random& random, const std::string& name,
                              const std::vector<std::string>& plain, const ResourceChoices& choices);
 
-// A colour command of the material (MATERIALAMBIENT and the rest), random values.
-Action materialAction(Random& random, Op op);
+// A colour command of the material (MATERIALAMBIENT and the rest), random values (a specular
+// colour of black without specular lighting).
+Action materialAction(Random& random, Op op, const ResourceChoices& choices);
 
 }  // namespace differential

@@ -61,6 +61,12 @@ void judge(const Plan& plan, const Replay& replayed, PairOutcome& outcome) {
         }
         TgaPicture first(paths[0].c_str()), second(paths[1].c_str());
         agreement::Options options;
+        // The two renderers rasterise and interpolate a hair apart: a gradient or a soft edge
+        // may sit a pixel away, a fine pattern be caught a fraction of a pixel apart, and a thin
+        // line of pixels part along an edge.
+        options.shiftRadius = 1;
+        options.smoothRadius = 1;
+        options.areasOnly = true;
         for (const TextCheck& text : expected.texts) options.masks.push_back(regionOf(text));
         const agreement::Outcome compared = agreement::comparePictures(first, second, options);
         ++outcome.framesCompared;

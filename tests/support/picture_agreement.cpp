@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <sstream>
 
 #include "foundation/picture.h"
@@ -58,12 +59,44 @@ std::vector<unsigned char> edgeBand(const Picture& picture, const Options& optio
     return band;
 }
 
+// Whether a pixel of the picture within the radius of (x, y) has the colour, within the
+// tolerance.
+bool nearby(const Picture& picture, int x, int y, const unsigned char* colour,
+            const Options& options) {
+    const int r = options.shiftRadius;
+    for (int dy = std::max(0, y - r); dy <= std::min(picture.height - 1, y + r); ++dy)
+        for (int dx = std::max(0, x - r); dx <= std::min(picture.width - 1, x + r); ++dx)
+            if (!apart(pixelAt(picture, dx, dy), colour, options.tolerance, options.compareAlpha))
+                return true;
+    return false;
+}
+
 bool masked(const Options& options, int x, int y) {
     for (const Region& region : options.masks)
         if (x >= region.x && x < region.x + region.width && y >= region.y &&
             y < region.y + region.height)
             return true;
     return false;
+}
+
+// The picture with each pixel the mean of the square of 2r + 1 pixels around it (cut at the
+// picture's border).
+std::unique_ptr<Picture> smoothed(const Picture& picture, int r) {
+    auto result = std::make_unique<Picture>(picture.width, picture.height);
+    const int w = picture.width, h = picture.height;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int sum[4] = {0, 0, 0, 0}, count = 0;
+            for (int dy = std::max(0, y - r); dy <= std::min(h - 1, y + r); ++dy)
+                for (int dx = std::max(0, x - r); dx <= std::min(w - 1, x + r); ++dx) {
+                    const unsigned char* p = pixelAt(picture, dx, dy);
+                    for (int c = 0; c < 4; ++c) sum[c] += p[c];
+                    ++count;
+                }
+            unsigned char* out = result->pixels + (size_t(y) * size_t(w) + size_t(x)) * 4;
+            for (int c = 0; c < 4; ++c) out[c] = (unsigned char)((sum[c] + count / 2) / count);
+        }
+    return result;
 }
 
 }  // namespace
@@ -78,18 +111,31 @@ Outcome comparePictures(const Picture& first, const Picture& second, const Optio
     const int w = first.width, h = first.height;
     const std::vector<unsigned char> firstBand = edgeBand(first, options);
     const std::vector<unsigned char> secondBand = edgeBand(second, options);
+    std::unique_ptr<Picture> firstSmooth, secondSmooth;
+    if (options.smoothRadius > 0) {
+        firstSmooth = smoothed(first, options.smoothRadius);
+        secondSmooth = smoothed(second, options.smoothRadius);
+    }
+    const Picture& one = firstSmooth ? *firstSmooth : first;
+    const Picture& two = secondSmooth ? *secondSmooth : second;
     int left = w, top = h, right = -1, bottom = -1;
+    outcome.areasOnly = options.areasOnly;
+    std::vector<unsigned char> apartAt(size_t(w) * size_t(h), 0);
     for (int y = options.border; y < h - options.border; ++y)
         for (int x = options.border; x < w - options.border; ++x) {
             const size_t at = size_t(y) * w + x;
             if (firstBand[at] || secondBand[at] || masked(options, x, y))
                 continue;
             ++outcome.compared;
-            const unsigned char* a = pixelAt(first, x, y);
-            const unsigned char* b = pixelAt(second, x, y);
+            const unsigned char* a = pixelAt(one, x, y);
+            const unsigned char* b = pixelAt(two, x, y);
             if (!apart(a, b, options.tolerance, options.compareAlpha))
                 continue;
+            if (options.shiftRadius > 0 && nearby(two, x, y, a, options) &&
+                nearby(one, x, y, b, options))
+                continue;
             ++outcome.disagreeing;
+            apartAt[at] = 1;
             left = std::min(left, x);
             right = std::max(right, x);
             top = std::min(top, y);
@@ -105,6 +151,14 @@ Outcome comparePictures(const Picture& first, const Picture& second, const Optio
         }
     if (right >= 0)
         outcome.extent = {left, top, right - left + 1, bottom - top + 1};
+    for (int y = 1; y < h - 1; ++y)
+        for (int x = 1; x < w - 1; ++x) {
+            bool all = true;
+            for (int dy = -1; dy <= 1 && all; ++dy)
+                for (int dx = -1; dx <= 1 && all; ++dx)
+                    all = apartAt[size_t(y + dy) * w + x + dx] != 0;
+            outcome.inAreas += all;
+        }
     return outcome;
 }
 
@@ -113,6 +167,8 @@ std::string Outcome::describe() const {
         return "the pictures differ in size (or one has no pixels)";
     std::ostringstream text;
     text << disagreeing << " of " << compared << " compared pixels disagree";
+    if (areasOnly)
+        text << " (" << inAreas << " within areas)";
     if (disagreeing > 0) {
         text << ", within x " << extent.x << " to " << extent.x + extent.width - 1 << ", y "
              << extent.y << " to " << extent.y + extent.height - 1 << "; e.g.";
