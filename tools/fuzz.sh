@@ -104,7 +104,7 @@ open_faults="high-units,level-loops,hostile-text,clear-under-masks,raw-after-fru
 open_faults="$open_faults,unknown-draw-buffer,unknown-program,specular-colours,format-changes"
 open_faults="$open_faults,projective-texcoords,material-draws,vertex-alpha,light-directions"
 open_faults="$open_faults,specular-lighting,border-address,render-target-textures,rebound-lights"
-open_faults="$open_faults,scaled-lighting"
+open_faults="$open_faults,scaled-lighting,zero-axes"
 if [ ${#wanted[@]} -eq 0 ] || [[ " ${wanted[*]} " == *" renderer_differential "* ]]; then
     seed="${RENDERER_DIFFERENTIAL_SEED:-1}"
     report="$root/build/differential-report"

@@ -47,6 +47,7 @@ const std::vector<FeatureSwitch>& featureSwitches() {
         rule("raw-after-frustum",
              "RASONLY, MATRIXIDENTITY or MATRIXLOAD of PROJECTION after a perspective",
              &Rules::rawAfterFrustum),
+        own("zero-axes", "ROTATE about the axis (0, 0, 0)", &Features::zeroAxes),
         own("light-directions", "SETLIGHTDIR and SETLIGHTSPOTDIR", &Features::lightDirections),
         resource("vertex-alpha", "vertex colours with alpha below 1",
                  &ResourceChoices::vertexAlpha),

@@ -24,6 +24,7 @@ struct Features {
     bool unknownDrawBuffer = true;  // DRAWBUFFER of a name no render target has
     bool unknownProgram = true;     // BINDPIXELPROGRAM of a name no program has
     bool lightDirections = true;    // SETLIGHTDIR and SETLIGHTSPOTDIR
+    bool zeroAxes = true;           // ROTATE and MATRIXROTATE about the axis (0, 0, 0)
 };
 
 struct FeatureSwitch {

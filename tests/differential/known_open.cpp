@@ -13,7 +13,9 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
-std::vector<std::string> split(const std::string& text, char separator) {
+// The parts between the separators (a bar or a semicolon with a blank on each side, so that a
+// pattern may hold both).
+std::vector<std::string> split(const std::string& text, const std::string& separator) {
     std::vector<std::string> parts;
     size_t start = 0;
     for (;;) {
@@ -21,7 +23,7 @@ std::vector<std::string> split(const std::string& text, char separator) {
         parts.push_back(trimmed(text.substr(start, end == std::string::npos ? end : end - start)));
         if (end == std::string::npos)
             return parts;
-        start = end + 1;
+        start = end + separator.size();
     }
 }
 
@@ -45,7 +47,7 @@ std::vector<KnownOpen> readKnownOpen(const std::string& text, std::vector<std::s
         if (line.empty() || line[0] == '#')
             continue;
         // The reason is the rest of the line after the third bar.
-        std::vector<std::string> parts = split(line, '|');
+        std::vector<std::string> parts = split(" " + line + " ", " | ");
         if (parts.size() > 4) {
             for (size_t i = 4; i < parts.size(); ++i) parts[3] += " | " + parts[i];
             parts.resize(4);
@@ -56,7 +58,7 @@ std::vector<KnownOpen> readKnownOpen(const std::string& text, std::vector<std::s
             entry.name = parts[0];
             entry.kind = parts[1];
             entry.reason = parts[3];
-            for (const std::string& pattern : split(parts[2], ';')) {
+            for (const std::string& pattern : split(" " + parts[2] + " ", " ; ")) {
                 if (pattern.empty())
                     continue;
                 try {

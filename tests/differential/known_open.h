@@ -6,7 +6,9 @@
 //
 // KIND is picture (pixels differ), text (a text shows on one renderer only), dump (one renderer
 // wrote no dump), exit (a run ended badly) or any; each PATTERN is a regular expression that
-// must be found in the reduced script's text. Blank lines and lines starting with # are skipped.
+// must be found in the reduced script's text. The bars and semicolons that part the fields have
+// a blank on each side (a pattern may hold either without). Blank lines and lines starting with
+// # are skipped.
 #pragma once
 
 #include <string>

@@ -13,7 +13,7 @@ const char kList[] =
     "# comment\n"
     "\n"
     "culled_text | text | CULLING\\(CW\\) ; PRINTXY | the text vanishes | on one renderer\n"
-    "any_blend | any | BLEND\\(SRC_ALPHA | blending\n"
+    "any_blend | any | BLEND\\(SRC_ALPHA|BLEND\\(ONE;\\n | blending\n"
     "bad kind | colour | X | no\n"
     "missing patterns | picture |  | no\n"
     "broken | picture | ( | an unclosed group\n"
@@ -43,6 +43,7 @@ TEST(DifferentialKnownOpen, AScriptMatchesTheEntryOfItsKindWhoseEveryPatternItHo
         {"picture", "CULLING(CW);\nPRINTXY(1, 2, \"a\");", ""},  // of another kind
         {"text", "PRINTXY(1, 2, \"a\");", ""},                   // one pattern missing
         {"dump", "BLEND(SRC_ALPHA, ONE);", "any_blend"},
+        {"picture", "BLEND(ONE;\n", "any_blend"},  // a bar and a semicolon inside a pattern
     };
     for (const Case& c : cases) {
         const KnownOpen* entry = classify(known, c.kind, c.script);

@@ -107,10 +107,19 @@ private:
 
     bool emit(const Action& action) {
         std::string problem;
-        RenderModel trial = *model_;
-        if (!trial.apply(action, &problem))
+        // A draw may fail half way through its material blocks: it is tried on a copy. Every
+        // other action checks before it changes anything.
+        const bool drawing = action.op == Op::RenderObject ||
+                             action.op == Op::RenderObjectMaterial ||
+                             action.op == Op::RenderSortedObject || action.op == Op::UseMaterial;
+        if (drawing) {
+            RenderModel trial = *model_;
+            if (!trial.apply(action, &problem))
+                return false;
+            *model_ = std::move(trial);
+        } else if (!model_->apply(action, &problem)) {
             return false;
-        *model_ = std::move(trial);
+        }
         frame_->actions.push_back(action);
         return true;
     }
@@ -546,8 +555,20 @@ private:
                              -random_.stepped(2.5, 4, 0.25)}));
         }
         if (random_.chance(0.5))
-            emit(makeAction(Op::Rotate, {random_.stepped(-45, 45, 15), random_.stepped(-1, 1, 0.5),
-                                         random_.stepped(-1, 1, 0.5), random_.stepped(0, 1, 0.5)}));
+            emit(makeAction(Op::Rotate, rotation(45, 0)));
+    }
+
+    // ROTATE's parameters: an angle up to `most` degrees either way about an axis of steps of
+    // 0.5, z from `lowestZ` to 1; now and then the axis (0, 0, 0), while zero-axes is on.
+    std::vector<double> rotation(double most, double lowestZ) {
+        std::vector<double> values = {random_.stepped(-most, most, 15), random_.stepped(-1, 1, 0.5),
+                                      random_.stepped(-1, 1, 0.5),
+                                      random_.stepped(lowestZ, 1, 0.5)};
+        if (features_.zeroAxes && random_.chance(0.05))
+            values[1] = values[2] = values[3] = 0;
+        else if (values[1] == 0 && values[2] == 0 && values[3] == 0)
+            values[3] = 1;
+        return values;
     }
 
     void rawModelview(bool identityFirst) {
@@ -671,9 +692,7 @@ private:
                                  random_.stepped(-0.2, 0.2, 0.1)}));
                 break;
             case 1:
-                emit(makeAction(Op::Rotate,
-                                {random_.stepped(-45, 45, 15), random_.stepped(-1, 1, 0.5),
-                                 random_.stepped(-1, 1, 0.5), random_.stepped(-1, 1, 0.5)}));
+                emit(makeAction(Op::Rotate, rotation(45, -1)));
                 break;
             case 2:
                 emit(makeAction(Op::Scale,
@@ -725,7 +744,7 @@ private:
             makeAction(Op::Print,
                        {double(random_.between(8, kWindowWidth - width - 8)),
                         double(random_.between(8, kWindowHeight - 40)), random_.pick({1.0, 0.0}),
-                        random_.pick({1.0, 0.668, 0.0}), random_.pick({1.0, 0.335, 0.0})},
+                        random_.pick({1.0, 0.6835, 0.0}), random_.pick({1.0, 0.335, 0.0})},
                        text);
         emit(action);
     }

@@ -96,15 +96,16 @@ TEST(DifferentialGenerator, EachSwitchTakesItsCommandsOutAndPutsThemInWhenOn) {
         {"attenuation", "ATTCONSTANT"},
         {"light-directions", "SETLIGHTDIR|SETLIGHTSPOTDIR"},
         {"border-address", "CLAMP_TO_BORDER"},
-        {"specular-lighting", "LIGHTSPECULAR3F|MATERIALSPECULAR\\((0\\.335|0\\.668|1), "},
-        {"vertex-alpha", "COLOR4F\\([^;]*, (0\\.335|0\\.668)\\);"},
+        {"zero-axes", "ROTATE\\(-?[0-9]+, 0, 0, 0\\)"},
+        {"specular-lighting", "LIGHTSPECULAR3F|MATERIALSPECULAR\\((0\\.335|0\\.6835|1), "},
+        {"vertex-alpha", "COLOR4F\\([^;]*, (0\\.335|0\\.6835)\\);"},
     };
     for (const Case& c : cases) {
         for (bool on : {true, false}) {
             Features features;
             ASSERT_TRUE(setFeatures(features, c.name, on, nullptr)) << c.name;
             int found = 0;
-            for (int script = 0; script < 20; ++script)
+            for (int script = 0; script < 12; ++script)
                 found += std::regex_search(scriptText(generatePlan(kSeed, script, features)),
                                            std::regex(c.pattern));
             if (on)

@@ -173,29 +173,40 @@ bool isDrawing(const Action& action) {
 // (a simpler action can leave an earlier one pointless or harmful: a texture bound on a unit
 // the fixed pipeline then reads). Only the model is asked; false when no such cut helps.
 bool repaired(Plan& plan, const Rules& rules) {
-    for (int cuts = 0; cuts < 12; ++cuts) {
+    for (int cuts = 0; cuts < 20; ++cuts) {
         const Replay replayed = replay(plan, rules);
         if (replayed.valid)
             return true;
+        // The failing action itself first (unless it draws), then the ones before it, nearest
+        // first, back through the frames before it too.
+        std::vector<std::pair<size_t, size_t>> places;
+        for (size_t f = replayed.frame + 1; f-- > 0 && places.size() < 60;) {
+            size_t a = f == replayed.frame
+                           ? std::min(replayed.action + 1, plan.frames[f].actions.size())
+                           : plan.frames[f].actions.size();
+            while (a-- > 0 && places.size() < 60) places.push_back({f, a});
+        }
         bool progressed = false;
-        for (size_t back = 0; back < 40 && !progressed; ++back) {
-            // The failing action itself first (unless it draws), then the ones before it, nearest
-            // first.
-            if (back > replayed.action)
-                break;
-            Plan candidate = plan;
-            std::vector<Action>& actions = candidate.frames[replayed.frame].actions;
-            const size_t at = replayed.action - back;
+        for (const auto& place : places) {
+            const std::vector<Action>& actions = plan.frames[place.first].actions;
             // Draws stay: they are what shows the failure.
-            if (at >= actions.size() || isDrawing(actions[at]))
+            if (isDrawing(actions[place.second]))
                 continue;
-            actions.erase(actions.begin() + long(at));
+            Plan candidate = plan;
+            std::vector<Action>& cut = candidate.frames[place.first].actions;
+            cut.erase(cut.begin() + long(place.second));
+            // Where the failing action now stands, and whether the replay gets past it.
+            const size_t at =
+                replayed.action - (place.first == replayed.frame && place.second < replayed.action);
             const Replay after = replay(candidate, rules);
-            const bool further = after.valid || after.frame > replayed.frame ||
-                                 (after.frame == replayed.frame && after.action >= replayed.action);
-            if (further) {
+            // Past it, or a draw there that needs less.
+            if (after.valid || after.frame > replayed.frame ||
+                (after.frame == replayed.frame && after.action > at) ||
+                (after.frame == replayed.frame && after.action == at && replayed.missing > 0 &&
+                 after.missing < replayed.missing)) {
                 plan = candidate;
                 progressed = true;
+                break;
             }
         }
         if (!progressed)

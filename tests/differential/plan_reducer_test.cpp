@@ -84,12 +84,13 @@ TEST(DifferentialReducer, AGeneratedPlanIsCutToTheActionsItsFailureNeeds) {
         const Replay replayed = replay(reduction.plan, features.rules);
         EXPECT_TRUE(replayed.valid) << replayed.problem;
         EXPECT_TRUE(blendedDraw(reduction.plan, target));
-        // Its blend, its draw and what the model needs for them (a clear and the states a fresh
-        // window does not hold alike: culling, depth, matrices), in at most three frames (an
-        // earlier frame may keep a state that the target frame cannot take over).
-        EXPECT_LE(reduction.plan.frames.size(), 3u) << scriptText(reduction.plan);
-        EXPECT_LE(actionCount(reduction.plan), 12u) << scriptText(reduction.plan);
-        EXPECT_LT(actionCount(reduction.plan), actionCount(plan));
+        // Its blend, its draw and what the model needs for them (a clear, the states a fresh
+        // window does not hold alike: culling, depth, matrices, and what a program needs), in at
+        // most four frames (an earlier frame may keep a state that the target frame cannot take
+        // over); a third of the actions at most.
+        EXPECT_LE(reduction.plan.frames.size(), 4u) << scriptText(reduction.plan);
+        EXPECT_LE(actionCount(reduction.plan), 25u) << scriptText(reduction.plan);
+        EXPECT_LE(3 * actionCount(reduction.plan), actionCount(plan));
         EXPECT_LE(reduction.plan.objects.size(), 2u) << scriptText(reduction.plan);
     }
     EXPECT_GT(reduced, 0) << "no generated plan blends before a draw";

@@ -380,6 +380,7 @@ bool RenderModel::runMaterial(const std::string& name, int depth, std::string* p
 bool RenderModel::draw(const ObjectDef& object, const std::string& filter, int depth,
                        std::string* problem) {
     std::vector<Need> missing = needs(object);
+    lastMissing_ = missing.size();
     if (!missing.empty())
         return fail(problem, "object " + object.name + " is drawn with a state not known (" +
                                  std::to_string(int(missing.front().kind)) + ")");
@@ -767,6 +768,7 @@ Replay replay(const Plan& plan, const Rules& rules) {
                 result.valid = false;
                 result.frame = f;
                 result.action = i;
+                result.missing = model.lastMissing();
                 result.problem = "frame " + std::to_string(frame.index) + ", action " +
                                  std::to_string(i) + " (" + frame.actions[i].text() +
                                  "): " + problem;

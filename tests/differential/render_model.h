@@ -135,7 +135,8 @@ public:
     RenderModel(const Plan& plan, Rules rules);
 
     // Checks the action against the state and applies it. False, with the reason, when the
-    // two renderers are not meant to agree on what it does from here.
+    // two renderers are not meant to agree on what it does from here; only a draw (or a
+    // USEMATERIAL) may have changed the state by then.
     bool apply(const Action& action, std::string* problem);
 
     // What a draw of the object (through the material filter, "" for none) still needs.
@@ -149,6 +150,8 @@ public:
     const std::vector<FrameExpectation>& frames() const { return frames_; }
 
     const ModelState& state() const { return state_; }
+    // How many needs the last draw that failed still had.
+    size_t lastMissing() const { return lastMissing_; }
     const Rules& rules() const { return rules_; }
 
 private:
@@ -167,6 +170,7 @@ private:
     ModelState state_;
     std::vector<TextCheck> pendingTexts_;
     std::vector<FrameExpectation> frames_;
+    size_t lastMissing_ = 0;
 };
 
 // Every frame of the plan through the model: valid when every action is meaningful, with the
@@ -175,6 +179,7 @@ struct Replay {
     bool valid = true;
     std::string problem;
     size_t frame = 0, action = 0;  // where it stopped being meaningful (positions in the plan)
+    size_t missing = 0;            // what the draw there still needed, when it was a draw
     std::vector<FrameExpectation> frames;
 };
 Replay replay(const Plan& plan, const Rules& rules);

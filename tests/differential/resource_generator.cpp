@@ -6,10 +6,11 @@
 namespace differential {
 namespace {
 
-// Every format both renderers hold these values in: 1/3 and 2/3 rounded up a little, so that
-// formats of 4, 5 and 6 bits per channel store the same level on both.
-constexpr double kPalette[] = {0.0, 0.335, 0.668, 1.0};
-constexpr double kAlphas[] = {1.0, 1.0, 1.0, 0.668, 0.335};
+// Values every texel format holds alike on both renderers, whether its conversion rounds or
+// truncates: times 15, 31, 63, 255 and 65535 (4, 5, 6, 8 and 16 bits a channel) each lies a
+// little above a whole number (a third, and a little above two thirds).
+constexpr double kPalette[] = {0.0, 0.335, 0.6835, 1.0};
+constexpr double kAlphas[] = {1.0, 1.0, 1.0, 0.6835, 0.335};
 
 const char* const kFourChannelFormats[] = {"RGBA8888",     "BGRA8888", "RGBA4444",
                                            "RGBA16161616", "RGBAHHHH", "RGBAFFFF"};
@@ -54,6 +55,18 @@ struct Patch {
     double cx, cy, cz, halfWidth, halfHeight, slopeX, slopeY;
     double z(double x, double y) const { return cz + slopeX * (x - cx) + slopeY * (y - cy); }
 };
+
+// Whether every altitude of the triangle is at least `least` long.
+bool fat(const double xs[3], const double ys[3], double least) {
+    const double twiceArea =
+        std::fabs((xs[1] - xs[0]) * (ys[2] - ys[0]) - (xs[2] - xs[0]) * (ys[1] - ys[0]));
+    for (int k = 0; k < 3; ++k) {
+        const double side = std::hypot(xs[(k + 1) % 3] - xs[k], ys[(k + 1) % 3] - ys[k]);
+        if (side == 0 || twiceArea / side < least)
+            return false;
+    }
+    return true;
+}
 
 struct TexcoordSet {
     int size = 0;
@@ -174,10 +187,16 @@ public:
             object_.body.push_back("BEGIN(TRIANGLES);");
             const int triangles = random_.between(1, 2);
             for (int i = 0; i < triangles; ++i) {
+                // A triangle of some width every way: a sliver a few pixels thin is where the
+                // two rasterisers part along its whole length.
                 double xs[3], ys[3];
-                for (int k = 0; k < 3; ++k) {
-                    xs[k] = random_.stepped(left, right, 0.05);
-                    ys[k] = random_.stepped(bottom, top, 0.05);
+                for (int attempt = 0; attempt < 50; ++attempt) {
+                    for (int k = 0; k < 3; ++k) {
+                        xs[k] = random_.stepped(left, right, 0.05);
+                        ys[k] = random_.stepped(bottom, top, 0.05);
+                    }
+                    if (fat(xs, ys, 0.25 * std::min(p.halfWidth, p.halfHeight)))
+                        break;
                 }
                 for (int k = 0; k < 3; ++k) {
                     const int at = flipped ? 2 - k : k;

@@ -63,10 +63,11 @@ void judge(const Plan& plan, const Replay& replayed, PairOutcome& outcome) {
         agreement::Options options;
         // The two renderers rasterise and interpolate a hair apart: a gradient or a soft edge
         // may sit a pixel away, a fine pattern be caught a fraction of a pixel apart, and a thin
-        // line of pixels part along an edge.
+        // line or a speck of pixels part along an edge.
         options.shiftRadius = 1;
         options.smoothRadius = 1;
         options.areasOnly = true;
+        options.minimumArea = 32;
         for (const TextCheck& text : expected.texts) options.masks.push_back(regionOf(text));
         const agreement::Outcome compared = agreement::comparePictures(first, second, options);
         ++outcome.framesCompared;

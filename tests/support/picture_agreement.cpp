@@ -59,15 +59,26 @@ std::vector<unsigned char> edgeBand(const Picture& picture, const Options& optio
     return band;
 }
 
-// Whether a pixel of the picture within the radius of (x, y) has the colour, within the
-// tolerance.
+// Whether the colour lies, within the tolerance, between the picture's pixel at (x, y) and one
+// within the radius of it, channel by channel: what a sampler a fraction of a pixel away from
+// (x, y) towards that pixel would see.
 bool nearby(const Picture& picture, int x, int y, const unsigned char* colour,
             const Options& options) {
     const int r = options.shiftRadius;
+    const unsigned char* here = pixelAt(picture, x, y);
+    const int channels = options.compareAlpha ? 4 : 3;
     for (int dy = std::max(0, y - r); dy <= std::min(picture.height - 1, y + r); ++dy)
-        for (int dx = std::max(0, x - r); dx <= std::min(picture.width - 1, x + r); ++dx)
-            if (!apart(pixelAt(picture, dx, dy), colour, options.tolerance, options.compareAlpha))
+        for (int dx = std::max(0, x - r); dx <= std::min(picture.width - 1, x + r); ++dx) {
+            const unsigned char* there = pixelAt(picture, dx, dy);
+            bool between = true;
+            for (int c = 0; c < channels && between; ++c) {
+                const int low = std::min(here[c], there[c]) - options.tolerance;
+                const int high = std::max(here[c], there[c]) + options.tolerance;
+                between = colour[c] >= low && colour[c] <= high;
+            }
+            if (between)
                 return true;
+        }
     return false;
 }
 
@@ -120,6 +131,7 @@ Outcome comparePictures(const Picture& first, const Picture& second, const Optio
     const Picture& two = secondSmooth ? *secondSmooth : second;
     int left = w, top = h, right = -1, bottom = -1;
     outcome.areasOnly = options.areasOnly;
+    outcome.minimumArea = std::max(1, options.minimumArea);
     std::vector<unsigned char> apartAt(size_t(w) * size_t(h), 0);
     for (int y = options.border; y < h - options.border; ++y)
         for (int x = options.border; x < w - options.border; ++x) {

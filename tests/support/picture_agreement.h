@@ -23,16 +23,20 @@ struct Options {
     int edgeRadius = 2;      // pixels this close to an edge of either frame are not compared
     int border = 2;          // nor are pixels this close to the frame's border
     bool compareAlpha = false;
-    // A pixel also agrees when the other picture has its colour within this many pixels, and it
-    // has the other's: a gradient or a soft edge moved by a pixel is no disagreement either.
+    // A pixel also agrees when its colour lies between the other picture's pixel there and one
+    // within this many pixels of it, and the other's lies likewise: a gradient or a soft edge
+    // moved by a fraction of a pixel (Direct3D 9 samples half a pixel away from OpenGL) is no
+    // disagreement either.
     int shiftRadius = 0;
     // Both pictures are compared as means over squares of 2r + 1 pixels: a fine pattern that
     // the two samplers catch a fraction of a pixel apart then agrees, an area of another colour
     // still does not.
     int smoothRadius = 0;
-    // Only an area counts: a disagreeing pixel whose eight neighbours all disagree too. Thin
-    // lines and single pixels, where two rasterisers part by a hair, are left out.
+    // Only an area counts: a disagreeing pixel whose eight neighbours all disagree too, and
+    // only when there are at least minimumArea of them. Thin lines, single pixels and specks,
+    // where two rasterisers part by a hair, are left out.
     bool areasOnly = false;
+    int minimumArea = 1;
     std::vector<Region> masks;
 };
 
@@ -45,6 +49,7 @@ struct Disagreement {
 struct Outcome {
     bool sameSize = true;
     bool areasOnly = false;              // as the options asked
+    int minimumArea = 1;                 // likewise
     int compared = 0;                    // pixels compared
     int disagreeing = 0;                 // of them, those outside the tolerance
     int inAreas = 0;                     // of those, the ones whose eight neighbours disagree too
@@ -52,7 +57,9 @@ struct Outcome {
     // The bounding box of every disagreeing pixel (empty when none).
     Region extent;
 
-    bool agree() const { return sameSize && (areasOnly ? inAreas : disagreeing) == 0; }
+    bool agree() const {
+        return sameSize && (areasOnly ? inAreas < minimumArea : disagreeing == 0);
+    }
     // One line: the counts, the extent and the first examples with both colours.
     std::string describe() const;
 };

@@ -108,24 +108,24 @@ TEST(PictureAgreement, ATextIsFoundLostOnlyWhenOnePictureShowsItAndTheOtherDoesN
     }
 }
 
-// A gradient moved by a pixel differs at every pixel by its slope: with a shift radius of 1 it
-// agrees, while a gradient of another colour still does not.
+// A gradient moved by a fraction of a pixel differs at every pixel by part of its slope: with a
+// shift radius of 1 it agrees, while a gradient of another colour still does not.
 TEST(PictureAgreement, AGradientMovedByAPixelAgreesWithinTheShiftRadius) {
     Picture a(32, 32), b(32, 32), other(32, 32);
-    shadeColumns(a, 0, [](int x) { return x * 7; });
-    shadeColumns(b, 0, [](int x) { return (x + 1) * 7; });
-    shadeColumns(other, 0, [](int x) { return x * 7; });
+    shadeColumns(a, 0, [](int x) { return x * 16; });
+    shadeColumns(b, 0, [](int x) { return x * 16 + 9; });  // 0.56 pixels along
+    shadeColumns(other, 0, [](int x) { return x * 16; });
     shadeColumns(other, 1, [](int) { return 60; });
-    EXPECT_TRUE(agreement::comparePictures(a, b).agree());  // 7 apart: within the tolerance
-    agreement::Options strict;
-    strict.tolerance = 4;
-    EXPECT_FALSE(agreement::comparePictures(a, b, strict).agree());
-    strict.shiftRadius = 1;
-    EXPECT_TRUE(agreement::comparePictures(a, b, strict).agree());
-    EXPECT_FALSE(agreement::comparePictures(a, other, strict).agree());
+    agreement::Options options;
+    options.edgeThreshold = 40;  // a slope of 16 is no edge
+    EXPECT_FALSE(agreement::comparePictures(a, b, options).agree());  // 9 apart
+    options.shiftRadius = 1;
+    EXPECT_TRUE(agreement::comparePictures(a, b, options).agree());
+    EXPECT_FALSE(agreement::comparePictures(a, other, options).agree());
 }
 
-// With areas only, a line of disagreeing pixels agrees and a square of them does not.
+// With areas only, a line of disagreeing pixels agrees and a square of them does not (unless it
+// is smaller than the minimum area).
 TEST(PictureAgreement, WithAreasOnlyALineAgreesAndASquareDoesNot) {
     Picture a(32, 32), line(32, 32), square(32, 32);
     const unsigned char grey[4] = {100, 100, 100, 255}, lighter[4] = {112, 112, 112, 255};
@@ -139,6 +139,9 @@ TEST(PictureAgreement, WithAreasOnlyALineAgreesAndASquareDoesNot) {
     const agreement::Outcome outcome = agreement::comparePictures(a, square, options);
     EXPECT_FALSE(outcome.agree());
     EXPECT_EQ(outcome.inAreas, 1);
+    // A speck of one such pixel is below a minimum area of two.
+    options.minimumArea = 2;
+    EXPECT_TRUE(agreement::comparePictures(a, square, options).agree());
 }
 
 // Stripes a pixel wide that the two pictures catch half a pixel apart differ at every pixel;
