@@ -752,8 +752,12 @@ bool RenderModel::endFrame(int index, std::string* problem) {
         return fail(problem, "a frame is dumped before the window was ever cleared");
     frames_.push_back({index, pendingTexts_});
     pendingTexts_.clear();
-    // After the present the window's buffers hold nothing either renderer promises.
-    state_.targets[""] = TargetState();
+    // After the present the window's buffers hold nothing either renderer promises (its
+    // context keeps what it had).
+    TargetState& window = state_.targets[""];
+    window.cleared = false;
+    window.depth = DepthForm::Clean;
+    window.depthObjects.clear();
     return true;
 }
 

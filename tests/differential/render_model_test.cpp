@@ -229,15 +229,29 @@ TEST(DifferentialModel, RulesKeepOpenFaultsOut) {
          with(ready(), {act(Op::AlphaTest, {27, 100}), act(Op::Print, {10, 10, 1, 1, 1}, "abc")})},
         {"a depth clear after ZMODE(LESS, 0)", &Rules::clearUnderMasks,
          with(ready(), {act(Op::ZMode, {24, 0}), act(Op::Clear, {0, 1, 0})})},
+        {"a directional light bound where a spot was", &Rules::reboundLights,
+         with(ready(), {act(Op::BindLight, {0}, "s"), act(Op::BindLight, {0}, "l")})},
         {"an identity projection after a frustum", &Rules::rawAfterFrustum,
          with(ready(), {act(Op::Frustum, {-1, 1, -1, 1, 1, 10}), act(Op::RasOnly),
                         act(Op::Translate, {0, 0, 0.5}), kDraw})},
     };
     for (const RuleCase& c : cases) {
         Plan plan = fixture();
+        LightDef spot;
+        spot.name = "s";
+        spot.type = kLightSpot;
+        plan.lights.push_back(spot);
         Frame frame;
         frame.actions = c.actions;
-        plan.frames.push_back(frame);
+        plan.frames = {frame};
+        // What a context holds outlasts the frame: the light rebound in a frame of its own.
+        if (c.rule == &Rules::reboundLights) {
+            Frame next;
+            next.index = 1;
+            next.actions = {act(Op::Clear, {1, 1, 0}), plan.frames[0].actions.back()};
+            plan.frames[0].actions.pop_back();
+            plan.frames.push_back(next);
+        }
         Rules rules;
         EXPECT_TRUE(replay(plan, rules).valid) << c.what << ": " << replay(plan, rules).problem;
         rules.*c.rule = false;

@@ -187,15 +187,18 @@ public:
             object_.body.push_back("BEGIN(TRIANGLES);");
             const int triangles = random_.between(1, 2);
             for (int i = 0; i < triangles; ++i) {
-                // A triangle of some width every way: a sliver a few pixels thin is where the
-                // two rasterisers part along its whole length.
+                // A triangle of some width every way (a sliver a few pixels thin is where the
+                // two rasterisers part along its whole length), two of them side by side: two
+                // that overlap in their one plane would be settled by rounding.
+                const double from = triangles == 1 ? left : left + i * (right - left) / 2;
+                const double to = triangles == 1 ? right : from + (right - left) / 2 - 0.05;
                 double xs[3], ys[3];
                 for (int attempt = 0; attempt < 50; ++attempt) {
                     for (int k = 0; k < 3; ++k) {
-                        xs[k] = random_.stepped(left, right, 0.05);
+                        xs[k] = random_.stepped(from, to, 0.05);
                         ys[k] = random_.stepped(bottom, top, 0.05);
                     }
-                    if (fat(xs, ys, 0.25 * std::min(p.halfWidth, p.halfHeight)))
+                    if (fat(xs, ys, 0.25 * std::min((to - from) / 2, p.halfHeight)))
                         break;
                 }
                 for (int k = 0; k < 3; ++k) {

@@ -246,7 +246,9 @@ int main(int argc, char** argv) {
                     finding.verdict = *verdict;
             }
             const std::string text = scriptText(reduced);
-            const KnownOpen* match = classify(known, finding.verdict.kind, text);
+            // Only a reduced script says which fault it shows; a whole one matches too much.
+            const KnownOpen* match =
+                options.reduce ? classify(known, finding.verdict.kind, text) : nullptr;
             finding.known = match ? match->name : "";
             finding.signature = signatureOf(text, finding.verdict.kind);
             const std::string base = "seed-" + std::to_string(options.seed) + "-script-" +
