@@ -164,7 +164,7 @@ std::string quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
 
-// The numbers joined by ", ", the first `named` of them through the namer.
+// The numbers from `from` on, joined by ", ".
 std::string numbers(const std::vector<double>& values, size_t from = 0) {
     std::string text;
     for (size_t i = from; i < values.size(); ++i)

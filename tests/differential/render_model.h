@@ -139,7 +139,7 @@ public:
     // USEMATERIAL) may have changed the state by then.
     bool apply(const Action& action, std::string* problem);
 
-    // What a draw of the object (through the material filter, "" for none) still needs.
+    // What a draw of the object still needs.
     std::vector<Need> needs(const ObjectDef& object) const;
     // The window pixels the object covers under the current matrices (the whole window when a
     // vertex lies behind the eye), empty when it lies off the window.

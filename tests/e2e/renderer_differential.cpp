@@ -151,9 +151,180 @@ std::string commented(const std::string& text) {
     return out;
 }
 
-std::string readText(const std::string& path) {
-    return e2e::readFile(path);
-}
+// One run of the test: scripts judged in batches, each disagreement examined as it comes.
+class DifferentialRun {
+public:
+    explicit DifferentialRun(const Options& options) : options_(options) {
+        std::vector<std::string> problems;
+        known_ = readKnownOpen(e2e::readFile(options.known), &problems);
+        for (const std::string& problem : problems)
+            fprintf(stderr, "renderer_differential: %s: %s\n", options.known.c_str(),
+                    problem.c_str());
+        off_ = switchesOff(options.features);
+        settings_.workFolder = (fs::path(options.out) / "work").string();
+        settings_.rules = options.features.rules;
+    }
+
+    int run() {
+        fs::create_directories(options_.out);
+        printf(
+            "renderer differential: seed %llu, scripts from %d, %d frames each; switches off: %s\n",
+            (unsigned long long)options_.seed, options_.first, options_.size.frames,
+            off_.empty() ? "none" : off_.c_str());
+        fflush(stdout);
+        for (int next = options_.first; more(next);) {
+            int batch = options_.jobs;
+            if (options_.scripts >= 0)
+                batch = std::min(batch, options_.first + options_.scripts - next);
+            std::vector<Plan> plans;
+            for (int k = 0; k < batch; ++k)
+                plans.push_back(
+                    generatePlan(options_.seed, next + k, options_.features, options_.size));
+            next += batch;
+            const std::vector<PairOutcome> outcomes = runPairs(plans, settings_);
+            for (size_t k = 0; k < plans.size(); ++k) judge(plans[k], outcomes[k]);
+        }
+        std::error_code ignored;
+        fs::remove_all(settings_.workFolder, ignored);
+        return summary();
+    }
+
+private:
+    double elapsed() const { return std::chrono::duration<double>(Clock::now() - begin_).count(); }
+
+    bool more(int next) const {
+        if (options_.scripts >= 0 && next >= options_.first + options_.scripts)
+            return false;
+        return options_.seconds < 0 || elapsed() < options_.seconds;
+    }
+
+    void judge(const Plan& plan, const PairOutcome& outcome) {
+        ++scripts_;
+        frames_ += int(plan.frames.size());
+        if (!outcome.problem.empty()) {
+            ++problems_;
+            printf("script %d: the generator made a plan the model does not take: %s\n",
+                   plan.script, outcome.problem.c_str());
+            return;
+        }
+        if (outcome.disagreements.empty())
+            return;
+        std::set<int> frames;
+        for (const FrameVerdict& verdict : outcome.disagreements) frames.insert(verdict.frame);
+        disagreeingFrames_ += int(frames.size());
+        // The first disagreeing frame is reduced; the later ones often follow from it.
+        const FrameVerdict& first = outcome.disagreements.front();
+        printf("script %d, frame %d: %s: %s\n%s", plan.script, first.frame, first.kind.c_str(),
+               first.description.c_str(), logDifferences(outcome).c_str());
+        fflush(stdout);
+        examine(plan, outcome, first);
+    }
+
+    // Reduces the disagreement, matches it against the known open ones and writes its report.
+    void examine(const Plan& plan, const PairOutcome& outcome, const FrameVerdict& first) {
+        Finding finding;
+        finding.script = plan.script;
+        finding.verdict = first;
+        Reduction reduction;
+        reduction.plan = plan;
+        PairOutcome reducedOutcome = outcome;
+        if (options_.reduce) {
+            reduction = reducePlan(
+                plan, first.frame, settings_.rules,
+                [&](const Plan& candidate) {
+                    const PairOutcome tried = runPairs({candidate}, settings_).front();
+                    const FrameVerdict* verdict = tried.inFrame(first.frame);
+                    if (verdict == nullptr || verdict->kind != first.kind)
+                        return false;
+                    reducedOutcome = tried;
+                    return true;
+                },
+                options_.reduceRuns);
+            if (const FrameVerdict* verdict = reducedOutcome.inFrame(first.frame))
+                finding.verdict = *verdict;
+        }
+        const std::string text = scriptText(reduction.plan);
+        // Only a reduced script says which fault it shows; a whole one matches too much.
+        const KnownOpen* match =
+            options_.reduce ? classify(known_, finding.verdict.kind, text) : nullptr;
+        finding.known = match ? match->name : "";
+        finding.signature = signatureOf(text, finding.verdict.kind);
+        write(finding, plan, reduction, reducedOutcome, match);
+        printf("  reduced to %zu actions in %d runs: %s (%s)\n  %s: %s\n",
+               actionCount(reduction.plan), reduction.runs, finding.file.c_str(),
+               match ? ("known open: " + match->name).c_str() : "new", finding.verdict.kind.c_str(),
+               finding.verdict.description.c_str());
+        fflush(stdout);
+        findings_.push_back(finding);
+    }
+
+    // The reduced script with what was found as a comment above it, the script as generated,
+    // and the two dumps of the reduced frame, to look at.
+    void write(Finding& finding, const Plan& plan, const Reduction& reduction,
+               const PairOutcome& outcome, const KnownOpen* match) {
+        const Frame& frame = reduction.plan.frames.back();
+        const std::string base = "seed-" + std::to_string(options_.seed) + "-script-" +
+                                 std::to_string(plan.script) + "-frame-" +
+                                 std::to_string(frame.index);
+        finding.file = (fs::path(options_.out) / (base + ".vnt")).string();
+        const std::string header =
+            "disagreement of script " + std::to_string(plan.script) + " of seed " +
+            std::to_string(options_.seed) + ", frame " + std::to_string(frame.index) + " (" +
+            dumpName(frame) + ")\n" + finding.verdict.kind + ": " + finding.verdict.description +
+            "\n" + logDifferences(outcome) +
+            (options_.reduce ? "reduced in " + std::to_string(reduction.runs) + " runs" +
+                                   (reduction.complete ? "" : " (the budget ran out)") + "\n"
+                             : "not reduced\n") +
+            (match ? "known open: " + match->name + ": " + match->reason : std::string("new")) +
+            "\nswitches off: " + (off_.empty() ? "none" : off_);
+        std::ofstream(finding.file, std::ios::binary)
+            << commented(header) << scriptText(reduction.plan);
+        std::ofstream((fs::path(options_.out) / (base + "-original.vnt")).string(),
+                      std::ios::binary)
+            << scriptText(plan);
+        for (int r = 0; r < 2; ++r) {
+            const fs::path dump = fs::path(outcome.folder[r]) / dumpName(frame);
+            std::error_code ignored;
+            if (fs::exists(dump))
+                fs::copy_file(dump,
+                              fs::path(options_.out) / (base + (r == 0 ? "-gl.tga" : "-dx9.tga")),
+                              fs::copy_options::overwrite_existing, ignored);
+        }
+    }
+
+    // The findings grouped (by the known open entry, or by the commands of the reduced script)
+    // and the summary line; the exit status.
+    int summary() const {
+        std::map<std::string, std::vector<const Finding*>> groups;
+        int newOnes = 0;
+        for (const Finding& finding : findings_) {
+            groups[finding.known.empty() ? "new " + finding.signature : "known " + finding.known]
+                .push_back(&finding);
+            newOnes += finding.known.empty();
+        }
+        for (const auto& group : groups)
+            printf("  %zu x %s (e.g. %s)\n", group.second.size(), group.first.c_str(),
+                   group.second.front()->file.c_str());
+        const std::string unjudged =
+            problems_ ? ", " + std::to_string(problems_) + " plans not judged" : "";
+        printf(
+            "renderer differential: %d scripts, %d frames, %d disagreeing frames in %zu scripts "
+            "(%zu "
+            "known open, %d new)%s in %.0f s; seed %llu\n",
+            scripts_, frames_, disagreeingFrames_, findings_.size(),
+            findings_.size() - size_t(newOnes), newOnes, unjudged.c_str(), elapsed(),
+            (unsigned long long)options_.seed);
+        return newOnes > 0 || problems_ > 0 ? 1 : 0;
+    }
+
+    const Options& options_;
+    std::vector<KnownOpen> known_;
+    std::string off_;
+    PairSettings settings_;
+    const Clock::time_point begin_ = Clock::now();
+    int scripts_ = 0, frames_ = 0, disagreeingFrames_ = 0, problems_ = 0;
+    std::vector<Finding> findings_;
+};
 
 }  // namespace
 
@@ -161,150 +332,5 @@ int main(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, options))
         return 2;
-    std::vector<std::string> listProblems;
-    const std::vector<KnownOpen> known = readKnownOpen(readText(options.known), &listProblems);
-    for (const std::string& problem : listProblems)
-        fprintf(stderr, "renderer_differential: %s: %s\n", options.known.c_str(), problem.c_str());
-    fs::create_directories(options.out);
-    const std::string work = (fs::path(options.out) / "work").string();
-    const std::string off = switchesOff(options.features);
-    printf("renderer differential: seed %llu, scripts from %d, %d frames each; switches off: %s\n",
-           (unsigned long long)options.seed, options.first, options.size.frames,
-           off.empty() ? "none" : off.c_str());
-    fflush(stdout);
-
-    PairSettings settings;
-    settings.workFolder = work;
-    settings.rules = options.features.rules;
-    const Clock::time_point begin = Clock::now();
-    auto elapsed = [&]() { return std::chrono::duration<double>(Clock::now() - begin).count(); };
-
-    int scripts = 0, frames = 0, disagreeingFrames = 0, problems = 0;
-    std::vector<Finding> findings;
-    int next = options.first;
-    for (;;) {
-        if (options.scripts >= 0 && next >= options.first + options.scripts)
-            break;
-        if (options.seconds >= 0 && elapsed() >= options.seconds)
-            break;
-        int batch = options.jobs;
-        if (options.scripts >= 0)
-            batch = std::min(batch, options.first + options.scripts - next);
-        std::vector<Plan> plans;
-        for (int k = 0; k < batch; ++k)
-            plans.push_back(generatePlan(options.seed, next + k, options.features, options.size));
-        next += batch;
-        const std::vector<PairOutcome> outcomes = runPairs(plans, settings);
-        for (size_t k = 0; k < plans.size(); ++k) {
-            const Plan& plan = plans[k];
-            const PairOutcome& outcome = outcomes[k];
-            ++scripts;
-            frames += int(plan.frames.size());
-            if (!outcome.problem.empty()) {
-                ++problems;
-                printf("script %d: the generator made a plan the model does not take: %s\n",
-                       plan.script, outcome.problem.c_str());
-                continue;
-            }
-            if (outcome.disagreements.empty())
-                continue;
-            std::set<int> framesHere;
-            for (const FrameVerdict& verdict : outcome.disagreements)
-                framesHere.insert(verdict.frame);
-            disagreeingFrames += int(framesHere.size());
-            // The first disagreeing frame is reduced; the later ones often follow from it.
-            const FrameVerdict first = outcome.disagreements.front();
-            printf("script %d, frame %d: %s: %s\n", plan.script, first.frame, first.kind.c_str(),
-                   first.description.c_str());
-            const std::string differences = logDifferences(outcome);
-            if (!differences.empty())
-                printf("%s", differences.c_str());
-            fflush(stdout);
-            Finding finding;
-            finding.script = plan.script;
-            finding.verdict = first;
-            Plan reduced = plan;
-            PairOutcome reducedOutcome = outcome;
-            int runs = 0;
-            bool complete = true;
-            if (options.reduce) {
-                const Reduction reduction = reducePlan(
-                    plan, first.frame, settings.rules,
-                    [&](const Plan& candidate) {
-                        const PairOutcome tried = runPairs({candidate}, settings).front();
-                        const FrameVerdict* verdict = tried.inFrame(first.frame);
-                        if (verdict == nullptr || verdict->kind != first.kind)
-                            return false;
-                        reducedOutcome = tried;
-                        return true;
-                    },
-                    options.reduceRuns);
-                reduced = reduction.plan;
-                runs = reduction.runs;
-                complete = reduction.complete;
-                if (const FrameVerdict* verdict = reducedOutcome.inFrame(first.frame))
-                    finding.verdict = *verdict;
-            }
-            const std::string text = scriptText(reduced);
-            // Only a reduced script says which fault it shows; a whole one matches too much.
-            const KnownOpen* match =
-                options.reduce ? classify(known, finding.verdict.kind, text) : nullptr;
-            finding.known = match ? match->name : "";
-            finding.signature = signatureOf(text, finding.verdict.kind);
-            const std::string base = "seed-" + std::to_string(options.seed) + "-script-" +
-                                     std::to_string(plan.script) + "-frame-" +
-                                     std::to_string(first.frame);
-            finding.file = (fs::path(options.out) / (base + ".vnt")).string();
-            std::string header =
-                "disagreement of script " + std::to_string(plan.script) + " of seed " +
-                std::to_string(options.seed) + ", frame " + std::to_string(first.frame) + " (" +
-                dumpName(reduced.frames.back()) + ")\n" + finding.verdict.kind + ": " +
-                finding.verdict.description + "\n" + logDifferences(reducedOutcome) +
-                (options.reduce ? "reduced in " + std::to_string(runs) + " runs" +
-                                      (complete ? "" : " (the budget ran out)") + "\n"
-                                : "not reduced\n") +
-                (match ? "known open: " + match->name + ": " + match->reason : std::string("new")) +
-                "\nswitches off: " + (off.empty() ? "none" : off);
-            std::ofstream(finding.file, std::ios::binary) << commented(header) << text;
-            std::ofstream((fs::path(options.out) / (base + "-original.vnt")).string(),
-                          std::ios::binary)
-                << scriptText(plan);
-            // The two dumps of the reduced frame, to look at.
-            for (int r = 0; r < 2; ++r) {
-                const fs::path dump =
-                    fs::path(reducedOutcome.folder[r]) / dumpName(reduced.frames.back());
-                std::error_code ignored;
-                if (fs::exists(dump))
-                    fs::copy_file(
-                        dump, fs::path(options.out) / (base + (r == 0 ? "-gl.tga" : "-dx9.tga")),
-                        fs::copy_options::overwrite_existing, ignored);
-            }
-            printf("  reduced to %zu actions in %d runs: %s (%s)\n", actionCount(reduced), runs,
-                   finding.file.c_str(), match ? ("known open: " + match->name).c_str() : "new");
-            printf("  %s: %s\n", finding.verdict.kind.c_str(), finding.verdict.description.c_str());
-            fflush(stdout);
-            findings.push_back(finding);
-        }
-    }
-
-    // The findings grouped: by the known open entry, or by the commands of the reduced script.
-    std::map<std::string, std::vector<const Finding*>> groups;
-    int newOnes = 0;
-    for (const Finding& finding : findings) {
-        groups[finding.known.empty() ? "new " + finding.signature : "known " + finding.known]
-            .push_back(&finding);
-        newOnes += finding.known.empty();
-    }
-    for (const auto& group : groups)
-        printf("  %zu x %s (e.g. %s)\n", group.second.size(), group.first.c_str(),
-               group.second.front()->file.c_str());
-    std::error_code ignored;
-    fs::remove_all(work, ignored);
-    printf(
-        "renderer differential: %d scripts, %d frames, %d disagreeing frames in %zu scripts (%zu "
-        "known open, %d new)%s in %.0f s; seed %llu\n",
-        scripts, frames, disagreeingFrames, findings.size(), findings.size() - size_t(newOnes),
-        newOnes, problems ? (", " + std::to_string(problems) + " plans not judged").c_str() : "",
-        elapsed(), (unsigned long long)options.seed);
-    return newOnes > 0 || problems > 0 ? 1 : 0;
+    return DifferentialRun(options).run();
 }
