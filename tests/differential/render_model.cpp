@@ -479,6 +479,7 @@ bool RenderModel::applyMatrix(const Action& action, std::string* problem) {
             s.projection =
                 Mat4::frustum(-half, half, -half, half, value(action, 2), value(action, 3));
             s.rawProjection = false;
+            s.frustumCulls = true;
             return true;
         }
         case Op::Ortho:
