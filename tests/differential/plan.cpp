@@ -194,6 +194,15 @@ Action makeAction(Op op, std::vector<double> numbers, std::string name) {
     return action;
 }
 
+bool drawsObject(const Action& action) {
+    return action.op == Op::RenderObject || action.op == Op::RenderObjectMaterial ||
+           action.op == Op::RenderSortedObject;
+}
+
+bool runsBlocks(const Action& action) {
+    return drawsObject(action) || action.op == Op::UseMaterial;
+}
+
 const char* opName(Op op) {
     return kOps[size_t(op)].name;
 }

@@ -89,6 +89,11 @@ struct Action {
 
 Action makeAction(Op op, std::vector<double> numbers = {}, std::string name = {});
 
+// RENDEROBJECT, RENDEROBJECTMATERIAL and RENDERSORTEDOBJECT.
+bool drawsObject(const Action& action);
+// Those and USEMATERIAL, whose block may draw: what runs material blocks.
+bool runsBlocks(const Action& action);
+
 // Script constants the generator and the model compare against, as the constant table numbers
 // them.
 constexpr int kModeFixed = 2;

@@ -52,8 +52,8 @@ private:
         const int plainObjects = random_.between(2, 4);
         for (int i = 0; i < plainObjects; ++i) {
             const std::string name = "o" + std::to_string(i);
-            plan_.objects.push_back(
-                generateObject(random_, name, i == 0 && random_.chance(0.5), {}, choices));
+            plan_.objects.push_back(generateObject(random_, name, i == 0 && random_.chance(0.5), {},
+                                                   choices, depthOffset(i)));
             plain.push_back(name);
         }
         std::vector<std::string> materials;
@@ -109,10 +109,7 @@ private:
         std::string problem;
         // A draw may fail half way through its material blocks: it is tried on a copy. Every
         // other action checks before it changes anything.
-        const bool drawing = action.op == Op::RenderObject ||
-                             action.op == Op::RenderObjectMaterial ||
-                             action.op == Op::RenderSortedObject || action.op == Op::UseMaterial;
-        if (drawing) {
+        if (runsBlocks(action)) {
             RenderModel trial = *model_;
             if (!trial.apply(action, &problem))
                 return false;
@@ -161,8 +158,7 @@ private:
 
     bool drawsInFrame() const {
         for (const Action& action : frame_->actions)
-            if (action.op == Op::RenderObject || action.op == Op::RenderObjectMaterial ||
-                action.op == Op::RenderSortedObject)
+            if (drawsObject(action))
                 return true;
         return false;
     }

@@ -30,9 +30,7 @@ TEST(DifferentialGenerator, ScriptsParseWithoutAMessageAndReplayAsMeaningful) {
         // A frame does something: every one draws at least once.
         for (const Frame& frame : plan.frames) {
             bool draws = false;
-            for (const Action& action : frame.actions)
-                draws |= action.op == Op::RenderObject || action.op == Op::RenderObjectMaterial ||
-                         action.op == Op::RenderSortedObject;
+            for (const Action& action : frame.actions) draws |= drawsObject(action);
             EXPECT_TRUE(draws) << "frame " << frame.index << " of script " << script;
         }
     }

@@ -164,11 +164,6 @@ std::vector<std::vector<std::string>> smallerBodies(const ObjectDef& object) {
     return bodies;
 }
 
-bool isDrawing(const Action& action) {
-    return action.op == Op::RenderObject || action.op == Op::RenderObjectMaterial ||
-           action.op == Op::RenderSortedObject || action.op == Op::UseMaterial;
-}
-
 // A plan made meaningful again by taking out actions before the place where it stops being so
 // (a simpler action can leave an earlier one pointless or harmful: a texture bound on a unit
 // the fixed pipeline then reads). Only the model is asked; false when no such cut helps.
@@ -190,7 +185,7 @@ bool repaired(Plan& plan, const Rules& rules) {
         for (const auto& place : places) {
             const std::vector<Action>& actions = plan.frames[place.first].actions;
             // Draws stay: they are what shows the failure.
-            if (isDrawing(actions[place.second]))
+            if (runsBlocks(actions[place.second]))
                 continue;
             Plan candidate = plan;
             std::vector<Action>& cut = candidate.frames[place.first].actions;

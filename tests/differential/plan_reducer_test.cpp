@@ -41,11 +41,6 @@ TEST(DifferentialReducer, DeltaDebuggingFindsTheUnitsAFailureNeeds) {
     }
 }
 
-bool isDraw(const Action& action) {
-    return action.op == Op::RenderObject || action.op == Op::RenderObjectMaterial ||
-           action.op == Op::RenderSortedObject;
-}
-
 // A stand-in for a renderer fault: the frame draws after a BLEND that enables blending.
 bool blendedDraw(const Plan& plan, int frameIndex) {
     for (const Frame& frame : plan.frames) {
@@ -55,7 +50,7 @@ bool blendedDraw(const Plan& plan, int frameIndex) {
         for (const Action& action : frame.actions) {
             if (action.op == Op::Blend)
                 blending = !(action.numbers[0] == 1 && action.numbers[1] == 0);
-            if (blending && isDraw(action))
+            if (blending && drawsObject(action))
                 return true;
         }
     }
@@ -104,7 +99,7 @@ TEST(DifferentialReducer, AnObjectKeepsOnlyTheAttributesAndGroupsTheFailureNeeds
         for (const Frame& frame : plan.frames)
             if (frame.index == frameIndex)
                 for (const Action& action : frame.actions)
-                    if (isDraw(action))
+                    if (drawsObject(action))
                         if (const ObjectDef* object = plan.object(action.name))
                             for (const std::string& line : object->body)
                                 if (line.rfind("SPECULAR3F(", 0) == 0)

@@ -355,8 +355,7 @@ bool RenderModel::runMaterial(const std::string& name, int depth, std::string* p
     if (depth > kMaterialNesting)
         return fail(problem, "materials nest too deeply");
     for (const Action& action : material->body) {
-        if (action.op == Op::RenderObject || action.op == Op::RenderObjectMaterial ||
-            action.op == Op::RenderSortedObject) {
+        if (drawsObject(action)) {
             const ObjectDef* inner = plan_->object(action.name);
             if (inner == nullptr)
                 continue;
@@ -392,8 +391,7 @@ bool RenderModel::draw(const ObjectDef& object, const std::string& filter, int d
         for (const std::string& name : object.materials)
             if (const MaterialDef* material = plan_->material(name))
                 for (const Action& action : material->body) {
-                    if (action.op == Op::RenderObject || action.op == Op::RenderObjectMaterial ||
-                        action.op == Op::RenderSortedObject || action.op == Op::UseMaterial)
+                    if (runsBlocks(action))
                         return fail(problem, "object " + object.name +
                                                  " may be culled on one renderer only, with a "
                                                  "material block that draws");
