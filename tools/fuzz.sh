@@ -5,7 +5,9 @@
 # UndefinedBehaviorSanitizer, and leaks count as failures. Prints one line per target and ends
 # with "fuzz: N passed, N failed"; a crashing input is left in build-fuzz/fuzz-work/NAME/ as
 # crash-*, leak-* or timeout-*. The ARB translator's differential test (arb_differential) runs
-# last, with 1000 random programs per second given.
+# after them, with 1000 random programs per second given, and the differential test of the two
+# renderers (renderer_differential) last: random scripts on OpenGL and Direct3D 9 under Wine
+# (tools/differential.sh), three times the seconds given, on a fixed seed.
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-30}"
@@ -36,14 +38,18 @@ for row in "${selected[@]}"; do
     read -r name _ <<<"$row"
     names+=("$name")
 done
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVANTOR_FUZZ=ON \
-    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null &&
-    ninja -C "$build" "${names[@]}" >/dev/null || {
-    echo "fuzz: the fuzz targets did not build" >&2
-    echo "fuzz: 0 passed, 1 failed"
-    exit 1
-}
+# The sanitizer tree serves the fuzz targets and the translator's differential test; the
+# renderers' differential test runs on the test trees (build/native and build/win).
+if ((${#names[@]} > 0)) || ((${#wanted[@]} == 0)) || [[ " ${wanted[*]} " == *" arb_differential "* ]]; then
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVANTOR_FUZZ=ON \
+        -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null &&
+        ninja -C "$build" "${names[@]}" >/dev/null || {
+        echo "fuzz: the fuzz targets did not build" >&2
+        echo "fuzz: 0 passed, 1 failed"
+        exit 1
+    }
+fi
 
 passed=0
 failed=0
@@ -64,6 +70,18 @@ for row in "${selected[@]}"; do
         failed=$((failed + 1))
     fi
 done
+# Counts one run of a differential test: name, exit status, its output file, its summary line
+# and its seed.
+count_run() {
+    if [ "$2" -eq 0 ]; then
+        echo "fuzz: $1: $4"
+        passed=$((passed + 1))
+    else
+        echo "fuzz: $1 FAILED (seed $5); its output:"
+        tail -40 "$3"
+        failed=$((failed + 1))
+    fi
+}
 # The differential test of the pixel shader translator, with many more random programs than the
 # test command runs and a seed of its own (printed, so a failure can be run again).
 if [ ${#wanted[@]} -eq 0 ] || [[ " ${wanted[*]} " == *" arb_differential "* ]]; then
@@ -71,17 +89,34 @@ if [ ${#wanted[@]} -eq 0 ] || [[ " ${wanted[*]} " == *" arb_differential "* ]]; 
     count=$((seconds * 1000))
     work="$build/fuzz-work/arb_differential"
     mkdir -p "$work"
-    if ninja -C "$build" shadercomp_tests >/dev/null &&
+    ninja -C "$build" shadercomp_tests >/dev/null &&
         ARB_DIFFERENTIAL_PROGRAMS="$count" ARB_DIFFERENTIAL_SEED="$seed" \
             "$build/tests/shadercomp/shadercomp_tests" --gtest_filter='ArbDifferential.*' \
-            >"$work/output.txt" 2>&1; then
-        echo "fuzz: arb_differential: $(grep -o '^[0-9]* programs.*' "$work/output.txt"), seed $seed"
-        passed=$((passed + 1))
-    else
-        echo "fuzz: arb_differential FAILED (seed $seed); its output:"
-        tail -40 "$work/output.txt"
-        failed=$((failed + 1))
-    fi
+            >"$work/output.txt" 2>&1
+    count_run arb_differential $? "$work/output.txt" \
+        "$(grep -o '^[0-9]* programs.*' "$work/output.txt"), seed $seed" "$seed"
+fi
+# The differential test of the two renderers, on a fixed seed (printed) for a bounded time. The
+# generator leaves out what the open faults of the renderers make disagree: each switch below
+# names one (tests/differential/known_open.txt says which fault) and goes from the list once that
+# fault is fixed. Its report (reduced scripts and their dumps) stays in build/differential-report.
+open_faults="high-units,level-loops,hostile-text,clear-under-masks,raw-after-frustum"
+open_faults="$open_faults,unknown-draw-buffer,unknown-program,specular-colours,format-changes"
+open_faults="$open_faults,projective-texcoords,material-draws,vertex-alpha,light-directions"
+open_faults="$open_faults,specular-lighting,border-address,render-target-textures,rebound-lights"
+open_faults="$open_faults,scaled-lighting,zero-axes"
+if [ ${#wanted[@]} -eq 0 ] || [[ " ${wanted[*]} " == *" renderer_differential "* ]]; then
+    seed="${RENDERER_DIFFERENTIAL_SEED:-1}"
+    report="$root/build/differential-report"
+    rm -rf "$report"
+    mkdir -p "$report"
+    differential_jobs=$(( ${JOBS:-2} / 2 ))
+    [ "$differential_jobs" -lt 1 ] && differential_jobs=1
+    "$root/tools/differential.sh" --seed "$seed" --seconds "$((seconds * 3))" \
+        --jobs "$differential_jobs" --reduce-runs 60 --without "$open_faults" --out "$report" \
+        >"$report/output.txt" 2>&1
+    count_run renderer_differential $? "$report/output.txt" \
+        "$(sed -n 's/^renderer differential: \([0-9]* scripts.*\)/\1/p' "$report/output.txt")" "$seed"
 fi
 echo "fuzz: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -25,6 +25,20 @@ struct Options {
     int edgeRadius = 2;  // pixels this close to an edge of either frame are not compared
     int border = 2;      // nor are pixels this close to the frame's border
     bool compareAlpha = false;
+    // A pixel also agrees when its colour lies between the other picture's pixel there and one
+    // within this many pixels of it, and the other's lies likewise: a gradient or a soft edge
+    // moved by a fraction of a pixel (Direct3D 9 samples half a pixel away from OpenGL) is no
+    // disagreement either.
+    int shiftRadius = 0;
+    // Both pictures are compared as means over squares of 2r + 1 pixels: a fine pattern that
+    // the two samplers catch a fraction of a pixel apart then agrees, an area of another colour
+    // still does not.
+    int smoothRadius = 0;
+    // Only an area counts: a disagreeing pixel whose eight neighbours all disagree too, and
+    // only when there are at least minimumArea of them. Thin lines, single pixels and specks,
+    // where two rasterisers part by a hair, are left out.
+    bool areasOnly = false;
+    int minimumArea = 1;
     std::vector<Region> masks;
 };
 
@@ -36,18 +50,37 @@ struct Disagreement {
 
 struct Outcome {
     bool sameSize = true;
+    bool areasOnly = false;              // as the options asked
+    int minimumArea = 1;                 // likewise
     int compared = 0;                    // pixels compared
     int disagreeing = 0;                 // of them, those outside the tolerance
+    int inAreas = 0;                     // of those, the ones whose eight neighbours disagree too
     std::vector<Disagreement> examples;  // the first few, in reading order
     // The bounding box of every disagreeing pixel (empty when none).
     Region extent;
 
-    bool agree() const { return sameSize && disagreeing == 0; }
+    bool agree() const {
+        return sameSize && (areasOnly ? inAreas < minimumArea : disagreeing == 0);
+    }
     // One line: the counts, the extent and the first examples with both colours.
     std::string describe() const;
 };
 
 // Both pictures hold R, G, B, A with the top row first (as TgaPicture loads a dump).
 Outcome comparePictures(const Picture& first, const Picture& second, const Options& options = {});
+
+// Whether a text in a region shows on both pictures, whatever its glyphs look like: the pixels
+// of the region within the tolerance of the text's colour are counted on each. Many on one
+// picture and (almost) none on the other is a text that one of them lost.
+struct InkOutcome {
+    int first = 0, second = 0;  // pixels near the colour
+
+    static constexpr int kShown = 12;  // a text shows at least this many
+    static constexpr int kLost = 1;    // and a lost one at most this many
+    bool agree() const;
+    std::string describe() const;
+};
+InkOutcome compareInk(const Picture& first, const Picture& second, const Region& region,
+                      const unsigned char colour[3], int tolerance = 40);
 
 }  // namespace agreement
