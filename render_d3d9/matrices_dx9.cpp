@@ -157,10 +157,10 @@ void CBackEndDX9::applyTextureMatrix(int unit) {
 
 void CBackEndDX9::MatchTextureMatrices(const int texCoordSizes[8]) {
     for (int unit = 0; unit < 8; ++unit) {
-        // Two components are moved as (s, t, 0, 1), four are divided by q, any other size goes
-        // as it is.
-        const int input =
-            texCoordSizes[unit] == 2 || texCoordSizes[unit] == 4 ? texCoordSizes[unit] : 3;
+        // Two components are moved as (s, t, 0, 1), four are divided by q (so is the default
+        // coordinate of a set the object lacks), any other size goes as it is.
+        const int size = texCoordSizes[unit];
+        const int input = size == 2 || size == 4 ? size : size == 1 || size == 3 ? 3 : 4;
         if (input == textureMatrixInput[unit])
             continue;
         textureMatrixInput[unit] = input;

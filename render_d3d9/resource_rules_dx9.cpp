@@ -56,6 +56,7 @@ void appendElement(VertexLayoutDX9& layout, VertexAttributeDX9 attribute, int co
 }
 
 const float kDefaultNormal[3] = {0.0f, 0.0f, 1.0f};
+const float kDefaultTexCoord[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 
 const float* attributeOf(const ObjectVertex& vertex, const VertexElementDX9& element) {
     switch (element.attribute) {
@@ -69,6 +70,8 @@ const float* attributeOf(const ObjectVertex& vertex, const VertexElementDX9& ele
             return vertex.color;
         case kAttributeSpecular:
             return vertex.specular;
+        case kAttributeDefaultTexCoord:
+            return kDefaultTexCoord;
         default:
             return vertex.texCoords[element.usageIndex];
     }
@@ -180,6 +183,20 @@ VertexLayoutDX9 vertexLayoutDX9(int positionSize, int normalSize, int colorSize,
         if (texCoordSizes[set] >= 1 && texCoordSizes[set] <= 4)
             appendElement(layout, kAttributeTexCoord, texCoordSizes[set], kUsageTexCoord,
                           uint32_t(set));
+    int shared = -1;
+    for (int set = 0; set < 8; ++set) {
+        if (texCoordSizes[set] >= 1 && texCoordSizes[set] <= 4)
+            continue;
+        if (shared < 0) {
+            shared = layout.count;
+            appendElement(layout, kAttributeDefaultTexCoord, 4, kUsageTexCoord, uint32_t(set));
+            continue;
+        }
+        // The device takes elements that read the same bytes, so the default is stored once.
+        VertexElementDX9& alias = layout.elements[layout.count++];
+        alias = layout.elements[shared];
+        alias.usageIndex = uint32_t(set);
+    }
     return layout;
 }
 

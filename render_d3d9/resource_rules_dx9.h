@@ -73,7 +73,8 @@ enum VertexAttributeDX9 {
     kAttributeDefaultNormal,  // (0, 0, 1) for every vertex of an object without normals
     kAttributeColor,
     kAttributeSpecular,
-    kAttributeTexCoord,  // set usageIndex
+    kAttributeTexCoord,         // set usageIndex
+    kAttributeDefaultTexCoord,  // (0, 0, 0, 1) for every set an object lacks
 };
 
 struct VertexElementDX9 {
@@ -89,7 +90,10 @@ struct VertexElementDX9 {
 // buffer: position (3 or 4; a 2-component one goes as 3 with its z of 0), normal (3; an object
 // without normals gets OpenGL's default normal (0, 0, 1) in every vertex, so that lighting sees
 // it facing +z as OpenGL does, not unlit), colour (3 or 4), specular (3), texture sets 0 to 7 (1
-// to 4 each), with no gap for an unused set. The fog coordinate gets no element.
+// to 4 each), with no gap for an unused set. Every set the object lacks reads OpenGL's default
+// coordinate (0, 0, 0, 1), one four-float element at the end that the missing sets share: a
+// texture matrix then moves it as it moves OpenGL's, where the device gave a stage without its
+// set nothing to transform. The fog coordinate gets no element.
 struct VertexLayoutDX9 {
     static constexpr int kMaxElements = 12;
     VertexElementDX9 elements[kMaxElements];

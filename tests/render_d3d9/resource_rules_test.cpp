@@ -134,18 +134,26 @@ TEST(TextureRulesDX9, UploadTargetsNameKindAndFace) {
 TEST(ObjectRulesDX9, LayoutPacksThePresentAttributesWithoutGaps) {
     const int twoSets[8] = {2, 2, 0, 0, 0, 0, 0, 0};
     VertexLayoutDX9 layout = vertexLayoutDX9(3, 3, 0, 0, twoSets);
-    ASSERT_EQ(layout.count, 4);
-    EXPECT_EQ(layout.stride, 40u);
+    ASSERT_EQ(layout.count, 10);
+    EXPECT_EQ(layout.stride, 56u);
     EXPECT_EQ(layout.elements[1].usage, kUsageNormal);
     EXPECT_EQ(layout.elements[1].offset, 12u);
     EXPECT_EQ(layout.elements[2].offset, 24u);
     EXPECT_EQ(layout.elements[3].offset, 32u);
     EXPECT_EQ(layout.elements[3].usageIndex, 1u);
+    // Sets 2 to 7 read one default coordinate after the present attributes.
+    for (int i = 4; i < 10; ++i) {
+        EXPECT_EQ(layout.elements[i].attribute, kAttributeDefaultTexCoord) << "element " << i;
+        EXPECT_EQ(layout.elements[i].offset, 40u) << "element " << i;
+        EXPECT_EQ(layout.elements[i].type, kDeclFloat4) << "element " << i;
+        EXPECT_EQ(layout.elements[i].usage, kUsageTexCoord) << "element " << i;
+        EXPECT_EQ(layout.elements[i].usageIndex, uint32_t(i - 2)) << "element " << i;
+    }
 
     // A VERTEX2F position goes as three floats; an object without normals gets the default one.
     const int gapped[8] = {3, 0, 4, 0, 0, 0, 0, 1};
     layout = vertexLayoutDX9(2, 0, 4, 3, gapped);
-    ASSERT_EQ(layout.count, 7);
+    ASSERT_EQ(layout.count, 12);
     const uint32_t offsets[] = {0, 12, 24, 40, 52, 64, 80};
     const uint32_t types[] = {kDeclFloat3, kDeclFloat3, kDeclFloat4, kDeclFloat3,
                               kDeclFloat3, kDeclFloat4, kDeclFloat1};
@@ -159,7 +167,12 @@ TEST(ObjectRulesDX9, LayoutPacksThePresentAttributesWithoutGaps) {
         EXPECT_EQ(layout.elements[i].usageIndex, indices[i]) << "element " << i;
     }
     EXPECT_EQ(layout.elements[1].attribute, kAttributeDefaultNormal);
-    EXPECT_EQ(layout.stride, 84u);
+    const uint32_t defaultSets[] = {1, 3, 4, 5, 6};
+    for (int i = 7; i < 12; ++i) {
+        EXPECT_EQ(layout.elements[i].offset, 84u) << "element " << i;
+        EXPECT_EQ(layout.elements[i].usageIndex, defaultSets[i - 7]) << "element " << i;
+    }
+    EXPECT_EQ(layout.stride, 100u);
 
     const int all[8] = {4, 4, 4, 4, 4, 4, 4, 4};
     EXPECT_EQ(vertexLayoutDX9(4, 3, 4, 3, all).stride, 184u);  // the largest vertex
@@ -174,16 +187,16 @@ TEST(ObjectRulesDX9, VerticesAreWrittenAtTheirOffsetsAndNeverPastTheBuffer) {
         vertices[v].texCoords[1][1] = 8.0f + v;
     }
     const int sets[8] = {0, 2, 0, 0, 0, 0, 0, 0};
-    // 12 + 12 + 12 + 8: without normals of its own, the object faces +z in every vertex, as
-    // OpenGL's default normal makes it.
+    // 12 + 12 + 12 + 8 + 16: without normals of its own, the object faces +z in every vertex, as
+    // OpenGL's default normal makes it, and its missing sets read (0, 0, 0, 1).
     const VertexLayoutDX9 layout = vertexLayoutDX9(3, 0, 3, 0, sets);
-    ASSERT_EQ(layout.stride, 44u);
-    std::vector<float> buffer(18, -1.0f);  // room for one vertex and a half
+    ASSERT_EQ(layout.stride, 60u);
+    std::vector<float> buffer(26, -1.0f);  // room for one vertex and a half
     fillVerticesDX9(layout, vertices, 2, reinterpret_cast<unsigned char*>(buffer.data()),
-                    16 * sizeof(float));
-    const float wanted[] = {0, 1, 2, 0, 0, 1, 0.5f, 1, 1, 7, 8};
-    for (int i = 0; i < 11; ++i) EXPECT_EQ(buffer[i], wanted[i]) << "float " << i;
-    for (size_t i = 11; i < buffer.size(); ++i)
+                    24 * sizeof(float));
+    const float wanted[] = {0, 1, 2, 0, 0, 1, 0.5f, 1, 1, 7, 8, 0, 0, 0, 1};
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(buffer[i], wanted[i]) << "float " << i;
+    for (size_t i = 15; i < buffer.size(); ++i)
         EXPECT_EQ(buffer[i], -1.0f) << "float " << i << ": a vertex that does not fit was written";
 }
 
