@@ -100,11 +100,7 @@ fi
 # generator leaves out what the open faults of the renderers make disagree: each switch below
 # names one (tests/differential/known_open.txt says which fault) and goes from the list once that
 # fault is fixed. Its report (reduced scripts and their dumps) stays in build/differential-report.
-open_faults="high-units,level-loops,hostile-text,clear-under-masks,raw-after-frustum"
-open_faults="$open_faults,unknown-draw-buffer,unknown-program,specular-colours,format-changes"
-open_faults="$open_faults,projective-texcoords,material-draws,vertex-alpha,light-directions"
-open_faults="$open_faults,specular-lighting,border-address,render-target-textures,rebound-lights"
-open_faults="$open_faults,scaled-lighting,zero-axes"
+open_faults="border-address,scaled-lighting"
 if [ ${#wanted[@]} -eq 0 ] || [[ " ${wanted[*]} " == *" renderer_differential "* ]]; then
     seed="${RENDERER_DIFFERENTIAL_SEED:-1}"
     report="$root/build/differential-report"

@@ -18,26 +18,26 @@
 
 namespace differential {
 
-// What the model lets count as agreeing beyond the design (to explore suspected differences),
-// and what it keeps out while its fault is open (so that a reduction cannot slip into it).
+// What the model lets count as agreeing, each a case where the renderers once parted; a rule
+// set false keeps its case out of the scripts (so that a reduction cannot slip into it) while a
+// disagreement there is looked into.
 struct Rules {
-    // A text under CULLING(CW), an alpha test or a texture matrix: OpenGL loses it.
+    // A text under CULLING(CW), an alpha test or a texture matrix.
     bool hostileText = true;
-    // A CLEAR of the depth while depth writes are off: OpenGL keeps the depth.
+    // A CLEAR of the depth while depth writes are off.
     bool clearUnderMasks = true;
-    // An identity or loaded projection after a perspective one: OpenGL still culls objects by
-    // the old frustum.
+    // An identity or loaded projection after a perspective one (culling by the old frustum).
     bool rawAfterFrustum = true;
-    // A DIRECTIONAL light bound where a SPOT light was before: OpenGL keeps the spot's cutoff.
+    // A DIRECTIONAL light bound where a SPOT light was before (the spot's cut-off kept).
     bool reboundLights = true;
-    // Lighting under a modelview that scales: the two renderers light with normals of other
-    // lengths.
+    // Lighting under a modelview that scales: normals of other lengths (still open for
+    // unequal scales).
     bool scaledLighting = true;
-    // Lights bound or moved under a modelview matrix that is not the identity: OpenGL moves
-    // them with it, Direct3D 9 takes them in world space.
+    // Lights bound or moved under a modelview matrix that is not the identity (still open: a
+    // spot bound and aimed under a translation lights objects on OpenGL only).
     bool lightsUnderModelview = false;
-    // Textures on fixed-function units above 0: Direct3D 9 sets no stage states for them.
-    bool fixedMultitexture = false;
+    // Textures on fixed-function units above 0.
+    bool fixedMultitexture = true;
 };
 
 constexpr int kWindowWidth = 640;

@@ -262,16 +262,21 @@ TEST(DifferentialModel, RulesKeepOpenFaultsOut) {
     }
 }
 
-TEST(DifferentialModel, TheRulesLetSuspectedDifferencesCount) {
+TEST(DifferentialModel, HigherFixedUnitsCountAndLightsUnderAModelviewWhenTheirRuleIsOn) {
     Plan plan = fixture();
     Frame frame;
-    frame.actions = with(ready(), {act(Op::Translate, {0, 0, 0.1}), act(Op::BindLight, {0}, "l"),
-                                   act(Op::BindTexture, {3}, "u"), kDraw});
+    frame.actions = with(ready(), {act(Op::BindTexture, {3}, "u"), kDraw});
     plan.frames.push_back(frame);
-    EXPECT_FALSE(replay(plan, Rules()).valid);
+    EXPECT_TRUE(replay(plan, Rules()).valid) << replay(plan, Rules()).problem;
     Rules rules;
+    rules.fixedMultitexture = false;
+    EXPECT_FALSE(replay(plan, rules).valid);
+
+    plan.frames.back().actions = with(
+        ready(), {act(Op::Translate, {0, 0, 0.1}), act(Op::BindLight, {0}, "l"), kDraw});
+    EXPECT_FALSE(replay(plan, Rules()).valid);
+    rules = Rules();
     rules.lightsUnderModelview = true;
-    rules.fixedMultitexture = true;
     EXPECT_TRUE(replay(plan, rules).valid) << replay(plan, rules).problem;
 }
 
