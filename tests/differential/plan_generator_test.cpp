@@ -134,7 +134,7 @@ TEST(DifferentialGenerator, SwitchNamesAreReadAndAnUnknownOneIsNamed) {
     EXPECT_TRUE(setFeatures(features, "text,hostile-text", false, &unknown));
     EXPECT_FALSE(features.text);
     EXPECT_FALSE(features.rules.hostileText);
-    EXPECT_EQ(switchesOff(features), "text,hostile-text,lights-under-modelview");
+    EXPECT_EQ(switchesOff(features), "text,hostile-text");
     EXPECT_FALSE(setFeatures(features, "text,colour-mask", false, &unknown));
     EXPECT_EQ(unknown, "colour-mask");
 }

@@ -611,6 +611,9 @@ bool RenderModel::apply(const Action& action, std::string* problem) {
             const int slot = integer(action, 0);
             if (slot < 0 || slot >= kLightSlots)
                 return fail(problem, "a light slot the model does not follow");
+            // A light takes the modelview in force, which PRINTXY, for one, leaves apart.
+            if (!s.modelview)
+                return fail(problem, "a light placed under a modelview the renderers hold apart");
             if (!rules_.lightsUnderModelview && !modelviewIsIdentity())
                 return fail(problem,
                             "a light placed under a modelview matrix that is not the identity");

@@ -30,12 +30,11 @@ struct Rules {
     bool rawAfterFrustum = true;
     // A DIRECTIONAL light bound where a SPOT light was before (the spot's cut-off kept).
     bool reboundLights = true;
-    // Lighting under a modelview that scales: normals of other lengths (still open for
-    // unequal scales).
+    // Lighting under a modelview that scales. Normals a shrinking modelview makes longer than 1
+    // light apart by design (Direct3D 9 saturates N.L at 1): the test command keeps this off.
     bool scaledLighting = true;
-    // Lights bound or moved under a modelview matrix that is not the identity (still open: a
-    // spot bound and aimed under a translation lights objects on OpenGL only).
-    bool lightsUnderModelview = false;
+    // Lights bound or moved under a modelview matrix that is not the identity.
+    bool lightsUnderModelview = true;
     // Textures on fixed-function units above 0.
     bool fixedMultitexture = true;
 };

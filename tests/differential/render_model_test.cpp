@@ -103,7 +103,11 @@ TEST(DifferentialModel, ADrawIsMeaningfulOnlyWithWhatItDependsOnKnown) {
          with(ready(), {act(Op::Lighting, {1}), act(Op::RenderObject, {}, "bare")}), false},
         {"lighting with normals", with(ready(), {act(Op::Lighting, {1}), kDraw}), true},
         {"a light bound under a translation",
-         with(ready(), {act(Op::Translate, {0, 0, 1}), act(Op::BindLight, {0}, "l")}), false},
+         with(ready(), {act(Op::Translate, {0, 0, 1}), act(Op::BindLight, {0}, "l")}), true},
+        {"a light bound after PRINTXY, whose modelview the renderers leave apart",
+         with(ready(), {act(Op::Translate, {0, 0, 1}), act(Op::Print, {10, 10, 1, 1, 1}, "abc"),
+                        act(Op::BindLight, {0}, "l")}),
+         false},
         {"a light bound under the identity", with(ready(), {act(Op::BindLight, {0}, "l"), kDraw}),
          true},
         {"SETLIGHTPOS of a directional light",
@@ -262,22 +266,18 @@ TEST(DifferentialModel, RulesKeepOpenFaultsOut) {
     }
 }
 
-TEST(DifferentialModel, HigherFixedUnitsCountAndLightsUnderAModelviewWhenTheirRuleIsOn) {
+TEST(DifferentialModel, LightsUnderAModelviewAndHigherFixedUnitsCountUnlessTheirRuleIsOff) {
     Plan plan = fixture();
     Frame frame;
-    frame.actions = with(ready(), {act(Op::BindTexture, {3}, "u"), kDraw});
+    frame.actions = with(ready(), {act(Op::Translate, {0, 0, 0.1}), act(Op::BindLight, {0}, "l"),
+                                   act(Op::BindTexture, {3}, "u"), kDraw});
     plan.frames.push_back(frame);
     EXPECT_TRUE(replay(plan, Rules()).valid) << replay(plan, Rules()).problem;
-    Rules rules;
-    rules.fixedMultitexture = false;
-    EXPECT_FALSE(replay(plan, rules).valid);
-
-    plan.frames.back().actions = with(
-        ready(), {act(Op::Translate, {0, 0, 0.1}), act(Op::BindLight, {0}, "l"), kDraw});
-    EXPECT_FALSE(replay(plan, Rules()).valid);
-    rules = Rules();
-    rules.lightsUnderModelview = true;
-    EXPECT_TRUE(replay(plan, rules).valid) << replay(plan, rules).problem;
+    for (bool Rules::*rule : {&Rules::lightsUnderModelview, &Rules::fixedMultitexture}) {
+        Rules rules;
+        rules.*rule = false;
+        EXPECT_FALSE(replay(plan, rules).valid);
+    }
 }
 
 // A text's ink is compared unless something is drawn over it or the window is cleared later.
