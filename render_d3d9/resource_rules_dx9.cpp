@@ -117,6 +117,10 @@ uint32_t sampledMinFilterDX9(uint32_t minFilter, uint32_t maxAnisotropy) {
     return maxAnisotropy > 1 ? kFilterAnisotropic : minFilter;
 }
 
+uint32_t borderColourDX9(int channels) {
+    return channels == 1 || channels == 3 ? 0xFF000000u : 0u;
+}
+
 uint32_t addressModeToD3D(int scriptMode) {
     switch (scriptMode) {
         case CONST_CLAMP:

@@ -34,6 +34,11 @@ uint32_t filterToD3D(int scriptFilter);
 uint32_t sampledMinFilterDX9(uint32_t minFilter, uint32_t maxAnisotropy);
 // D3DTEXTUREADDRESS of a script address mode; wrap for anything unknown.
 uint32_t addressModeToD3D(int scriptMode);
+// D3DSAMP_BORDERCOLOR for a texture of a format with that many channels: OpenGL's border of
+// transparent black, which a format without alpha (luminance, RGB) reads as opaque black, as
+// the device reads it from a surface of such a format but not from the four-channel surface
+// that stands in for some of them.
+uint32_t borderColourDX9(int channels);
 
 enum TextureKindDX9 { kTexture2D = 0, kTextureVolume = 1, kTextureCube = 2 };
 struct UploadTargetDX9 {

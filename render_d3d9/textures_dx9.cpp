@@ -426,6 +426,7 @@ void CTextureDX9::Bind(CStatement* statement) {
     d3d->SetSamplerState(unit, D3DSAMP_ADDRESSU, addressU);
     d3d->SetSamplerState(unit, D3DSAMP_ADDRESSV, addressV);
     d3d->SetSamplerState(unit, D3DSAMP_ADDRESSW, addressW);
+    d3d->SetSamplerState(unit, D3DSAMP_BORDERCOLOR, borderColourDX9(ChannelsOfFormat(format)));
 }
 
 // Direct3D 9 has 16 pixel samplers; the device ignores any other stage without a word, so a

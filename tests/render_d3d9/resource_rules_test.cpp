@@ -110,6 +110,11 @@ TEST(TextureRulesDX9, FiltersAndAddressModes) {
                                               {999, 1}};
     for (const auto& mode : modes)
         EXPECT_EQ(addressModeToD3D(mode.first), mode.second) << "mode " << mode.first;
+    // The border reads as OpenGL's: transparent black, opaque where the format has no alpha.
+    EXPECT_EQ(borderColourDX9(1), 0xFF000000u);
+    EXPECT_EQ(borderColourDX9(3), 0xFF000000u);
+    EXPECT_EQ(borderColourDX9(2), 0u);
+    EXPECT_EQ(borderColourDX9(4), 0u);
 }
 
 TEST(TextureRulesDX9, UploadTargetsNameKindAndFace) {
