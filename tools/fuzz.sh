@@ -97,10 +97,11 @@ if [ ${#wanted[@]} -eq 0 ] || [[ " ${wanted[*]} " == *" arb_differential "* ]]; 
         "$(grep -o '^[0-9]* programs.*' "$work/output.txt"), seed $seed" "$seed"
 fi
 # The differential test of the two renderers, on a fixed seed (printed) for a bounded time. The
-# generator leaves out what the open faults of the renderers make disagree: each switch below
-# names one (tests/differential/known_open.txt says which fault) and goes from the list once that
-# fault is fixed. Its report (reduced scripts and their dumps) stays in build/differential-report.
-open_faults="border-address,scaled-lighting"
+# generator leaves out what the renderers draw apart by design or through a fault still open:
+# each switch below names one (tests/differential/known_open.txt says which) and goes from the
+# list once it is settled. Its report (reduced scripts and their dumps) stays in
+# build/differential-report.
+open_faults="scaled-lighting"
 if [ ${#wanted[@]} -eq 0 ] || [[ " ${wanted[*]} " == *" renderer_differential "* ]]; then
     seed="${RENDERER_DIFFERENTIAL_SEED:-1}"
     report="$root/build/differential-report"
