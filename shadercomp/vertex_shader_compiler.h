@@ -108,6 +108,7 @@ struct ShaderSymbol {
     GLuint id = 0;     // GL symbol id; ~0u until pass 2 generates a local one
     GLenum dataType = 0;
     unsigned access = 0;
+    int line = 0;  // where the name was declared, for the message on a second declaration
 };
 
 // One row of the table of allowed operand patterns.
@@ -183,6 +184,10 @@ private:
     int ReadPath(const char* routine, Path* path);
     int ReadIndex(const char* routine, int* index);
     int ReadNameAndEquals(const char* routine, char* name);
+    // Pass 1: refuses a name that a declaration before has taken (the second one would change
+    // the first one's binding or type under the instructions that read it) and keeps the line
+    // of this one for the symbol.
+    int CheckNewName(const char* routine, const char* name);
     int ExpectStatementEnd(const char* routine, const char* message);
     int BindVertexOrMaterial(const Path& path, Binding* binding);
     int BindState(const Path& path, Binding* binding);
@@ -196,6 +201,7 @@ private:
 
     std::string text_;
     size_t position_ = 0;
+    int nameLine_ = 0;  // the line of the name being declared
 
 public:
     int line = 1;

@@ -3,6 +3,8 @@
 // 2, OUTPUT names an output register and makes no call.
 #include "shadercomp/vertex_shader_compiler.h"
 
+#include <string>
+
 namespace {
 
 // The keyword of a path component, 0 past the last one.
@@ -145,10 +147,24 @@ int VertexShaderCompiler::ReadNameAndEquals(const char* routine, char* name) {
     SkipWhite();
     if (GetID(name) != 0)
         return Error(routine, "GetID failed");
+    if (CheckNewName(routine, name) != 0)
+        return -1;
     SkipWhite();
     if (!Accept('='))
         return Error(routine, "expecting =");
     SkipWhite();
+    return 0;
+}
+
+int VertexShaderCompiler::CheckNewName(const char* routine, const char* name) {
+    if (pass != 1)
+        return 0;  // pass 2 meets every name again and gives it its generated id
+    if (const ShaderSymbol* earlier = FindSymbol(name)) {
+        std::string message =
+            std::string(name) + " already declared on line " + std::to_string(earlier->line);
+        return Error(routine, message.c_str());
+    }
+    nameLine_ = line;
     return 0;
 }
 
@@ -365,6 +381,8 @@ int VertexShaderCompiler::DeclareTemporaries(const char* routine, GLenum dataTyp
         SkipWhite();
         if (GetID(name) != 0)
             return Error(routine, "GetID failed");
+        if (CheckNewName(routine, name) != 0)
+            return -1;
         if (pass == 1) {
             if (AddSymbolWithoutId(name, dataType, kVsReadable | kVsWritable) != 0)
                 return Error(routine, "AddSymbol failed");

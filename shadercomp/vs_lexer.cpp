@@ -158,6 +158,7 @@ int VertexShaderCompiler::AddSymbol(const char* name, GLuint id, GLenum dataType
             return Error("AddSymbol", "too many symbols");
         symbol = &symbols[symbolCount++];
         symbol->name = name;
+        symbol->line = nameLine_;
     }
     symbol->id = id;
     symbol->dataType = dataType;

@@ -472,8 +472,16 @@ const ErrorCase kErrorCases[] = {
 };
 // clang-format on
 
-TEST_F(VertexShaderCompilerTest, BrokenTextsLogTheirChainOfLinesAndFailInPassOne) {
-    for (const ErrorCase& c : kErrorCases) {
+// A case with a log fails in pass 1 with exactly those lines; one without compiles silently.
+class VertexShaderErrorTest : public VertexShaderCompilerTest {
+protected:
+    template <size_t count>
+    void expectErrorCases(const ErrorCase (&cases)[count]);
+};
+
+template <size_t count>
+void VertexShaderErrorTest::expectErrorCases(const ErrorCase (&cases)[count]) {
+    for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.text);
         GlCallRecorderTest::TearDown();
         GlCallRecorderTest::SetUp();
@@ -491,6 +499,46 @@ TEST_F(VertexShaderCompilerTest, BrokenTextsLogTheirChainOfLinesAndFailInPassOne
     }
 }
 
+TEST_F(VertexShaderErrorTest, BrokenTextsLogTheirChainOfLinesAndFailInPassOne) {
+    expectErrorCases(kErrorCases);
+}
+
+// A second declaration of a name would rebind or retype it under the instructions that read
+// it: every declaration kind refuses a name taken by any declaration before, on the line of the
+// second one, naming the line of the first. Names differing in case are different names.
+// clang-format off
+const ErrorCase kRedeclarationCases[] = {
+    {"TEMP a, a;\nEND",                                     "CompileTEMPV: line 1 error: a already declared on line 1\n"},
+    {"TEMPV a;\nTEMP a;\nEND",                              "CompileTEMPV: line 2 error: a already declared on line 1\n"},
+    {"TEMP a,\n  b,\n  a;\nEND",                            "CompileTEMPV: line 3 error: a already declared on line 1\n"},
+    {"TEMPS s, t, s;\nEND",                                 "CompileTEMPS: line 1 error: s already declared on line 1\n"},
+    {"TEMP v;\n\nTEMPS w, v;\nEND",                         "CompileTEMPS: line 3 error: v already declared on line 1\n"},
+    {"ATTRIB p = vertex.position;\nATTRIB p = vertex.normal;\nEND", "CompileATTRIB: line 2 error: p already declared on line 1\n"},
+    {"TEMP p;\nATTRIB p = material.shininess;\nEND",        "CompileATTRIB: line 2 error: p already declared on line 1\n"},
+    {"PARAM c = {1};\nPARAM c = {2, 3};\nEND",               "CompilePARAM: line 2 error: c already declared on line 1\n"},
+    {"PARAM m = state.matrix.mvp;\nPARAM m = { state.fog.color };\nEND", "CompilePARAM: line 2 error: m already declared on line 1\n"},
+    {"ATTRIB n = vertex.normal;\nPARAM n = state.fog.density;\nEND", "CompilePARAM: line 2 error: n already declared on line 1\n"},
+    {"OUTPUT o = result.position;\nOUTPUT o = result.color;\nEND", "CompileOUTPUT: line 2 error: o already declared on line 1\n"},
+    {"PARAM o = {1, 2};\n# note\nOUTPUT o = result.texcoord[1];\nEND", "CompileOUTPUT: line 3 error: o already declared on line 1\n"},
+    {"OUTPUT o = result.color;\nTEMP r, o;\nEND",           "CompileTEMPV: line 2 error: o already declared on line 1\n"},
+    // Declared once each: compiles as before.
+    {"TEMP a; TEMP A; TEMPS b; ATTRIB B = vertex.color; PARAM c = {1}; OUTPUT C = result.color;\nMOV A, B;\nEND", ""},
+};
+// clang-format on
+
+TEST_F(VertexShaderErrorTest, ANameDeclaredTwiceIsRefusedWithItsNameAndFirstLine) {
+    expectErrorCases(kRedeclarationCases);
+}
+
+TEST_F(VertexShaderCompilerTest, ARefusedAttribMakesNoSecondBinding) {
+    EXPECT_EQ(compile("ATTRIB p = vertex.position;\nATTRIB p = vertex.normal;\nEND"), -1);
+    expectCalls(callTexts(), {"BindParameter(GL_CURRENT_VERTEX_EXT) = 1"});
+    const ShaderSymbol* p = symbol("p");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->id, 1u);
+    EXPECT_EQ(p->line, 1);
+}
+
 TEST_F(VertexShaderCompilerTest, AnIdentifierOf255CharactersIsAccepted) {
     std::string name(255, 'n');
     EXPECT_EQ(
@@ -502,7 +550,7 @@ TEST_F(VertexShaderCompilerTest, TheTableHoldsAtMost256NamesAndRefusesTheNextOne
     std::string text = "TEMP ";
     for (int i = 0; i < 256; ++i) text += (i > 0 ? ", v" : "v") + std::to_string(i);
     text += ";\n";
-    EXPECT_EQ(CompileVertexShader((text + "TEMP v0, v255;\nEND").c_str()), 0) << logText();
+    EXPECT_EQ(CompileVertexShader((text + "END").c_str()), 0) << logText();
     EXPECT_EQ(CompileVertexShader((text + "TEMPS extra;\nEND").c_str()), -1);
     EXPECT_EQ(logText(),
               "compile vertex shader AddSymbol: line 2 error: too many symbols\n"
