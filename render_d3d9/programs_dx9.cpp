@@ -23,29 +23,40 @@ void release(Interface*& object) {
     }
 }
 
-// The assembler's own words on a failure; it may give none.
-const char* errorText(ID3DXBuffer* errors) {
+// The assembler's own words on a failure, on one line: each of its lines ends with a line
+// break, which "; " takes the place of between two. It may give none.
+std::string errorText(ID3DXBuffer* errors) {
     const char* text = errors ? static_cast<const char*>(errors->GetBufferPointer()) : nullptr;
-    return text ? text : "";
+    std::string words;
+    bool lineEnded = false;
+    for (const char* at = text ? text : ""; *at != '\0'; ++at) {
+        if (*at == '\n' || *at == '\r') {
+            lineEnded = !words.empty();
+            continue;
+        }
+        if (lineEnded)
+            words += "; ";
+        lineEnded = false;
+        words += *at;
+    }
+    return words;
 }
 
 enum class ShaderStage { Pixel, Vertex };
 
 // The assembled tokens of a Direct3D shader text, or null with the failure logged in the words
-// users' tools match on. A `note` says more on the same line: it follows the assembler's words
-// without the line break they end with.
-ID3DXBuffer* assemble(const char* text, ShaderStage stage, const std::string& note = "") {
+// users' tools match on. The program's place, with the first line the assembler names, follows
+// the assembler's words on the same line; a `remark` says more there.
+ID3DXBuffer* assemble(const char* text, ShaderStage stage, const char* name,
+                      const std::string& remark = "") {
     ID3DXBuffer* code = nullptr;
     ID3DXBuffer* errors = nullptr;
     HRESULT result =
         D3DXAssembleShader(text, UINT(strlen(text)), nullptr, nullptr, 0, &code, &errors);
     if (FAILED(result) || code == nullptr) {
         std::string words = errorText(errors);
-        if (!note.empty()) {
-            while (!words.empty() && (words.back() == '\n' || words.back() == '\r'))
-                words.pop_back();
-            words += note;
-        }
+        const char* command = stage == ShaderStage::Pixel ? "PIXELPROGRAM" : "VERTEXPROGRAM";
+        words += programPlaceDX9(command, name, assemblerErrorLineDX9(words.c_str()), remark);
         if (stage == ShaderStage::Pixel)
             DebugLog::print("Could not assemble pixel shader. Error - %s. %s\n",
                             DXGetErrorDescription9A(result), words.c_str());
@@ -113,7 +124,10 @@ void CPixelProgramDX9::EndDefinition() {
 void CPixelProgramDX9::translateArbProgram(IDirect3DDevice9* device) {
     ArbProgramParser* parser = new ArbProgramParser(text, unsigned(strlen(text)));
     if (parser->parse() != 0) {
-        DebugLog::print("Shader parsing error %s\n", parser->message);
+        // The parser counts lines from 0.
+        const std::string words =
+            parser->message + programPlaceDX9("PIXELPROGRAM", name.text, parser->errorLine + 1);
+        DebugLog::print("Shader parsing error %s\n", words.c_str());
         delete parser;
         return;
     }
@@ -123,15 +137,19 @@ void CPixelProgramDX9::translateArbProgram(IDirect3DDevice9* device) {
     if (tokens == nullptr) {
         // The translator says why it refused; without a reason the line is the plain one.
         const char* reason = translator->message();
+        const std::string place =
+            programPlaceDX9("PIXELPROGRAM", name.text, translator->refusedLine());
         if (reason != nullptr && reason[0] != '\0')
-            DebugLog::print("Shader generation error: %s\n", reason);
+            DebugLog::print("Shader generation error: %s\n", (reason + place).c_str());
         else
-            DebugLog::print("Shader generation error\n");
+            DebugLog::print("Shader generation error%s\n", place.c_str());
     } else if (checkPs20Tokens(tokens, translator->tokenCount(), &check) != 0) {
         // The device would take such a shader without a word and draw something else: the
         // translation has not expressed the program.
-        DebugLog::print("Shader generation error: pixelprogram %s breaks a ps_2_0 rule: %s\n",
-                        name.text, check.message);
+        const std::string reason =
+            std::string("the translation breaks a ps_2_0 rule: ") + check.message +
+            programPlaceDX9("PIXELPROGRAM", name.text, translator->lineOfToken(check.at));
+        DebugLog::print("Shader generation error: %s\n", reason.c_str());
     } else {
         HRESULT result = device->CreatePixelShader(reinterpret_cast<const DWORD*>(tokens), &shader);
         if (FAILED(result)) {
@@ -145,7 +163,7 @@ void CPixelProgramDX9::translateArbProgram(IDirect3DDevice9* device) {
 }
 
 void CPixelProgramDX9::assembleProgram(IDirect3DDevice9* device) {
-    ID3DXBuffer* code = assemble(text, ShaderStage::Pixel);
+    ID3DXBuffer* code = assemble(text, ShaderStage::Pixel, name.text);
     if (code == nullptr)
         return;
     HRESULT result =
@@ -195,12 +213,10 @@ void CVertexProgramDX9::EndDefinition() {
     }
     // Nothing translates ARB vertex programs for this renderer: such a text goes to the
     // assembler, which refuses it, and the line says why.
-    std::string note;
+    std::string remark;
     if (textKind == kProgramTextArbVertex)
-        note = std::string(" (vertexprogram ") + name.text +
-               ": ARB vertex programs do not run on Direct3D 9; write it in vertex shader "
-               "assembly)";
-    ID3DXBuffer* code = assemble(text, ShaderStage::Vertex, note);
+        remark = "ARB vertex programs do not run on Direct3D 9; write it in vertex shader assembly";
+    ID3DXBuffer* code = assemble(text, ShaderStage::Vertex, name.text, remark);
     if (code == nullptr)
         return;
     HRESULT result =

@@ -514,6 +514,7 @@ int ArbProgramParser::parseInstruction(int keyword) {
     instruction.opcode = row.opcode;
     instruction.saturate = row.saturate;
     instruction.operandCount = row.operandCount;
+    instruction.line = line + 1;  // the counter starts at 0
     if (instructions.Append(instruction) != 0) {
         error("Out of memory");
         return 1;

@@ -117,8 +117,9 @@ struct ArbInstruction {
     unsigned saturate;
     unsigned operandCount;  // destination included
     ArbOperand operands[4];
+    unsigned line;  // of its opcode in the text, from 1; 0 for records made elsewhere
 
-    ArbInstruction() : opcode(0), saturate(0), operandCount(0) {}
+    ArbInstruction() : opcode(0), saturate(0), operandCount(0), line(0) {}
 };
 
 class ArbProgramParser {

@@ -52,7 +52,9 @@ ArbShaderTranslator::ArbShaderTranslator(const ArbProgramParser* programParser)
       helperRegister(0),
       colorTemporaries{~0u, ~0u, ~0u, ~0u},
       parser(programParser),
-      failed(false) {
+      failed(false),
+      currentLine_(0),
+      refusedLine_(0) {
     message_[0] = '\0';
     for (unsigned& scratchTemporary : scratchTemporaries) scratchTemporary = ~0u;
     for (bool& applied : overrideApplied_) applied = false;
@@ -79,7 +81,20 @@ int ArbShaderTranslator::refuse(const char* format, ...) {
     va_start(arguments, format);
     vsnprintf(message_, sizeof message_, format, arguments);
     va_end(arguments);
+    refusedLine_ = currentLine_;
     return 1;
+}
+
+unsigned ArbShaderTranslator::lineOfToken(unsigned at) const {
+    // The last start is that of the closing moves, which belong to no instruction.
+    if (instructionStarts_.count == 0 ||
+        at >= instructionStarts_.data[instructionStarts_.count - 1])
+        return 0;
+    // An instruction that wrote no token shares its start with the next one, which holds it.
+    unsigned line = 0;
+    for (unsigned i = 0; i + 1 < instructionStarts_.count && instructionStarts_.data[i] <= at; ++i)
+        line = parser->instructions.data[i].line;
+    return line;
 }
 
 int ArbShaderTranslator::append(uint32_t token) {
@@ -182,12 +197,18 @@ const uint32_t* ArbShaderTranslator::translate() {
     if (declareRegisters() != 0 || placeConstants() != 0)
         return nullptr;
     for (unsigned i = 0; i < parser->instructions.count; ++i) {
+        currentLine_ = parser->instructions.data[i].line;
+        if (instructionStarts_.Append(tokens.count) != 0)
+            failed = true;
         if (translateInstruction(i) != 0) {
             unsigned opcode = parser->instructions.data[i].opcode;
             refuse("instruction %u (%s) cannot be translated", i + 1, opcodeName(opcode));
             return nullptr;
         }
     }
+    currentLine_ = 0;
+    if (instructionStarts_.Append(tokens.count) != 0)
+        failed = true;
     append(instruction(kMov, 2));
     append(destination(kColorOut, 0));
     append(source(kTemp, resultTemporary));
@@ -205,6 +226,7 @@ const uint32_t* ArbShaderTranslator::translate() {
     // refused by name of the limit, and any other broken rule is a fault of the translation.
     Ps20Check check;
     if (checkPs20Tokens(tokens.data, tokens.count, &check) != 0) {
+        currentLine_ = lineOfToken(check.at);
         if (isPs20LimitRule(check.rule))
             refuse("too large for ps_2_0: %s", check.message);
         else
@@ -222,6 +244,7 @@ int ArbShaderTranslator::assignColorOutputs() {
     bool plain[kColorOutputs] = {true, true, true, true};
     for (unsigned i = 0; i < parser->instructions.count; ++i) {
         const ArbInstruction& instruction = parser->instructions.data[i];
+        currentLine_ = instruction.line;
         if (instruction.opcode == kArbOpKIL || instruction.operandCount == 0)
             continue;
         int symbol;
@@ -236,6 +259,7 @@ int ArbShaderTranslator::assignColorOutputs() {
                               !instruction.saturate &&
                               instruction.operands[0].selectorKind != kArbSelectorWriteMask;
     }
+    currentLine_ = 0;
     unsigned next = resultTemporary + 1;
     for (unsigned n = 1; n < kColorOutputs; ++n) {
         if (writes[n] > 1 || (writes[n] == 1 && !plain[n]))
@@ -251,6 +275,7 @@ int ArbShaderTranslator::declareRegisters() {
     unsigned targets[16];
     for (unsigned i = 0; i < parser->instructions.count; ++i) {
         const ArbInstruction& instruction = parser->instructions.data[i];
+        currentLine_ = instruction.line;
         if (!isTextureOpcode(instruction.opcode))
             continue;
         int symbol;
@@ -270,6 +295,7 @@ int ArbShaderTranslator::declareRegisters() {
             type = kTextureVolume;
         samplers.data[unit->index] = SamplerEntry{1, type};
     }
+    currentLine_ = 0;
     for (unsigned unit = 0; unit < limits[kSamplerLimit]; ++unit) {
         if (!samplers.data[unit].used)
             continue;

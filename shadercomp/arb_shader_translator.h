@@ -75,6 +75,13 @@ public:
     unsigned tokenCount() const { return tokens.count; }
     // Why the translation was refused; empty after a success.
     const char* message() const { return message_; }
+    // The line of the program text (from 1) that the refusal is about: the instruction that
+    // could not be expressed or that broke a rule. 0 when it concerns the program as a whole
+    // (its constants, its size before any instruction) or after a success.
+    unsigned refusedLine() const { return refusedLine_; }
+    // The line of the instruction whose translation holds the token at that index, 0 for the
+    // declarations before the first instruction and the closing moves after the last.
+    unsigned lineOfToken(unsigned at) const;
 
     unsigned limits[5];
     GrowArray<SamplerEntry> samplers;
@@ -157,4 +164,10 @@ private:
 
     bool failed;  // an append could not grow the token array
     char message_[256];
+    // The line a refusal made now is about, and the one the first refusal was about.
+    unsigned currentLine_;
+    unsigned refusedLine_;
+    // Token index where each instruction's translation begins, then where the closing moves
+    // begin: maps a broken rule found in the tokens back to the text.
+    GrowArray<unsigned> instructionStarts_;
 };

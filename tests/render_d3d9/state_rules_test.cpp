@@ -308,4 +308,36 @@ TEST(ProgramRulesDX9, TheHeaderChoosesThePath) {
     EXPECT_EQ(programTextKindDX9(""), kProgramTextAssembly);
 }
 
+// A failure line names the program as the OpenGL renderer's lines do, with the line of its
+// text when one is known.
+TEST(ProgramRulesDX9, TheProgramsPlaceFollowsTheFailuresWords) {
+    EXPECT_EQ(programPlaceDX9("PIXELPROGRAM", "p", 3), " (line 3 of PIXELPROGRAM p)");
+    EXPECT_EQ(programPlaceDX9("VERTEXPROGRAM", "v", 0), " (VERTEXPROGRAM v)");
+    EXPECT_EQ(programPlaceDX9("VERTEXPROGRAM", "v", 1, "why"), " (line 1 of VERTEXPROGRAM v: why)");
+    EXPECT_EQ(programPlaceDX9("PIXELPROGRAM", "p", 0, "why"), " (PIXELPROGRAM p: why)");
+}
+
+TEST(ProgramRulesDX9, TheAssemblersWordsGiveTheFirstLineTheyName) {
+    struct Case {
+        const char* words;
+        unsigned line;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"Line 2: Unexpected input q\nLine 4: Error \"syntax error\" from bison\n", 2},
+        {"Line 12: Error \"syntax error\" from bison", 12},
+        {"(7): error X2000: syntax error : unexpected token 'q'", 7},
+        {"memory(3,5): error X5204: Read of uninitialized component", 3},
+        {"Line : nothing", 0},
+        {"Lines 4: not this form", 0},
+        {"(x): nor this", 0},
+        {"(0): no line 0", 0},
+        {"", 0},
+        {nullptr, 0},
+    };
+    // clang-format on
+    for (const Case& c : cases)
+        EXPECT_EQ(assemblerErrorLineDX9(c.words), c.line) << (c.words ? c.words : "(null)");
+}
+
 }  // namespace

@@ -497,6 +497,15 @@ TEST(ArbProgramParser, ErrorLineSaysWhereTheErrorWas) {
     EXPECT_EQ(parsed.parser->errorLine, 2u);
 }
 
+TEST(ArbProgramParser, InstructionsKeepTheLineOfTheirOpcodeFromOne) {
+    Parsed parsed =
+        parse("!!ARBfp1.0\r\nTEMP r0; MOV r0, r0;\n\n  # note\n  ADD r0,\n r0, r0;\rEND\n");
+    ASSERT_EQ(parsed.result, 0) << parsed.parser->message;
+    ASSERT_EQ(parsed.parser->instructions.count, 2u);
+    EXPECT_EQ(parsed.parser->instructions.data[0].line, 2u);
+    EXPECT_EQ(parsed.parser->instructions.data[1].line, 5u);
+}
+
 TEST(ArbProgramParser, TooManySymbolsOrInstructionsAreRefused) {
     std::string temps = FP;
     for (unsigned i = 0; i <= ArbProgramParser::kMaxSymbols; ++i)

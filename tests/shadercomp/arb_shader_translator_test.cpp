@@ -556,6 +556,58 @@ TEST(ArbShaderTranslator, ProgramsThatCannotBeWrittenAreRefusedWithTheirReason) 
         << translator.message();
 }
 
+// A refusal says which line of the text it is about (the header is line 1, a body starts on
+// line 2): the instruction that cannot be written or that broke a rule, or none for what
+// concerns the program as a whole.
+TEST(ArbShaderTranslator, ARefusalNamesTheLineOfItsInstruction) {
+    std::string manySlots = "TEMP r0;\nMOV r0, fragment.color;";
+    for (int i = 0; i < 64; ++i) manySlots += "\nADD r0, r0, r0;";
+    std::string manyReads = "TEMP r0;\nMOV r0, fragment.texcoord[0];";
+    for (int i = 0; i < 5; ++i) manyReads += "\nTEX r0, r0, texture[0], 2D;";
+    struct Case {
+        std::string body;
+        unsigned line;
+    };
+    const Case cases[] = {
+        {"TEMP r0;\nMOV r0, fragment.position;", 3},                     // an input it lacks
+        {"TEMP r0;\r\nMOV r0, r0;\r\n\r\nMOV result.color[4], r0;", 5},  // an output it lacks
+        {"TEMP r0;\nTEX r0, r0, texture[1], 2D;\nTEX r0, r0, texture[1], CUBE;", 4},
+        {"TEMP r0;\nMOV r0, r0;\n  # a comment\n  TEX r0, r0, texture[1], RECT;", 5},
+        {manyReads, 8},  // the fifth read in a chain breaks the rule
+        {manySlots, 0},  // the count of the whole program
+    };
+    for (const Case& c : cases) {
+        ArbShaderTranslatorRun run(c.body);
+        EXPECT_EQ(run.tokens, nullptr) << c.body;
+        EXPECT_EQ(run.translator.refusedLine(), c.line)
+            << c.body << ": " << run.translator.message();
+    }
+    ArbShaderTranslatorRun good("TEMP r0;\nMOV r0, r0;");
+    ASSERT_NE(good.tokens, nullptr) << good.translator.message();
+    EXPECT_EQ(good.translator.refusedLine(), 0u);
+}
+
+TEST(ArbShaderTranslator, EachTokenMapsToTheLineOfItsInstruction) {
+    ArbShaderTranslatorRun run("TEMP r0;\nMOV r0, fragment.color;\n\nADD r0, r0, r0;");
+    ASSERT_NE(run.tokens, nullptr) << run.translator.message();
+    const unsigned count = run.translator.tokenCount();
+    unsigned add = 0, mov = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        if (run.tokens[i] == 0x03000002u && add == 0)
+            add = i;
+        if (run.tokens[i] == 0x02000001u && mov == 0)
+            mov = i;
+    }
+    ASSERT_GT(add, 0u);
+    ASSERT_GT(mov, 0u);
+    EXPECT_EQ(run.translator.lineOfToken(0), 0u);  // the version token
+    EXPECT_EQ(run.translator.lineOfToken(mov), 3u);
+    EXPECT_EQ(run.translator.lineOfToken(mov + 1), 3u);
+    EXPECT_EQ(run.translator.lineOfToken(add), 5u);
+    EXPECT_EQ(run.translator.lineOfToken(count - 4), 0u);  // the closing move of the colour
+    EXPECT_EQ(run.translator.lineOfToken(count), 0u);
+}
+
 TEST(ArbShaderTranslator, LiteralsBeyondTheSlotsFailOnlyWhenRead) {
     std::string declarations = "TEMP r0;";
     for (int i = 0; i < 33; ++i)
