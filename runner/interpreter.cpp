@@ -119,18 +119,35 @@ int CInterpreter::ExecuteBlock(CStatement* first) {
     return code;
 }
 
+void CInterpreter::refuseDeepBlock(const CStatement* caller, CStatement* definition) {
+    const char* name = GetParamText(definition, 0);
+    if (caller == nullptr) {
+        DebugLog::print("cannot run the block of %s: blocks nested too deeply\n", name);
+        return;
+    }
+    const CommandRow* row = commandRow(caller->id);
+    DebugLog::print("%s at line %d: cannot run the block of %s: blocks nested too deeply\n",
+                    row ? row->name : "a command", caller->line, name);
+}
+
 bool CInterpreter::RunBlock(CStatement* definition) {
     if (Stopping() || !definition)
         return false;
+    // The statement whose command runs the block; the block's own statements replace it.
+    CStatement* const caller = running;
     if (blockDepth >= kMaxBlockDepth) {
-        DebugLog::print("cannot run the block of %s: blocks nested too deeply\n",
-                        GetParamText(definition, 0));
-        unwinding = true;
+        refuseDeepBlock(caller, definition);
+        // Inside a block the renderer runs, every block out to the outermost one stops. Refused
+        // at the outermost level, the statement alone is: nothing is left to end the unwinding,
+        // and the run goes on after it.
+        if (rendererBlocks > 0)
+            unwinding = true;
         return false;
     }
     ++rendererBlocks;
     ExecuteBlock(definition->body);
     --rendererBlocks;
+    running = caller;
     // The outermost block tells its renderer to stop the draw, and the run goes on after it.
     const bool cutShort = Stopping();
     if (rendererBlocks == 0)
@@ -154,6 +171,7 @@ CStatement* CInterpreter::ExecuteStatement(CStatement* statement, int& code) {
     code = -1;
     if (Stopping() || !statement)
         return nullptr;
+    running = statement;
     if (current)
         current->BeforeStatement(statement);
     bool repeat = false;

@@ -147,6 +147,8 @@ private:
     // True when parameters first..last of a CONTROL* statement each name a variable or an
     // element; else logs which one does not.
     bool TargetsNameVariables(CStatement* statement, int first, int last);
+    // The line that a block beyond the nesting bound gets, naming the statement that ran it.
+    void refuseDeepBlock(const CStatement* caller, CStatement* definition);
     // Appends a row made for the Controls window (which it makes first when there is none).
     void AddControl(CControl* control);
 
@@ -167,6 +169,7 @@ private:
     int blockDepth = 0;
     int rendererBlocks = 0;  // blocks the renderer runs through RunBlock, nested
     bool unwinding = false;
+    CStatement* running = nullptr;  // the statement being run, for the lines that name it
     int dragging = 0;
     int lastX = 0;
     int lastY = 0;

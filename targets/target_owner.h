@@ -19,8 +19,10 @@ public:
     // Runs a block; gives its break code (-1 goes on).
     virtual int ExecuteBlock(CStatement* first) = 0;
     // Runs the body of a definition (a resource's block, a MATERIAL block) for the renderer,
-    // bounded like CALL: a block beyond the nesting bound logs one line and runs nothing, and
-    // every block inside the outermost one the renderer runs stops. False when nothing ran or
+    // bounded like CALL: a block beyond the nesting bound logs one line, naming the statement
+    // whose command runs it, and runs nothing; inside a block the renderer runs, every block out
+    // to the outermost one then stops, and the run goes on after the statement that ran the
+    // outermost (refused there, that statement is the only one to end). False when nothing ran or
     // the run of the block was cut short (the run ends, or the bound was hit): the renderer
     // then stops the draw it was doing.
     virtual bool RunBlock(CStatement* definition) = 0;

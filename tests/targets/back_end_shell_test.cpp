@@ -70,6 +70,14 @@ public:
         }
     }
 
+    // As both renderers: the MATERIAL block of that name, else the function.
+    void UseMaterial(CStatement* statement) override {
+        if (CStatement* material = FindMaterial(GetParamText(statement, 0)))
+            RunBlock(material);
+        else
+            owner->Call(statement);
+    }
+
     ResourceList<FakeResource> objects, textures, lights, pixelPrograms, vertexPrograms;
     void* window = nullptr;
     std::string title;
@@ -312,10 +320,53 @@ TEST_F(BackEndShellTest, AMaterialThatDrawsItselfIsBoundedLikeCall) {
         " LOG(\"after\\n\"); }\n"
         "OBJECT(\"o\") { }\n"
         "MATERIAL(\"m\") { RENDEROBJECTMATERIAL(\"o\", \"m\"); }\n");
-    EXPECT_EQ(log(), "cannot run the block of m: blocks nested too deeply\nafter\n");
+    EXPECT_EQ(
+        log(),
+        "RENDEROBJECTMATERIAL at line 3: cannot run the block of m: blocks nested too deeply\n"
+        "after\n");
     // Each level ran its material once: the second group of every level was never reached.
     EXPECT_LE(backEnd->materialRuns, CInterpreter::kMaxBlockDepth + 1);
     EXPECT_FALSE(interpreter->QuitRequested());
+}
+
+// A recursion whose every level runs a block for the renderer hits the nesting bound at a
+// statement that no other renderer block encloses: that statement alone is refused, with its
+// line, the recursion ends at the refused CALL after it, and main goes on after its call.
+TEST_F(BackEndShellTest, ABlockRefusedOutsideAnyOtherEndsOnlyItsStatement) {
+    const std::string refusedCall = "cannot call function rec: calls nested too deeply\n";
+    const std::string bound = ": blocks nested too deeply\n";
+    const struct {
+        const char* what;
+        const char* script;
+        std::string log;
+    } cases[] = {
+        {"USEMATERIAL's block",
+         "FUNCTION(\"main\") { CALL(\"rec\"); LOG(\"after\\n\"); }\n"
+         "FUNCTION(\"rec\") { USEMATERIAL(\"m\"); CALL(\"rec\"); }\n"
+         "MATERIAL(\"m\") { }\n",
+         "USEMATERIAL at line 2: cannot run the block of m" + bound + refusedCall + "after\n"},
+        {"the material block of a draw",
+         "FUNCTION(\"main\") { WINDOW(64, 64); CALL(\"rec\"); LOG(\"after\\n\"); }\n"
+         "FUNCTION(\"rec\") {\n RENDEROBJECTMATERIAL(\"o\", \"m\"); CALL(\"rec\"); }\n"
+         "OBJECT(\"o\") { }\n"
+         "MATERIAL(\"m\") { }\n",
+         "RENDEROBJECTMATERIAL at line 3: cannot run the block of m" + bound + refusedCall +
+             "after\n"},
+        // The deepest level, after its refused CALL, opens the window once.
+        {"an OBJECT block that WINDOW builds",
+         "INT n;\n"
+         "FUNCTION(\"main\") { CALL(\"rec\"); LOG(\"after\\n\"); }\n"
+         "FUNCTION(\"rec\") { n = n + 1; CALL(\"rec\");\n"
+         " IF(n > 0) { n = 0; WINDOW(64, 64); } }\n"
+         "OBJECT(\"o\") { }\n",
+         refusedCall + "WINDOW at line 4: cannot run the block of o" + bound + "after\n"},
+    };
+    for (const auto& c : cases) {
+        events.clear();
+        run(c.script);
+        EXPECT_EQ(log(), c.log) << c.what;
+        EXPECT_FALSE(interpreter->QuitRequested()) << c.what;
+    }
 }
 
 // Presents of a MAXFPS(40) loop on a clock whose sleeps return early or late: every gap is at
