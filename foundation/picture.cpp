@@ -1,5 +1,6 @@
 #include "foundation/picture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,9 +15,26 @@ namespace {
 
 constexpr int kHeaderSize = 18;
 constexpr unsigned char kTopRowFirst = 0x20;
+// Image types 9, 10 and 11: colour-mapped, true-colour and grey pixels in run-length packets.
+constexpr int kFirstRunLengthType = 9;
+constexpr int kLastRunLengthType = 11;
 
 int readLittle16(const unsigned char* bytes) {
     return bytes[0] | (bytes[1] << 8);
+}
+
+// Reads and drops up to count bytes; gives how many were there.
+size_t skipBytes(FILE* file, size_t count) {
+    unsigned char discard[4096];
+    size_t skipped = 0;
+    while (skipped < count) {
+        const size_t chunk = std::min(count - skipped, sizeof(discard));
+        const size_t got = fread(discard, 1, chunk, file);
+        skipped += got;
+        if (got < chunk)
+            break;
+    }
+    return skipped;
 }
 
 void writeLittle16(unsigned char* bytes, int value) {
@@ -144,29 +162,32 @@ void TgaPicture::load(const char* fileName) {
         becomeWhite();
         return;
     }
+    read(file, fileName);
+    fclose(file);
+}
+
+void TgaPicture::read(FILE* file, const char* fileName) {
     unsigned char header[kHeaderSize] = {};
     const size_t headerRead = fread(header, 1, sizeof(header), file);
-
-    // Identification field and colour map come before the pixels; neither is used.
-    const long colourMapBytes = static_cast<long>(readLittle16(header + 5)) * ((header[7] + 7) / 8);
-    fseek(file, static_cast<long>(header[0]) + colourMapBytes, SEEK_CUR);
+    if (headerRead < sizeof(header)) {
+        // Without a whole header there is no size to give the picture.
+        DebugLog::print("picture %s: header cut short (%d of %d bytes) is not read\n", fileName,
+                        int(headerRead), kHeaderSize);
+        becomeWhite();
+        return;
+    }
 
     const int fileWidth = readLittle16(header + 12);
     const int fileHeight = readLittle16(header + 14);
-    const int bytesPerPixel = (header[16] + 7) / 8;
-    const bool topRowFirst = (header[17] & kTopRowFirst) != 0;
     const int64_t pixelCount = int64_t(fileWidth) * fileHeight;
-
-    if (headerRead < sizeof(header) || pixelCount == 0) {
+    if (pixelCount == 0) {
         // An empty picture would leave later code with nothing to sample or halve.
         DebugLog::print("picture %s holds no pixels\n", fileName);
-        fclose(file);
         becomeWhite();
         return;
     }
     if (pixelCount > kMaxPixels) {
         DebugLog::print("picture %s is too large (%d x %d)\n", fileName, fileWidth, fileHeight);
-        fclose(file);
         becomeWhite();
         return;
     }
@@ -175,21 +196,54 @@ void TgaPicture::load(const char* fileName) {
     height = fileHeight;
     pixels = static_cast<unsigned char*>(calloc(byteCount(), 1));
     if (!pixels) {
-        fclose(file);
         becomeWhite();
         return;
     }
+    // From here on a file that is not read leaves the picture at its size with every byte 0,
+    // black and transparent, whatever part of it could have been taken.
+    const int imageType = header[2];
+    if (imageType >= kFirstRunLengthType && imageType <= kLastRunLengthType) {
+        DebugLog::print("picture %s: run-length encoded image type %d is not read\n", fileName,
+                        imageType);
+        return;
+    }
+    const int bytesPerPixel = (header[16] + 7) / 8;
     if (bytesPerPixel != 3 && bytesPerPixel != 4) {
-        // Grey, colour-mapped and 16-bit files are not converted: the picture stays black.
+        // Grey, colour-mapped and 16-bit files are not converted.
         DebugLog::print("picture %s: %d bits per pixel are not read\n", fileName, header[16]);
-        fclose(file);
         return;
     }
 
-    // Row by row, so a truncated file costs no more than one row and its missing rows stay 0.
+    // Identification field and colour map come before the pixels; neither is used.
+    const size_t leadBytes =
+        size_t(header[0]) + size_t(readLittle16(header + 5)) * ((header[7] + 7) / 8);
+    const size_t leadSkipped = skipBytes(file, leadBytes);
+    if (leadSkipped < leadBytes) {
+        DebugLog::print(
+            "picture %s: identification field and colour map cut short (%lu of %lu bytes) are not "
+            "read\n",
+            fileName, static_cast<unsigned long>(leadSkipped),
+            static_cast<unsigned long>(leadBytes));
+        return;
+    }
+
+    const size_t pixelBytes = size_t(pixelCount) * bytesPerPixel;
+    const size_t pixelsRead = readPixels(file, bytesPerPixel, (header[17] & kTopRowFirst) != 0);
+    if (pixelsRead < pixelBytes) {
+        memset(pixels, 0, byteCount());
+        DebugLog::print("picture %s: pixels cut short (%lu of %lu bytes) are not read\n", fileName,
+                        static_cast<unsigned long>(pixelsRead),
+                        static_cast<unsigned long>(pixelBytes));
+    }
+}
+
+size_t TgaPicture::readPixels(FILE* file, int bytesPerPixel, bool topRowFirst) {
+    // Row by row, so the reader never holds more than one row of the file.
     std::vector<unsigned char> row(static_cast<size_t>(width) * bytesPerPixel);
+    size_t total = 0;
     for (int fileRow = 0; fileRow < height; ++fileRow) {
         const size_t got = fread(row.data(), 1, row.size(), file);
+        total += got;
         const int pictureRow = topRowFirst ? fileRow : height - 1 - fileRow;
         unsigned char* target = pixels + static_cast<size_t>(pictureRow) * width * 4;
         const size_t complete = got / bytesPerPixel;
@@ -203,7 +257,7 @@ void TgaPicture::load(const char* fileName) {
         if (got < row.size())
             break;
     }
-    fclose(file);
+    return total;
 }
 
 bool savePictureTga(const Picture& picture, const char* fileName) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 class Picture {
 public:
@@ -36,7 +37,9 @@ public:
 class TgaPicture : public Picture {
 public:
     // Loads a 24- or 32-bit uncompressed TGA file. A file that cannot be opened gives a 1 x 1
-    // opaque white picture and no message.
+    // opaque white picture and no message. A file that is not read (run-length encoded, another
+    // pixel depth, or shorter than its header promises) gives a log line saying what, and a
+    // picture of its size with every byte 0; one without a whole header gives the white pixel.
     explicit TgaPicture(const char* fileName);
     // A picture of that size (its pixels are zero).
     static TgaPicture* createBlank(int width, int height);
@@ -48,6 +51,9 @@ public:
 private:
     TgaPicture(int width, int height) : Picture(width, height) {}
     void load(const char* fileName);
+    void read(FILE* file, const char* fileName);
+    // Converts the pixels that follow into the picture; gives how many file bytes were there.
+    size_t readPixels(FILE* file, int bytesPerPixel, bool topRowFirst);
     void becomeWhite();
 };
 

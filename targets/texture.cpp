@@ -212,9 +212,12 @@ void CTexture::TexNoise3D(CStatement* statement) {
     const float zRange = float(GetParamFloat(statement, 8) - z0);
 
     startGeneratedImage(w, h, d, 1);
+    // The tables are built before the size is looked at: each build moves the shared generator
+    // on, so a volume with no texels must build them too or every later noise texture of the
+    // run would come out different.
+    NoiseTables noise;
     if (!image->texels)
         return;
-    NoiseTables noise;
     float* texel = image->texels;
     for (unsigned z = 0; z < d; ++z) {
         const float fz = float(double(z0) + double(z) * double(zRange) / double(d));

@@ -22,6 +22,7 @@ namespace {
 struct TgaBytes {
     int width = 2;
     int height = 2;
+    int imageType = 2;  // uncompressed true colour
     int depth = 24;
     int descriptor = 0;
     std::string identification;
@@ -33,7 +34,7 @@ struct TgaBytes {
         std::string bytes(18, '\0');
         bytes[0] = static_cast<char>(identification.size());
         bytes[1] = colourMapLength ? 1 : 0;
-        bytes[2] = 2;
+        bytes[2] = static_cast<char>(imageType);
         bytes[5] = static_cast<char>(colourMapLength & 0xff);
         bytes[6] = static_cast<char>(colourMapLength >> 8);
         bytes[7] = static_cast<char>(colourMapEntryBits);
@@ -144,18 +145,6 @@ std::vector<TgaCase> tgaCases() {
          3,
          1,
          {3, 2, 1, 255, 6, 5, 4, 255, 9, 8, 7, 255}},
-        // Rows 0 and half of row 1 of a top-down file: the rest stays 0.
-        {"truncated top-down",
-         with(topDown24, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}),
-         2,
-         2,
-         {3, 2, 1, 255, 6, 5, 4, 255, 9, 8, 7, 255, 0, 0, 0, 0}},
-        {"truncated bottom-up fills the bottom row",
-         with(bottomUp24, {1, 2, 3, 4, 5, 6}),
-         2,
-         2,
-         {0, 0, 0, 0, 0, 0, 0, 0, 3, 2, 1, 255, 6, 5, 4, 255}},
-        {"no pixels at all", with(bottomUp24, {}), 2, 2, std::vector<unsigned char>(16, 0)},
     };
 }
 
@@ -192,14 +181,52 @@ TEST_F(PictureTest, MissingFileIsOneOpaqueWhitePixelWithoutMessage) {
     EXPECT_EQ(log(), "");
 }
 
-// Headers that would make the reader allocate or loop without bound, or hand out a picture
-// that later code cannot use, give the white pixel and one log line.
-TEST_F(PictureTest, AbsurdOrEmptyHeadersGiveTheWhitePixel) {
+// Files the reader does not convert, or that end before what their header promises, give one
+// log line naming the file and what is not read. A complete header gives a picture of its size
+// with every byte 0 (black and transparent); a header cut short gives the white pixel, and so
+// do headers that would make the reader allocate without bound or hand out a picture that later
+// code cannot sample or halve.
+TEST_F(PictureTest, FilesNotReadSayWhatAndGiveADefinedPicture) {
     struct Case {
         const char* name;
         std::string bytes;
+        int width;
+        int height;
+        std::vector<unsigned char> pixels;  // R, G, B, A, top row first
         const char* message;
     };
+    const std::vector<unsigned char> black(16, 0);
+    const std::vector<unsigned char> white = {255, 255, 255, 255};
+
+    TgaBytes grey;
+    grey.depth = 8;
+    grey.pixels = {10, 20, 30, 40};
+    // One run packet (0x80 | count - 1) covers all four pixels of each file.
+    TgaBytes mappedRuns;
+    mappedRuns.imageType = 9;
+    mappedRuns.depth = 8;
+    mappedRuns.colourMapLength = 2;
+    mappedRuns.colourMapEntryBits = 24;
+    mappedRuns.pixels = {0x83, 1};
+    TgaBytes colourRuns;
+    colourRuns.imageType = 10;
+    colourRuns.pixels = {0x83, 1, 2, 3};
+    TgaBytes colourRuns32 = colourRuns;
+    colourRuns32.depth = 32;
+    colourRuns32.descriptor = 0x28;
+    colourRuns32.pixels = {0x81, 1, 2, 3, 4, 0x01, 5, 6, 7, 8, 9, 10, 11, 12};
+    TgaBytes greyRuns;
+    greyRuns.imageType = 11;
+    greyRuns.depth = 8;
+    greyRuns.pixels = {0x83, 200};
+    TgaBytes topDown;
+    topDown.descriptor = 0x20;
+    TgaBytes named = with(topDown, k24BitRows);
+    named.identification = "hello";
+    TgaBytes mapped = with(topDown, k24BitRows);
+    mapped.colourMapLength = 3;
+    mapped.colourMapEntryBits = 24;
+    const std::string whole = with(topDown, k24BitRows).build();
     TgaBytes huge;
     huge.width = 65535;
     huge.height = 65535;
@@ -211,37 +238,51 @@ TEST_F(PictureTest, AbsurdOrEmptyHeadersGiveTheWhitePixel) {
     TgaBytes zeroHigh;
     zeroHigh.width = 300;
     zeroHigh.height = 0;
+
     const Case cases[] = {
-        {"65535 x 65535", huge.build(), "picture huge.tga is too large (65535 x 65535)\n"},
-        {"0 x 0", zeroByZero.build(), "picture huge.tga holds no pixels\n"},
-        {"300 x 0", zeroHigh.build(), "picture huge.tga holds no pixels\n"},
-        {"shorter than a header", std::string("\0\0\2", 3), "picture huge.tga holds no pixels\n"},
+        {"8 bits per pixel", grey.build(), 2, 2, black,
+         "picture case.tga: 8 bits per pixel are not read\n"},
+        {"run-length encoded colour-mapped", mappedRuns.build(), 2, 2, black,
+         "picture case.tga: run-length encoded image type 9 is not read\n"},
+        {"run-length encoded true colour", colourRuns.build(), 2, 2, black,
+         "picture case.tga: run-length encoded image type 10 is not read\n"},
+        {"run-length encoded true colour, 32 bits", colourRuns32.build(), 2, 2, black,
+         "picture case.tga: run-length encoded image type 10 is not read\n"},
+        {"run-length encoded grey", greyRuns.build(), 2, 2, black,
+         "picture case.tga: run-length encoded image type 11 is not read\n"},
+        {"cut short in row 1 of a top-down file", whole.substr(0, 18 + 10), 2, 2, black,
+         "picture case.tga: pixels cut short (10 of 12 bytes) are not read\n"},
+        {"cut short after row 0 of a bottom-up file", with(TgaBytes(), {1, 2, 3, 4, 5, 6}).build(),
+         2, 2, black, "picture case.tga: pixels cut short (6 of 12 bytes) are not read\n"},
+        {"no pixels at all", with(TgaBytes(), {}).build(), 2, 2, black,
+         "picture case.tga: pixels cut short (0 of 12 bytes) are not read\n"},
+        {"cut short in the identification field", named.build().substr(0, 18 + 3), 2, 2, black,
+         "picture case.tga: identification field and colour map cut short (3 of 5 bytes) are not "
+         "read\n"},
+        {"cut short in the colour map", mapped.build().substr(0, 18 + 4), 2, 2, black,
+         "picture case.tga: identification field and colour map cut short (4 of 9 bytes) are not "
+         "read\n"},
+        {"cut short in the header", whole.substr(0, 3), 1, 1, white,
+         "picture case.tga: header cut short (3 of 18 bytes) is not read\n"},
+        {"empty", std::string(), 1, 1, white,
+         "picture case.tga: header cut short (0 of 18 bytes) is not read\n"},
+        {"65535 x 65535", huge.build(), 1, 1, white,
+         "picture case.tga is too large (65535 x 65535)\n"},
+        {"0 x 0", zeroByZero.build(), 1, 1, white, "picture case.tga holds no pixels\n"},
+        {"300 x 0", zeroHigh.build(), 1, 1, white, "picture case.tga holds no pixels\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DebugLog::close();
         DebugLog::open("case.log");
-        folder.write("huge.tga", c.bytes);
-        TgaPicture picture("huge.tga");
-        EXPECT_EQ(picture.width, 1);
-        EXPECT_EQ(picture.height, 1);
-        EXPECT_EQ(hexBytes(picture.pixels, 4), "ff ff ff ff");
+        folder.write("case.tga", c.bytes);
+        TgaPicture picture("case.tga");
+        ASSERT_EQ(picture.width, c.width);
+        ASSERT_EQ(picture.height, c.height);
+        EXPECT_EQ(hexBytes(picture.pixels, picture.byteCount()), hexBytes(c.pixels));
         DebugLog::close();
         EXPECT_EQ(logText(folder, "case.log"), c.message);
     }
-}
-
-TEST_F(PictureTest, UnconvertedDepthLeavesAZeroPictureOfItsSize) {
-    TgaBytes grey;
-    grey.depth = 8;
-    grey.pixels = {10, 20, 30, 40};
-    folder.write("grey.tga", grey.build());
-    TgaPicture picture("grey.tga");
-    ASSERT_EQ(picture.width, 2);
-    ASSERT_EQ(picture.height, 2);
-    EXPECT_EQ(hexBytes(picture.pixels, picture.byteCount()),
-              hexBytes(std::vector<unsigned char>(16, 0)));
-    EXPECT_EQ(log(), "picture grey.tga: 8 bits per pixel are not read\n");
 }
 
 TEST_F(PictureTest, SavedFileIsTheHeaderThenThePixelBlockUnchanged) {

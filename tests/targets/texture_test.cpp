@@ -369,6 +369,47 @@ TEST_F(TextureTest, TexNoise3DSamplesFromTheLowerBoundOneStepShortOfTheUpper) {
     }
 }
 
+// Every TEXNOISE3D builds its tables, so a volume with no texels still moves the generator on
+// and the next noise texture comes out as it would after any other.
+TEST_F(TextureTest, TexNoise3DWithoutTexelsStillBuildsItsTables) {
+    const char* noTexels[] = {
+        "TEXNOISE3D(0, 0, 1, 2, 0, 1, 2, 0, 1);",
+        "TEXNOISE3D(2, 0, 1, 0, 0, 1, 2, 0, 1);",
+        "TEXNOISE3D(2, 0, 1, 2, 0, 1, 0, 0, 1);",
+        "TEXNOISE3D(-4, 0, 1, 2, 0, 1, 2, 0, 1);",
+        "TEXNOISE3D(100000, 0, 1, 100000, 0, 1, 100000, 0, 1);",
+    };
+    for (const char* first : noTexels) {
+        SCOPED_TRACE(first);
+        noiseRandomSeed(7);
+        CTexture skipped;
+        runScript(skipped, first);
+        ASSERT_NE(skipped.image, nullptr);
+        ASSERT_EQ(skipped.image->texels, nullptr);
+        CTexture later;
+        runScript(later, "TEXNOISE3D(3, 0.25, 3.75, 2, 0.5, 2.75, 2, 0.125, 1.875);");
+        ASSERT_EQ(shape(later), "3 x 2 x 2 / 1");
+
+        noiseRandomSeed(7);
+        NoiseTables builtByTheFirst;
+        NoiseTables reference;
+        ASSERT_NE(std::vector<unsigned char>(reference.permutation, reference.permutation + 256),
+                  std::vector<unsigned char>(builtByTheFirst.permutation,
+                                             builtByTheFirst.permutation + 256));
+        for (unsigned z = 0; z < 2; ++z) {
+            for (unsigned y = 0; y < 2; ++y) {
+                for (unsigned x = 0; x < 3; ++x) {
+                    const float fx = float(0.25 + x * 3.5 / 3);
+                    const float fy = 0.5f + y * 2.25f / 2;
+                    const float fz = 0.125f + z * 1.75f / 2;
+                    const float wanted = (reference.GradientNoise(fx, fy, fz) + 1.0f) * 0.5f;
+                    EXPECT_FLOAT_EQ(texel(later, x, y, z)[0], wanted) << x << " " << y << " " << z;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(TextureTest, TexNoise3DIsOneHalfOnTheLattice) {
     runScript(texture, "TEXNOISE3D(4, 0, 4, 2, 3, 5, 2, -2, 0);");
     ASSERT_EQ(shape(texture), "4 x 2 x 2 / 1");
