@@ -180,11 +180,12 @@ bool parseIntWord(const std::string& word, int& value) {
     return true;
 }
 
-// The script language's names for texture filters, which it reads in any case.
+// The script language's names for texture filters, which it reads in any case, and 0, the value
+// of NONE, which MINFILTER takes as "no mip-mapping" written as a number.
 bool isFilterWord(const std::string& word) {
     std::string lower;
     for (char c : word) lower += char(std::tolower(static_cast<unsigned char>(c)));
-    return lower == "none" || lower == "nearest" || lower == "linear";
+    return lower == "none" || lower == "nearest" || lower == "linear" || lower == "0";
 }
 
 int axisIndex(const std::string& word) {
@@ -549,9 +550,10 @@ bool SceneReader::onLightParams(const std::string& keyword) {
     while (word(keyword, name)) {
         if (name == "end")
             return true;
-        if (name.size() == 1) {
-            if (!parseIntWord(name, light))
-                return fail("Bad number " + name + " after " + keyword);
+        // One digit is a light number; any other word, a one-letter name included, is a
+        // parameter name.
+        if (name.size() == 1 && name[0] >= '0' && name[0] <= '9') {
+            light = name[0] - '0';
             continue;
         }
         scene_.m_lightParameters[name] = light;

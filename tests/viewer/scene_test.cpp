@@ -221,6 +221,52 @@ TEST(SceneReaderTest, LightAndShadowParameters) {
     EXPECT_EQ(scene.m_object, "o");
 }
 
+// MINFILTER takes 0 (the value of NONE) as "no mip-mapping", so a scene may write it so too.
+TEST(SceneReaderTest, TextureFilterWordsIncludeZero) {
+    struct Case {
+        const char* text;
+        const char* filters[3];
+    };
+    const Case cases[] = {
+        {"texture a.tga 0 linear linear", {"0", "linear", "linear"}},
+        {"texture a.tga 0 nearest nearest", {"0", "nearest", "nearest"}},
+        {"texture a.tga NONE Linear NEAREST", {"NONE", "Linear", "NEAREST"}},
+        {"texture a.tga linear 0 0", {"linear", "0", "0"}},
+    };
+    for (const Case& c : cases) {
+        Reading reading = read(c.text);
+        ASSERT_TRUE(reading.result) << c.text << ": " << reading.messages;
+        ASSERT_EQ(reading.scene->m_textures.size(), 1u) << c.text;
+        const TextureEntry& entry = reading.scene->m_textures[0];
+        EXPECT_EQ(entry.name, "a.tga");
+        EXPECT_EQ(entry.minFilter1, c.filters[0]) << c.text;
+        EXPECT_EQ(entry.minFilter2, c.filters[1]) << c.text;
+        EXPECT_EQ(entry.magFilter, c.filters[2]) << c.text;
+    }
+}
+
+// One digit sets the light number; every other word is a parameter name, one letter included.
+TEST(SceneReaderTest, LightParameterNamesOfOneLetter) {
+    struct Case {
+        const char* text;
+        std::vector<std::pair<std::string, int>> parameters;
+    };
+    const Case cases[] = {
+        {"lightparams L 2 N end", {{"L", 1}, {"N", 2}}},
+        {"lightparams x from end", {{"from", 1}, {"x", 1}}},
+        {"lightparams 3 _ 0 a end", {{"_", 3}, {"a", 0}}},
+        {"lightparams 3 10 to end", {{"10", 3}, {"to", 3}}},
+    };
+    for (const Case& c : cases) {
+        Reading reading = read(std::string(c.text) + " object o");
+        ASSERT_TRUE(reading.result) << c.text << ": " << reading.messages;
+        EXPECT_EQ(reading.scene->m_object, "o") << c.text;
+        std::vector<std::pair<std::string, int>> parameters(
+            reading.scene->m_lightParameters.begin(), reading.scene->m_lightParameters.end());
+        EXPECT_EQ(parameters, c.parameters) << c.text;
+    }
+}
+
 TEST(SceneReaderTest, TheLastWordNeedsNoLineEnd) {
     EXPECT_EQ(read("object cube").scene->m_object, "cube");
     EXPECT_FALSE(read("object cube\nbogus").result);
@@ -292,6 +338,7 @@ TEST(SceneReaderTest, MalformedScenesStopWithAMessage) {
          "Bad texture filter bilinear after texture a.tga\n"},
         {"texture a.tga none linear(x) linear",
          "Bad texture filter linear(x) after texture a.tga\n"},
+        {"texture a.tga 1 linear linear", "Bad texture filter 1 after texture a.tga\n"},
         {"rotate y abc", "Bad number abc after rotate\n"},
         {"rotate y 1e999", "Bad number 1e999 after rotate\n"},
         {"rotate y nan", "Bad number nan after rotate\n"},
@@ -310,7 +357,6 @@ TEST(SceneReaderTest, MalformedScenesStopWithAMessage) {
         {"shadowparams one a b end", "Bad number one after shadowparams\n"},
         {"shadowparams 1 a", "Unexpected end of file after shadowparams\n"},
         {"lightparams from to", "Unexpected end of file after lightparams\n"},
-        {"lightparams x from end", "Bad number x after lightparams\n"},
         {"matrix m FOO NONE", "Unknown word FOO\n"},
         {"matrix m MODEL inverse", "Unknown word inverse\n"},
     };
