@@ -210,11 +210,16 @@ bool MaterialWriter::CheckPasses(std::ostream& errors) const {
         return false;
     for (const std::vector<FormalList>* lists : {&m_fragmentFormals, &m_vertexFormals})
         for (const FormalList& pass : *lists)
-            for (const FormalEntry& entry : pass)
-                if (!isMatrixRow(entry) && !isScriptName(entry.variable, 2)) {
-                    errors << "Formal name " << entry.name << " cannot be used in a script\n";
+            for (const FormalEntry& entry : pass) {
+                if (isMatrixRow(entry))
+                    continue;
+                const std::string fault = ScriptNameFault(entry.variable, 2);
+                if (!fault.empty()) {
+                    errors << "Formal name " << entry.name
+                           << " cannot be used in a script: " << fault << "\n";
                     return false;
                 }
+            }
     for (size_t pass = 0; pass < m_textureNames.size(); ++pass) {
         for (const std::string& name : m_textureNames[pass]) {
             int readPass = 0, second = 0;

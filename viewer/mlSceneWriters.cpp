@@ -48,10 +48,15 @@ std::string VertexProgramExt(int targetIndex) {
     return IsGLTarget(targetIndex) ? "vp" : IsD3DTarget(targetIndex) ? "vsh" : "";
 }
 
+// The longest ending of a material's file names: with it the name must still fit the 255
+// characters of a file name.
+const size_t kMaterialFileEnding = sizeof("_SetupTextures.vnti") - 1;
+
 bool CheckMaterialName(const std::string& material, std::ostream& messages) {
-    if (isScriptName(material))
+    const std::string fault = ScriptNameFault(material, kMaterialFileEnding);
+    if (fault.empty())
         return true;
-    messages << "Material name " << material << " cannot be used in a script\n";
+    messages << "Material name " << material << " cannot be used in a script: " << fault << "\n";
     return false;
 }
 
@@ -165,11 +170,16 @@ std::string LightsScriptText(int lightCount, int language, int targetIndex,
             continue;
         }
         const auto& pair = shadowParameters[light + 1];
-        for (const std::string* word : {&pair.first, &pair.second})
-            if (!word->empty() && !isScriptName(*word, 11)) {
-                messages << "Shadow parameter " << *word << " cannot be used in a script\n";
+        for (const std::string* word : {&pair.first, &pair.second}) {
+            if (word->empty())
+                continue;
+            const std::string fault = ScriptNameFault(*word, 11);
+            if (!fault.empty()) {
+                messages << "Shadow parameter " << *word << " cannot be used in a script: " << fault
+                         << "\n";
                 return "";
             }
+        }
         from.push_back("s_common_" + pair.first + "_");
         to.push_back("s_common_" + pair.second + "_");
     }

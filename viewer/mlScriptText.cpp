@@ -1,16 +1,26 @@
 #include "viewer/mlScriptText.h"
 
-bool isScriptName(const std::string& name, size_t reserve) {
-    if (name.empty() || name.size() + reserve > size_t(MAX_SCRIPT_IDENTIFIER))
-        return false;
-    for (size_t index = 0; index < name.size(); ++index) {
-        char c = name[index];
+#include <cstdio>
+
+std::string ScriptNameFault(const std::string& name, size_t reserve) {
+    if (name.empty())
+        return "it is empty";
+    for (char c : name) {
         bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
         bool digit = c >= '0' && c <= '9';
-        if (!letter && !(digit && index > 0))
-            return false;
+        if (letter || digit)
+            continue;
+        unsigned char byte = static_cast<unsigned char>(c);
+        if (byte > 32 && byte < 127)
+            return std::string("it holds the character '") + c + "'";
+        char code[8];
+        std::snprintf(code, sizeof code, "0x%02X", byte);
+        return std::string("it holds the character ") + code;
     }
-    return true;
+    if (name.size() + reserve > size_t(MAX_SCRIPT_IDENTIFIER))
+        return "it is longer than " + std::to_string(MAX_SCRIPT_IDENTIFIER - int(reserve)) +
+               " characters";
+    return "";
 }
 
 std::string ScriptEscape(const std::string& text) {

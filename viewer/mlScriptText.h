@@ -4,14 +4,18 @@
 
 #include <string>
 
-// The longest identifier the runner's parser reads.
+// The longest identifier the runner's parser reads, and the longest file name.
 const int MAX_SCRIPT_IDENTIFIER = 255;
 
-// Letters, digits and "_", not starting with a digit, at most `MAX_SCRIPT_IDENTIFIER` - reserve
-// characters (what the writers append to it, such as "_R"). Such a name can be part of a
-// variable of the generated scripts and of a file name in the script folder; a name with a
-// blank, a quote or a path separator can be neither.
-bool isScriptName(const std::string& name, size_t reserve = 0);
+// Why the name cannot be part of the generated scripts' variables and file names, "" when it
+// can. The writers put every such name after a prefix of their own ("s_", "s_common_", a pass
+// number) and before a suffix or an extension, so a name may start with a digit ("2tone"); what
+// breaks a variable is any character but letters, digits and "_", and those include everything
+// that breaks a file name (blanks, quotes, path separators, ':', '*', '?', '<', '>', '|'). The
+// name and the reserve characters the writers add to it must fit `MAX_SCRIPT_IDENTIFIER`.
+// The reason names the first character that breaks it, as "it holds the character '\"'" (a
+// byte that does not print as "it holds the character 0x01").
+std::string ScriptNameFault(const std::string& name, size_t reserve = 0);
 
 // The text as a string literal of the script language: in double quotes, with a backslash
 // before every double quote and backslash inside.

@@ -185,12 +185,19 @@ TEST_F(CompileSceneTest, UnknownProgramsMissingScenesAndReadErrors) {
 // first file is written: neither its programs outside the folder nor those of the materials
 // before it, nor any scene-wide script, and the reason is in the log for the messages box.
 TEST_F(CompileSceneTest, AMaterialNameIsCheckedBeforeAnyFileIsWritten) {
-    for (const char* name : {"..\\escaped", "../escaped", "C:escaped", "two\"quotes"}) {
+    const struct {
+        const char* name;
+        char character;
+    } cases[] = {
+        {"..\\escaped", '.'}, {"../escaped", '.'}, {"C:escaped", ':'}, {"two\"quotes", '"'}};
+    for (const auto& c : cases) {
+        const char* name = c.name;
         folder_.write("shiny.scn", std::string("material shiny\nshader plastic.sl\nmaterial ") +
                                        name + "\nshader plastic.sl\n");
         EXPECT_FALSE(compile("shiny", 0)) << name;
-        EXPECT_EQ(log_,
-                  std::string("Material name ") + name + " cannot be used in a script\r\n\r\n")
+        EXPECT_EQ(log_, std::string("Material name ") + name +
+                            " cannot be used in a script: it holds the character '" + c.character +
+                            "'\r\n\r\n")
             << name;
         for (const char* file : {"shiny_program_0.fp", "shiny_program_0.vp", "formals_0.txt",
                                  "shiny_MultiPass.vnti", "MaxBuffers.vnti"})
@@ -201,6 +208,29 @@ TEST_F(CompileSceneTest, AMaterialNameIsCheckedBeforeAnyFileIsWritten) {
     EXPECT_EQ(escaped, nullptr);
     if (escaped)
         std::fclose(escaped);
+}
+
+// A material name that starts with a digit is a name like any other: it follows a prefix in
+// every variable and begins only file names.
+TEST_F(CompileSceneTest, AMaterialNameStartingWithADigitCompilesOnBothTargets) {
+    folder_.write("shiny.scn",
+                  "object teapot\nlight pointlight.sl\nmaterial 2tone\n"
+                  "shader plastic.sl\nfloat Kd 0.5\nrange 0 1\n");
+    const struct {
+        int target;
+        const char* program;
+    } targets[] = {{0, "2tone_program_0.fp"}, {1, "2tone_program_0.psh"}};
+    for (const auto& target : targets) {
+        ASSERT_TRUE(compile("shiny", target.target)) << log_ << messages_.str();
+        EXPECT_EQ(log_.rfind("Material 2tone compiled:  1  Pass", 0), 0u) << log_;
+        EXPECT_EQ(messages_.str(), "");
+        for (const char* name : {target.program, "2tone_MultiPass.vnti", "2tone_Material.vnti",
+                                 "2tone_Sliders.vnti", "2tone_SetupTextures.vnti"})
+            EXPECT_TRUE(folder_.exists(name)) << target.target << " " << name;
+        for (const char* name : kSceneWide) EXPECT_TRUE(folder_.exists(name)) << name;
+        EXPECT_NE(folder_.read("2tone_Sliders.vnti").find("s_2tone_Kd"), std::string::npos);
+        EXPECT_NE(folder_.read("Sliders.vnti").find("2tone_Sliders.vnti"), std::string::npos);
+    }
 }
 
 // A material script that cannot be written stops the compile with the log's abort line; the

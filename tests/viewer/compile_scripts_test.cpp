@@ -26,6 +26,8 @@ const std::vector<CompiledMaterial> kMaterials = {
       "t 0 0 Cs t 1 0 N end begin vertex c 0 -1 WorldViewProjection[0] 0 0 0 0 "
       "c 1 -1 WorldViewProjection[1] 0 0 0 0 c 4 -1 dir 0 0 1 0 end",
       "begin fragment c 2 0 Ks 0.5 s 0 a b Pass0_0 v 0 0 Cs end begin vertex end"}},
+    // A name may start with a digit: it always follows a prefix in a variable.
+    {"2tone", {"begin fragment c 0 0 Kd 0.5 c 1 -1 tint 1 0 0 1 end begin vertex end"}},
     {"imager1", {"begin fragment s 0 a b SCENE t 0 0 s end begin vertex end"}},
 };
 
@@ -50,8 +52,9 @@ void writeCompile(const std::string& folder, int target) {
     const float rotate[3] = {0, 45, 0}, scale[3] = {1, 1, 1}, translate[3] = {0, 0, 0};
     ShadowParameters shadow;
     shadow[1] = {"from", "to"};
+    shadow[2] = {"2from", "2to"};
     ASSERT_TRUE(WriteMaxBuffersScript(folder, maxBuffers));
-    ASSERT_TRUE(WriteLightsScript(folder, 1, 1, target, shadow));
+    ASSERT_TRUE(WriteLightsScript(folder, 2, 1, target, shadow));
     ASSERT_TRUE(WriteMultiPassListScript(folder, names, false, target));
     ASSERT_TRUE(WriteSlidersListScript(folder, names));
     ASSERT_TRUE(WriteSetupTexturesListScript(folder, names));
@@ -114,8 +117,11 @@ TEST_P(CompileScriptsTest, AllScriptsParseTogetherAndEveryCallFindsItsFunction) 
     for (const std::string& bound :
          matches(everything, std::regex("Bind(?:Pixel|Vertex)Program\\(\"([^\"]*)\"\\)")))
         EXPECT_TRUE(programs.count(bound)) << bound;
+    EXPECT_NE(everything.find("s_2tone_Kd"), std::string::npos);
+    EXPECT_NE(everything.find("s_common_2from_X"), std::string::npos);
     if (IsD3DTarget(GetParam())) {
         EXPECT_TRUE(folder.exists("wood_program_1.vsh"));
+        EXPECT_TRUE(folder.exists("2tone_program_0.vsh"));
         EXPECT_TRUE(folder.exists("imager1_program_0.vsh"));
     }
 }

@@ -157,8 +157,74 @@ TEST(SceneWriters, AShadowParameterThatCannotBeAVariableIsRefused) {
     TempFolder folder;
     std::ostringstream messages;
     EXPECT_FALSE(WriteLightsScript(folder.path() + "/", 1, GLSL, TARGET_GL, pairs, messages));
-    EXPECT_EQ(messages.str(), "Shadow parameter from\"x cannot be used in a script\n");
+    EXPECT_EQ(messages.str(),
+              "Shadow parameter from\"x cannot be used in a script: it holds the character "
+              "'\"'\n");
     EXPECT_FALSE(folder.exists("Lights.vnti"));
+}
+
+// Material names go into string literals, into variables after a prefix ("s_2tone_Kd") and
+// into file names ("2tone_Sliders.vnti"): a leading digit breaks none of them, and a refusal
+// names the character that would break a variable or a file name.
+TEST(SceneWriters, AMaterialNameIsRefusedOnlyForACharacterThatBreaksAFileOrAScript) {
+    for (const std::string& name : {std::string("2tone"), std::string("007"), std::string("_x"),
+                                    std::string("Wood_2"), std::string(236, 'a')}) {
+        std::ostringstream messages;
+        EXPECT_TRUE(CheckMaterialName(name, messages)) << name;
+        EXPECT_EQ(messages.str(), "") << name;
+    }
+    struct Case {
+        std::string name;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a\"b", "it holds the character '\"'"},
+        {"a\\b", "it holds the character '\\'"},
+        {"a/b", "it holds the character '/'"},
+        {"C:b", "it holds the character ':'"},
+        {"a*", "it holds the character '*'"},
+        {"a?", "it holds the character '?'"},
+        {"a<b", "it holds the character '<'"},
+        {"a>b", "it holds the character '>'"},
+        {"a|b", "it holds the character '|'"},
+        {"a.b", "it holds the character '.'"},
+        {"a b", "it holds the character 0x20"},
+        {"a\tb", "it holds the character 0x09"},
+        {"a\x01", "it holds the character 0x01"},
+        {"caf\xC3\xA9", "it holds the character 0xC3"},
+        {"a-b", "it holds the character '-'"},
+        {"a+b", "it holds the character '+'"},
+        {"a(b)", "it holds the character '('"},
+        {"a;b", "it holds the character ';'"},
+        {"a,b", "it holds the character ','"},
+        {"2tone$", "it holds the character '$'"},
+        {"", "it is empty"},
+        // With "_SetupTextures.vnti" after it, the file name would pass 255 characters.
+        {std::string(237, 'a'), "it is longer than 236 characters"},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream messages;
+        EXPECT_FALSE(CheckMaterialName(c.name, messages)) << c.name;
+        EXPECT_EQ(messages.str(),
+                  "Material name " + c.name + " cannot be used in a script: " + c.reason + "\n");
+    }
+}
+
+TEST(SceneWriters, AShadowParameterMayStartWithADigit) {
+    ShadowParameters pairs;
+    pairs[1] = {"from", "to"};
+    pairs[2] = {"2from", "2to"};
+    std::ostringstream messages;
+    const std::string text = parsed(LightsScriptText(2, GLSL, TARGET_GL, pairs, messages));
+    EXPECT_EQ(messages.str(), "");
+    EXPECT_NE(text.find("float s_common_2from_X; \n"), std::string::npos) << text;
+    EXPECT_NE(text.find("ml_fLight_to_Z = s_common_2to_Z; \n"), std::string::npos) << text;
+    // The variable "s_common_" + word + "_X" must still fit an identifier.
+    pairs[2].second = std::string(245, 't');
+    EXPECT_EQ(LightsScriptText(2, GLSL, TARGET_GL, pairs, messages), "");
+    EXPECT_EQ(messages.str(),
+              "Shadow parameter " + pairs[2].second +
+                  " cannot be used in a script: it is longer than 244 characters\n");
 }
 
 TEST(SceneWriters, StateWithAndWithoutTransparencyAndBackground) {
@@ -355,8 +421,8 @@ TEST(SceneWriters, PerMaterialFilesStayInTheFolder) {
         WriteMultiPassMaterialScript(folder.path() + "/sub/", 1, "../m", TARGET_GL, messages));
     EXPECT_FALSE(WritePassMaterialsScript(folder.path() + "/", 1, "a\"b", false, messages));
     EXPECT_EQ(messages.str(),
-              "Material name ../m cannot be used in a script\n"
-              "Material name a\"b cannot be used in a script\n");
+              "Material name ../m cannot be used in a script: it holds the character '.'\n"
+              "Material name a\"b cannot be used in a script: it holds the character '\"'\n");
     EXPECT_FALSE(folder.exists("m_MultiPass.vnti"));
 }
 
