@@ -13,6 +13,7 @@
 
 #include "viewer/melundViewer_ids.h"
 #include "viewer/mlCompile.h"
+#include "viewer/mlEditorText.h"
 #include "viewer/mlProgramList.h"
 #include "viewer/mlRunScript.h"
 #include "viewer/mlSceneWriters.h"
@@ -170,13 +171,17 @@ void LoadEditorFile(HWND dialog, const std::string& name) {
     ViewerState& viewer = state();
     const std::string& folder =
         name.find(".vnt") != std::string::npos ? viewer.list.vntPath : viewer.list.shaderPath;
-    viewer.editorPath = folder + name;
+    const std::string path = folder + name;
     bool opened = false;
-    std::string content = readBinaryFile(viewer.editorPath, opened);
+    std::string content = readBinaryFile(path, opened);
+    const EditorLoad load = DecideEditorLoad(path, opened, content);
+    viewer.editorPath = load.path;
     HWND editor = GetDlgItem(dialog, IDC_EDITOR);
-    SetDlgItemTextA(dialog, IDC_EDITOR_PATH, viewer.editorPath.c_str());
-    SetWindowTextA(editor, opened ? content.c_str() : ">>>NO FILE<<<");
-    SendMessageA(editor, EM_SETREADONLY, opened ? FALSE : TRUE, 0);
+    SetDlgItemTextA(dialog, IDC_EDITOR_PATH, path.c_str());
+    SetWindowTextA(editor, load.text.c_str());
+    SendMessageA(editor, EM_SETREADONLY, load.writable ? FALSE : TRUE, 0);
+    if (!load.message.empty())
+        SetDlgItemTextA(dialog, IDC_MESSAGES, load.message.c_str());
     viewer.modified = 0;
 }
 

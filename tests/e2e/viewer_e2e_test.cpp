@@ -132,6 +132,24 @@ TEST_F(ViewerE2E, NoKeepsTheFileAndIsNotAskedAgain) {
     EXPECT_EQ(folder.read("plastic.sl"), kPlastic);
 }
 
+// A file holding a NUL byte would show cut at it, and saving would write the cut text over it:
+// it is refused with a reason in the messages box, nothing of it shows, and text typed after
+// that is not offered for saving (a user who is asked says Yes), so the file's bytes stay as
+// they were.
+TEST_F(ViewerE2E, AFileHoldingANulIsRefusedAndNeverWrittenOver) {
+    using namespace std::string_literals;
+    const std::string bytes = "surface plastic()\n{\n\0    Ci = Cs;\n}\n"s;
+    folder.write("plastic.sl", bytes);
+    std::string printed =
+        drive({"select-first", "select-next", "print:1008", "print:1002", "type:1002:edited text",
+               "post-select-next", "answer-if-asked:Save file?:6", "close"});
+    const std::string reason =
+        "File " + here + "\\plastic.sl holds a NUL byte at offset 20" +
+        " and cannot be shown whole in the editor: it is not loaded and is left as it is";
+    EXPECT_EQ(printed, reason + "\n\n");  // the reason, then the editor: empty
+    EXPECT_EQ(folder.read("plastic.sl"), bytes);
+}
+
 // The dialog's captions and the items of its lists, which users pick by name: as they stand,
 // each in its place; the pass list gets its items with the first compile.
 TEST_F(ViewerE2E, TheCaptionsAndListItemsReadAsTheyStand) {

@@ -7,6 +7,8 @@
 //   answer:TITLE:ID  waits up to 20 s for a window with that title, presses its button ID and
 //                  waits up to 5 s for the window to go
 //   absent:TITLE   fails when a window with that title comes within 2 s
+//   answer-if-asked:TITLE:ID  when a window with that title comes within 2 s, writes "asked: "
+//                  and its message text, then answers it as answer: does; succeeds either way
 //   choose:ID:N    selects item N of combo box ID, as picking it from the list does
 //   press:TEXT     presses the push button whose text is TEXT (it returns when the dialog has
 //                  handled it)
@@ -73,6 +75,34 @@ BOOL CALLBACK printChild(HWND child, LPARAM) {
     return TRUE;
 }
 
+// Writes the message text of a message box after the prefix, and a line end.
+bool printBoxText(HWND box, const char* prefix) {
+    // A message box shows its text in a static control of its own.
+    HWND message = GetDlgItem(box, 0xFFFF);
+    if (!message)
+        return false;
+    char text[1024] = {};
+    GetWindowTextA(message, text, sizeof(text));
+    printf("%s%s\n", prefix, text);
+    fflush(stdout);
+    return true;
+}
+
+// Presses button id of a box and waits up to 5 s for the box to go.
+bool pressAndWaitGone(HWND box, int id) {
+    if (!PostMessageA(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0))
+        return false;
+    // The press is posted: wait until the box has gone, so that a later step never meets the
+    // box it answered (an absent: step would take it for a second question).
+    const DWORD closing = GetTickCount() + 5000;
+    while (IsWindow(box)) {
+        if (static_cast<LONG>(GetTickCount() - closing) > 0)
+            return false;
+        Sleep(10);
+    }
+    return true;
+}
+
 bool step(HWND window, const std::string& what) {
     if (what == "select-first") {
         HWND tree = child(window, "SysTreeView32", nullptr);
@@ -113,31 +143,22 @@ bool step(HWND window, const std::string& what) {
     }
     if (what.rfind("print-box:", 0) == 0) {
         HWND box = waitForWindow(what.substr(10));
-        // A message box shows its text in a static control of its own.
-        HWND message = box ? GetDlgItem(box, 0xFFFF) : nullptr;
-        if (!message)
-            return false;
-        char text[1024] = {};
-        GetWindowTextA(message, text, sizeof(text));
-        printf("%s\n", text);
-        fflush(stdout);
-        return true;
+        return box && printBoxText(box, "");
     }
     if (what.rfind("answer:", 0) == 0) {
         size_t colon = what.rfind(':');
         HWND box = waitForWindow(what.substr(7, colon - 7));
-        if (!box)
-            return false;
-        if (!PostMessageA(box, WM_COMMAND, MAKEWPARAM(atoi(what.c_str() + colon + 1), BN_CLICKED),
-                          0))
-            return false;
-        // The press is posted: wait until the box has gone, so that a later step never meets the
-        // box it answered (an absent: step would take it for a second question).
-        const DWORD closing = GetTickCount() + 5000;
-        while (IsWindow(box)) {
-            if (static_cast<LONG>(GetTickCount() - closing) > 0)
-                return false;
-            Sleep(10);
+        return box && pressAndWaitGone(box, atoi(what.c_str() + colon + 1));
+    }
+    if (what.rfind("answer-if-asked:", 0) == 0) {
+        size_t colon = what.rfind(':');
+        const std::string title = what.substr(16, colon - 16);
+        const DWORD deadline = GetTickCount() + 2000;
+        while (static_cast<LONG>(GetTickCount() - deadline) <= 0) {
+            if (HWND box = FindWindowA(nullptr, title.c_str()))
+                return printBoxText(box, "asked: ") &&
+                       pressAndWaitGone(box, atoi(what.c_str() + colon + 1));
+            Sleep(20);
         }
         return true;
     }
