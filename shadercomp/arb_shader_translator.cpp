@@ -220,7 +220,7 @@ const uint32_t* ArbShaderTranslator::translate() {
         append(source(kTemp, colorTemporaries[n]));
     }
     append(kEnd);
-    if (failed)
+    if (failed || zeroUnwrittenComponents() != 0)
         return refuse("out of memory"), nullptr;
     // Nothing is handed out that a driver would refuse: a program too large for the profile is
     // refused by name of the limit, and any other broken rule is a fault of the translation.
@@ -234,6 +234,46 @@ const uint32_t* ArbShaderTranslator::translate() {
         return nullptr;
     }
     return tokens.data;
+}
+
+// ps_2_0 refuses a read of a temporary component that nothing wrote before, where ARB leaves
+// the value undefined: a result.color component the program never writes, a TEMP read before
+// the program writes it. Such components are set to 0 before the first instruction, from the
+// x of the helper constant (placed now when no instruction needed it).
+int ArbShaderTranslator::zeroUnwrittenComponents() {
+    uint32_t unwritten[kPs20Temporaries];
+    if (findPs20UnwrittenReads(tokens.data, tokens.count, unwritten) == 0)
+        return 0;
+    uint32_t prelude[6 + 3 * kPs20Temporaries];
+    unsigned length = 0;
+    bool placed = false;
+    for (unsigned slot = 0; slot < limits[kConstantSlotLimit]; ++slot)
+        placed |= constantSlots.data[slot].used && constantSlots.data[slot].kind == kSlotHelper;
+    if (!placed) {
+        int slot = lowestFreeSlot();
+        if (slot < 0)
+            return refuse("no constant register left for the 0 of components read unwritten");
+        constantSlots.data[slot] = ConstantSlot{1, kSlotHelper, -1};
+        helperRegister = unsigned(slot);
+        prelude[length++] = instruction(kDef, 5);
+        prelude[length++] = destination(kConst, helperRegister);
+        for (float value : kHelperConstant) memcpy(&prelude[length++], &value, sizeof value);
+    }
+    for (unsigned n = 0; n < kPs20Temporaries; ++n) {
+        if (unwritten[n] == 0)
+            continue;
+        prelude[length++] = instruction(kMov, 2);
+        prelude[length++] = destination(kTemp, n, unwritten[n]);
+        prelude[length++] = source(kConst, helperRegister, replicate(0));
+    }
+    // Between the declarations and the first instruction; what follows moves up.
+    const unsigned at = instructionStarts_.data[0], tail = tokens.count - at;
+    if (tokens.Grow(length) != 0)
+        return 1;
+    memmove(tokens.data + at + length, tokens.data + at, tail * sizeof tokens.data[0]);
+    memcpy(tokens.data + at, prelude, length * sizeof prelude[0]);
+    for (unsigned i = 0; i < instructionStarts_.count; ++i) instructionStarts_.data[i] += length;
+    return 0;
 }
 
 // Colour outputs 1 to 3 are written directly when the program's one write of them is a plain

@@ -4,6 +4,9 @@
 // constant definitions, translates each instruction (expanding those that pixel shader 2.0 lacks
 // and copying extra constant, texture-coordinate and colour reads into scratch temporaries, since
 // an instruction may read only one of each), and ends with the move of the colour result.
+// ps_2_0 reads no temporary component before something wrote it, so the components a program
+// reads unwritten (result.color left unwritten in part or whole, a TEMP read early), which ARB
+// leaves undefined, are set to 0 first.
 //
 // Operands in forms the profile lacks (swizzles, texld and crs operands, sincos masks, colour
 // outputs written other than by a plain mov) are copied through scratch temporaries, and every
@@ -143,6 +146,7 @@ private:
     int finishThroughScratch(const ArbInstruction& instruction, uint32_t scratchRegister,
                              uint32_t usableMask);
     int assignColorOutputs();
+    int zeroUnwrittenComponents();
     int placeSinCosConstants();
     int lowestFreeSlot() const;
     const ArbOperand* resolve(const ArbOperand& operand, int* symbolIndex) const;

@@ -69,6 +69,63 @@ bool isAllowedSwizzle(uint32_t swizzle) {
            swizzle == 0xD2 || swizzle == 0x1B;
 }
 
+// The lanes (bit 0 x to bit 3 w) of source k that an instruction uses: the written lanes for
+// instructions that work lane by lane, the lanes of the product for dot and cross products,
+// the replicated lane for the scalar ones, the coordinate lanes of the sampler's texture type
+// for texld (w too when it projects or biases), all four for texkill.
+uint32_t lanesRead(uint32_t opcode, uint32_t controls, unsigned k, uint32_t mask,
+                   uint32_t textureType) {
+    switch (opcode) {
+        case kTexKill:
+        case kDp4:
+        case 0x14:  // m4x4
+        case 0x15:  // m4x3
+            return 0xF;
+        case kDp3:
+        case kCrs:
+        case 0x16:  // m3x4
+        case 0x17:  // m3x3
+        case 0x18:  // m3x2
+        case 0x24:  // nrm
+            return 0x7;
+        case 0x5A:  // dp2add
+            return k == 3 ? 0x8 : 0x3;
+        case kExp:
+        case kLog:
+        case kRcp:
+        case kRsq:
+        case kPow:
+            return 0x8;
+        case kSinCos:
+            return k == 1 ? 0x8 : 0xF;
+        case kTexLd:
+            return (textureType == kTexture2D ? 0x3 : 0x7) | (controls != 0 ? 0x8 : 0);
+        default:
+            return mask;
+    }
+}
+
+// The components of a register that the lanes read through a swizzle.
+uint32_t componentsThrough(uint32_t lanes, uint32_t swizzle) {
+    uint32_t components = 0;
+    for (unsigned lane = 0; lane < 4; ++lane) {
+        if (lanes & (1u << lane))
+            components |= 1u << ((swizzle >> (2 * lane)) & 3);
+    }
+    return components;
+}
+
+// ".xzw" and the like for a component mask.
+void maskText(uint32_t mask, char text[6]) {
+    unsigned n = 0;
+    text[n++] = '.';
+    for (unsigned k = 0; k < 4; ++k) {
+        if (mask & (1u << k))
+            text[n++] = "xyzw"[k];
+    }
+    text[n] = '\0';
+}
+
 const char* registerName(uint32_t type) {
     switch (type) {
         case kTemp:
@@ -92,11 +149,17 @@ const char* registerName(uint32_t type) {
 
 class Checker {
 public:
-    Checker(const uint32_t* tokens, unsigned count, Ps20Check* check)
-        : tokens_(tokens), count_(count), check_(check) {
+    // unwritten: null to break the rule at the first read of an unwritten component, else
+    // where every such read is gathered while the walk goes on.
+    Checker(const uint32_t* tokens, unsigned count, Ps20Check* check, uint32_t* unwritten)
+        : tokens_(tokens), count_(count), check_(check), unwritten_(unwritten) {
         memset(declared_, 0, sizeof declared_);
         memset(depth_, 0, sizeof depth_);
+        memset(written_, 0, sizeof written_);
+        memset(textureTypes_, 0, sizeof textureTypes_);
     }
+
+    unsigned unwrittenReads() const { return unwrittenReads_; }
 
     int run();
 
@@ -108,15 +171,54 @@ private:
     int checkInstruction(unsigned at, const OpcodeForm& form);
     int checkSource(uint32_t token, unsigned at, const char* name);
     bool isDeclared(uint32_t type, uint32_t number) const;
+    int checkReads(unsigned at, const OpcodeForm& form, uint32_t mask);
 
     const uint32_t* tokens_;
     unsigned count_;
     Ps20Check* check_;
     // Bit per register number of v (0), t (1), s (2) that a dcl declared.
     uint32_t declared_[3];
-    unsigned depth_[kPs20Temporaries];  // read only for numbers the count check let through
+    unsigned depth_[kPs20Temporaries];    // read only for numbers the count check let through
+    uint32_t written_[kPs20Temporaries];  // components some instruction wrote so far
+    uint32_t textureTypes_[16];           // of each declared sampler
+    uint32_t* unwritten_;
+    unsigned unwrittenReads_ = 0;
     bool sawInstruction_ = false;
 };
+
+// Every temporary source of the instruction at at reads only components written before it
+// (the instruction's own destination is written after its sources are read).
+int Checker::checkReads(unsigned at, const OpcodeForm& form, uint32_t mask) {
+    const uint32_t* parameters = tokens_ + at + 1;
+    const uint32_t controls = (tokens_[at] >> 16) & 0xFF;
+    const unsigned first = form.opcode == kTexKill ? 0 : 1;
+    const unsigned last = form.opcode == kTexKill ? 0 : form.parameters - 1;
+    const uint32_t textureType =
+        form.opcode == kTexLd ? textureTypes_[numberOf(parameters[2]) & 15] : 0;
+    for (unsigned k = first; k <= last; ++k) {
+        const uint32_t token = parameters[k];
+        if (typeOf(token) != kTemp)
+            continue;
+        const uint32_t number = numberOf(token);
+        const uint32_t lanes = lanesRead(form.opcode, controls, k, mask, textureType);
+        // texkill's operand stands in the destination place and has no swizzle.
+        const uint32_t components =
+            form.opcode == kTexKill ? lanes : componentsThrough(lanes, swizzleOf(token));
+        const uint32_t missing = components & ~written_[number];
+        if (missing == 0)
+            continue;
+        if (unwritten_ != nullptr) {
+            unwritten_[number] |= missing;
+            ++unwrittenReads_;
+            continue;
+        }
+        char text[6];
+        maskText(missing, text);
+        return broken(kPs20RuleUnwrittenRead, at + 1 + k,
+                      "%s reads r%u%s, which no instruction wrote before", form.name, number, text);
+    }
+    return 0;
+}
 
 int Checker::broken(Ps20Rule rule, unsigned at, const char* format, ...) {
     check_->rule = rule;
@@ -190,6 +292,7 @@ int Checker::checkDeclaration(unsigned at) {
             textureType != kTextureVolume)
             return broken(kPs20RuleStructure, at, "dcl of sampler s%u with texture type %u", number,
                           textureType);
+        textureTypes_[number] = textureType;
     }
     declared_[type == kInput ? 0 : type == kTexture ? 1 : 2] |= 1u << number;
     return 0;
@@ -245,7 +348,7 @@ int Checker::checkInstruction(unsigned at, const OpcodeForm& form) {
                           numberOf(parameters[0]));
         if (maskOf(parameters[0]) != 0xF || ((parameters[0] >> 20) & 0xFF) != 0)
             return broken(kPs20RuleModifier, at + 1, "texkill with a mask or modifier");
-        return 0;
+        return checkReads(at, form, 0xF);
     }
 
     // The destination.
@@ -376,9 +479,12 @@ int Checker::checkInstruction(unsigned at, const OpcodeForm& form) {
         default:
             break;
     }
+    if (checkReads(at, form, mask) != 0)
+        return 1;
     if (destinationType == kTemp) {
         unsigned& depth = depth_[numberOf(destination)];
         depth = mask == 0xF || readDepth > depth ? readDepth : depth;
+        written_[numberOf(destination)] |= mask;
     }
     return 0;
 }
@@ -433,8 +539,17 @@ int Checker::run() {
 
 int checkPs20Tokens(const uint32_t* tokens, unsigned count, Ps20Check* check) {
     Ps20Check local;
-    Checker checker(tokens, count, check != nullptr ? check : &local);
+    Checker checker(tokens, count, check != nullptr ? check : &local, nullptr);
     return checker.run();
+}
+
+unsigned findPs20UnwrittenReads(const uint32_t* tokens, unsigned count,
+                                uint32_t unwritten[kPs20Temporaries]) {
+    memset(unwritten, 0, kPs20Temporaries * sizeof unwritten[0]);
+    Ps20Check check;
+    Checker checker(tokens, count, &check, unwritten);
+    checker.run();
+    return checker.unwrittenReads();
 }
 
 bool isPs20LimitRule(Ps20Rule rule) {

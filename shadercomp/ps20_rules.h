@@ -1,7 +1,8 @@
 // The rules a pixel shader 2.0 token array must obey before a driver takes it: the form of the
 // stream, the instructions and operand kinds the profile has, its source swizzles and modifiers,
 // the scalar and macro instructions' operand forms, its register counts, instruction slots and
-// dependent-read depth, and the read ports of an instruction. Neither Wine's assembler nor its
+// dependent-read depth, the read ports of an instruction, and that no instruction reads a
+// temporary component before something wrote it. Neither Wine's assembler nor its
 // CreatePixelShader checks these, so the translator holds every translation to them, and anyone
 // with a token stream may.
 #pragma once
@@ -28,6 +29,7 @@ enum Ps20Rule : unsigned {
     kPs20RuleArithmeticSlots,  // 64
     kPs20RuleTextureSlots,     // 32
     kPs20RuleDependentReads,   // 4 levels
+    kPs20RuleUnwrittenRead,    // a temporary component read before anything wrote it
 };
 
 struct Ps20Check {
@@ -48,6 +50,13 @@ constexpr unsigned kPs20DependentReads = 4;
 // 0 when the tokens obey every rule; 1 with check describing the first rule broken. check may
 // be null.
 int checkPs20Tokens(const uint32_t* tokens, unsigned count, Ps20Check* check);
+
+// The temporary components that instructions read before any instruction wrote them: per
+// temporary r0 to r11 a mask (bit 0 x to bit 3 w) in unwritten, and the number of source
+// operands that make such a read as the result. The walk ends where the stream breaks a rule
+// of another kind, so what lies beyond is not looked at.
+unsigned findPs20UnwrittenReads(const uint32_t* tokens, unsigned count,
+                                uint32_t unwritten[kPs20Temporaries]);
 
 // True for the rules that a program can break by being too large (registers, slots, depth),
 // as opposed to a token of a form the profile refuses.

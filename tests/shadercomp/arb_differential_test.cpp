@@ -5,12 +5,16 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "shadercomp/ps20_rules.h"
 #include "tests/shadercomp/fragment_interpreters.h"
 #include "tests/shadercomp/ps20_rules.h"
 
@@ -127,6 +131,53 @@ TEST(ArbDifferential, TranslationsComputeWhatTheProgramsMean) {
                                kArbOpSCS, kArbOpPOW, kArbOpTEX, kArbOpTXB, kArbOpTXP, kArbOpKIL};
     for (unsigned opcode : wanted)
         EXPECT_GT(opcodesCompared[std::to_string(opcode)], 10u) << opcode;
+}
+
+// The reads of temporary components that nothing wrote before, in what the translator wrote
+// for a fragment program: kept, or refused for such a read (a refusal of another kind is not
+// the count's business).
+unsigned unwrittenReadsOf(const std::string& text) {
+    ArbProgramParser parser(text.data(), unsigned(text.size()));
+    if (parser.parse() != 0 ||
+        (parser.kind != kArbKindFragment && parser.kind != kArbKindExtendedFragment))
+        return 0;
+    ArbShaderTranslator translator(&parser);
+    if (translator.translate() == nullptr &&
+        std::string(translator.message()).find("no instruction wrote before") == std::string::npos)
+        return 0;
+    uint32_t unwritten[kPs20Temporaries];
+    return findPs20UnwrittenReads(translator.tokens.data, translator.tokens.count, unwritten);
+}
+
+TEST(ArbDifferential, CorpusReadsNoUnwrittenTemporary) {
+    unsigned programs = 0, reads = 0, reading = 0;
+    auto count = [&](const std::string& text) {
+        unsigned n = unwrittenReadsOf(text);
+        ++programs;
+        reads += n;
+        reading += n != 0;
+    };
+    const std::filesystem::path seeds =
+        std::filesystem::path(VANTOR_SOURCE_DIR) / "tests/shadercomp/fuzz/seeds";
+    unsigned seedFiles = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(seeds)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        count(text.str());
+        ++seedFiles;
+    }
+    EXPECT_GT(seedFiles, 0u) << seeds;
+    std::mt19937 random(fromEnvironment("ARB_DIFFERENTIAL_SEED", 20261216));
+    const unsigned generated = fromEnvironment("ARB_DIFFERENTIAL_PROGRAMS", 3000);
+    for (unsigned n = 0; n < generated; ++n) {
+        FragmentInputs inputs;
+        randomInputs(random, &inputs);
+        count(randomProgram(random, inputs));
+    }
+    printf("%u programs, %u of them make %u reads of temporary components nothing wrote\n",
+           programs, reading, reads);
+    EXPECT_EQ(reads, 0u);
 }
 
 }  // namespace

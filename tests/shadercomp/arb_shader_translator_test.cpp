@@ -89,8 +89,49 @@ Tokens def(uint32_t slot, uint32_t x, uint32_t y, uint32_t z, uint32_t w) {
 
 const uint32_t kOne = 0x3F800000, kTwo = 0x40000000, kHalf = 0x3F000000, kZero = 0;
 
+// What sets to 0 the temporary components that are read before anything writes them (a
+// result.color the program leaves unwritten among them): the definition of the helper constant
+// (0, 1, 128, -128) in slot helper when nothing else placed it, then mov r n.mask, c helper.x
+// for each {n, mask}.
+Tokens zeroing(bool defined, uint32_t helper,
+               std::initializer_list<std::pair<uint32_t, uint32_t>> registers) {
+    Tokens tokens;
+    if (defined)
+        tokens = def(helper, kZero, kOne, 0x43000000, 0xC3000000);
+    for (const auto& reg : registers) {
+        Tokens move = {0x02000001, 0x80000000 | (reg.second << 16) | reg.first,
+                       0xA0000000 + helper};
+        tokens.insert(tokens.end(), move.begin(), move.end());
+    }
+    return tokens;
+}
+
+// Where the program's instructions begin: after the declarations, the definitions and the
+// moves that set unwritten components to 0 (mov r, c.x with nothing else on either token).
+size_t firstInstruction(const Tokens& tokens) {
+    size_t at = 1;
+    while (at < tokens.size()) {
+        uint32_t opcode = tokens[at] & 0xFFFF;
+        bool zeroing = tokens[at] == 0x02000001 && at + 2 < tokens.size() &&
+                       (tokens[at + 1] & 0xFFF0F800) == 0x80000000 &&
+                       (tokens[at + 2] & 0xFFFFF800) == 0xA0000000;
+        if (opcode != 0x1F && opcode != 0x51 && !zeroing)
+            break;
+        at += 1 + ((tokens[at] >> 24) & 0xF);
+    }
+    return at;
+}
+
+// The instructions between that start and the closing move of the colour result.
+Tokens instructionsOf(const Tokens& tokens) {
+    size_t first = firstInstruction(tokens);
+    if (tokens.size() < first + 4)
+        return {};
+    return Tokens(tokens.begin() + long(first), tokens.end() - 4);
+}
+
 TEST(ArbShaderTranslator, EmptyProgram) {
-    expectTokens("", join({{kVersion}, closing(0)}));
+    expectTokens("", join({{kVersion}, zeroing(true, 0, {{0, 0xF}}), closing(0)}));
 }
 
 TEST(ArbShaderTranslator, TemporariesThenResultThenScratch) {
@@ -105,6 +146,7 @@ TEST(ArbShaderTranslator, SamplerDeclaredBeforeTexCoord) {
                  join({{kVersion},
                        {0x0200001F, 0x98000000, 0xA00F0803},
                        {0x0200001F, 0x80000000, 0xB00F0001},
+                       zeroing(true, 0, {{1, 0xF}}),
                        {0x03000042, 0x800F0000, 0xB0E40001, 0xA0E40803},
                        closing(1)}));
 }
@@ -117,10 +159,12 @@ TEST(ArbShaderTranslator, SamplerTypesFollowTheTarget) {
     EXPECT_EQ(hexTokens(declarations),
               hexTokens({0x0200001F, 0x90000000, 0xA00F0800, 0x0200001F, 0xA0000000, 0xA00F0801,
                          0x0200001F, 0x98000000, 0xA00F0802, 0x0200001F, 0x90000000, 0xA00F0804}));
-    Tokens texld(tokens.begin() + 16, tokens.begin() + 24);
+    const long at = long(firstInstruction(tokens));
+    ASSERT_GT(long(tokens.size()), at + 8);
+    Tokens texld(tokens.begin() + at, tokens.begin() + at + 8);
     EXPECT_EQ(hexTokens(texld), hexTokens({0x03000042, 0x800F0000, 0x80E40000, 0xA0E40800,
                                            0x03010042, 0x800F0000, 0xB0E40000, 0xA0E40801}));
-    EXPECT_EQ(tokens[24], 0x03020042u);  // TXB: biased
+    EXPECT_EQ(tokens[at + 8], 0x03020042u);  // TXB: biased
 }
 
 TEST(ArbShaderTranslator, TexCoordsAreDeclaredBeforeColours) {
@@ -128,6 +172,7 @@ TEST(ArbShaderTranslator, TexCoordsAreDeclaredBeforeColours) {
                  join({{kVersion},
                        {0x0200001F, 0x80000000, 0xB00F0000},
                        {0x0200001F, 0x80000000, 0x900F0001},
+                       zeroing(true, 0, {{1, 0xF}}),
                        {0x03000002, 0x800F0000, 0x90E40001, 0xB0E40000},
                        closing(1)}));
 }
@@ -136,6 +181,7 @@ TEST(ArbShaderTranslator, LocalsKeepTheirIndexAndLiteralsTakeTheLowestFreeSlot) 
     expectTokens("PARAM k = 2; TEMP r0; MUL r0, program.local[5], k;",
                  join({{kVersion},
                        def(0, kTwo, kTwo, kTwo, kTwo),
+                       zeroing(true, 1, {{1, 0xF}}),
                        {0x02000001, 0x800F0002, 0xA0E40000},
                        {0x03000005, 0x800F0000, 0xA0E40005, 0x80E40002},
                        closing(1)}));
@@ -144,6 +190,7 @@ TEST(ArbShaderTranslator, LocalsKeepTheirIndexAndLiteralsTakeTheLowestFreeSlot) 
 TEST(ArbShaderTranslator, EnvRangesTakeConsecutiveFreeSlots) {
     expectTokens("PARAM e[3] = {program.env[0..2]}; TEMP r0; MOV r0, e; MOV r0, program.env[7];",
                  join({{kVersion},
+                       zeroing(true, 4, {{1, 0xF}}),
                        {0x02000001, 0x800F0000, 0xA0E40000},
                        {0x02000001, 0x800F0000, 0xA0E40003},
                        closing(1)}));
@@ -151,6 +198,7 @@ TEST(ArbShaderTranslator, EnvRangesTakeConsecutiveFreeSlots) {
         "PARAM e[3] = {program.env[0..2]}; TEMP r0; MOV r0, program.local[0];"
         "MOV r0, program.local[2]; MOV r0, e; MOV r0, program.env[7];",
         join({{kVersion},
+              zeroing(true, 6, {{1, 0xF}}),
               {0x02000001, 0x800F0000, 0xA0E40000},
               {0x02000001, 0x800F0000, 0xA0E40002},
               {0x02000001, 0x800F0000, 0xA0E40003},
@@ -180,6 +228,7 @@ TEST(ArbShaderTranslator, SinCosConstantsFollowTheLiterals) {
                        def(2, sinCos1[0], sinCos1[1], sinCos1[2], sinCos1[3]),
                        def(3, sinCos2[0], sinCos2[1], sinCos2[2], sinCos2[3]),
                        def(4, range[0], range[1], range[2], range[3]),
+                       zeroing(true, 5, {{1, 0x1}, {2, 0xF}}),
                        {0x04000004, 0x80080003, 0x80000001, 0xA0FF0004, 0xA0550004},
                        {0x02000013, 0x80080003, 0x80FF0003},
                        {0x04000004, 0x80080003, 0x80FF0003, 0xA0AA0004, 0xA1000004},
@@ -198,16 +247,26 @@ TEST(ArbShaderTranslator, CosineMovesTheXOfSinCos) {
 
 TEST(ArbShaderTranslator, SinCosNeedsThreeFreeSlots) {
     EXPECT_FALSE(translateText("PARAM all[30] = {program.local[0..29]}; TEMP r0;"
-                               "MOV r0, all; SCS r0.xy, r0.x;")
+                               "MOV r0, all; SCS r0.xy, r0.x; MOV result.color, r0;")
                      .translated);
     EXPECT_TRUE(translateText("PARAM all[29] = {program.local[0..28]}; TEMP r0;"
-                              "MOV r0, all; SCS r0.xy, r0.x;")
+                              "MOV r0, all; SCS r0.xy, r0.x; MOV result.color, r0;")
                     .translated);
+    // Leaving result.color unwritten takes one more slot, for the 0 its components get.
+    ArbShaderTranslatorRun run(
+        "PARAM all[29] = {program.local[0..28]}; TEMP r0;"
+        "MOV r0, all; SCS r0.xy, r0.x;");
+    EXPECT_EQ(run.tokens, nullptr);
+    EXPECT_NE(std::string(run.translator.message()).find("no constant register left for the 0"),
+              std::string::npos)
+        << run.translator.message();
 }
 
 TEST(ArbShaderTranslator, UnusedLiteralsAreDefinedAllTheSame) {
-    expectTokens("PARAM unused = {1, 2};",
-                 join({{kVersion}, def(0, kOne, kTwo, kZero, kOne), closing(0)}));
+    expectTokens("PARAM unused = {1, 2};", join({{kVersion},
+                                                 def(0, kOne, kTwo, kZero, kOne),
+                                                 zeroing(true, 1, {{0, 0xF}}),
+                                                 closing(0)}));
 }
 
 TEST(ArbShaderTranslator, ParameterTokensOfOperands) {
@@ -236,12 +295,10 @@ TEST(ArbShaderTranslator, ParameterTokensOfOperands) {
         std::string body = std::string("PARAM c = 1; TEMP r0, r1; ") + c.body;
         Translation result = translateText(body);
         ASSERT_TRUE(result.translated) << body;
-        // version, def c0 (6 tokens), then the instruction
-        Tokens instruction(result.tokens.begin() + 7,
-                           result.tokens.begin() + 7 + long(c.instruction.size()));
-        if (std::string(c.body).compare(0, 3, "SCS") == 0)  // after the sincos definitions
-            instruction.assign(result.tokens.begin() + 25,
-                               result.tokens.begin() + 25 + long(c.instruction.size()));
+        const long at = long(firstInstruction(result.tokens));
+        ASSERT_GE(long(result.tokens.size()), at + long(c.instruction.size())) << body;
+        Tokens instruction(result.tokens.begin() + at,
+                           result.tokens.begin() + at + long(c.instruction.size()));
         EXPECT_EQ(hexTokens(instruction), hexTokens(c.instruction)) << body;
     }
 }
@@ -290,6 +347,38 @@ TEST(ArbShaderTranslator, LitComputesTheLightingCoefficients) {
         "TEMP r0; MOV r0, fragment.color; LIT_SAT r0.yz, r0; MOV result.color, r0;", source);
     ASSERT_EQ(masked.size(), 4u);
     EXPECT_EQ(masked, (std::vector<float>{2, 1, 1, 1}));
+}
+
+// ps_2_0 refuses a read of a temporary component nothing wrote: what result.color and the
+// TEMPs leave unwritten reads as 0, and every translation passes the rule check.
+TEST(ArbShaderTranslator, ComponentsNeverWrittenReadAsZero) {
+    struct Case {
+        const char* body;
+        float expected[4];
+    };
+    const Case cases[] = {
+        {"MOV result.color, fragment.color;", {0.25f, 0.5f, 0.75f, 1}},
+        {"MOV result.color.xy, fragment.color;", {0.25f, 0.5f, 0, 0}},
+        {"MOV result.color.w, fragment.color; MOV result.color.y, fragment.color;",
+         {0, 0.5f, 0, 1}},
+        {"", {0, 0, 0, 0}},
+        {"TEMP r0; MOV r0.x, fragment.color; MOV result.color, r0;", {0.25f, 0, 0, 0}},
+        {"TEMP r0; ADD result.color, r0, fragment.color;", {0.25f, 0.5f, 0.75f, 1}},
+        {"TEMP r0; MOV r0.xy, fragment.color; MOV result.color.z, r0.y;", {0, 0, 0.5f, 0}},
+    };
+    const float color[4] = {0.25f, 0.5f, 0.75f, 1};
+    for (const Case& c : cases) {
+        translateGood(c.body);  // no rule broken
+        std::vector<float> result = runOnColor(c.body, color);
+        ASSERT_EQ(result.size(), 4u) << c.body;
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(result[k], c.expected[k]) << c.body << ", component " << k;
+    }
+    // The other colour outputs, moved from a temporary or directly.
+    translateGood(
+        "TEMP r0; MOV r0, fragment.color; MOV result.color[1].xy, r0;"
+        "MOV result.color[1].z, r0;");
+    translateGood("TEMP r0; MOV r0.x, fragment.color; MOV result.color[2], r0;");
 }
 
 TEST(ArbShaderTranslator, ComparisonsAndDotProductsComputeTheirResults) {
@@ -363,18 +452,12 @@ TEST(ArbShaderTranslator, IllegalFormsAreLegalisedIntoScratchTemporaries) {
     for (const Case& c : cases) {
         std::string body = std::string("TEMP r0, r1; ") + c.body;
         Tokens tokens = translateGood(body);
-        // Everything between the declarations and definitions and the closing move.
-        size_t first = 1;
-        while (first < tokens.size() &&
-               ((tokens[first] & 0xFFFF) == 0x1F || (tokens[first] & 0xFFFF) == 0x51))
-            first += 1 + ((tokens[first] >> 24) & 0xF);
-        ASSERT_GE(tokens.size(), first + 4) << c.what;
-        Tokens instructions(tokens.begin() + long(first), tokens.end() - 4);
-        EXPECT_EQ(hexTokens(instructions), hexTokens(c.instructions)) << c.what;
+        EXPECT_EQ(hexTokens(instructionsOf(tokens)), hexTokens(c.instructions)) << c.what;
     }
     // Colour outputs written other than by one plain mov go through temporaries of their own.
     expectTokens("TEMP r0; MOV result.color[2].xy, r0; ADD result.color[2].zw, r0, r0;",
                  join({{kVersion},
+                       zeroing(true, 0, {{0, 0xF}, {1, 0xF}}),
                        {0x02000001, 0x80030002, 0x80E40000},
                        {0x03000002, 0x800C0002, 0x80E40000, 0x80E40000},
                        {0x02000001, 0x800F0800, 0x80E40001},
@@ -395,7 +478,8 @@ TEST(ArbShaderTranslator, ProgramsOverALimitAreRefusedByTheLimit) {
     };
     const Case cases[] = {
         {manyTemps, "temporary r12: ps_2_0 has 12 temporaries"},
-        {manySlots, "66 arithmetic instruction slots: ps_2_0 has 64"},
+        // One more for the 0 of the result.color the program leaves unwritten.
+        {manySlots, "67 arithmetic instruction slots: ps_2_0 has 64"},
         {manyReads, "dependent-read level 5: ps_2_0 allows 4"},
     };
     for (const Case& c : cases) {
@@ -427,7 +511,8 @@ TEST(ArbShaderTranslator, Expansions) {
     };
     for (const Case& c : cases) {
         std::string body = std::string("TEMP r0, r1; ") + c.body;
-        expectTokens(body, join({{kVersion}, c.instructions, closing(2)}));
+        EXPECT_EQ(hexTokens(instructionsOf(translateGood(body))), hexTokens(c.instructions))
+            << body;
     }
 }
 
@@ -472,9 +557,7 @@ TEST(ArbShaderTranslator, ConstantsAreLegalisedToOnePerInstruction) {
     for (const Case& c : cases) {
         std::string body = std::string(declarations) + c.body;
         Tokens tokens = translateGood(body);
-        ASSERT_GE(tokens.size(), 19u + 4u);
-        Tokens instructions(tokens.begin() + 19, tokens.end() - 4);
-        EXPECT_EQ(hexTokens(instructions), hexTokens(c.instructions)) << body;
+        EXPECT_EQ(hexTokens(instructionsOf(tokens)), hexTokens(c.instructions)) << body;
     }
 }
 
@@ -483,6 +566,7 @@ TEST(ArbShaderTranslator, TexCoordsAndColoursAreLegalisedToo) {
                  join({{kVersion},
                        {0x0200001F, 0x80000000, 0xB00F0000},
                        {0x0200001F, 0x80000000, 0xB00F0001},
+                       zeroing(true, 0, {{1, 0xF}}),
                        {0x02000001, 0x800F0002, 0xB0E40001},
                        {0x03000002, 0x800F0000, 0xB0E40000, 0x80E40002},
                        closing(1)}));
@@ -493,6 +577,7 @@ TEST(ArbShaderTranslator, TexCoordsAndColoursAreLegalisedToo) {
         join({{kVersion},
               {0x0200001F, 0x80000000, 0xB00F0000},
               {0x0200001F, 0x80000000, 0xB00F0001},
+              zeroing(true, 0, {{1, 0xF}}),
               {0x02000001, 0x800F0002, 0xB0E40001},
               {0x03000002, 0x800F0000, 0xB0E40000, 0x80000002},
               closing(1)}));
@@ -500,6 +585,7 @@ TEST(ArbShaderTranslator, TexCoordsAndColoursAreLegalisedToo) {
                  join({{kVersion},
                        {0x0200001F, 0x80000000, 0x900F0000},
                        {0x0200001F, 0x80000000, 0x900F0001},
+                       zeroing(true, 0, {{1, 0xF}}),
                        {0x02000001, 0x800F0002, 0x90E40001},
                        {0x03000005, 0x800F0000, 0x90E40000, 0x80E40002},
                        closing(1)}));
@@ -591,8 +677,12 @@ TEST(ArbShaderTranslator, EachTokenMapsToTheLineOfItsInstruction) {
     ArbShaderTranslatorRun run("TEMP r0;\nMOV r0, fragment.color;\n\nADD r0, r0, r0;");
     ASSERT_NE(run.tokens, nullptr) << run.translator.message();
     const unsigned count = run.translator.tokenCount();
+    // result.color is never written: its 0 is set before the first instruction, by no line.
+    const unsigned first = unsigned(firstInstruction(Tokens(run.tokens, run.tokens + count)));
+    ASSERT_EQ(run.tokens[first - 3], 0x02000001u);
+    EXPECT_EQ(run.translator.lineOfToken(first - 3), 0u);
     unsigned add = 0, mov = 0;
-    for (unsigned i = 0; i < count; ++i) {
+    for (unsigned i = first; i < count; ++i) {
         if (run.tokens[i] == 0x03000002u && add == 0)
             add = i;
         if (run.tokens[i] == 0x02000001u && mov == 0)
@@ -612,8 +702,8 @@ TEST(ArbShaderTranslator, LiteralsBeyondTheSlotsFailOnlyWhenRead) {
     std::string declarations = "TEMP r0;";
     for (int i = 0; i < 33; ++i)
         declarations += " PARAM k" + std::to_string(i) + " = " + std::to_string(i) + ";";
-    EXPECT_TRUE(translateText(declarations + " MOV r0, k31;").translated);
-    EXPECT_FALSE(translateText(declarations + " MOV r0, k32;").translated);
+    EXPECT_TRUE(translateText(declarations + " MOV r0, k31; MOV result.color, r0;").translated);
+    EXPECT_FALSE(translateText(declarations + " MOV r0, k32; MOV result.color, r0;").translated);
 }
 
 TEST(ArbShaderTranslator, UnitsBeyondTheProfileAreRefusedByName) {

@@ -135,36 +135,45 @@ struct Equivalent {
 };
 
 // Each program beside the ps_2_0 assembly the translation must equal. r n is the result
-// temporary for n TEMPs, r n+1 and up the scratch temporaries.
+// temporary for n TEMPs, r n+1 and up the scratch temporaries; components read before anything
+// writes them are set to 0 from the x of the helper constant first.
 const Equivalent kEquivalents[] = {
-    {"", "ps_2_0\nmov oC0, r0\n"},
+    {"", "ps_2_0\ndef c0, 0, 1, 128, -128\nmov r0, c0.x\nmov oC0, r0\n"},
     {"TEMP a, b; MOV result.color, fragment.color;", "ps_2_0\ndcl v0\nmov r2, v0\nmov oC0, r2\n"},
     {"TEMP r0; TEX r0, fragment.texcoord[1], texture[3], CUBE; MOV result.color, r0;",
      "ps_2_0\ndcl_cube s3\ndcl t1\ntexld r0, t1, s3\nmov r1, r0\nmov oC0, r1\n"},
     {"TEMP r0; TXP r0, fragment.texcoord[0], texture[0], 2D;"
      "TXB r0, fragment.texcoord[0], texture[1], 3D;",
-     "ps_2_0\ndcl_2d s0\ndcl_volume s1\ndcl t0\ntexldp r0, t0, s0\ntexldb r0, t0, s1\n"
-     "mov oC0, r1\n"},
+     "ps_2_0\ndcl_2d s0\ndcl_volume s1\ndcl t0\ndef c0, 0, 1, 128, -128\nmov r1, c0.x\n"
+     "texldp r0, t0, s0\ntexldb r0, t0, s1\nmov oC0, r1\n"},
     {"PARAM k = {1, 2, 0.5, -4}; TEMP r0; MUL_SAT r0.xyw, -k.wzyx, fragment.color.secondary.x;",
-     "ps_2_0\ndcl v1\ndef c0, 1, 2, 0.5, -4\nmul_sat r0.xyw, -c0.wzyx, v1.x\nmov oC0, r1\n"},
+     "ps_2_0\ndcl v1\ndef c0, 1, 2, 0.5, -4\ndef c1, 0, 1, 128, -128\nmov r1, c1.x\n"
+     "mul_sat r0.xyw, -c0.wzyx, v1.x\nmov oC0, r1\n"},
     {"PARAM p = 1; PARAM q = 2; TEMP r0; MAD r0, p, q, program.local[5];",
-     "ps_2_0\ndef c0, 1, 1, 1, 1\ndef c1, 2, 2, 2, 2\nmov r2, c0\nmov r3, c1\n"
+     "ps_2_0\ndef c0, 1, 1, 1, 1\ndef c1, 2, 2, 2, 2\ndef c2, 0, 1, 128, -128\nmov r1, c2.x\n"
+     "mov r2, c0\nmov r3, c1\n"
      "mad r0, r2, r3, c5\nmov oC0, r1\n"},
     {"PARAM e[2] = {program.env[0..1]}; TEMP r0; MUL result.color.xy, e, program.local[1];",
-     "ps_2_0\nmov r2, c1\nmul r1.xy, c2, r2\nmov oC0, r1\n"},
+     "ps_2_0\ndef c0, 0, 1, 128, -128\nmov r1.zw, c0.x\nmov r2, c1\nmul r1.xy, c2, r2\n"
+     "mov oC0, r1\n"},
     {"TEMP r0; ADD r0, fragment.texcoord[0], fragment.texcoord[1];",
-     "ps_2_0\ndcl t0\ndcl t1\nmov r2, t1\nadd r0, t0, r2\nmov oC0, r1\n"},
+     "ps_2_0\ndcl t0\ndcl t1\ndef c0, 0, 1, 128, -128\nmov r1, c0.x\nmov r2, t1\n"
+     "add r0, t0, r2\nmov oC0, r1\n"},
     {"TEMP r0, r1; CMP result.color, r0, r1, -r0.y;",
-     "ps_2_0\ncmp r2, r0, -r0.y, r1\nmov oC0, r2\n"},
+     "ps_2_0\ndef c0, 0, 1, 128, -128\nmov r0, c0.x\nmov r1, c0.x\ncmp r2, r0, -r0.y, r1\n"
+     "mov oC0, r2\n"},
     {"TEMP r0, r1; XPD r0.xyz, r1, r0;",
-     "ps_2_0\ncrs r3.xyz, r1, r0\nmov r0.xyz, r3\nmov oC0, r2\n"},
+     "ps_2_0\ndef c0, 0, 1, 128, -128\nmov r0.xyz, c0.x\nmov r1.xyz, c0.x\nmov r2, c0.x\n"
+     "crs r3.xyz, r1, r0\nmov r0.xyz, r3\nmov oC0, r2\n"},
     {"TEMP r0, r1; FLR r0, r1; POW r1.x, r0.x, r1.y;",
-     "ps_2_0\nfrc r3, r1\nsub r0, r1, r3\nlog r3.w, r0.x\nmul r3.w, r3, r1.y\n"
+     "ps_2_0\ndef c0, 0, 1, 128, -128\nmov r1, c0.x\nmov r2, c0.x\n"
+     "frc r3, r1\nsub r0, r1, r3\nlog r3.w, r0.x\nmul r3.w, r3, r1.y\n"
      "exp r1.x, r3.w\nmov oC0, r2\n"},
     {"TEMP r0; KIL r0; ABS r0, r0; RCP r0.x, r0.y; RSQ r0.y, r0.z; EX2 r0, r0.w;"
      "LG2 r0, r0.x; FRC r0, r0; MIN r0, r0, r0; MAX r0, r0, r0; SUB r0, r0, r0;"
      "DP3 r0, r0, r0; DP4 r0, r0, r0; LRP r0, r0, r0, r0; MOV result.color[1], r0;",
-     "ps_2_0\ntexkill r0\nabs r0, r0\nrcp r0.x, r0.y\nrsq r0.y, r0.z\nexp r0, r0.w\n"
+     "ps_2_0\ndef c0, 0, 1, 128, -128\nmov r0, c0.x\nmov r1, c0.x\ntexkill r0\nabs r0, r0\nrcp "
+     "r0.x, r0.y\nrsq r0.y, r0.z\nexp r0, r0.w\n"
      "log r0, r0.x\nfrc r0, r0\nmin r0, r0, r0\nmax r0, r0, r0\nsub r0, r0, r0\n"
      "dp3 r0, r0, r0\ndp4 r0, r0, r0\nlrp r0, r0, r0, r0\nmov oC1, r0\nmov oC0, r1\n"},
 };

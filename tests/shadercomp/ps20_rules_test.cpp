@@ -55,11 +55,35 @@ uint32_t cs(uint32_t n, uint32_t swizzle = kIdentitySwizzle) {
 const uint32_t t0 = source(kTexture, 0), t1 = source(kTexture, 1), s0 = source(kSampler, 0);
 const uint32_t kTexld = instruction(kTexLd, 3);
 
+// mov r n, c0: a temporary that later instructions may read.
+Tokens write(uint32_t n) {
+    return {instruction(kMov, 2), destination(kTemp, n), cs(0)};
+}
+
+Tokens join(std::initializer_list<Tokens> parts) {
+    Tokens all;
+    for (const Tokens& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
 struct Case {
     const char* what;
     Tokens body;
     Ps20Rule rule;
 };
+
+// Each body, inside shader(), breaks the case's rule first, or none.
+template <size_t n>
+void expectRules(const Case (&cases)[n]) {
+    for (const Case& c : cases) {
+        Tokens tokens = shader(c.body);
+        Ps20Check check;
+        int result = checkPs20Tokens(tokens.data(), unsigned(tokens.size()), &check);
+        EXPECT_EQ(check.rule, c.rule) << c.what << ": " << check.message;
+        EXPECT_EQ(result, c.rule == kPs20RuleNone ? 0 : 1) << c.what;
+        EXPECT_EQ(check.message[0] == '\0', c.rule == kPs20RuleNone) << c.what;
+    }
+}
 
 TEST(Ps20Rules, EachRuleOnAStreamThatBreaksOnlyIt) {
     const Case cases[] = {
@@ -93,7 +117,7 @@ TEST(Ps20Rules, EachRuleOnAStreamThatBreaksOnlyIt) {
          {instruction(kCrs, 3), destination(kTemp, 0, 7), rs(0), rs(1)},
          kPs20RuleCrs},
         {"crs accepted",
-         {instruction(kCrs, 3), destination(kTemp, 0, 7), rs(1), rs(2)},
+         join({write(1), write(2), {instruction(kCrs, 3), destination(kTemp, 0, 7), rs(1), rs(2)}}),
          kPs20RuleNone},
         {"sincos .xyz",
          {instruction(kSinCos, 4), destination(kTemp, 0, 7), rs(1, 0), cs(0), cs(0)},
@@ -129,23 +153,76 @@ TEST(Ps20Rules, EachRuleOnAStreamThatBreaksOnlyIt) {
         {"65 arithmetic slots", repeat({instruction(kMov, 2), r0, cs(0)}, 65),
          kPs20RuleArithmeticSlots},
         {"sincos costs 8",
-         repeat({instruction(kSinCos, 4), destination(kTemp, 0, 3), rs(1, 0), cs(0), cs(0)}, 9),
+         join({write(1),
+               repeat({instruction(kSinCos, 4), destination(kTemp, 0, 3), rs(1, 0), cs(0), cs(0)},
+                      9)}),
          kPs20RuleArithmeticSlots},
         {"32 texture slots", repeat({kTexld, r0, t0, s0}, 32), kPs20RuleNone},
         {"33 texture slots", repeat({kTexld, r0, t0, s0}, 33), kPs20RuleTextureSlots},
-        {"4 dependent reads", repeat({kTexld, r0, rs(0), s0}, 4), kPs20RuleNone},
-        {"5 dependent reads", repeat({kTexld, r0, rs(0), s0}, 5), kPs20RuleDependentReads},
+        {"4 dependent reads", join({write(0), repeat({kTexld, r0, rs(0), s0}, 4)}), kPs20RuleNone},
+        {"5 dependent reads", join({write(0), repeat({kTexld, r0, rs(0), s0}, 5)}),
+         kPs20RuleDependentReads},
         {"arithmetic between reads adds no level",
-         repeat({kTexld, r0, rs(0), s0, instruction(kMul, 3), r0, rs(0), cs(0)}, 4), kPs20RuleNone},
+         join({write(0),
+               repeat({kTexld, r0, rs(0), s0, instruction(kMul, 3), r0, rs(0), cs(0)}, 4)}),
+         kPs20RuleNone},
     };
-    for (const Case& c : cases) {
-        Tokens tokens = shader(c.body);
-        Ps20Check check;
-        int result = checkPs20Tokens(tokens.data(), unsigned(tokens.size()), &check);
-        EXPECT_EQ(check.rule, c.rule) << c.what << ": " << check.message;
-        EXPECT_EQ(result, c.rule == kPs20RuleNone ? 0 : 1) << c.what;
-        EXPECT_EQ(check.message[0] == '\0', c.rule == kPs20RuleNone) << c.what;
-    }
+    expectRules(cases);
+}
+
+// A temporary component is read only after an instruction wrote it: which components a source
+// reads follows from the instruction (lane by lane through the write mask, the product's lanes,
+// the scalar lane, the sampler's coordinates) and the source's swizzle.
+TEST(Ps20Rules, ReadsOnlyWrittenTemporaryComponents) {
+    const uint32_t oC0 = destination(kColorOut, 0);
+    const Tokens r1xy = {instruction(kMov, 2), destination(kTemp, 1, 3), cs(0)};  // mov r1.xy, c0
+    const Case cases[] = {
+        {"never written", {instruction(kMov, 2), oC0, rs(1)}, kPs20RuleUnwrittenRead},
+        {"written whole", join({write(1), {instruction(kMov, 2), oC0, rs(1)}}), kPs20RuleNone},
+        {"only .xy written, all read", join({r1xy, {instruction(kMov, 2), oC0, rs(1)}}),
+         kPs20RuleUnwrittenRead},
+        {"only .xy written, .xy read",
+         join({r1xy, {instruction(kAdd, 3), destination(kTemp, 0, 3), rs(1), cs(0)}}),
+         kPs20RuleNone},
+        {".xy written, .x read replicated", join({r1xy, {instruction(kRcp, 2), r0, rs(1, 0x00)}}),
+         kPs20RuleNone},
+        {".xy written, .w read replicated", join({r1xy, {instruction(kRcp, 2), r0, rs(1, 0xFF)}}),
+         kPs20RuleUnwrittenRead},
+        {".xy written, lane w reads .x through .wzyx",
+         join({r1xy, {instruction(kMov, 2), destination(kTemp, 0, 8), rs(1, 0x1B)}}),
+         kPs20RuleNone},
+        {".xy written, lane x reads .w through .wzyx",
+         join({r1xy, {instruction(kMov, 2), destination(kTemp, 0, 1), rs(1, 0x1B)}}),
+         kPs20RuleUnwrittenRead},
+        {"dp3 reads xyz whatever it writes",
+         join({r1xy, {instruction(kDp3, 3), destination(kTemp, 0, 1), rs(1), cs(0)}}),
+         kPs20RuleUnwrittenRead},
+        {"the instruction's own destination is read before it is written",
+         {instruction(kAdd, 3), r1, rs(1), cs(0)},
+         kPs20RuleUnwrittenRead},
+        {"texld of a 2D sampler reads .xy", join({r1xy, {kTexld, r0, rs(1), s0}}), kPs20RuleNone},
+        {"projected texld reads .w too",
+         join({r1xy, {instruction(kTexLd, 3, kTexLdProject), r0, rs(1), s0}}),
+         kPs20RuleUnwrittenRead},
+        {"texkill reads all four",
+         {instruction(kMov, 2), destination(kTemp, 1, 7), cs(0), instruction(kTexKill, 1), r1},
+         kPs20RuleUnwrittenRead},
+        {"written in two parts",
+         join({r1xy,
+               {instruction(kMov, 2), destination(kTemp, 1, 12), cs(0), instruction(kMov, 2), oC0,
+                rs(1)}}),
+         kPs20RuleNone},
+    };
+    expectRules(cases);
+    // The gathering walk finds every such read and the components each temporary lacks.
+    Tokens tokens =
+        shader({instruction(kMov, 2), destination(kTemp, 1, 3), cs(0), instruction(kAdd, 3), r0,
+                rs(1), rs(2, 0x00), instruction(kMov, 2), oC0, rs(0)});
+    uint32_t unwritten[kPs20Temporaries];
+    EXPECT_EQ(findPs20UnwrittenReads(tokens.data(), unsigned(tokens.size()), unwritten), 2u);
+    EXPECT_EQ(unwritten[0], 0u);
+    EXPECT_EQ(unwritten[1], 0xCu);
+    EXPECT_EQ(unwritten[2], 0x1u);
 }
 
 TEST(Ps20Rules, StreamsOfABrokenForm) {
