@@ -67,16 +67,11 @@ ScreenRect placeControlsWindow(ScreenRect outer, int screenWidth) {
 
 CControl::CControl(CStatement* statement, CInterpreter* owner, int index, bool fullWidth)
     : statement(statement), owner(owner), label(GetParamText(statement, 0)), y(rowTop(index)) {
+    // The owner grows the window to hold its new rows and redraws it, once for a batch of rows.
     void* window = owner->ControlsWindow();
-    ScreenRect rect;
-    if (calls().GetWindowRect(window, rect)) {
-        rect.bottom += kRowSpacing;
-        calls().MoveWindow(window, rect);
-    }
     labelWindow = calls().CreateChild(ControlsSystem::kLabel, label.c_str(), x, y,
                                       fullWidth ? kControlsWidth : kLabelWidth, kRowHeight, window);
     calls().SetFont(labelWindow, owner->LabelFont());
-    calls().RedrawWithChildren(window);
 }
 
 CControl::~CControl() {

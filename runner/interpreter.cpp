@@ -28,6 +28,13 @@ CStatement* elseBody(CStatement* statement) {
     return next && next->id == CMD_ELSE ? next->body : nullptr;
 }
 
+// The statements that a batch of Controls window rows may hold: the commands that add a row, and
+// assignments, which a loop that adds rows often makes on the way (the row's variable, say).
+bool continuesControlRows(int id) {
+    return id == CMD_CONTROLSTATIC || id == CMD_CONTROLSLIDER || id == CMD_CONTROLCOLOR ||
+           id == CMD_ASSIGN;
+}
+
 }  // namespace
 
 CInterpreter::CInterpreter(CParser* parser)
@@ -75,6 +82,7 @@ void CInterpreter::Run() {
         CStatement* function = functions.data[i];
         if (equalsIgnoringCase(GetParamText(function, 0), "main")) {
             ExecuteBlock(function->body);
+            FitControlsWindow();
             return;
         }
     }
@@ -105,6 +113,8 @@ int CInterpreter::ExecuteBlock(CStatement* first) {
     ++blockDepth;
     const bool own = OwnOperations();
     for (CStatement* statement = first; statement;) {
+        if (controlsToFit && !continuesControlRows(statement->id))
+            FitControlsWindow();
         PumpMessages();
         // An assignment as ExecuteStatement runs it, without the dispatch on the command.
         if (own && statement->id == CMD_ASSIGN && !Stopping()) {

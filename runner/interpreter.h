@@ -92,6 +92,12 @@ public:
     // The Controls window beside the renderer's, with its two fonts; and its removal.
     void CreateControlsWindow();
     void DestroyControlsWindow();
+    // Grows the Controls window to hold every row added since it last fitted them, and redraws
+    // it with its children, once for the whole batch: growing and redrawing a window costs time
+    // in its number of children, so doing it for every new row made a run of n rows cost n
+    // squared. The interpreter calls it before the first statement that neither adds a row nor
+    // assigns, so a script's loop of CONTROL* commands grows the window once, when it is done.
+    void FitControlsWindow();
     // The Controls window's procedure offers the rows' messages here: true when a row (the first
     // in list order that takes it) handled the message, result is then its answer.
     bool OfferControlMessage(void* window, unsigned message, uintptr_t wParam, intptr_t lParam,
@@ -154,6 +160,8 @@ private:
 
     int quit = 0;
     void* controlsWindow = nullptr;
+    int controlsFrameHeight = 0;  // outer height of the Controls window with no rows
+    bool controlsToFit = false;   // rows were added that the window does not yet hold
     void* labelFont = nullptr;
     void* valueFont = nullptr;
     GrowArray<CControl*> controls;

@@ -60,6 +60,21 @@ void CInterpreter::ControlColor(CStatement* statement) {
 void CInterpreter::AddControl(CControl* control) {
     if (controls.Append(control) != 0)
         delete control;
+    else
+        controlsToFit = true;
+}
+
+void CInterpreter::FitControlsWindow() {
+    if (!controlsToFit)
+        return;
+    controlsToFit = false;
+    ScreenRect rect;
+    if (!controlsCalls->GetWindowRect(controlsWindow, rect))
+        return;
+    // The window with no rows, and a row's spacing for each row.
+    rect.bottom = rect.top + controlsFrameHeight + kRowSpacing * ControlCount();
+    controlsCalls->MoveWindow(controlsWindow, rect);
+    controlsCalls->RedrawWithChildren(controlsWindow);
 }
 
 void CInterpreter::ClearControls(CStatement*) {
@@ -90,6 +105,7 @@ void CInterpreter::CreateControlsWindow() {
     client.bottom = 1;
     const ScreenRect outer = placeControlsWindow(calls.FrameForClient(client), calls.ScreenWidth());
     controlsWindow = calls.CreateControlsWindow(outer, rendererWindow, this);
+    controlsFrameHeight = outer.bottom - outer.top;
     // A window that went with its owner leaves its fonts for the next one.
     if (!labelFont)
         labelFont = calls.CreateFont(kLabelFontHeight, kNormalWeight, "Tahoma");
@@ -100,6 +116,7 @@ void CInterpreter::CreateControlsWindow() {
 void CInterpreter::DestroyControlsWindow() {
     void* window = controlsWindow;
     controlsWindow = nullptr;
+    controlsToFit = false;
     controlsCalls->DestroyWindow(window);
     controlsCalls->DeleteObject(labelFont);
     controlsCalls->DeleteObject(valueFont);
@@ -111,6 +128,7 @@ void CInterpreter::ControlsWindowDestroyed(void* window) {
     if (!window || window != controlsWindow)
         return;
     controlsWindow = nullptr;
+    controlsToFit = false;
     for (unsigned i = 0; i < controls.count; ++i) controls.data[i]->ForgetWindows();
 }
 

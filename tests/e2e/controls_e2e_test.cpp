@@ -29,23 +29,37 @@ FUNCTION("main") {
 }
 )";
 
-class ControlsE2E : public ::testing::TestWithParam<const char*> {};
+class ControlsE2E : public ::testing::TestWithParam<const char*> {
+protected:
+    struct DrivenRun {
+        e2e::VantorRun run;
+        std::string report;  // what drive_controls saw
+    };
+    // Runs the script on the renderer of the test's parameter while drive_controls works its
+    // Controls window with the actions; both must end well.
+    DrivenRun runDriven(const char* script, std::vector<std::string> actions) {
+        TempFolder folder;
+        folder.write("controls.vnt", script);
+        std::vector<std::string> arguments;
+        if (GetParam()[0] != '\0')
+            arguments = {"-R", GetParam()};
+        actions.insert(actions.begin(), e2e::windowsPath(folder.file("report.txt")));
+        e2e::BackgroundProgram driver(e2e::helperExe("drive_controls"), actions, 60);
+        DrivenRun result{e2e::runVantor(folder, "controls.vnt", arguments, 90), ""};
+        const int driven = driver.wait();
+        if (folder.exists("report.txt"))
+            result.report = folder.read("report.txt");
+        EXPECT_EQ(driven, 0) << result.report;
+        EXPECT_EQ(result.run.exitCode, 0) << result.run.standardError;
+        return result;
+    }
+};
 
 TEST_P(ControlsE2E, MovedSliderAndPickedColourReachTheScriptWhichEndsByItself) {
-    TempFolder folder;
-    folder.write("controls.vnt", kScript);
-    std::vector<std::string> arguments;
-    if (GetParam()[0] != '\0')
-        arguments = {"-R", GetParam()};
-    e2e::BackgroundProgram driver(e2e::helperExe("drive_controls"),
-                                  {e2e::windowsPath(folder.file("report.txt")), "describe", "close",
-                                   "slider:0:500", "color:0:10:20:30"},
-                                  60);
-    const e2e::VantorRun run = e2e::runVantor(folder, "controls.vnt", arguments, 90);
-    const int driven = driver.wait();
-    const std::string report = folder.exists("report.txt") ? folder.read("report.txt") : "";
-    EXPECT_EQ(driven, 0) << report;
-    EXPECT_EQ(run.exitCode, 0) << run.standardError;
+    const DrivenRun driven =
+        runDriven(kScript, {"describe", "close", "slider:0:500", "color:0:10:20:30"});
+    const std::string& report = driven.report;
+    const e2e::VantorRun& run = driven.run;
 
     // The window: 320 wide, one pixel and a row of 21 for each of the three rows.
     EXPECT_NE(report.find("window Controls client 320x64 owner "), std::string::npos) << report;
@@ -67,6 +81,38 @@ TEST_P(ControlsE2E, MovedSliderAndPickedColourReachTheScriptWhichEndsByItself) {
     EXPECT_NE(log.find("start 2.500000 1.000000 0.500000 0.000000\n"), std::string::npos) << log;
     EXPECT_NE(log.find("speed 5.000000\n"), std::string::npos) << log;
     EXPECT_NE(log.find("tint 0.039216 0.078431 0.117647\n"), std::string::npos) << log;
+}
+
+// Many rows: the last slider is there, 2000 rows down, and moving it reaches the script, which then
+// ends by itself within the same bounds as the small window. (The driver finds the trackbar from
+// the window list alone: reading the texts of 6000 children would wait on vantor's message pump,
+// one message a statement. Wine holds a window's height below 32768, so the window's own size
+// is not checked here; the native tests check it.)
+const char kManyRowsScript[] = R"(FLOAT v[2000]; INT i;
+FUNCTION("main") {
+  WINDOW(200, 150);
+  FOR(i = 0; i < 2000; i = i + 1) { v[i] = 2.5; CONTROLSLIDER("s" + str(i), v[i], 0, 10); }
+  LOG("rows added\n");
+  FOR(i = 0; i < 3000; i = i + 1) {
+    GETCONTROLS();
+    IF(v[1999] != 2.5) { BREAK(1); }
+    SLEEP(10);
+  }
+  LOG("last " + str(v[1999]) + "\n");
+  CLOSE();
+}
+)";
+
+TEST_P(ControlsE2E, TwoThousandSliderRowsAllShowAndTheScriptEndsByItself) {
+    const DrivenRun driven = runDriven(kManyRowsScript, {"slider:1999:500"});
+    const std::string& report = driven.report;
+    const e2e::VantorRun& run = driven.run;
+
+    EXPECT_NE(report.find("slider 1999: position 500\n"), std::string::npos) << report;
+
+    const std::string log = e2e::logLines(run.log);
+    EXPECT_NE(log.find("rows added\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("last 5.000000\n"), std::string::npos) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(BothRenderers, ControlsE2E, ::testing::Values("", "DX9"));

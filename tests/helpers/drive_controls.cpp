@@ -66,6 +66,15 @@ std::vector<Child> childrenOf(HWND parent) {
     return children;
 }
 
+// The number of children, without reading each one: cheap enough to ask again and again while a
+// script adds thousands of rows.
+size_t countChildren(HWND parent) {
+    size_t count = 0;
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        ++count;
+    return count;
+}
+
 bool isSwatch(const Child& child) {
     return child.className == "Static" || child.className == "STATIC"
                ? (child.style & SS_NOTIFY) != 0
@@ -283,7 +292,7 @@ int main(int argc, char** argv) {
     // The script adds its rows right after the window: wait until they stop coming.
     size_t rows = 0;
     for (int stable = 0; stable < 10; Sleep(20)) {
-        const size_t now = childrenOf(controls).size();
+        const size_t now = countChildren(controls);
         stable = now == rows ? stable + 1 : 0;
         rows = now;
     }

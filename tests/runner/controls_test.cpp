@@ -339,6 +339,36 @@ FUNCTION("main") {
     EXPECT_EQ(only(ControlsSystem::kValueBox)->font, valueFont);
 }
 
+// Growing and redrawing a window costs time in its number of children: a batch of rows grows the
+// window once, before the next statement that adds none, and to the same size as row by row.
+TEST_F(ControlsTest, ALoopOfRowsGrowsAndRedrawsTheWindowOnceToHoldThemAll) {
+    int movesAtPresent = -1;
+    int redrawsAtPresent = -1;
+    int heightAtPresent = -1;
+    user = [&] {
+        movesAtPresent = controls.moves;
+        redrawsAtPresent = controls.redraws;
+        heightAtPresent =
+            controls.controlsWindow()->rect.bottom - controls.controlsWindow()->rect.top;
+    };
+    runWithControls(R"(FLOAT v; INT i;
+FUNCTION("main") {
+  FOR(i = 0; i < 1000; i = i + 1) { v = i; CONTROLSLIDER("s", v, 0, 1); CONTROLCOLOR("c", v, v, v); }
+  PRESENT();
+  FOR(i = 0; i < 3; i = i + 1) { CONTROLSTATIC("t"); LOG("row\n"); }
+})");
+    const int frame = FakeControlsSystem::kFrameTop + FakeControlsSystem::kFrameSide;
+    EXPECT_EQ(movesAtPresent, 1);
+    EXPECT_EQ(redrawsAtPresent, 1);
+    EXPECT_EQ(heightAtPresent, frame + 1 + 2000 * 21);
+    // A row followed by another statement is a batch of its own.
+    EXPECT_EQ(controls.moves, 4);
+    ASSERT_EQ(interpreter->ControlCount(), 2003);
+    EXPECT_EQ(interpreter->Control(2002)->Y(), 2002 * 21 + 1);
+    EXPECT_EQ(controls.controlsWindow()->rect.bottom - controls.controlsWindow()->rect.top,
+              frame + 1 + 2003 * 21);
+}
+
 TEST_F(ControlsTest, WithoutARendererWindowTheWindowStartsAtTheRenderersWidthOnTheScreen) {
     load(R"(FUNCTION("main") { CONTROLSTATIC("x"); })");
     interpreter->SetControlsSystem(&controls);
@@ -370,6 +400,7 @@ FUNCTION("main") {
     CStatement again(CMD_CONTROLSTATIC);
     again.AppendParam(new CParam("only row"));
     interpreter->ControlStatic(&again);
+    interpreter->FitControlsWindow();  // as before the script's next statement
     EXPECT_EQ(controls.controlsWindowsMade, 2);
     ASSERT_EQ(interpreter->ControlCount(), 1);
     EXPECT_EQ(interpreter->Control(0)->Y(), 1);

@@ -78,8 +78,10 @@ public:
         return true;
     }
     void MoveWindow(void* handle, const ScreenRect& rect) override {
-        if (FakeWindow* window = live(handle))
+        if (FakeWindow* window = live(handle)) {
             window->rect = rect;
+            ++moves;
+        }
     }
     void DestroyWindow(void* handle) override {
         if (!handle)
@@ -98,7 +100,10 @@ public:
         if (window->kind == kValueBox && window->parent && window->parent->alive)
             notify(window, 0x0200);  // EN_KILLFOCUS
     }
-    void RedrawWithChildren(void*) override {}
+    void RedrawWithChildren(void* handle) override {
+        if (live(handle))
+            ++redraws;
+    }
     void RepaintNow(void* handle) override {
         if (live(handle))
             ++repaints;
@@ -233,6 +238,8 @@ public:
     void* dialogOwner = nullptr;
     ColorBytes dialogStart;
     int repaints = 0;
+    int moves = 0;    // of a live window
+    int redraws = 0;  // RedrawWithChildren of a live window
     int staleDestroys = 0;
     int staleDeletes = 0;
     int controlsWindowsMade = 0;
