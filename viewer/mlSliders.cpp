@@ -89,6 +89,29 @@ void writeCircle(std::ostream& out, const FormalEntry& entry, const FormalAnimat
         out << "\t" << entry.variable << suffixes[i] << " = fPt[" << i << "];\n";
 }
 
+// An oscillating formal runs from `from` to `to` and back once per period of ml_nTime, on a
+// cosine so that it slows at both ends instead of jumping. It reads the time rather than
+// stepping its own value, so a slider pass or a skipped frame cannot make it drift. A period of
+// 0 would divide by zero in the script: such a formal stands at `from`.
+void writeOscillate(std::ostream& out, const FormalEntry& entry,
+                    const FormalAnimation& animation) {
+    const char* const* suffixes = ComponentSuffixes(entry);
+    const int components = isScalar(entry) ? 1 : 3;
+    const bool moves = animation.period != 0 && std::isfinite(animation.period);
+    if (moves) {
+        out << "\tfAngle = 6.283185*ml_nTime/" << shortFloatText(animation.period) << ";\n";
+        out << "\tfCos = cos(fAngle);\n";
+    }
+    for (int i = 0; i < components; ++i) {
+        const std::string variable = entry.variable + (isScalar(entry) ? "" : suffixes[i]);
+        out << "\t" << variable << " = " << FloatText(animation.from[i]);
+        if (moves)
+            out << " + (" << FloatText(animation.to[i] - animation.from[i])
+                << ") * (0.5 - 0.5 * fCos)";
+        out << ";\n";
+    }
+}
+
 void writeAnimation(std::ostream& out, const FormalEntry& entry,
                     const std::vector<RangeEntry>& ranges) {
     FormalAnimation animation;
@@ -98,7 +121,8 @@ void writeAnimation(std::ostream& out, const FormalEntry& entry,
         writeLinear(out, entry, animation);
     else if (animation.kind == ANIMATE_CIRCLE && !isScalar(entry))
         writeCircle(out, entry, animation);
-    // An oscillating formal is animated, so it has no control, but no statement moves it.
+    else if (animation.kind == ANIMATE_OSCILLATE)
+        writeOscillate(out, entry, animation);
 }
 
 void writeControl(std::ostream& out, const FormalEntry& entry, const std::string& label, float low,

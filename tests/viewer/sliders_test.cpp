@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/runner/script_run.h"
 #include "tests/viewer/script_check.h"
 #include "viewer/mlScene.h"
 
@@ -239,12 +240,71 @@ TEST_F(SlidersTest, ACircleAboutTheDefaultVectorStillWritesFiniteNumbers) {
     }
 }
 
-TEST_F(SlidersTest, OscillationGetsNeitherControlNorStatement) {
-    RangeEntry range = linear("Ks", 0, 1, 1);
+RangeEntry oscillate(const std::string& name, float from, float to, float period) {
+    RangeEntry range = linear(name, from, to, period);
     range.animation.kind = ANIMATE_OSCILLATE;
-    std::string text = controls({formal("Ks", 0)}, {range});
-    EXPECT_EQ(text.find("ControlSlider"), std::string::npos) << text;
-    EXPECT_EQ(animateBody(text), "");
+    return range;
+}
+
+TEST_F(SlidersTest, OscillationReadsTheTimeAndHasNoControl) {
+    struct Case {
+        FormalEntry formal;
+        RangeEntry range;
+        const char* body;
+    };
+    const Case cases[] = {
+        {formal("Ks", 0), oscillate("Ks", 0.25f, 1, 8),
+         "\tfAngle = 6.283185*ml_nTime/8;\n"
+         "\tfCos = cos(fAngle);\n"
+         "\ts_m_Ks = 0.250000 + (0.750000) * (0.5 - 0.5 * fCos);\n"},
+        {formal("dir", -1), oscillate("dir", 1, 0, 2.5f),
+         "\tfAngle = 6.283185*ml_nTime/2.5;\n"
+         "\tfCos = cos(fAngle);\n"
+         "\ts_m_dir_X = 1.000000 + (-1.000000) * (0.5 - 0.5 * fCos);\n"
+         "\ts_m_dir_Y = 2.000000 + (-1.000000) * (0.5 - 0.5 * fCos);\n"
+         "\ts_m_dir_Z = 3.000000 + (-1.000000) * (0.5 - 0.5 * fCos);\n"},
+        {formal("baseColor", -1), oscillate("baseColor", 0, 1, 4),
+         "\tfAngle = 6.283185*ml_nTime/4;\n"
+         "\tfCos = cos(fAngle);\n"
+         "\ts_m_baseColor_R = 0.000000 + (1.000000) * (0.5 - 0.5 * fCos);\n"
+         "\ts_m_baseColor_G = 1.000000 + (1.000000) * (0.5 - 0.5 * fCos);\n"
+         "\ts_m_baseColor_B = 2.000000 + (1.000000) * (0.5 - 0.5 * fCos);\n"},
+        // A period of 0 would divide by zero in the script: the formal stands at its start.
+        {formal("Ks", 0), oscillate("Ks", 0.5f, 1, 0), "\ts_m_Ks = 0.500000;\n"},
+    };
+    for (const Case& c : cases) {
+        std::string text = controls({c.formal}, {c.range});
+        EXPECT_EQ(animateBody(text), c.body) << c.formal.name;
+        EXPECT_EQ(text.find("ControlSlider"), std::string::npos) << "animated, so no control";
+        EXPECT_EQ(text.find("ControlColor"), std::string::npos) << "animated, so no control";
+    }
+}
+
+// The runner itself runs the written statements: at the start of the period the formal stands
+// at `from`, half a period later at `to`, and after a whole period at `from` again.
+class OscillationRunTest : public ScriptRunTest {};
+
+TEST_F(OscillationRunTest, TheRunnerMovesTheValueThereAndBackOncePerPeriod) {
+    std::ostringstream generated;
+    WriteSliderControls(generated, "m", {formal("dir", -1)}, {oscillate("dir", -1, 1, 8)}, "",
+                        GLSL);
+    const std::string script = "INT ml_nTime;\n" + declarations({formal("dir", -1)}) +
+                               generated.str() +
+                               "FUNCTION(\"main\") {\n"
+                               "    FOR(ml_nTime = 0; ml_nTime <= 8; ml_nTime = ml_nTime + 2) {\n"
+                               "        CALL(\"ml_SlidersAnimate_m\");\n"
+                               "        LOG(str(s_m_dir_X) + \" \" + str(s_m_dir_Z) + \"\\n\");\n"
+                               "    }\n"
+                               "}\n";
+    std::istringstream lines(run(script.c_str()));
+    // X runs from -1 to 1, Z (from and to one more per component in the fixture) from 1 to 3.
+    const float expected[][2] = {{-1, 1}, {0, 2}, {1, 3}, {0, 2}, {-1, 1}};
+    for (const auto& want : expected) {
+        float x = 0, z = 0;
+        ASSERT_TRUE(lines >> x >> z) << readLog();
+        EXPECT_NEAR(x, want[0], 1e-3f) << readLog();
+        EXPECT_NEAR(z, want[1], 1e-3f) << readLog();
+    }
 }
 
 TEST_F(SlidersTest, AQuoteInALabelIsEscaped) {
