@@ -1,6 +1,7 @@
 #include "viewer/mlSceneWriters.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -64,7 +65,30 @@ bool IsImagerMaterial(const std::string& material) {
     return material.compare(0, 6, "imager") == 0;
 }
 
+namespace {
+
+// Windows opens a device, not a file, for these names whatever their extension, so a material
+// called "con" would send its effect file to the console and nothing would reach the disk.
+bool IsDeviceName(const std::string& path) {
+    const size_t slash = path.find_last_of("\\/");
+    std::string stem = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    stem = stem.substr(0, stem.find('.'));
+    for (char& c : stem) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    static const char* const kDevices[] = {"con", "prn", "aux", "nul"};
+    for (const char* device : kDevices)
+        if (stem == device)
+            return true;
+    return stem.size() == 4 && (stem.compare(0, 3, "com") == 0 || stem.compare(0, 3, "lpt") == 0) &&
+           stem[3] >= '1' && stem[3] <= '9';
+}
+
+}  // namespace
+
 bool WriteTextFile(const std::string& text, const std::string& path, std::ostream& messages) {
+    if (IsDeviceName(path)) {
+        messages << "Could not open output file " << path << ": the name is a device on Windows\n";
+        return false;
+    }
     std::ofstream file(path);
     if (!file) {
         messages << "Could not open output file " << path << "\n";

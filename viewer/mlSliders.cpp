@@ -93,8 +93,7 @@ void writeCircle(std::ostream& out, const FormalEntry& entry, const FormalAnimat
 // cosine so that it slows at both ends instead of jumping. It reads the time rather than
 // stepping its own value, so a slider pass or a skipped frame cannot make it drift. A period of
 // 0 would divide by zero in the script: such a formal stands at `from`.
-void writeOscillate(std::ostream& out, const FormalEntry& entry,
-                    const FormalAnimation& animation) {
+void writeOscillate(std::ostream& out, const FormalEntry& entry, const FormalAnimation& animation) {
     const char* const* suffixes = ComponentSuffixes(entry);
     const int components = isScalar(entry) ? 1 : 3;
     const bool moves = animation.period != 0 && std::isfinite(animation.period);

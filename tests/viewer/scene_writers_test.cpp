@@ -461,6 +461,27 @@ TEST(SceneWriters, WritersPutTheirFilesIntoTheFolderAndReportThoseThatCannotBeOp
     EXPECT_EQ(messages.str(), "Could not open output file " + path + "missing/Time.vnti\n");
 }
 
+TEST(SceneWriters, ANameThatWindowsOpensAsADeviceIsNotWritten) {
+    // The effect file of a material called "con" is fx\con.fx, which Windows sends to the
+    // console: nothing would reach the disk. Only the part before the first dot counts.
+    TempFolder folder;
+    const std::string path = folder.path() + "/";
+    for (const char* name :
+         {"con.fx", "CON.fx", "nul", "Aux.fx", "prn.a.b", "com1.fx", "LPT9.fx"}) {
+        std::ostringstream messages;
+        EXPECT_FALSE(WriteTextFile("text", path + name, messages)) << name;
+        EXPECT_EQ(messages.str(), "Could not open output file " + path + name +
+                                      ": the name is a device on Windows\n");
+        EXPECT_FALSE(folder.exists(name)) << name;
+    }
+    for (const char* name : {"cone.fx", "con_Material.vnti", "com0.fx", "com10.fx", "xcon.fx"}) {
+        std::ostringstream messages;
+        EXPECT_TRUE(WriteTextFile("text", path + name, messages)) << name;
+        EXPECT_EQ(messages.str(), "");
+        EXPECT_EQ(folder.read(name), "text") << name;
+    }
+}
+
 TEST(SceneWriters, TargetsAndTheirProgramExtensions) {
     const struct {
         int index;
