@@ -65,7 +65,8 @@ TEST_F(GlPartialLibraryTest, EachMissingNameIsReportedOnceAndLoadingGoesOn) {
     EXPECT_EQ(asGenericFunction(gl.ChoosePixelFormat), asGenericFunction(&::ChoosePixelFormat));
 
     gl.glClear(GL_COLOR_BUFFER_BIT);
-    auto clearCalls = reinterpret_cast<int (*)()>(GetProcAddress(library, "partialGlClearCalls"));
+    auto clearCalls = fromGenericFunction<int (*)()>(
+        asGenericFunction(GetProcAddress(library, "partialGlClearCalls")));
     ASSERT_NE(clearCalls, nullptr);
     EXPECT_EQ(clearCalls(), 1);
     // A missing one reaches the stub.
