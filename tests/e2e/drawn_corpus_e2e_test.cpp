@@ -20,13 +20,12 @@
 #include <vector>
 
 #include "foundation/picture.h"
+#include "tests/e2e/compile_for_run.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/melund/melund_cases.h"
 #include "tests/melund/shading_vectors.h"
 #include "tests/support/picture_agreement.h"
 #include "tests/support/temp_folder.h"
-#include "viewer/mlCompile.h"
-#include "viewer/mlScene.h"
 #include "viewer/mlSceneWriters.h"
 
 namespace {
@@ -430,19 +429,9 @@ std::unique_ptr<TgaPicture> drawAndProbe(const DrawnCase& drawn, const Renderer&
     list.vntPath = folder.path() + "/scripts/";
     list.language = drawn.language;
     list.entries = {{ENTRY_PROGRAM, "Drawn"}, {ENTRY_SCENE, "drawn.scn"}};
-    if (!CreateCompiler()) {
-        ADD_FAILURE() << "no compiler";
-        return nullptr;
-    }
-    Scene scene;
-    CompileChoices choices;
-    choices.targetIndex = renderer.targetIndex;
-    std::string log;
-    std::ostringstream messages;
-    const bool compiled = CompileProgram(list, scene, choices, "Drawn", log, messages);
-    DeleteCompiler();
-    if (!compiled) {
-        ADD_FAILURE() << log << messages.str();
+    const std::string failed = compileForRun(list, "Drawn", renderer.targetIndex);
+    if (!failed.empty()) {
+        ADD_FAILURE() << failed;
         return nullptr;
     }
 

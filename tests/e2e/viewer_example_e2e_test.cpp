@@ -1,8 +1,9 @@
 // The example of examples/viewer worked as a user would: the viewer opens on one of its program
 // lists (one per shading language) from the example's folder (as tools/view.sh starts it),
 // "Compile && Run" is pressed from outside for each target, and the vantor.exe beside the viewer
-// runs the top-level script to its end and leaves a frame that shows the object once per
-// material, drawn by the compiled programs; the frames of the two targets agree.
+// runs the top-level script: its first frame shows the object once per material, drawn by the
+// compiled programs, the frames of the two targets agree, and the window stays open until it is
+// closed, when vantor ends well.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -22,9 +23,8 @@ std::string viewerExe() {
     return std::string(VANTOR_WINDOWS_BUILD_DIR) + "/viewer/melundViewer.exe";
 }
 
-// The runner is started detached: the whole of its last frame shows it has got to its end,
-// which closes at once after it.
-bool waitForRunner(const TempFolder& folder, const std::string& scripts) {
+// The runner is started detached: the whole of its first frame shows it is drawing.
+bool waitForFirstFrame(const TempFolder& folder, const std::string& scripts) {
     for (int wait = 0; wait < 600; ++wait) {
         if (e2e::readFile(folder.file(scripts + "ml_Frame.tga")).size() >= 18 + 512 * 512 * 3) {
             std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -98,19 +98,37 @@ const ExampleList kHlsl = {"melundViewerList_hlsl.dat",
                            {"hlsl_tone", "hlsl_picture"},
                            {hlslTone, hlslPicture}};
 
-const std::vector<std::string> kOpenGL = {};
-const std::vector<std::string> kDirect3D = {"choose:1024:1", "choose:1028:1"};
+// The dialog's steps that choose a target, and the title of the runner's window on it.
+struct Target {
+    std::vector<std::string> steps;
+    const char* window;
+};
+
+const Target kOpenGL = {{}, "Vantor OpenGL: melundViewer example"};
+const Target kDirect3D = {{"choose:1024:1", "choose:1028:1"}, "Vantor DX9: melundViewer example"};
+
+// The runner, which nobody but its window can stop, is still there a few seconds after its first
+// frame; closing its window, as a user does, ends it with exit code 0.
+void expectWindowStaysOpenUntilClosed(const Target& target, const TempFolder& folder) {
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const e2e::ProgramRun closer = e2e::runWindowsProgram(
+        e2e::helperExe("close_window"), {target.window, "2", "exit"}, folder.path(), 60);
+    EXPECT_EQ(closer.exitCode, 0) << "the runner's window is gone, or stays after WM_CLOSE "
+                                  << closer.standardError;
+    std::string said = closer.standardOutput;
+    while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
+    EXPECT_EQ(said, "exit code 0") << closer.standardError;
+}
 
 // Compiles and runs the example for a target; the runner's last frame, or null without one.
-std::unique_ptr<TgaPicture> compileAndRun(const ExampleList& example,
-                                          const std::vector<std::string>& targetSteps) {
+std::unique_ptr<TgaPicture> compileAndRun(const ExampleList& example, const Target& target) {
     TempFolder folder;
     std::filesystem::copy(e2e::sourcePath("examples/viewer"), folder.path(),
                           std::filesystem::copy_options::recursive);
     const std::string scripts = std::string(example.scripts) + "/";
     e2e::BackgroundProgram viewer(viewerExe(), {example.list}, 120);
     std::vector<std::string> steps = {"MELUND VIEWER DEMO", "60", "select-first"};
-    steps.insert(steps.end(), targetSteps.begin(), targetSteps.end());
+    steps.insert(steps.end(), target.steps.begin(), target.steps.end());
     for (const char* step : {"press:Compile && Run", "print:1008", "close"}) steps.push_back(step);
     e2e::ProgramRun driver =
         e2e::runWindowsProgram(e2e::helperExe("drive_viewer"), steps, folder.path(), 90);
@@ -121,11 +139,12 @@ std::unique_ptr<TgaPicture> compileAndRun(const ExampleList& example,
             driver.standardOutput.find(std::string("Material ") + material + " compiled:  1  Pass"),
             std::string::npos)
             << driver.standardOutput;
-    if (!waitForRunner(folder, scripts)) {
+    if (!waitForFirstFrame(folder, scripts)) {
         ADD_FAILURE() << driver.standardOutput << "\n"
                       << e2e::readFile(folder.file(scripts + "vantor.log"));
         return nullptr;
     }
+    expectWindowStaysOpenUntilClosed(target, folder);
     const std::string log = e2e::logLines(e2e::readFile(folder.file(scripts + "vantor.log")));
     EXPECT_EQ(log.find("rror"), std::string::npos) << log;
     EXPECT_EQ(log.find("cannot"), std::string::npos) << log;

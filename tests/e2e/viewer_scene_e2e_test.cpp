@@ -5,17 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "foundation/picture.h"
+#include "tests/e2e/compile_for_run.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/melund/melund_cases.h"
 #include "tests/support/picture_agreement.h"
 #include "tests/support/temp_folder.h"
-#include "viewer/mlCompile.h"
-#include "viewer/mlScene.h"
 
 namespace {
 
@@ -91,19 +89,9 @@ SceneFrames expectSceneDrawnInPlace(int targetIndex, const std::string& topLevel
     list.shaderPath = folder.path() + "/";
     list.vntPath = folder.path() + "/";
     list.entries = {{ENTRY_PROGRAM, "Shiny"}, {ENTRY_SCENE, "shiny.scn"}};
-    if (!CreateCompiler()) {
-        ADD_FAILURE() << "no compiler";
-        return frames;
-    }
-    Scene scene;
-    CompileChoices choices;
-    choices.targetIndex = targetIndex;
-    std::string log;
-    std::ostringstream messages;
-    const bool compiled = CompileProgram(list, scene, choices, "shiny", log, messages);
-    DeleteCompiler();
-    if (!compiled) {
-        ADD_FAILURE() << log << messages.str();
+    const std::string failed = compileForRun(list, "shiny", targetIndex);
+    if (!failed.empty()) {
+        ADD_FAILURE() << failed;
         return frames;
     }
     folder.write("scene.vnt", topLevel);
