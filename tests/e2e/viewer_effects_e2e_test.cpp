@@ -157,9 +157,8 @@ TEST(ViewerEffectsE2E, RampImagerAndShadowSceneRunsOnBothTargets) {
     }
 }
 
-// A picture background: the brick picture fills the window behind the object, upright, and the
-// imager darkens it towards the corners: its bricks are red, and the corners darker than the
-// middle of the edges.
+// A picture background: the brick picture fills the window behind the object, upright (its top
+// row at the top), each texel times the vignette where it shows, so darker than the picture.
 TEST(ViewerEffectsE2E, PictureBackgroundImagerAndShadowSceneRunsOnBothTargets) {
     for (const Target& target : {kOpenGL, kDirect3D}) {
         SCOPED_TRACE(target.name);
