@@ -29,10 +29,12 @@ struct ExampleScene {
     int language;
 };
 
-// The example's three scenes, as its three program lists name them (languages 0 RenderMan,
-// 1 GLSL, 2 HLSL): two materials each.
-const ExampleScene kExampleScenes[] = {
-    {"scene_rman.scn", LANG_RMAN}, {"scene_glsl.scn", 1}, {"scene_hlsl.scn", 2}};
+// The example's scenes, as its program lists name them (languages 0 RenderMan, 1 GLSL, 2 HLSL):
+// two materials each; the RenderMan list's second scene has a material and an imager.
+const ExampleScene kExampleScenes[] = {{"scene_rman.scn", LANG_RMAN},
+                                       {"scene_effects.scn", LANG_RMAN},
+                                       {"scene_glsl.scn", 1},
+                                       {"scene_hlsl.scn", 2}};
 
 // Compiles one of the example's scenes for the target into the folder; the scene keeps the passes.
 bool compileExample(const TempFolder& folder, const ExampleScene& example, int target, Scene& scene,
@@ -75,8 +77,8 @@ int forEachExamplePass(int target,
     return passes;
 }
 
-// Two one-pass materials in each of the three scenes.
-const int kExamplePasses = 6;
+// Two one-pass materials in each of the four scenes.
+const int kExamplePasses = 8;
 
 TEST(ViewerMesa, EveryPixelShaderOfTheExampleKeepsThePs20Rules) {
     auto check = [](const TempFolder& folder, const std::string& stem) {
