@@ -102,7 +102,11 @@ bool compileEffects(const TempFolder& folder, const Target& target, const std::s
 // own: no include missing, no function unknown, no program refused.
 void runCleanly(const TempFolder& folder, const Target& target, const std::string& script,
                 const std::string& scripts = "scripts") {
-    e2e::VantorRun run = e2e::runVantor(folder, scripts + "/" + script, target.arguments, 120);
+    // The example runs until its window is closed; two frames are enough here, the first of
+    // which it dumps.
+    std::vector<std::string> arguments = target.arguments;
+    arguments.insert(arguments.end(), {"-D", "ml_nFrames=2"});
+    e2e::VantorRun run = e2e::runVantor(folder, scripts + "/" + script, arguments, 120);
     EXPECT_EQ(run.exitCode, 0) << run.standardError;
     EXPECT_TRUE(run.hasLog);
     EXPECT_EQ(e2e::logLines(run.log), target.cleanLog) << "the log of " << script;
