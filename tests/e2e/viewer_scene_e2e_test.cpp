@@ -5,16 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "foundation/picture.h"
 #include "tests/e2e/e2e_support.h"
+#include "tests/e2e/viewer_scene_run.h"
 #include "tests/melund/melund_cases.h"
 #include "tests/support/picture_agreement.h"
 #include "tests/support/temp_folder.h"
-#include "viewer/mlCompile.h"
 #include "viewer/mlScene.h"
 
 namespace {
@@ -91,21 +90,8 @@ SceneFrames expectSceneDrawnInPlace(int targetIndex, const std::string& topLevel
     list.shaderPath = folder.path() + "/";
     list.vntPath = folder.path() + "/";
     list.entries = {{ENTRY_PROGRAM, "Shiny"}, {ENTRY_SCENE, "shiny.scn"}};
-    if (!CreateCompiler()) {
-        ADD_FAILURE() << "no compiler";
+    if (!e2e::compileViewerScene(list, "shiny", targetIndex))
         return frames;
-    }
-    Scene scene;
-    CompileChoices choices;
-    choices.targetIndex = targetIndex;
-    std::string log;
-    std::ostringstream messages;
-    const bool compiled = CompileProgram(list, scene, choices, "shiny", log, messages);
-    DeleteCompiler();
-    if (!compiled) {
-        ADD_FAILURE() << log << messages.str();
-        return frames;
-    }
     folder.write("scene.vnt", topLevel);
 
     e2e::VantorRun run = e2e::runVantor(folder, "scene.vnt", arguments);
