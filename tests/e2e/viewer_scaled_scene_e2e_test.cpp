@@ -6,9 +6,9 @@
 // The object is not the example's quad but one tilted 45 degrees about y. The top-level script
 // scales before it rotates and translates, as the example's does, so the scale acts in the
 // object's own frame: there the normal of a quad facing +z, (0, 0, 1), keeps its direction under
-// any scale, by the modelview or by its inverse transpose, and no rotate line changes that. A
-// tilted normal (s, 0, c) goes to (3s, 0, c) through the modelview under `scale x 3` but to
-// (s / 3, 0, c) through the inverse transpose: under a distant light from the side, 242 against
+// any scale, by the modelview or by its inverse transpose, and no rotate line changes that. The
+// tilted normal (s, 0, s) goes to (3s, 0, s) through the modelview under `scale x 3` but to
+// (s / 3, 0, s) through the inverse transpose: under a distant light from the side, 242 against
 // 81 of 255. A rotate line besides makes the inverse (without the transpose) differ from the
 // inverse transpose too, and the light from above and the side tells them apart.
 #include <gtest/gtest.h>
