@@ -3,6 +3,7 @@
 // runner reads and the text of the messages box checked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -134,8 +135,13 @@ struct TrackedRow {
 // a scene scaled unevenly is lit alike on both targets.
 TEST_F(CompileSceneTest, Direct3DVertexProgramsReadTrackedOrDefinedRegistersAndTheNormalMatrix) {
     ASSERT_TRUE(compile("shiny", 1)) << log_ << messages_.str();
+    // The Windows build writes its text files with CR LF line ends.
+    auto lf = [](std::string text) {
+        text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+        return text;
+    };
     std::map<int, TrackedRow> tracked;
-    std::istringstream track(folder_.read("TrackMatrices.vnti"));
+    std::istringstream track(lf(folder_.read("TrackMatrices.vnti")));
     for (std::string line; std::getline(track, line);) {
         int reg = -1;
         char matrix[64] = {}, modifier[64] = {};
@@ -147,7 +153,7 @@ TEST_F(CompileSceneTest, Direct3DVertexProgramsReadTrackedOrDefinedRegistersAndT
             tracked[reg + row] = {matrix, modifier, row};
         }
     }
-    const std::string program = folder_.read("shiny_program_0.vsh");
+    const std::string program = lf(folder_.read("shiny_program_0.vsh"));
     ASSERT_NE(program.find("// N\n"), std::string::npos) << program;
     std::set<int> defined;
     std::vector<int> normalRows;
