@@ -84,12 +84,14 @@ Inputs declareInputs(std::ostream& out, const std::string& material, const Inter
     return inputs;
 }
 
+// Through the inverse transpose of the world-view, which keeps a normal at right angles to its
+// surface under any scale; the world-view itself does so only under a uniform one.
 void writeNormalTransform(std::ostream& out, const char* comment, const std::string& output,
                           int input) {
     out << "// " << comment << "\n";
-    out << "dp3 " << output << ".x, v" << input << ", c" << WORLD_VIEW << ";\n";
-    out << "dp3 " << output << ".y, v" << input << ", c" << WORLD_VIEW + 1 << ";\n";
-    out << "dp3 " << output << ".z, v" << input << ", c" << WORLD_VIEW + 2 << ";\n";
+    out << "dp3 " << output << ".x, v" << input << ", c" << DX_NORMAL_MATRIX_REGISTER << ";\n";
+    out << "dp3 " << output << ".y, v" << input << ", c" << DX_NORMAL_MATRIX_REGISTER + 1 << ";\n";
+    out << "dp3 " << output << ".z, v" << input << ", c" << DX_NORMAL_MATRIX_REGISTER + 2 << ";\n";
     out << "mov " << output << ".w, c" << ONE_REGISTER << ";\n";
 }
 
@@ -239,6 +241,9 @@ void WriteDxVertexProgram(std::ostream& out, const std::string& material,
         if (lightUsed(interpolants, light))
             out << "// c" << LIGHT_MATRICES + 4 * light << " - c" << LIGHT_MATRICES + 3 + 4 * light
                 << " = mat_light[" << light << "] matrix;\n";
+    if (anyUsed(interpolants, {INTERPOLANT_N, INTERPOLANT_N01, INTERPOLANT_N10}))
+        out << "// c" << DX_NORMAL_MATRIX_REGISTER << " - c" << DX_NORMAL_MATRIX_REGISTER + 3
+            << " = WorldView inverse transpose matrix (normals);\n";
 
     out << "\n";
     out << "def c" << EYE_REGISTER << ", 0, 0, 0, 1; // Eye vector = {0, 0, 0, 1}; \n";

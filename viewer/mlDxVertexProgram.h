@@ -8,6 +8,14 @@
 
 #include "viewer/mlParseFormals.h"
 
+// The four registers the scene-wide track function fills on a Direct3D target with the inverse
+// transpose of the world-view matrix, the rows the normal blocks (N, N01, N10) go through: a
+// normal moved by the world-view itself leans the wrong way under an uneven scale. They come
+// after every register a program reads otherwise: the matrices up to the light matrices of
+// light numbers 1 to 9 (c12 to c47; c48 to c51 would be a tenth light's) and the program's own
+// definitions, c52 to at most c60.
+const int DX_NORMAL_MATRIX_REGISTER = 64;
+
 // The program of one pass. Each call draws the next eight light-sample offsets from the
 // process's rand sequence, whether the pass uses them or not.
 void WriteDxVertexProgram(std::ostream& out, const std::string& material,

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "viewer/mlDxVertexProgram.h"
 #include "viewer/mlParseFormals.h"
 #include "viewer/mlScriptText.h"
 
@@ -348,6 +349,9 @@ std::string TrackMatricesText(bool d3dTarget) {
         for (int matrix = 0; matrix < 8; ++matrix)
             out << "\t\tVertexTrackMatrix(" << 12 + 4 * matrix << ", MATRIX" << matrix
                 << ", NONE);\n";
+        // The rows the programs' normals go through, as OpenGL's take the scene's "Normal".
+        out << "\t\tVertexTrackMatrix(" << DX_NORMAL_MATRIX_REGISTER
+            << ", MODELVIEW, INVERSE_TRANSPOSE);\n";
         out << "\t}\n";
     }
     out << "}\n";

@@ -5,7 +5,8 @@
 #include "viewer/mlCompile.h"
 #include "viewer/mlScene.h"
 
-std::string compileForRun(const ProgramList& list, const std::string& program, int targetIndex) {
+std::string compileForRun(const ProgramList& list, const std::string& program, int targetIndex,
+                          std::string* compileLog) {
     if (!CreateCompiler())
         return "no compiler";
     Scene scene;
@@ -15,5 +16,7 @@ std::string compileForRun(const ProgramList& list, const std::string& program, i
     std::ostringstream messages, errors;
     const bool compiled = CompileProgram(list, scene, choices, program, log, messages, errors);
     DeleteCompiler();
+    if (compileLog)
+        *compileLog = log;
     return compiled ? "" : log + messages.str() + errors.str() + "\n(the compile failed)";
 }

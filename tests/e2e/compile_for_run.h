@@ -8,5 +8,7 @@
 #include "viewer/mlProgramList.h"
 
 // Compiles the list's program for the target (0 GL, 1 DX PS_20). "" when it compiled; else what
-// the compile said (its log for the messages box, its messages and errors).
-std::string compileForRun(const ProgramList& list, const std::string& program, int targetIndex);
+// the compile said (its log for the messages box, its messages and errors). The log, when asked
+// for, also when it compiled.
+std::string compileForRun(const ProgramList& list, const std::string& program, int targetIndex,
+                          std::string* compileLog = nullptr);

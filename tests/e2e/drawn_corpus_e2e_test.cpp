@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "foundation/picture.h"
-#include "tests/e2e/compile_for_run.h"
 #include "tests/e2e/e2e_support.h"
+#include "tests/e2e/viewer_scene_run.h"
 #include "tests/melund/melund_cases.h"
 #include "tests/melund/shading_vectors.h"
 #include "tests/support/picture_agreement.h"
@@ -429,21 +429,13 @@ std::unique_ptr<TgaPicture> drawAndProbe(const DrawnCase& drawn, const Renderer&
     list.vntPath = folder.path() + "/scripts/";
     list.language = drawn.language;
     list.entries = {{ENTRY_PROGRAM, "Drawn"}, {ENTRY_SCENE, "drawn.scn"}};
-    const std::string failed = compileForRun(list, "Drawn", renderer.targetIndex);
-    if (!failed.empty()) {
-        ADD_FAILURE() << failed;
+    if (!e2e::compileViewerScene(list, "Drawn", renderer.targetIndex))
         return nullptr;
-    }
-
-    const e2e::VantorRun run = e2e::runVantor(folder, "scripts/drawn.vnt", renderer.arguments);
-    EXPECT_EQ(run.exitCode, 0) << run.standardError;
-    const std::string lines = e2e::logLines(run.log);
-    EXPECT_EQ(lines.find("rror"), std::string::npos) << lines;
-    auto frame = std::make_unique<TgaPicture>(folder.file("scripts/drawn.tga").c_str());
-    if (frame->width != 640 || frame->height != 480) {
-        ADD_FAILURE() << "the frame is " << frame->width << " x " << frame->height << "\n" << lines;
+    std::string lines;
+    auto frame = e2e::runForFrame(folder, "scripts/drawn.vnt", renderer.arguments,
+                                  "scripts/drawn.tga", 640, 480, &lines);
+    if (!frame)
         return nullptr;
-    }
     bool probesHold = true;
     for (const auto& probe : probesFor(drawn.lights)) {
         const SurfacePoint p = pointAtPixel(probe[0], probe[1]);

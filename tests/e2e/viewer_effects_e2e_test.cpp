@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "foundation/picture.h"
+#include "tests/e2e/compile_for_run.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/support/temp_folder.h"
-#include "viewer/mlCompile.h"
 #include "viewer/mlProgramList.h"
 #include "viewer/mlScene.h"
 
@@ -67,22 +67,13 @@ bool compileExample(const TempFolder& folder, const Target& target, const Exampl
     // The list names its folders relative to the viewer's folder, with Windows separators.
     list.shaderPath = folder.path() + "/shaders/";
     list.vntPath = folder.path() + "/" + program.scripts + "/";
-    if (!CreateCompiler()) {
-        ADD_FAILURE() << "no compiler";
-        return false;
-    }
-    Scene compiled;
-    CompileChoices choices;
-    choices.targetIndex = target.targetIndex;
     std::string log;
-    std::ostringstream messages, errors;
-    const bool ok = CompileProgram(list, compiled, choices, program.program, log, messages, errors);
-    DeleteCompiler();
-    bool clean = ok && messages.str().empty() && errors.str().empty();
+    const std::string failed = compileForRun(list, program.program, target.targetIndex, &log);
+    bool clean = failed.empty();
     for (const std::string& material : program.materials)
         clean =
             clean && log.find("Material " + material + " compiled:  1  Pass") != std::string::npos;
-    EXPECT_TRUE(clean) << log << messages.str() << errors.str();
+    EXPECT_TRUE(clean) << log << failed;
     return clean;
 }
 

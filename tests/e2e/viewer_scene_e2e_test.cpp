@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "foundation/picture.h"
-#include "tests/e2e/compile_for_run.h"
 #include "tests/e2e/e2e_support.h"
+#include "tests/e2e/viewer_scene_run.h"
 #include "tests/melund/melund_cases.h"
 #include "tests/support/picture_agreement.h"
 #include "tests/support/temp_folder.h"
@@ -89,11 +89,8 @@ SceneFrames expectSceneDrawnInPlace(int targetIndex, const std::string& topLevel
     list.shaderPath = folder.path() + "/";
     list.vntPath = folder.path() + "/";
     list.entries = {{ENTRY_PROGRAM, "Shiny"}, {ENTRY_SCENE, "shiny.scn"}};
-    const std::string failed = compileForRun(list, "shiny", targetIndex);
-    if (!failed.empty()) {
-        ADD_FAILURE() << failed;
+    if (!e2e::compileViewerScene(list, "shiny", targetIndex))
         return frames;
-    }
     folder.write("scene.vnt", topLevel);
 
     e2e::VantorRun run = e2e::runVantor(folder, "scene.vnt", arguments);

@@ -3,9 +3,11 @@
 // runner reads and the text of the messages box checked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -13,6 +15,7 @@
 #include "tests/melund/melund_cases.h"
 #include "tests/support/temp_folder.h"
 #include "viewer/mlCompile.h"
+#include "viewer/mlMatrix.h"
 #include "viewer/mlSceneWriters.h"
 
 namespace {
@@ -116,6 +119,74 @@ TEST_F(CompileSceneTest, OpenGLVertexProgramsReadTheLocalsTheTrackFunctionFills)
     EXPECT_FALSE(read.empty()) << program;
     EXPECT_EQ(read, tracked) << program;
     EXPECT_EQ(program.find("program.env["), std::string::npos);
+}
+
+// The matrix and modifier words and the row of a tracked register.
+struct TrackedRow {
+    std::string matrix, modifier;
+    int row;
+};
+
+// On a Direct3D target the vertex programs read their matrices from the fixed registers that the
+// scene-wide track function fills, four rows per VertexTrackMatrix(register, matrix, modifier),
+// and define the rest themselves. Every register the program reads is one or the other, no
+// register is filled twice, and the rows a normal goes through are those of the matrix that the
+// OpenGL programs read for it (the scene's "Normal": the inverse transpose of the modelview), so
+// a scene scaled unevenly is lit alike on both targets.
+TEST_F(CompileSceneTest, Direct3DVertexProgramsReadTrackedOrDefinedRegistersAndTheNormalMatrix) {
+    ASSERT_TRUE(compile("shiny", 1)) << log_ << messages_.str();
+    // The Windows build writes its text files with CR LF line ends.
+    auto lf = [](std::string text) {
+        text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+        return text;
+    };
+    std::map<int, TrackedRow> tracked;
+    std::istringstream track(lf(folder_.read("TrackMatrices.vnti")));
+    for (std::string line; std::getline(track, line);) {
+        int reg = -1;
+        char matrix[64] = {}, modifier[64] = {};
+        if (sscanf(line.c_str(), " VertexTrackMatrix(%d, %63[^,], %63[^)]);", &reg, matrix,
+                   modifier) != 3)
+            continue;
+        for (int row = 0; row < 4; ++row) {
+            EXPECT_EQ(tracked.count(reg + row), 0u) << "c" << reg + row << " filled twice";
+            tracked[reg + row] = {matrix, modifier, row};
+        }
+    }
+    const std::string program = lf(folder_.read("shiny_program_0.vsh"));
+    ASSERT_NE(program.find("// N\n"), std::string::npos) << program;
+    std::set<int> defined;
+    std::vector<int> normalRows;
+    bool inNormal = false;
+    std::istringstream lines(program);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("//", 0) == 0 || line.empty()) {
+            inNormal = line == "// N";
+            continue;
+        }
+        const std::string code = line.substr(0, line.find("//"));
+        if (code.rfind("def c", 0) == 0) {
+            defined.insert(atoi(code.c_str() + 5));
+            continue;
+        }
+        for (size_t at = code.find(", c"); at != std::string::npos; at = code.find(", c", at + 1)) {
+            const int reg = atoi(code.c_str() + at + 3);
+            EXPECT_TRUE(defined.count(reg) || tracked.count(reg)) << line;
+            if (inNormal && code.rfind("dp3 ", 0) == 0)
+                normalRows.push_back(reg);
+        }
+    }
+    MatrixTrackTable builtIn;
+    int matrix = -1, modifier = -1;
+    builtIn.LookupTrackMatrix("Normal", matrix, modifier);
+    ASSERT_EQ(normalRows.size(), 3u) << program;
+    for (int row = 0; row < 3; ++row) {
+        ASSERT_TRUE(tracked.count(normalRows[row])) << program;
+        const TrackedRow& filled = tracked[normalRows[row]];
+        EXPECT_EQ(filled.matrix, MatrixWord(matrix)) << "c" << normalRows[row];
+        EXPECT_EQ(filled.modifier, ModifierWord(modifier)) << "c" << normalRows[row];
+        EXPECT_EQ(filled.row, row) << "c" << normalRows[row];
+    }
 }
 
 // A GLSL vec4 whose default alpha is 0.5, once with its default and once given three components

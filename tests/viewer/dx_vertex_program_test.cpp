@@ -48,19 +48,43 @@ TEST(DxVertexProgram, AColourPassMovesItsColourInput) {
                                                          "\n");
 }
 
-TEST(DxVertexProgram, TheNormalGoesThroughTheWorldViewRows) {
+// The normal goes through the rows of the world-view's inverse transpose, which the scene-wide
+// track function loads into registers of their own, not through the world-view rows c8 to c10:
+// under an uneven scale those lean it away from its surface.
+TEST(DxVertexProgram, TheNormalGoesThroughTheNormalMatrixRows) {
+    std::string constants = kConstantsAndPosition;
+    constants.insert(constants.find("\n\n"),
+                     "\n// c64 - c67 = WorldView inverse transpose matrix (normals);");
     EXPECT_EQ(program(mapOf({{2, INTERPOLANT_N}})), std::string("vs_2_0\n"
                                                                 "\n"
                                                                 "dcl_position0 v0; \n"
                                                                 "dcl_normal0 v1; \n"
                                                                 "\n") +
-                                                        kConstantsAndPosition +
+                                                        constants +
                                                         "// N\n"
-                                                        "dp3 oT0.x, v1, c8;\n"
-                                                        "dp3 oT0.y, v1, c9;\n"
-                                                        "dp3 oT0.z, v1, c10;\n"
+                                                        "dp3 oT0.x, v1, c64;\n"
+                                                        "dp3 oT0.y, v1, c65;\n"
+                                                        "dp3 oT0.z, v1, c66;\n"
                                                         "mov oT0.w, c55;\n"
                                                         "\n");
+    // The neighbours' normals go the same way; a pass without normals names no such rows.
+    const std::string neighbours = program(mapOf({{2, INTERPOLANT_N01}, {3, INTERPOLANT_N10}}));
+    EXPECT_NE(neighbours.find("// c64 - c67 = WorldView inverse transpose matrix (normals);\n\n"),
+              std::string::npos)
+        << neighbours;
+    EXPECT_NE(neighbours.find("// N01\n"
+                              "dp3 oT0.x, v4, c64;\n"
+                              "dp3 oT0.y, v4, c65;\n"
+                              "dp3 oT0.z, v4, c66;\n"
+                              "mov oT0.w, c55;\n\n"
+                              "// N10\n"
+                              "dp3 oT1.x, v3, c64;\n"
+                              "dp3 oT1.y, v3, c65;\n"
+                              "dp3 oT1.z, v3, c66;\n"
+                              "mov oT1.w, c55;\n\n"),
+              std::string::npos)
+        << neighbours;
+    EXPECT_EQ(program(mapOf({{2, INTERPOLANT_P}})).find("c64"), std::string::npos);
 }
 
 TEST(DxVertexProgram, InputsAreNumberedInTheirFixedOrder) {
@@ -82,7 +106,7 @@ TEST(DxVertexProgram, InputsAreNumberedInTheirFixedOrder) {
         << text;
     EXPECT_NE(text.find("// Os\nmov oD1, v3;\n"), std::string::npos) << text;
     EXPECT_NE(text.find("// T (s,t,du,dv)\nmov oT1, v4;\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("// N01\ndp3 oT2.x, v8, c8;\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("// N01\ndp3 oT2.x, v8, c64;\n"), std::string::npos) << text;
 }
 
 TEST(DxVertexProgram, TheNeighbourGroupLeavesTheTangentsUndeclared) {
@@ -107,7 +131,8 @@ TEST(DxVertexProgram, ALightSampleUsesItsLightMatrixAndOffset) {
     std::string text =
         program(mapOf({{2, INTERPOLANT_PPROJ}, {3, PLIGHT_BASE + 4 * 2 + 1}, {4, INTERPOLANT_N}}));
     EXPECT_NE(text.find("// c8 - c12  = WorldView transform matrix\n"
-                        "// c16 - c19 = mat_light[1] matrix;\n\n"),
+                        "// c16 - c19 = mat_light[1] matrix;\n"
+                        "// c64 - c67 = WorldView inverse transpose matrix (normals);\n\n"),
               std::string::npos)
         << text;
     EXPECT_NE(text.find("def c56, 0.000977, 0.000977, 0, 0; // Offset = {(0.5/VIEWPORT_SIZE), "

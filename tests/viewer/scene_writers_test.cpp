@@ -332,7 +332,10 @@ TEST(SceneWriters, TrackMatricesOnDirect3DOnly) {
                         "\t\tVertexTrackMatrix(12, MATRIX0, NONE);\n"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("\t\tVertexTrackMatrix(40, MATRIX7, NONE);\n\t}\n}\n"), std::string::npos)
+    // The normal matrix, for the normals of the vertex programs, after the generic matrices.
+    EXPECT_NE(text.find("\t\tVertexTrackMatrix(40, MATRIX7, NONE);\n"
+                        "\t\tVertexTrackMatrix(64, MODELVIEW, INVERSE_TRANSPOSE);\n\t}\n}\n"),
+              std::string::npos)
         << text;
 }
 
