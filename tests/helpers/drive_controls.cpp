@@ -9,6 +9,8 @@
 //                      keys, so the trackbar itself tells the window
 //   type:N:TEXT        types TEXT over the whole text of value box N
 //   color:N:R:G:B      clicks colour swatch N and picks R, G, B in the colour dialog
+// A row's windows that are not there yet (a row below the screen gets them a little after the
+// rows in sight) are waited for, up to 20 s.
 // Exits 0 when every action could be done, 1 otherwise (the report says which failed).
 #include <windows.h>
 #include <colordlg.h>
@@ -81,13 +83,16 @@ bool isSwatch(const Child& child) {
                : false;
 }
 
-// Child number index of those that pass the test.
+// Child number index of those that pass the test. The windows of rows below the screen come
+// a little after the rows in sight, so a child not there yet is waited for.
 template <typename Test>
 HWND nthChild(HWND parent, int index, Test test) {
-    int seen = 0;
-    for (const Child& child : childrenOf(parent))
-        if (test(child) && seen++ == index)
-            return child.window;
+    for (const DWORD start = GetTickCount(); !timedOut(start); Sleep(100)) {
+        int seen = 0;
+        for (const Child& child : childrenOf(parent))
+            if (test(child) && seen++ == index)
+                return child.window;
+    }
     return nullptr;
 }
 
