@@ -6,7 +6,11 @@
 # figure left is what the rows cost: it grows linearly with ROWS when each row costs the same.
 # A run that does not end within LIMIT seconds is reported as such. All under Wine in one
 # private X and Wine server.
+# Rows below the screen get their windows later, while the script pumps messages: a script that
+# closes right after adding its rows, as here, ends before they come, so the figure is what the
+# script waits for (the rows' values and the windows of the rows in sight).
 # usage: bench/controls_bench.sh [ROWS...]   (default 100 1000 5000; LIMIT=120 by default)
+# EXES="a.exe b.exe" times each of these builds of vantor in turn, in the same session.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 [ $# -gt 0 ] || set -- 100 1000 5000
@@ -49,7 +53,7 @@ now() { date +%s.%N; }
 seconds() {
     local start status=0
     start=$(now)
-    VANTOR_RUN_TIMEOUT="$limit" "$root/tools/wine-run" "$win/runner/vantor.exe" \
+    VANTOR_RUN_TIMEOUT="$limit" "$root/tools/wine-run" "$exe" \
         "$(windows_path "$1")" -D "rows=$2" >/dev/null 2>&1 || status=$?
     if [ "$status" = 124 ] || [ "$status" = 137 ]; then
         echo timeout
@@ -59,6 +63,8 @@ seconds() {
 }
 
 echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
+for exe in ${EXES:-$win/runner/vantor.exe}; do
+[ -n "${EXES:-}" ] && echo "$exe:"
 for kind in sliders colors; do
     empty=$(seconds "$work/$kind.vnt" 0)
     echo "$kind: no rows ${empty} s (start-up, window, exit)"
@@ -72,5 +78,6 @@ for kind in sliders colors; do
                     k, n, t, t - e, (t - e) * 1000 / n }'
         fi
     done
+done
 done
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

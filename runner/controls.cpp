@@ -66,11 +66,27 @@ ScreenRect placeControlsWindow(ScreenRect outer, int screenWidth) {
 }
 
 CControl::CControl(CStatement* statement, CInterpreter* owner, int index, bool fullWidth)
-    : statement(statement), owner(owner), label(GetParamText(statement, 0)), y(rowTop(index)) {
+    : statement(statement),
+      owner(owner),
+      label(GetParamText(statement, 0)),
+      y(rowTop(index)),
+      fullWidth(fullWidth) {}
+
+void CControl::MakeWindows(bool outOfSight) {
+    makeOwnWindows();
+    if (outOfSight)
+        leavePainted();
+}
+
+void CControl::leavePainted() {
+    calls().LeavePainted(labelWindow);
+}
+
+void CControl::makeOwnWindows() {
     // The owner grows the window to hold its new rows and redraws it, once for a batch of rows.
-    void* window = owner->ControlsWindow();
     labelWindow = calls().CreateChild(ControlsSystem::kLabel, label.c_str(), x, y,
-                                      fullWidth ? kControlsWidth : kLabelWidth, kRowHeight, window);
+                                      fullWidth ? kControlsWidth : kLabelWidth, kRowHeight,
+                                      owner->ControlsWindow());
     calls().SetFont(labelWindow, owner->LabelFont());
 }
 
@@ -95,16 +111,27 @@ CControlSlider::CControlSlider(CStatement* statement, CInterpreter* owner, int i
       minimum(static_cast<float>(GetParamFloat(statement, 2))),
       maximum(static_cast<float>(GetParamFloat(statement, 3))),
       target(GetParam(statement, 1)) {
+    SetPosition(GetParamFloat(statement, 1));
+}
+
+void CControlSlider::makeOwnWindows() {
+    CControl::makeOwnWindows();
     void* window = owner->ControlsWindow();
     trackbar = calls().CreateChild(ControlsSystem::kTrackbar, "blah", x + kTrackbarX, y,
                                    kTrackbarWidth, kRowHeight, window);
     calls().SetTrackbarRange(trackbar, 0, kSliderSteps);
     for (int tick : {250, 500, 750}) calls().AddTrackbarTick(trackbar, tick);
-    SetPosition(GetParamFloat(statement, 1));
+    calls().SetTrackbarPosition(trackbar, position);
     valueBox = calls().CreateChild(ControlsSystem::kValueBox, "blah", x + kValueBoxX, y,
                                    kValueBoxWidth, kRowHeight, window);
     calls().SetFont(valueBox, owner->ValueFont());
     ShowValue();
+}
+
+void CControlSlider::leavePainted() {
+    CControl::leavePainted();
+    calls().LeavePainted(trackbar);
+    calls().LeavePainted(valueBox);
 }
 
 CControlSlider::~CControlSlider() {
@@ -119,7 +146,7 @@ void CControlSlider::ForgetWindows() {
 }
 
 void CControlSlider::SetPosition(double v) {
-    const int position = sliderPosition(v, minimum, maximum);
+    position = sliderPosition(v, minimum, maximum);
     calls().SetTrackbarPosition(trackbar, position);
     value = sliderValue(position, minimum, maximum);
 }
@@ -139,7 +166,8 @@ void CControlSlider::Apply() {
 int CControlSlider::HandleMessage(void* window, unsigned message, uintptr_t wParam, intptr_t lParam,
                                   intptr_t& result) {
     if (message == kMessageHorizontalScroll && isWindow(lParam, trackbar)) {
-        value = sliderValue(calls().GetTrackbarPosition(trackbar), minimum, maximum);
+        position = calls().GetTrackbarPosition(trackbar);
+        value = sliderValue(position, minimum, maximum);
         ShowValue();
         result = 0;
         return 1;
@@ -164,9 +192,17 @@ CControlColor::CControlColor(CStatement* statement, CInterpreter* owner, int ind
       red(static_cast<float>(GetParamFloat(statement, 1))),
       green(static_cast<float>(GetParamFloat(statement, 2))),
       blue(static_cast<float>(GetParamFloat(statement, 3))),
-      targets{GetParam(statement, 1), GetParam(statement, 2), GetParam(statement, 3)} {
+      targets{GetParam(statement, 1), GetParam(statement, 2), GetParam(statement, 3)} {}
+
+void CControlColor::makeOwnWindows() {
+    CControl::makeOwnWindows();
     swatch = calls().CreateChild(ControlsSystem::kSwatch, "", x + kSwatchX, y, kSwatchWidth,
                                  kRowHeight, owner->ControlsWindow());
+}
+
+void CControlColor::leavePainted() {
+    CControl::leavePainted();
+    calls().LeavePainted(swatch);
 }
 
 CControlColor::~CControlColor() {

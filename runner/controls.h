@@ -1,7 +1,9 @@
 // The rows of the Controls window: a line of text (CONTROLSTATIC), a labelled slider with a
 // value box for a float in a range (CONTROLSLIDER) and a labelled colour swatch that opens the
 // colour dialog (CONTROLCOLOR). A row keeps what the user set until GETCONTROLS writes it into
-// the script's variables (CControl::Apply). Its windows are made through the ControlsSystem seam.
+// the script's variables (CControl::Apply). Its windows are made through the ControlsSystem seam,
+// by MakeWindows: a row keeps its values without them, so the windows of rows out of sight can
+// come later than the row itself.
 #pragma once
 
 #include <cstdint>
@@ -47,11 +49,17 @@ int colorByte(double component);
 
 class CControl {
 public:
-    // A row at index (the number of rows before it); a full-width row is a static one.
+    // A row at index (the number of rows before it); a full-width row is a static one. It has
+    // no windows until MakeWindows.
     CControl(CStatement* statement, CInterpreter* owner, int index, bool fullWidth);
     virtual ~CControl();
     CControl(const CControl&) = delete;
     CControl& operator=(const CControl&) = delete;
+
+    // Makes the row's windows in the Controls window, showing the row's values; once. Windows
+    // of a row out of sight are left painted: the system asks them to paint when they come
+    // into sight, and thousands of rows below the screen would otherwise each paint for nothing.
+    void MakeWindows(bool outOfSight);
 
     // Writes the row's values into the script's variables.
     virtual void Apply() = 0;
@@ -69,6 +77,9 @@ public:
 
 protected:
     ControlsSystem& calls() const;
+    // The windows of the row, made; and each told that it needs no paint for now.
+    virtual void makeOwnWindows();
+    virtual void leavePainted();
 
     CStatement* statement;
     CInterpreter* owner;
@@ -76,6 +87,7 @@ protected:
     int x = 0;
     int y = 0;
     void* labelWindow = nullptr;
+    bool fullWidth = false;
 };
 
 // CONTROLSTATIC(text): a label across the whole row.
@@ -100,10 +112,15 @@ public:
     void SetPosition(double v);
 
     float Value() const { return value; }
+    int Position() const { return position; }
     float Minimum() const { return minimum; }
     float Maximum() const { return maximum; }
     void* ValueBox() const { return valueBox; }
     void* Trackbar() const { return trackbar; }
+
+protected:
+    void makeOwnWindows() override;
+    void leavePainted() override;
 
 private:
     // Writes the value into the box; the box's change notification that this causes is the
@@ -112,6 +129,7 @@ private:
 
     void* valueBox = nullptr;
     void* trackbar = nullptr;
+    int position = 0;  // the trackbar's, kept for a trackbar made later
     float value = 0.0f;
     float minimum = 0.0f;
     float maximum = 0.0f;
@@ -134,6 +152,10 @@ public:
     float Green() const { return green; }
     float Blue() const { return blue; }
     void* Swatch() const { return swatch; }
+
+protected:
+    void makeOwnWindows() override;
+    void leavePainted() override;
 
 private:
     void* swatch = nullptr;

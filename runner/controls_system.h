@@ -59,6 +59,8 @@ public:
     // The outer rectangle of a Controls window whose client area is client.
     virtual ScreenRect FrameForClient(const ScreenRect& client) = 0;
     virtual int ScreenWidth() = 0;
+    // The bottom edge of the screen (of all the monitors): a row below it is out of sight.
+    virtual int ScreenBottom() = 0;
     // Creates the window titled "Controls" at outer, owned by owner (the desktop when null). Its
     // procedure offers the row messages to interpreter->OfferControlMessage and tells
     // interpreter->ControlsWindowDestroyed when it goes, until DetachControlsWindow.
@@ -66,6 +68,11 @@ public:
                                        CInterpreter* interpreter) = 0;
     // From now on the window's procedure reaches no interpreter.
     virtual void DetachControlsWindow(void* window) = 0;
+    // A timer of the Controls window: while it runs, the window's procedure calls
+    // interpreter->MakeWaitingControlRows whenever the message pump finds nothing else to do.
+    // Destroying the window stops it.
+    virtual void StartRowTimer(void* window) = 0;
+    virtual void StopRowTimer(void* window) = 0;
 
     virtual bool GetWindowRect(void* window, ScreenRect& rect) = 0;
     virtual void MoveWindow(void* window, const ScreenRect& rect) = 0;
@@ -74,6 +81,9 @@ public:
     virtual void RedrawWithChildren(void* window) = 0;
     // Invalidates the window and paints it at once.
     virtual void RepaintNow(void* window) = 0;
+    // The window needs no paint for now (it is out of sight): the system asks it again when a
+    // part of it comes into sight.
+    virtual void LeavePainted(void* window) = 0;
 
     // A visible child of parent at x, y (client coordinates), width by height.
     virtual void* CreateChild(ChildKind kind, const char* text, int x, int y, int width, int height,

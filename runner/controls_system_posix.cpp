@@ -7,13 +7,17 @@ class PosixControlsSystem : public ControlsSystem {
 public:
     ScreenRect FrameForClient(const ScreenRect& client) override { return client; }
     int ScreenWidth() override { return 0; }
+    int ScreenBottom() override { return 0; }
     void* CreateControlsWindow(const ScreenRect&, void*, CInterpreter*) override { return nullptr; }
     void DetachControlsWindow(void*) override {}
+    void StartRowTimer(void*) override {}
+    void StopRowTimer(void*) override {}
     bool GetWindowRect(void*, ScreenRect&) override { return false; }
     void MoveWindow(void*, const ScreenRect&) override {}
     void DestroyWindow(void*) override {}
     void RedrawWithChildren(void*) override {}
     void RepaintNow(void*) override {}
+    void LeavePainted(void*) override {}
     void* CreateChild(ChildKind, const char*, int, int, int, int, void*) override {
         return nullptr;
     }

@@ -26,6 +26,10 @@ namespace {
 
 const char kClassName[] = "VantorControlsWindow";
 const DWORD kWindowStyle = WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN | WS_CAPTION;
+// The timer that makes the windows of rows out of sight, a few at a time.
+const UINT_PTR kRowTimer = 1;
+// As soon as the message pump has nothing else: Windows raises it to its minimum.
+const UINT kRowTimerMilliseconds = 1;
 
 HWND asWindow(void* handle) {
     return static_cast<HWND>(handle);
@@ -54,6 +58,14 @@ LRESULT CALLBACK ControlsWndProc(HWND window, UINT message, WPARAM wParam, LPARA
     switch (message) {
         case WM_CLOSE:
             return 0;  // the user cannot close it; CLEARCONTROLS does
+        case WM_TIMER:
+            if (wParam != kRowTimer)
+                break;
+            if (interpreter)
+                interpreter->MakeWaitingControlRows();
+            else
+                KillTimer(window, kRowTimer);
+            return 0;
         case WM_DESTROY:
             SetWindowLongPtrA(window, GWLP_USERDATA, 0);
             if (interpreter)
@@ -80,6 +92,10 @@ public:
 
     int ScreenWidth() override { return GetSystemMetrics(SM_CXSCREEN); }
 
+    int ScreenBottom() override {
+        return GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    }
+
     void* CreateControlsWindow(const ScreenRect& outer, void* owner,
                                CInterpreter* interpreter) override {
         // Registered again for every window; a second registration fails harmlessly.
@@ -100,6 +116,16 @@ public:
     void DetachControlsWindow(void* window) override {
         if (isControlsWindow(asWindow(window)))
             SetWindowLongPtrA(asWindow(window), GWLP_USERDATA, 0);
+    }
+
+    void StartRowTimer(void* window) override {
+        if (window)
+            SetTimer(asWindow(window), kRowTimer, kRowTimerMilliseconds, nullptr);
+    }
+
+    void StopRowTimer(void* window) override {
+        if (window)
+            KillTimer(asWindow(window), kRowTimer);
     }
 
     bool GetWindowRect(void* window, ScreenRect& rect) override {
@@ -129,6 +155,11 @@ public:
     void RepaintNow(void* window) override {
         if (window)
             RedrawWindow(asWindow(window), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    }
+
+    void LeavePainted(void* window) override {
+        if (window)
+            ValidateRect(asWindow(window), nullptr);
     }
 
     void* CreateChild(ChildKind kind, const char* text, int x, int y, int width, int height,

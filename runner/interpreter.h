@@ -98,6 +98,14 @@ public:
     // squared. The interpreter calls it before the first statement that neither adds a row nor
     // assigns, so a script's loop of CONTROL* commands grows the window once, when it is done.
     void FitControlsWindow();
+    // The windows of rows out of sight wait: making thousands of windows at once would keep
+    // the script and the rows in sight from going on for seconds. The Controls window's timer
+    // calls this once the batch of rows is fitted and the message pump has nothing else to do;
+    // it makes the next rows' windows, for a few milliseconds each time, until every row has
+    // them.
+    void MakeWaitingControlRows();
+    // The number of rows whose windows are made: the first ones, in list order.
+    int ControlRowsMade() const { return controlsMade; }
     // The Controls window's procedure offers the rows' messages here: true when a row (the first
     // in list order that takes it) handled the message, result is then its answer.
     bool OfferControlMessage(void* window, unsigned message, uintptr_t wParam, intptr_t lParam,
@@ -162,6 +170,9 @@ private:
     void* controlsWindow = nullptr;
     int controlsFrameHeight = 0;  // outer height of the Controls window with no rows
     bool controlsToFit = false;   // rows were added that the window does not yet hold
+    int controlsMade = 0;         // rows whose windows are made, from the first on
+    int controlsInSight = 0;      // rows above the screen's bottom edge, made with the row
+    bool rowTimerRunning = false;
     void* labelFont = nullptr;
     void* valueFont = nullptr;
     GrowArray<CControl*> controls;

@@ -7,6 +7,7 @@
 #include "runner/controls.h"
 #include "runner/controls_system.h"
 #include "runner/interpreter.h"
+#include "runner/system_calls.h"
 #include "script/expression.h"
 #include "targets/command_target.h"
 
@@ -16,6 +17,9 @@ constexpr int kLabelFontHeight = 16;
 constexpr int kValueFontHeight = 18;
 constexpr int kNormalWeight = 400;
 constexpr int kBoldWeight = 700;
+// How long one tick of the row timer makes windows of waiting rows: short enough for a script
+// that draws frames to go on smoothly, long enough that thousands of rows come within seconds.
+constexpr double kRowTimerSeconds = 0.025;
 
 }  // namespace
 
@@ -58,16 +62,45 @@ void CInterpreter::ControlColor(CStatement* statement) {
 }
 
 void CInterpreter::AddControl(CControl* control) {
-    if (controls.Append(control) != 0)
+    if (controls.Append(control) != 0) {
         delete control;
-    else
-        controlsToFit = true;
+        return;
+    }
+    controlsToFit = true;
+    // A row in sight gets its windows at once; one below the screen waits for the row timer
+    // (and so does every row after it: the rows are made in order).
+    if (controlsMade == ControlCount() - 1 && controlsMade < controlsInSight) {
+        control->MakeWindows(false);
+        ++controlsMade;
+    }
+}
+
+void CInterpreter::MakeWaitingControlRows() {
+    // A batch of rows still coming is fitted first.
+    if (controlsToFit || !controlsWindow)
+        return;
+    const int64_t start = system->PerformanceCounter();
+    const double perSecond = static_cast<double>(system->PerformanceFrequency());
+    while (controlsMade < ControlCount()) {
+        controls.data[controlsMade]->MakeWindows(controlsMade >= controlsInSight);
+        ++controlsMade;
+        if (perSecond > 0 && (system->PerformanceCounter() - start) / perSecond > kRowTimerSeconds)
+            break;
+    }
+    if (controlsMade >= ControlCount() && rowTimerRunning) {
+        rowTimerRunning = false;
+        controlsCalls->StopRowTimer(controlsWindow);
+    }
 }
 
 void CInterpreter::FitControlsWindow() {
     if (!controlsToFit)
         return;
     controlsToFit = false;
+    if (controlsMade < ControlCount() && !rowTimerRunning) {
+        rowTimerRunning = true;
+        controlsCalls->StartRowTimer(controlsWindow);
+    }
     ScreenRect rect;
     if (!controlsCalls->GetWindowRect(controlsWindow, rect))
         return;
@@ -106,6 +139,9 @@ void CInterpreter::CreateControlsWindow() {
     const ScreenRect outer = placeControlsWindow(calls.FrameForClient(client), calls.ScreenWidth());
     controlsWindow = calls.CreateControlsWindow(outer, rendererWindow, this);
     controlsFrameHeight = outer.bottom - outer.top;
+    // Rows from this index on start below the screen's bottom edge whatever the window's top.
+    controlsInSight = 0;
+    while (rowTop(controlsInSight) < calls.ScreenBottom()) ++controlsInSight;
     // A window that went with its owner leaves its fonts for the next one.
     if (!labelFont)
         labelFont = calls.CreateFont(kLabelFontHeight, kNormalWeight, "Tahoma");
@@ -117,6 +153,8 @@ void CInterpreter::DestroyControlsWindow() {
     void* window = controlsWindow;
     controlsWindow = nullptr;
     controlsToFit = false;
+    controlsMade = 0;
+    rowTimerRunning = false;
     controlsCalls->DestroyWindow(window);
     controlsCalls->DeleteObject(labelFont);
     controlsCalls->DeleteObject(valueFont);
@@ -129,6 +167,9 @@ void CInterpreter::ControlsWindowDestroyed(void* window) {
         return;
     controlsWindow = nullptr;
     controlsToFit = false;
+    // Its rows never get windows again; the next row starts a new window.
+    controlsMade = ControlCount();
+    rowTimerRunning = false;
     for (unsigned i = 0; i < controls.count; ++i) controls.data[i]->ForgetWindows();
 }
 

@@ -9,6 +9,8 @@
 //                      keys, so the trackbar itself tells the window
 //   type:N:TEXT        types TEXT over the whole text of value box N
 //   color:N:R:G:B      clicks colour swatch N and picks R, G, B in the colour dialog
+// A row's windows that are not there yet (a row below the screen gets them a little after the
+// rows in sight) are waited for, up to 20 s.
 // Exits 0 when every action could be done, 1 otherwise (the report says which failed).
 #include <windows.h>
 #include <colordlg.h>
@@ -81,13 +83,28 @@ bool isSwatch(const Child& child) {
                : false;
 }
 
-// Child number index of those that pass the test.
+// Waits until the window's children stop coming (none for 200 ms).
+void waitForRows(HWND parent) {
+    size_t rows = 0;
+    for (int stable = 0; stable < 10; Sleep(20)) {
+        const size_t now = countChildren(parent);
+        stable = now == rows ? stable + 1 : 0;
+        rows = now;
+    }
+}
+
+// Child number index of those that pass the test. The windows of rows below the screen come
+// a little after the rows in sight, so a child not there yet is waited for; reading every
+// child is slow with thousands of them, so only again once the children stop coming.
 template <typename Test>
 HWND nthChild(HWND parent, int index, Test test) {
-    int seen = 0;
-    for (const Child& child : childrenOf(parent))
-        if (test(child) && seen++ == index)
-            return child.window;
+    for (const DWORD start = GetTickCount(); !timedOut(start); waitForRows(parent)) {
+        int seen = 0;
+        for (const Child& child : childrenOf(parent))
+            if (test(child) && seen++ == index)
+                return child.window;
+        Sleep(100);
+    }
     return nullptr;
 }
 
@@ -289,13 +306,8 @@ int main(int argc, char** argv) {
         }
         Sleep(20);
     }
-    // The script adds its rows right after the window: wait until they stop coming.
-    size_t rows = 0;
-    for (int stable = 0; stable < 10; Sleep(20)) {
-        const size_t now = countChildren(controls);
-        stable = now == rows ? stable + 1 : 0;
-        rows = now;
-    }
+    // The script adds its rows right after the window.
+    waitForRows(controls);
     bool ok = true;
     for (int i = 2; i < argc && ok; ++i) ok = run(controls, argv[i]);
     fflush(report);

@@ -498,3 +498,120 @@ FUNCTION("main") { CONTROLSLIDER("v", v, 0, 1); CONTROLCOLOR("c", r, r, r); })")
 }
 
 }  // namespace
+
+// The windows of rows below the screen come later, from the row timer: until then the rows keep
+// their values and GETCONTROLS writes them; afterwards each row has the windows it would have had
+// at once, and they answer the user as the others do.
+TEST_F(ControlsTest, RowsBelowTheScreenGetTheirWindowsFromTheRowTimerAndAnswerAsTheOthers) {
+    const int inSight = 58;  // rows whose top lies above the screen's bottom edge at 1200
+    int presents = 0;
+    size_t trackbarsAtFirst = 0;
+    bool timerAtFirst = false;
+    int ticks = 0;
+    bool dragged = false;
+    bool swatchColoured = false;
+    user = [&] {
+        if (++presents == 1) {
+            trackbarsAtFirst = controls.children(ControlsSystem::kTrackbar).size();
+            timerAtFirst = controls.timerWindow == controls.controlsWindow();
+            return;
+        }
+        ticks = controls.runRowTimer();
+        const std::vector<FakeWindow*> trackbars = controls.children(ControlsSystem::kTrackbar);
+        const std::vector<FakeWindow*> swatches = controls.children(ControlsSystem::kSwatch);
+        if (trackbars.size() == 199 && swatches.size() == 1) {
+            dragged = controls.dragTrackbar(trackbars[198], 600);
+            intptr_t brush = 0;
+            swatchColoured =
+                controls.send(kMessageColorStatic, 0, swatches[0], &brush) && brush != 0;
+        }
+    };
+    // Row 150 feeds d; every other slider feeds w, so w ends with the value of the last one.
+    const std::string log = runWithControls(R"(FLOAT w; FLOAT d; FLOAT r; FLOAT g; FLOAT b; INT i;
+FUNCTION("main") {
+  w = 0.5; d = 4.995; r = 1; g = 0.5; b = 0;
+  FOR(i = 0; i < 150; i = i + 1) { CONTROLSLIDER("s", w, 0, 10); }
+  CONTROLSLIDER("deep", d, 0, 10);
+  FOR(i = 151; i < 199; i = i + 1) { CONTROLSLIDER("s", w, 0, 10); }
+  CONTROLCOLOR("c", r, g, b);
+  PRESENT();
+  GETCONTROLS();
+  LOG("before " + str(d) + "\n");
+  PRESENT();
+  GETCONTROLS();
+  LOG("after " + str(w) + " " + str(g) + "\n");
+})");
+    EXPECT_EQ(trackbarsAtFirst, static_cast<size_t>(inSight));
+    EXPECT_TRUE(timerAtFirst);
+    // The rows are held in the list, with their values on the grid, before their windows come.
+    EXPECT_NE(log.find("before 4.990000\n"), std::string::npos) << log;
+    EXPECT_GE(ticks, 1);
+    EXPECT_EQ(controls.timerWindow, nullptr);  // stopped once every row has its windows
+    EXPECT_EQ(interpreter->ControlRowsMade(), 200);
+
+    const std::vector<FakeWindow*> labels = controls.children(ControlsSystem::kLabel);
+    const std::vector<FakeWindow*> boxes = controls.children(ControlsSystem::kValueBox);
+    const std::vector<FakeWindow*> trackbars = controls.children(ControlsSystem::kTrackbar);
+    ASSERT_EQ(labels.size(), 200u);
+    ASSERT_EQ(boxes.size(), 199u);
+    ASSERT_EQ(trackbars.size(), 199u);
+    // Row 150, made by the timer, is laid out and shows its value as a row made at once.
+    EXPECT_EQ(labels[150]->text, "deep");
+    EXPECT_EQ(labels[150]->rect.top, 150 * 21 + 1);
+    EXPECT_EQ(labels[150]->rect.right - labels[150]->rect.left, 80);
+    EXPECT_NE(labels[150]->font, nullptr);
+    EXPECT_EQ(trackbars[150]->rect.left, 160);
+    EXPECT_EQ(trackbars[150]->rect.top, 150 * 21 + 1);
+    EXPECT_EQ(trackbars[150]->position, 499);
+    EXPECT_EQ(trackbars[150]->rangeMaximum, 1000);
+    EXPECT_EQ(trackbars[150]->ticks, (std::vector<int>{250, 500, 750}));
+    EXPECT_EQ(boxes[150]->text, "4.990000");
+    EXPECT_EQ(boxes[150]->rect.top, 150 * 21 + 1);
+    EXPECT_NE(boxes[150]->font, nullptr);
+    EXPECT_EQ(controls.children(ControlsSystem::kSwatch)[0]->rect.top, 199 * 21 + 1);
+    // Rows below the screen paint when they come into sight, not when they are made.
+    EXPECT_FALSE(labels[inSight - 1]->leftPainted);
+    EXPECT_FALSE(trackbars[inSight - 1]->leftPainted);
+    EXPECT_TRUE(labels[inSight]->leftPainted);
+    EXPECT_TRUE(trackbars[inSight]->leftPainted);
+    EXPECT_TRUE(boxes[inSight]->leftPainted);
+    EXPECT_TRUE(controls.children(ControlsSystem::kSwatch)[0]->leftPainted);
+    // The last slider and the colour row, made last, answer their messages.
+    EXPECT_TRUE(dragged);
+    EXPECT_TRUE(swatchColoured);
+    EXPECT_EQ(boxes[198]->text, "6.000000");
+    EXPECT_NE(log.find("after 6.000000 0.500000\n"), std::string::npos) << log;
+}
+
+// The timer waits for a batch of rows that is still coming, and rows that wait for it leave
+// nothing behind when CLEARCONTROLS removes them; the next row starts a new window at once.
+TEST_F(ControlsTest, WaitingRowsWaitForTheirBatchAndGoWithClearControls) {
+    int madeDuringBatch = -1;
+    int madeAtPresent = -1;
+    user = [&] { madeAtPresent = interpreter->ControlRowsMade(); };
+    runWithControls(R"(FLOAT v; INT i;
+FUNCTION("main") {
+  FOR(i = 0; i < 100; i = i + 1) { CONTROLSLIDER("s", v, 0, 1); }
+  PRESENT();
+  CLEARCONTROLS();
+})");
+    EXPECT_EQ(madeAtPresent, 58);
+    EXPECT_EQ(interpreter->ControlCount(), 0);
+    EXPECT_EQ(controls.timerWindow, nullptr);
+    EXPECT_EQ(controls.liveWindows(), 0);
+    EXPECT_EQ(controls.staleDestroys, 0);
+
+    // Rows of a batch not yet fitted: a tick makes nothing.
+    CStatement row(CMD_CONTROLSTATIC);
+    row.AppendParam(new CParam("row"));
+    for (int i = 0; i < 60; ++i) interpreter->ControlStatic(&row);
+    interpreter->MakeWaitingControlRows();
+    madeDuringBatch = interpreter->ControlRowsMade();
+    EXPECT_EQ(madeDuringBatch, 58);
+    EXPECT_EQ(controls.children(ControlsSystem::kLabel)[0]->rect.top, 1);
+    interpreter->FitControlsWindow();
+    controls.runRowTimer();
+    EXPECT_EQ(controls.children(ControlsSystem::kLabel).size(), 60u);
+    EXPECT_EQ(controls.timerWindow, nullptr);
+    interpreter->ClearControls(nullptr);
+}

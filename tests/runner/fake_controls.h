@@ -26,6 +26,7 @@ struct FakeWindow {
     int rangeMaximum = 0;
     std::vector<int> ticks;
     int position = 0;
+    bool leftPainted = false;  // told that it is out of sight
     bool alive = true;
 };
 
@@ -50,6 +51,7 @@ public:
         return outer;
     }
     int ScreenWidth() override { return screenWidth; }
+    int ScreenBottom() override { return screenBottom; }
     void* CreateControlsWindow(const ScreenRect& outer, void* owner,
                                CInterpreter* owningInterpreter) override {
         FakeWindow* window = add();
@@ -65,6 +67,14 @@ public:
     void DetachControlsWindow(void* window) override {
         if (window)
             detached = true;
+    }
+    void StartRowTimer(void* handle) override {
+        if (live(handle))
+            timerWindow = handle;
+    }
+    void StopRowTimer(void* handle) override {
+        if (handle && handle == timerWindow)
+            timerWindow = nullptr;
     }
     bool GetWindowRect(void* handle, ScreenRect& rect) override {
         if (handle && handle == rendererWindow) {
@@ -107,6 +117,10 @@ public:
     void RepaintNow(void* handle) override {
         if (live(handle))
             ++repaints;
+    }
+    void LeavePainted(void* handle) override {
+        if (FakeWindow* window = live(handle))
+            window->leftPainted = true;
     }
     void* CreateChild(ChildKind kind, const char* text, int x, int y, int width, int height,
                       void* parentHandle) override {
@@ -224,6 +238,16 @@ public:
         notify(box, kNotifyEditChange);
     }
     bool click(FakeWindow* swatch) { return send(kMessageCommand, kNotifyClicked << 16, swatch); }
+    // The message pump finds nothing else to do while the row timer runs, until it stops:
+    // the number of ticks it took.
+    int runRowTimer() {
+        int ticks = 0;
+        while (timerWindow && live(timerWindow) && interpreter && !detached && ticks < 100000) {
+            interpreter->MakeWaitingControlRows();
+            ++ticks;
+        }
+        return ticks;
+    }
     // The Controls window goes without the interpreter asking (its owner was destroyed).
     void destroyFromOutside() {
         if (FakeWindow* window = controlsWindow())
@@ -231,6 +255,8 @@ public:
     }
 
     int screenWidth = 1600;
+    int screenBottom = 1200;
+    void* timerWindow = nullptr;     // the window whose row timer runs
     void* rendererWindow = nullptr;  // a handle whose rectangle is rendererRect
     ScreenRect rendererRect;
     std::function<bool(ColorBytes&)> chooseColor;  // the user's answer; null cancels
@@ -271,6 +297,8 @@ private:
     }
     void destroyControlsWindow(FakeWindow* window) {
         window->alive = false;
+        if (timerWindow == window)
+            timerWindow = nullptr;
         for (const auto& child : windows)
             if (child->parent == window)
                 child->alive = false;
