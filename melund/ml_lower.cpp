@@ -3,67 +3,18 @@
 // literals only stay literal and are folded, so vec4(1.0, 0.0, 0.0, 1.0) or 2.0 * 0.5 become one
 // constant. A variable holds the operand of its latest value: without control flow every
 // assignment simply makes a new value.
+//
+// This file: the entry, the uniforms and inputs of main with their registers, and the colour that
+// leaves the program. The other parts are named in ml_lower_state.h.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <map>
-#include <set>
 
-#include "melund/ml_ir.h"
 #include "melund/ml_lower.h"
+#include "melund/ml_lower_state.h"
 
 namespace melund {
-
-unsigned readMask(const Instr& instr, int k) {
-    switch (instr.op) {
-        case Op::Dp3:
-            return 0x7;
-        case Op::Dp4:
-        case Op::Out:
-            return 0xF;
-        case Op::Rsq:
-        case Op::Rcp:
-        case Op::Pow:
-        case Op::Ex2:
-        case Op::Lg2:
-            return 0x1;
-        case Op::Tex:
-            return 0x3;
-        default:
-            return instr.mask;
-    }
-}
-
-Instr instruction(Op op, int dst, unsigned mask, std::initializer_list<Operand> sources) {
-    Instr instr;
-    instr.op = op;
-    instr.dst = dst;
-    instr.mask = mask;
-    for (const Operand& source : sources) instr.src[instr.sourceCount++] = source;
-    return instr;
-}
-
-namespace {
-
-constexpr size_t kMaxInstructions = 16384;
-constexpr size_t kMaxConstants = 4096;
-
-struct Value {
-    bool literal = false;
-    float lit[4] = {0, 0, 0, 0};
-    Operand op;
-    int size = 1;
-    int depth = 0;  // texture dependency levels behind the value
-    bool sampler = false;
-    int samplerIndex = -1;
-    bool valid = false;
-    bool boolean = false;  // 0 or 1, as a comparison gives
-    // A comparison's own test: the value is 1 where `test` is at least 0 when `whenNonNegative`,
-    // else where it is below 0, so a select on it needs no 0 or 1 of its own.
-    bool tested = false;
-    bool whenNonNegative = true;
-    Operand test;
-};
+namespace lowering {
 
 bool sameValue(const Value& a, const Value& b) {
     if (a.valid != b.valid || a.literal != b.literal || a.size != b.size || a.sampler != b.sampler)
@@ -75,2601 +26,2498 @@ bool sameValue(const Value& a, const Value& b) {
            a.samplerIndex == b.samplerIndex;
 }
 
-constexpr int kMaxIterations = 256;
-constexpr int kMaxInlineDepth = 16;
-constexpr float kPi = 3.14159265358979f;
+void Lowering::addLight(const ShaderAst& ast, const ShaderInstance& instance) {
+    Light light;
+    light.ast = &ast;
+    light.instance = &instance;
+    lights_.push_back(light);
+}
 
-class Lowering {
-public:
-    Lowering(const ShaderInstance& instance, Language language, Program& out)
-        : instance_(&instance), language_(language), program_(out) {}
-
-    void addLight(const ShaderAst& ast, const ShaderInstance& instance) {
-        Light light;
-        light.ast = &ast;
-        light.instance = &instance;
-        lights_.push_back(light);
-    }
-
-    bool run(const ShaderAst& ast) {
-        if (!declareUniforms(ast) || !declareInputs(ast))
-            return false;
-        for (const Function& function : ast.functions) functions_[function.name] = &function;
-        ast_ = &ast;
-        for (const char* output : {"Ci", "Oi", "gl_FragColor"})
-            if (isOutput(output)) {
-                Value unset;
-                unset.size = outputSize(output);
-                variables_[output] = unset;
-            }
-        for (const Stmt& stmt : ast.body) {
-            if (failed_)
-                break;
-            if (returned_) {
-                fail(stmt.line, "statements after return are outside the supported subset");
-                break;
-            }
-            statement(stmt);
+bool Lowering::run(const ShaderAst& ast) {
+    if (!declareUniforms(ast) || !declareInputs(ast))
+        return false;
+    for (const Function& function : ast.functions) functions_[function.name] = &function;
+    ast_ = &ast;
+    for (const char* output : {"Ci", "Oi", "gl_FragColor"})
+        if (isOutput(output)) {
+            Value unset;
+            unset.size = outputSize(output);
+            variables_[output] = unset;
         }
-        if (!failed_)
-            finish(ast);
-        return !failed_;
-    }
-
-    const std::string& error() const { return error_; }
-
-private:
-    const ShaderInstance* instance_;
-    // A light shader of the material, run once where the surface first asks for its light.
-    struct Light {
-        const ShaderAst* ast = nullptr;
-        const ShaderInstance* instance = nullptr;
-        bool done = false;
-        bool ambient = true;  // neither illuminate nor solar
-        Value towards;        // L as the surface sees it: from the point to the light
-        Value unit;           // towards, normalised once for all the lighting functions
-        Value colour;         // Cl
-    };
-    std::vector<Light> lights_;
-    // While a light runs: the light, whose illuminate or solar statement may be met.
-    Light* running_ = nullptr;
-    Language language_;
-    Program& program_;
-    std::map<std::string, Value> variables_;
-    // Parameters and interpolants once read: they keep their registers whatever branch or
-    // scope first read them.
-    std::map<std::string, Value> cache_;
-    // Each open scope: the names it declared with what they hid.
-    struct Hidden {
-        bool existed = false;
-        Value value;
-    };
-    std::vector<std::map<std::string, Hidden>> scopes_;
-    std::map<std::string, const Function*> functions_;
-    std::set<std::string> calling_;
-    // What stops the statements of a block: break, continue, return.
-    bool breaking_ = false, continuing_ = false, returning_ = false;
-    int loops_ = 0;
-    int dynamicIfs_ = 0;
-    int functionDepth_ = 0;
-    Value functionResult_;
-    std::map<std::string, const Param*> uniforms_;  // declared, not yet given a register
-    // Parameters whose defaults are being evaluated: a default that reads one of them again
-    // (itself, or through others) would recurse for ever.
-    std::set<std::string> defaultsInProgress_;
-    bool failed_ = false;
-    bool returned_ = false;
-    Value result_;
-    std::string error_;
-    const ShaderAst* ast_ = nullptr;
-
-    void fail(int line, const std::string& message) {
+    for (const Stmt& stmt : ast.body) {
         if (failed_)
-            return;
-        failed_ = true;
-        error_ = "line " + std::to_string(line) + ": " + message;
-    }
-
-    static std::string typeName(int size) {
-        static const char* const kNames[] = {"", "float", "2-vector", "3-vector", "4-vector"};
-        return size >= 1 && size <= 4 ? kNames[size] : "value";
-    }
-
-    std::string formalName(const std::string& name) const {
-        return name + "_" + std::to_string(instance_->shaderId) + "_" +
-               std::to_string(instance_->instanceId);
-    }
-
-    int newTemp() { return program_.temporaries++; }
-
-    Value tempValue(int temp, int size, int depth) {
-        Value value;
-        value.valid = true;
-        value.op.kind = Operand::Temp;
-        value.op.index = temp;
-        value.size = size;
-        value.depth = depth;
-        return value;
-    }
-
-    Value literalValue(const float* values, int size) {
-        Value value;
-        value.valid = true;
-        value.literal = true;
-        value.size = size;
-        for (int k = 0; k < 4; ++k)
-            value.lit[k] = values[size == 1 ? 0 : (k < size ? k : size - 1)];
-        return value;
-    }
-
-    Value scalarLiteral(float number) { return literalValue(&number, 1); }
-
-    // The operand of a value, putting a literal into the constant list (each value once).
-    Operand operandOf(const Value& value) {
-        if (!value.literal)
-            return value.op;
-        for (size_t k = 0; k < program_.constants.size(); ++k) {
-            const ConstantEntry& entry = program_.constants[k];
-            if (entry.literal && std::memcmp(entry.values, value.lit, sizeof entry.values) == 0) {
-                Operand operand;
-                operand.kind = Operand::Constant;
-                operand.index = int(k);
-                return operand;
-            }
+            break;
+        if (returned_) {
+            fail(stmt.line, "statements after return are outside the supported subset");
+            break;
         }
-        ConstantEntry entry;
-        std::memcpy(entry.values, value.lit, sizeof entry.values);
-        program_.constants.push_back(entry);
-        Operand operand;
-        operand.kind = Operand::Constant;
-        operand.index = int(program_.constants.size() - 1);
-        return operand;
+        statement(stmt);
     }
+    if (!failed_)
+        finish(ast);
+    return !failed_;
+}
 
-    // The operand with every component reading component k of the value.
-    Operand replicate(const Value& value, int k) {
-        Operand operand = operandOf(value);
-        if (value.literal) {
-            Value single = scalarLiteral(value.lit[k]);
-            return operandOf(single);
+void Lowering::fail(int line, const std::string& message) {
+    if (failed_)
+        return;
+    failed_ = true;
+    error_ = "line " + std::to_string(line) + ": " + message;
+}
+
+std::string Lowering::typeName(int size) {
+    static const char* const kNames[] = {"", "float", "2-vector", "3-vector", "4-vector"};
+    return size >= 1 && size <= 4 ? kNames[size] : "value";
+}
+
+std::string Lowering::formalName(const std::string& name) const {
+    return name + "_" + std::to_string(instance_->shaderId) + "_" +
+           std::to_string(instance_->instanceId);
+}
+
+Value Lowering::tempValue(int temp, int size, int depth) {
+    Value value;
+    value.valid = true;
+    value.op.kind = Operand::Temp;
+    value.op.index = temp;
+    value.size = size;
+    value.depth = depth;
+    return value;
+}
+
+Value Lowering::literalValue(const float* values, int size) {
+    Value value;
+    value.valid = true;
+    value.literal = true;
+    value.size = size;
+    for (int k = 0; k < 4; ++k) value.lit[k] = values[size == 1 ? 0 : (k < size ? k : size - 1)];
+    return value;
+}
+
+// The operand of a value, putting a literal into the constant list (each value once).
+Operand Lowering::operandOf(const Value& value) {
+    if (!value.literal)
+        return value.op;
+    for (size_t k = 0; k < program_.constants.size(); ++k) {
+        const ConstantEntry& entry = program_.constants[k];
+        if (entry.literal && std::memcmp(entry.values, value.lit, sizeof entry.values) == 0) {
+            Operand operand;
+            operand.kind = Operand::Constant;
+            operand.index = int(k);
+            return operand;
         }
-        int from = operand.swizzle[k];
-        for (int c = 0; c < 4; ++c) operand.swizzle[c] = from;
-        return operand;
     }
+    ConstantEntry entry;
+    std::memcpy(entry.values, value.lit, sizeof entry.values);
+    program_.constants.push_back(entry);
+    Operand operand;
+    operand.kind = Operand::Constant;
+    operand.index = int(program_.constants.size() - 1);
+    return operand;
+}
 
-    // The operand of a value used where `size` components are wanted: a float spreads to all.
-    bool fit(const Value& value, int size, int line, Operand& out, const char* what) {
-        if (value.sampler) {
-            fail(line, std::string("a texture cannot be used as ") + what);
-            return false;
-        }
-        if (value.size == size) {
-            out = operandOf(value);
-            return true;
-        }
-        if (value.size == 1) {
-            out = replicate(value, 0);
-            return true;
-        }
-        fail(line,
-             "cannot use a " + typeName(value.size) + " as " + what + " of a " + typeName(size));
+// The operand with every component reading component k of the value.
+Operand Lowering::replicate(const Value& value, int k) {
+    Operand operand = operandOf(value);
+    if (value.literal) {
+        Value single = scalarLiteral(value.lit[k]);
+        return operandOf(single);
+    }
+    int from = operand.swizzle[k];
+    for (int c = 0; c < 4; ++c) operand.swizzle[c] = from;
+    return operand;
+}
+
+// The operand of a value used where `size` components are wanted: a float spreads to all.
+bool Lowering::fit(const Value& value, int size, int line, Operand& out, const char* what) {
+    if (value.sampler) {
+        fail(line, std::string("a texture cannot be used as ") + what);
         return false;
     }
-
-    // What emit computed, by operation and sources, and the one instruction that wrote each of
-    // its temporaries. The same arithmetic written twice (a light's L . L and length(L), or
-    // to - from in two places) is done once: a temporary that emit gives is written by that
-    // instruction only, and no other temporary changes once made, so equal sources give equal
-    // values anywhere later.
-    std::map<std::string, int> computed_;
-    std::map<int, Instr> producer_;
-
-    static std::string operandKey(const Operand& operand, unsigned read) {
-        std::string key = std::to_string(int(operand.kind)) + "/" + std::to_string(operand.index) +
-                          (operand.negate ? "-" : "+");
-        for (int c = 0; c < 4; ++c) key += read & (1u << c) ? char('0' + operand.swizzle[c]) : '_';
-        return key;
-    }
-
-    // Only the components of the value's size are written, so no instruction reads a
-    // component that nothing wrote (pixel shader 2.0 refuses that).
-    Value emit(Op op, int size, std::initializer_list<Operand> sources, int depth,
-               unsigned mask = 0) {
-        Instr instr;
-        instr.op = op;
-        instr.mask = mask ? mask : (1u << size) - 1;
-        for (const Operand& source : sources) instr.src[instr.sourceCount++] = source;
-        bool commutes = op == Op::Add || op == Op::Mul || op == Op::Min || op == Op::Max ||
-                        op == Op::Dp3 || op == Op::Dp4;
-        bool product = op == Op::Mul || op == Op::Dp3 || op == Op::Dp4;
-        if (product && instr.sourceCount == 2 && instr.src[0].negate && instr.src[1].negate)
-            instr.src[0].negate = instr.src[1].negate = false;
-        if (product && instr.sourceCount == 2 && instr.src[0].negate != instr.src[1].negate) {
-            // -a * b is the negation of a * b, which may be made already.
-            instr.src[0].negate = instr.src[1].negate = false;
-            std::vector<Operand> plain(instr.src, instr.src + 2);
-            Value positive = emit(op, size, {plain[0], plain[1]}, depth, mask);
-            positive.op.negate = true;
-            return positive;
-        }
-        if (op == Op::Rcp && instr.src[0].kind == Operand::Temp) {
-            // 1 / (1 / x) is x: a division by a length, which is 1 / the inverse root.
-            auto inner = producer_.find(instr.src[0].index);
-            if (inner != producer_.end() && inner->second.op == Op::Rcp) {
-                Value back = tempValue(0, size, depth);
-                Operand x = inner->second.src[0];
-                for (int& c : x.swizzle) c = x.swizzle[0];
-                x.negate = x.negate != instr.src[0].negate;
-                back.op = x;
-                return back;
-            }
-        }
-        std::string keys[3];
-        for (int k = 0; k < instr.sourceCount; ++k)
-            keys[k] = operandKey(instr.src[k], readMask(instr, k));
-        if (commutes && instr.sourceCount == 2 && keys[1] < keys[0]) {
-            std::swap(keys[0], keys[1]);
-            std::swap(instr.src[0], instr.src[1]);
-        }
-        std::string key =
-            std::to_string(int(op)) + ":" + std::to_string(instr.mask) + ":" + std::to_string(size);
-        for (int k = 0; k < instr.sourceCount; ++k) key += ":" + keys[k];
-        auto done = computed_.find(key);
-        if (done != computed_.end())
-            return tempValue(done->second, size, depth);
-        instr.dst = newTemp();
-        program_.code.push_back(instr);
-        computed_[key] = instr.dst;
-        producer_[instr.dst] = instr;
-        return tempValue(instr.dst, size, depth);
-    }
-
-    void emitInto(int temp, unsigned mask, Op op, std::initializer_list<Operand> sources) {
-        program_.code.push_back(instruction(op, temp, mask, sources));
-    }
-
-    // ---- declarations ----
-    bool declareUniforms(const ShaderAst& ast) {
-        for (const Param& param : ast.uniforms) {
-            if (uniforms_.count(param.name)) {
-                fail(param.line, "'" + param.name + "' is declared twice");
-                return false;
-            }
-            uniforms_[param.name] = &param;
-        }
-        for (const auto& formal : instance_->formals)
-            if (!uniforms_.count(formal.first) || uniforms_[formal.first]->constant) {
-                fail(1, "the shader has no parameter '" + formal.first + "'");
-                return false;
-            }
+    if (value.size == size) {
+        out = operandOf(value);
         return true;
     }
-
-    // A parameter's default or a const's value; false with the message when it fails, as when
-    // it reads itself, directly or through others, which would recurse for ever.
-    bool initialValue(const Param& param, const char* what, Value& init) {
-        if (!defaultsInProgress_.insert(param.name).second) {
-            fail(param.init->line,
-                 std::string("the ") + what + " of '" + param.name + "' depends on itself");
-            return false;
-        }
-        init = expression(*param.init);
-        defaultsInProgress_.erase(param.name);
-        return !failed_;
+    if (value.size == 1) {
+        out = replicate(value, 0);
+        return true;
     }
+    fail(line, "cannot use a " + typeName(value.size) + " as " + what + " of a " + typeName(size));
+    return false;
+}
 
-    // A uniform becomes a value the first time the body reads it, so parameters the shader never
-    // reads take no register.
-    bool uniformValue(const std::string& name, int line, Value& out) {
-        auto found = uniforms_.find(name);
-        if (found == uniforms_.end())
+std::string Lowering::operandKey(const Operand& operand, unsigned read) {
+    std::string key = std::to_string(int(operand.kind)) + "/" + std::to_string(operand.index) +
+                      (operand.negate ? "-" : "+");
+    for (int c = 0; c < 4; ++c) key += read & (1u << c) ? char('0' + operand.swizzle[c]) : '_';
+    return key;
+}
+
+// Only the components of the value's size are written, so no instruction reads a
+// component that nothing wrote (pixel shader 2.0 refuses that).
+Value Lowering::emit(Op op, int size, std::initializer_list<Operand> sources, int depth,
+                     unsigned mask) {
+    Instr instr;
+    instr.op = op;
+    instr.mask = mask ? mask : (1u << size) - 1;
+    for (const Operand& source : sources) instr.src[instr.sourceCount++] = source;
+    bool commutes = op == Op::Add || op == Op::Mul || op == Op::Min || op == Op::Max ||
+                    op == Op::Dp3 || op == Op::Dp4;
+    bool product = op == Op::Mul || op == Op::Dp3 || op == Op::Dp4;
+    if (product && instr.sourceCount == 2 && instr.src[0].negate && instr.src[1].negate)
+        instr.src[0].negate = instr.src[1].negate = false;
+    if (product && instr.sourceCount == 2 && instr.src[0].negate != instr.src[1].negate) {
+        // -a * b is the negation of a * b, which may be made already.
+        instr.src[0].negate = instr.src[1].negate = false;
+        std::vector<Operand> plain(instr.src, instr.src + 2);
+        Value positive = emit(op, size, {plain[0], plain[1]}, depth, mask);
+        positive.op.negate = true;
+        return positive;
+    }
+    if (op == Op::Rcp && instr.src[0].kind == Operand::Temp) {
+        // 1 / (1 / x) is x: a division by a length, which is 1 / the inverse root.
+        auto inner = producer_.find(instr.src[0].index);
+        if (inner != producer_.end() && inner->second.op == Op::Rcp) {
+            Value back = tempValue(0, size, depth);
+            Operand x = inner->second.src[0];
+            for (int& c : x.swizzle) c = x.swizzle[0];
+            x.negate = x.negate != instr.src[0].negate;
+            back.op = x;
+            return back;
+        }
+    }
+    std::string keys[3];
+    for (int k = 0; k < instr.sourceCount; ++k)
+        keys[k] = operandKey(instr.src[k], readMask(instr, k));
+    if (commutes && instr.sourceCount == 2 && keys[1] < keys[0]) {
+        std::swap(keys[0], keys[1]);
+        std::swap(instr.src[0], instr.src[1]);
+    }
+    std::string key =
+        std::to_string(int(op)) + ":" + std::to_string(instr.mask) + ":" + std::to_string(size);
+    for (int k = 0; k < instr.sourceCount; ++k) key += ":" + keys[k];
+    auto done = computed_.find(key);
+    if (done != computed_.end())
+        return tempValue(done->second, size, depth);
+    instr.dst = newTemp();
+    program_.code.push_back(instr);
+    computed_[key] = instr.dst;
+    producer_[instr.dst] = instr;
+    return tempValue(instr.dst, size, depth);
+}
+
+void Lowering::emitInto(int temp, unsigned mask, Op op, std::initializer_list<Operand> sources) {
+    program_.code.push_back(instruction(op, temp, mask, sources));
+}
+
+bool Lowering::declareUniforms(const ShaderAst& ast) {
+    for (const Param& param : ast.uniforms) {
+        if (uniforms_.count(param.name)) {
+            fail(param.line, "'" + param.name + "' is declared twice");
             return false;
-        const Param& param = *found->second;
-        if (param.constant) {
-            Value init;
-            if (!initialValue(param, "value", init))
-                return true;
-            if (!init.literal || (init.size != param.type.size && init.size != 1)) {
-                fail(param.init->line, "the const '" + name + "' takes a " +
-                                           typeName(param.type.size) + " known when compiling");
-                return true;
-            }
-            out = sized(init, param.type.size, param.init->line);
-            cache_[name] = out;
+        }
+        uniforms_[param.name] = &param;
+    }
+    for (const auto& formal : instance_->formals)
+        if (!uniforms_.count(formal.first) || uniforms_[formal.first]->constant) {
+            fail(1, "the shader has no parameter '" + formal.first + "'");
+            return false;
+        }
+    return true;
+}
+
+// A parameter's default or a const's value; false with the message when it fails, as when
+// it reads itself, directly or through others, which would recurse for ever.
+bool Lowering::initialValue(const Param& param, const char* what, Value& init) {
+    if (!defaultsInProgress_.insert(param.name).second) {
+        fail(param.init->line,
+             std::string("the ") + what + " of '" + param.name + "' depends on itself");
+        return false;
+    }
+    init = expression(*param.init);
+    defaultsInProgress_.erase(param.name);
+    return !failed_;
+}
+
+// A uniform becomes a value the first time the body reads it, so parameters the shader never
+// reads take no register.
+bool Lowering::uniformValue(const std::string& name, int line, Value& out) {
+    auto found = uniforms_.find(name);
+    if (found == uniforms_.end())
+        return false;
+    const Param& param = *found->second;
+    if (param.constant) {
+        Value init;
+        if (!initialValue(param, "value", init))
+            return true;
+        if (!init.literal || (init.size != param.type.size && init.size != 1)) {
+            fail(param.init->line, "the const '" + name + "' takes a " + typeName(param.type.size) +
+                                       " known when compiling");
             return true;
         }
-        auto formal = instance_->formals.find(name);
-        const FormalValue* given = formal == instance_->formals.end() ? nullptr : &formal->second;
-        if (param.type.sampler) {
-            std::string file = "none";
-            if (given && given->kind == FormalValue::String)
-                file = given->text;
-            else if (given)
-                fail(line, "'" + name + "' is a texture and takes a picture name");
-            else if (param.init && param.init->op == 's')
-                file = param.init->name;
-            if (file.empty())
-                file = "none";
-            for (char c : file)
-                if ((unsigned char)c <= ' ') {
-                    fail(line, "the picture name of '" + name + "' holds a blank");
-                    return true;
-                }
-            SamplerEntry entry;
-            entry.formalName = formalName(name);
-            entry.file = file;
-            program_.samplers.push_back(entry);
-            out.valid = true;
-            out.sampler = true;
-            out.samplerIndex = int(program_.samplers.size() - 1);
-            cache_[name] = out;
-            return true;
-        }
-        float values[4] = {0, 0, 0, 0};
-        int size = param.type.size;
-        if (given) {
-            if (given->kind == FormalValue::String) {
-                fail(line, "'" + name + "' is a " + typeName(size) + " and was given a string");
-                return true;
-            }
-            if (given->kind == FormalValue::Scalar) {
-                for (float& v : values) v = given->values[0];
-            } else {
-                // A scene gives a vector formal three components: the fourth is the default's.
-                for (int k = 0; k < 3; ++k) values[k] = given->values[k];
-                values[3] = 1;
-                if (size == 4 && param.init) {
-                    Value init = expression(*param.init);
-                    if (failed_)
-                        return true;
-                    if (init.literal)
-                        values[3] = init.lit[init.size == 1 ? 0 : 3];
-                }
-            }
-        } else if (param.init) {
-            Value init;
-            if (!initialValue(param, "default", init))
-                return true;
-            if (!init.literal) {
-                fail(param.init->line, "the default of '" + name + "' must be a constant");
-                return true;
-            }
-            if (init.size != size && init.size != 1) {
-                fail(param.init->line, "the default of '" + name + "' is a " + typeName(init.size) +
-                                           ", not a " + typeName(size));
-                return true;
-            }
-            for (int k = 0; k < 4; ++k) values[k] = init.lit[init.size == 1 ? 0 : k];
-            if (size == 3)
-                values[3] = 1;
-        }
-        bool folded = instance_->allConst || (given && given->isConst);
-        if (folded) {
-            out = literalValue(values, size);
-            if (size > 1 && size < 4)
-                out.size = size;
-        } else {
-            ConstantEntry entry;
-            entry.literal = false;
-            std::memcpy(entry.values, values, sizeof values);
-            entry.formalName = formalName(name);
-            entry.components = size == 1 ? 1 : 4;
-            program_.constants.push_back(entry);
-            out = Value();
-            out.valid = true;
-            out.size = size;
-            out.op.kind = Operand::Constant;
-            out.op.index = int(program_.constants.size() - 1);
-            if (size == 1)
-                for (int& c : out.op.swizzle) c = 0;
-            if (size == 4 && values[3] != 1) {
-                // The material scripts give a vector formal sliders for three components and load
-                // the fourth as 1, so any other fourth component is put in from the program.
-                Value head = out;
-                head.size = 3;
-                std::vector<Value> parts = {head, scalarLiteral(values[3])};
-                Expr shape;
-                shape.line = line;
-                shape.name = name;
-                out = construct(shape, 4, parts);
-            }
-        }
+        out = sized(init, param.type.size, param.init->line);
         cache_[name] = out;
         return true;
     }
-
-    // The interpolant a name stands for; false when it stands for none.
-    bool interpolantValue(const std::string& interpolant, int size, Value& out) {
-        int entryIndex = -1;
-        for (size_t k = 0; k < program_.interpolants.size(); ++k)
-            if (program_.interpolants[k].name == interpolant)
-                entryIndex = int(k);
-        if (entryIndex < 0) {
-            InterpolantEntry entry;
-            entry.name = interpolant;
-            entry.colour = interpolant == "Cs" || interpolant == "Os";
-            if (entry.colour) {
-                entry.slot = interpolant == "Cs" ? 0 : 1;
-            } else {
-                int used = 0;
-                for (const InterpolantEntry& other : program_.interpolants)
-                    if (!other.colour)
-                        ++used;
-                entry.slot = used;
+    auto formal = instance_->formals.find(name);
+    const FormalValue* given = formal == instance_->formals.end() ? nullptr : &formal->second;
+    if (param.type.sampler) {
+        std::string file = "none";
+        if (given && given->kind == FormalValue::String)
+            file = given->text;
+        else if (given)
+            fail(line, "'" + name + "' is a texture and takes a picture name");
+        else if (param.init && param.init->op == 's')
+            file = param.init->name;
+        if (file.empty())
+            file = "none";
+        for (char c : file)
+            if ((unsigned char)c <= ' ') {
+                fail(line, "the picture name of '" + name + "' holds a blank");
+                return true;
             }
-            program_.interpolants.push_back(entry);
-            entryIndex = int(program_.interpolants.size() - 1);
+        SamplerEntry entry;
+        entry.formalName = formalName(name);
+        entry.file = file;
+        program_.samplers.push_back(entry);
+        out.valid = true;
+        out.sampler = true;
+        out.samplerIndex = int(program_.samplers.size() - 1);
+        cache_[name] = out;
+        return true;
+    }
+    float values[4] = {0, 0, 0, 0};
+    int size = param.type.size;
+    if (given) {
+        if (given->kind == FormalValue::String) {
+            fail(line, "'" + name + "' is a " + typeName(size) + " and was given a string");
+            return true;
         }
+        if (given->kind == FormalValue::Scalar) {
+            for (float& v : values) v = given->values[0];
+        } else {
+            // A scene gives a vector formal three components: the fourth is the default's.
+            for (int k = 0; k < 3; ++k) values[k] = given->values[k];
+            values[3] = 1;
+            if (size == 4 && param.init) {
+                Value init = expression(*param.init);
+                if (failed_)
+                    return true;
+                if (init.literal)
+                    values[3] = init.lit[init.size == 1 ? 0 : 3];
+            }
+        }
+    } else if (param.init) {
+        Value init;
+        if (!initialValue(param, "default", init))
+            return true;
+        if (!init.literal) {
+            fail(param.init->line, "the default of '" + name + "' must be a constant");
+            return true;
+        }
+        if (init.size != size && init.size != 1) {
+            fail(param.init->line, "the default of '" + name + "' is a " + typeName(init.size) +
+                                       ", not a " + typeName(size));
+            return true;
+        }
+        for (int k = 0; k < 4; ++k) values[k] = init.lit[init.size == 1 ? 0 : k];
+        if (size == 3)
+            values[3] = 1;
+    }
+    bool folded = instance_->allConst || (given && given->isConst);
+    if (folded) {
+        out = literalValue(values, size);
+        if (size > 1 && size < 4)
+            out.size = size;
+    } else {
+        ConstantEntry entry;
+        entry.literal = false;
+        std::memcpy(entry.values, values, sizeof values);
+        entry.formalName = formalName(name);
+        entry.components = size == 1 ? 1 : 4;
+        program_.constants.push_back(entry);
         out = Value();
         out.valid = true;
         out.size = size;
-        out.op.kind = Operand::Input;
-        out.op.index = entryIndex;
-        return true;
+        out.op.kind = Operand::Constant;
+        out.op.index = int(program_.constants.size() - 1);
+        if (size == 1)
+            for (int& c : out.op.swizzle) c = 0;
+        if (size == 4 && values[3] != 1) {
+            // The material scripts give a vector formal sliders for three components and load
+            // the fourth as 1, so any other fourth component is put in from the program.
+            Value head = out;
+            head.size = 3;
+            std::vector<Value> parts = {head, scalarLiteral(values[3])};
+            Expr shape;
+            shape.line = line;
+            shape.name = name;
+            out = construct(shape, 4, parts);
+        }
     }
+    cache_[name] = out;
+    return true;
+}
 
-    // Interpolants named by the language: declared inputs resolve when first read.
-    std::map<std::string, std::pair<std::string, int>> inputs_;
-
-    bool declareInputs(const ShaderAst& ast) {
-        if (language_ == Language::RenderMan) {
-            static const char* const kGlobals[][2] = {
-                {"N", "N"}, {"I", "I"}, {"P", "P"}, {"Cs", "Cs"}, {"Os", "Os"},
-            };
-            for (const auto& row : kGlobals) inputs_[row[0]] = {row[1], 3};
-        } else if (language_ == Language::Glsl) {
-            inputs_["gl_Color"] = {"Cs", 4};
-            inputs_["gl_SecondaryColor"] = {"Os", 4};
-            for (const Param& param : ast.inputs) {
-                if (param.name != "N" && param.name != "P" && param.name != "I") {
-                    fail(param.line, "varying '" + param.name +
-                                         "' is not one the compiler can feed: use N, P or I");
-                    return false;
-                }
-                if (param.type.size < 3) {
-                    fail(param.line, "varying '" + param.name + "' must be a vec3 or vec4");
-                    return false;
-                }
-                inputs_[param.name] = {param.name, param.type.size};
-            }
+// The interpolant a name stands for; false when it stands for none.
+bool Lowering::interpolantValue(const std::string& interpolant, int size, Value& out) {
+    int entryIndex = -1;
+    for (size_t k = 0; k < program_.interpolants.size(); ++k)
+        if (program_.interpolants[k].name == interpolant)
+            entryIndex = int(k);
+    if (entryIndex < 0) {
+        InterpolantEntry entry;
+        entry.name = interpolant;
+        entry.colour = interpolant == "Cs" || interpolant == "Os";
+        if (entry.colour) {
+            entry.slot = interpolant == "Cs" ? 0 : 1;
         } else {
-            static const char* const kSemantics[][2] = {
-                {"COLOR", "Cs"},    {"COLOR0", "Cs"}, {"COLOR1", "Os"},  {"TEXCOORD", "T"},
-                {"TEXCOORD0", "T"}, {"NORMAL", "N"},  {"POSITION", "P"}, {"VIEW", "I"},
-            };
-            for (const Param& param : ast.inputs) {
-                std::string interpolant;
-                for (const auto& row : kSemantics)
-                    if (param.semantic == row[0])
-                        interpolant = row[1];
-                if (interpolant.empty()) {
-                    fail(param.line, "semantic " + param.semantic +
-                                         " is not one the compiler can feed: use COLOR0, "
-                                         "COLOR1, TEXCOORD0, NORMAL, POSITION or VIEW");
-                    return false;
-                }
-                if (inputs_.count(param.name)) {
-                    fail(param.line, "'" + param.name + "' is declared twice");
-                    return false;
-                }
-                inputs_[param.name] = {interpolant, param.type.size};
-            }
+            int used = 0;
+            for (const InterpolantEntry& other : program_.interpolants)
+                if (!other.colour)
+                    ++used;
+            entry.slot = used;
         }
-        return true;
+        program_.interpolants.push_back(entry);
+        entryIndex = int(program_.interpolants.size() - 1);
     }
+    out = Value();
+    out.valid = true;
+    out.size = size;
+    out.op.kind = Operand::Input;
+    out.op.index = entryIndex;
+    return true;
+}
 
-    // ---- expressions ----
-    Value expression(const Expr& expr) {
-        Value none;
-        if (failed_)
-            return none;
-        switch (expr.kind) {
-            case Expr::Number:
-                return scalarLiteral(expr.number);
-            case Expr::Name:
-                return name(expr);
-            case Expr::Negate: {
-                Value value = expression(*expr.args[0]);
-                if (failed_)
-                    return none;
-                if (value.sampler) {
-                    fail(expr.line, "a texture cannot be negated");
-                    return none;
-                }
-                if (value.literal) {
-                    for (float& v : value.lit) v = -v;
-                } else {
-                    value.op.negate = !value.op.negate;
-                }
-                // -1 is not a truth value, nor its comparison's outcome.
-                value.boolean = value.tested = false;
-                return value;
+bool Lowering::declareInputs(const ShaderAst& ast) {
+    if (language_ == Language::RenderMan) {
+        static const char* const kGlobals[][2] = {
+            {"N", "N"}, {"I", "I"}, {"P", "P"}, {"Cs", "Cs"}, {"Os", "Os"},
+        };
+        for (const auto& row : kGlobals) inputs_[row[0]] = {row[1], 3};
+    } else if (language_ == Language::Glsl) {
+        inputs_["gl_Color"] = {"Cs", 4};
+        inputs_["gl_SecondaryColor"] = {"Os", 4};
+        for (const Param& param : ast.inputs) {
+            if (param.name != "N" && param.name != "P" && param.name != "I") {
+                fail(param.line, "varying '" + param.name +
+                                     "' is not one the compiler can feed: use N, P or I");
+                return false;
             }
-            case Expr::Binary:
-                return binary(expr);
-            case Expr::Swizzle:
-                return swizzle(expr);
-            case Expr::Index:
-                return index(expr);
-            case Expr::Call:
-                return call(expr);
-            case Expr::Not: {
-                Value value = expression(*expr.args[0]);
-                if (failed_)
-                    return none;
-                value = truth(value, expr.line);
-                if (failed_)
-                    return none;
-                Value out = binaryValues('-', scalarLiteral(1), value, expr.line);
-                out.boolean = true;
-                if (value.tested) {
-                    out.tested = true;
-                    out.test = value.test;
-                    out.whenNonNegative = !value.whenNonNegative;
-                }
-                return out;
+            if (param.type.size < 3) {
+                fail(param.line, "varying '" + param.name + "' must be a vec3 or vec4");
+                return false;
             }
-            case Expr::Select: {
-                Value condition = expression(*expr.args[0]);
-                Value yes = expression(*expr.args[1]);
-                Value no = expression(*expr.args[2]);
-                if (failed_)
-                    return none;
-                condition = truth(condition, expr.line);
-                if (failed_)
-                    return none;
-                return select(condition, yes, no, expr.line);
-            }
+            inputs_[param.name] = {param.name, param.type.size};
         }
+    } else {
+        static const char* const kSemantics[][2] = {
+            {"COLOR", "Cs"},    {"COLOR0", "Cs"}, {"COLOR1", "Os"},  {"TEXCOORD", "T"},
+            {"TEXCOORD0", "T"}, {"NORMAL", "N"},  {"POSITION", "P"}, {"VIEW", "I"},
+        };
+        for (const Param& param : ast.inputs) {
+            std::string interpolant;
+            for (const auto& row : kSemantics)
+                if (param.semantic == row[0])
+                    interpolant = row[1];
+            if (interpolant.empty()) {
+                fail(param.line, "semantic " + param.semantic +
+                                     " is not one the compiler can feed: use COLOR0, "
+                                     "COLOR1, TEXCOORD0, NORMAL, POSITION or VIEW");
+                return false;
+            }
+            if (inputs_.count(param.name)) {
+                fail(param.line, "'" + param.name + "' is declared twice");
+                return false;
+            }
+            inputs_[param.name] = {interpolant, param.type.size};
+        }
+    }
+    return true;
+}
+
+Value Lowering::expression(const Expr& expr) {
+    Value none;
+    if (failed_)
         return none;
-    }
-
-    Value name(const Expr& expr) {
-        if (expr.op == 's') {
-            fail(expr.line,
-                 "a string is a texture name or the space of a typecast such as "
-                 "color \"rgb\" (1, 0, 0)");
-            return Value();
-        }
-        auto found = variables_.find(expr.name);
-        if (found != variables_.end()) {
-            if (!found->second.valid)
-                fail(expr.line, "'" + expr.name + "' is read before it is given a value");
-            return found->second;
-        }
-        auto cached = cache_.find(expr.name);
-        if (cached != cache_.end())
-            return cached->second;
-        Value value;
-        if (language_ == Language::RenderMan && expr.name == "PI")
-            return scalarLiteral(kPi);
-        if (language_ != Language::RenderMan && (expr.name == "true" || expr.name == "false")) {
-            value = scalarLiteral(expr.name == "true" ? 1 : 0);
-            value.boolean = true;
+    switch (expr.kind) {
+        case Expr::Number:
+            return scalarLiteral(expr.number);
+        case Expr::Name:
+            return name(expr);
+        case Expr::Negate: {
+            Value value = expression(*expr.args[0]);
+            if (failed_)
+                return none;
+            if (value.sampler) {
+                fail(expr.line, "a texture cannot be negated");
+                return none;
+            }
+            if (value.literal) {
+                for (float& v : value.lit) v = -v;
+            } else {
+                value.op.negate = !value.op.negate;
+            }
+            // -1 is not a truth value, nor its comparison's outcome.
+            value.boolean = value.tested = false;
             return value;
         }
-        if (uniformValue(expr.name, expr.line, value))
-            return value;
-        if (language_ == Language::RenderMan && expr.name == "Os") {
-            // The objects carry no opacity of their own (the secondary colour is 0 unless an
-            // object sets a specular colour), so surfaces are opaque.
-            value = scalarLiteral(1);
-            value.size = 3;
-            return value;
-        }
-        auto input = inputs_.find(expr.name);
-        if (input != inputs_.end()) {
-            interpolantValue(input->second.first, input->second.second, value);
-            cache_[expr.name] = value;
-            return value;
-        }
-        if (language_ == Language::RenderMan && (expr.name == "s" || expr.name == "t")) {
-            Value coordinates;
-            interpolantValue("T", 2, coordinates);
-            value = coordinates;
-            value.size = 1;
-            int k = expr.name == "s" ? 0 : 1;
-            for (int& c : value.op.swizzle) c = k;
-            return value;
-        }
-        fail(expr.line, "unknown name '" + expr.name + "'");
-        return Value();
-    }
-
-    Value index(const Expr& expr) {
-        const Expr& base = *expr.args[0];
-        if (language_ == Language::Glsl && base.kind == Expr::Name && base.name == "gl_TexCoord") {
-            if (expr.number != 0) {
-                fail(expr.line, "only gl_TexCoord[0] is fed by the compiler");
-                return Value();
+        case Expr::Binary:
+            return binary(expr);
+        case Expr::Swizzle:
+            return swizzle(expr);
+        case Expr::Index:
+            return index(expr);
+        case Expr::Call:
+            return call(expr);
+        case Expr::Not: {
+            Value value = expression(*expr.args[0]);
+            if (failed_)
+                return none;
+            value = truth(value, expr.line);
+            if (failed_)
+                return none;
+            Value out = binaryValues('-', scalarLiteral(1), value, expr.line);
+            out.boolean = true;
+            if (value.tested) {
+                out.tested = true;
+                out.test = value.test;
+                out.whenNonNegative = !value.whenNonNegative;
             }
-            Value value;
-            interpolantValue("T", 4, value);
-            return value;
-        }
-        // A component: texture(t)[1], v[0].
-        Value value = expression(base);
-        if (failed_)
-            return Value();
-        int k = int(expr.number);
-        if (value.sampler || k >= value.size) {
-            fail(expr.line,
-                 "index " + std::to_string(k) + " is past the end of a " + typeName(value.size));
-            return Value();
-        }
-        return component(value, k);
-    }
-
-    // Letters of one set (xyzw, rgba or stpq) to component numbers; false for anything else.
-    static bool swizzleLetters(const std::string& letters, int* components) {
-        static const char* const kSets[] = {"xyzw", "rgba", "stpq"};
-        if (letters.empty() || letters.size() > 4)
-            return false;
-        for (const char* set : kSets) {
-            bool all = true;
-            for (size_t k = 0; k < letters.size(); ++k) {
-                const char* at = std::strchr(set, letters[k]);
-                if (!at || letters[k] == 0) {
-                    all = false;
-                    break;
-                }
-                components[k] = int(at - set);
-            }
-            if (all)
-                return true;
-        }
-        return false;
-    }
-
-    Value swizzle(const Expr& expr) {
-        Value value = expression(*expr.args[0]);
-        if (failed_)
-            return Value();
-        int components[4];
-        if (!swizzleLetters(expr.name, components)) {
-            fail(expr.line, "'." + expr.name + "' is not a swizzle");
-            return Value();
-        }
-        if (value.sampler) {
-            fail(expr.line, "a texture has no components");
-            return Value();
-        }
-        int count = int(expr.name.size());
-        for (int k = 0; k < count; ++k)
-            if (components[k] >= value.size) {
-                fail(expr.line,
-                     "'." + expr.name + "' reads past the end of a " + typeName(value.size));
-                return Value();
-            }
-        Value out = value;
-        out.size = count;
-        for (int k = 0; k < 4; ++k) {
-            int from = components[k < count ? k : count - 1];
-            out.lit[k] = value.lit[from];
-            out.op.swizzle[k] = value.op.swizzle[from];
-        }
-        return out;
-    }
-
-    static float apply(char op, float a, float b) {
-        switch (op) {
-            case '+':
-                return a + b;
-            case '-':
-                return a - b;
-            case '*':
-                return a * b;
-            default:
-                return a / b;
-        }
-    }
-
-    Value binaryValues(char op, const Value& left, const Value& right, int line) {
-        if (left.sampler || right.sampler) {
-            fail(line, "a texture cannot take part in arithmetic");
-            return Value();
-        }
-        if (left.size != right.size && left.size != 1 && right.size != 1) {
-            fail(line,
-                 "cannot combine a " + typeName(left.size) + " with a " + typeName(right.size));
-            return Value();
-        }
-        int size = std::max(left.size, right.size);
-        int depth = std::max(left.depth, right.depth);
-        if (left.literal && right.literal && !(op == '/' && right.lit[0] == 0)) {
-            float values[4];
-            for (int k = 0; k < 4; ++k)
-                values[k] =
-                    apply(op, left.lit[left.size == 1 ? 0 : k], right.lit[right.size == 1 ? 0 : k]);
-            bool finite = true;
-            for (float v : values) finite = finite && std::isfinite(v);
-            if (finite)
-                return literalValue(values, size);
-        }
-        // x * 1, x + 0, x - 0 and x / 1 are x; x * 0 is 0 (no value here is infinite).
-        auto all = [](const Value& v, float number) {
-            if (!v.literal)
-                return false;
-            for (int k = 0; k < v.size; ++k)
-                if (v.lit[k] != number)
-                    return false;
-            return true;
-        };
-        auto spread = [&](const Value& v) { return sized(v, size, line); };
-        if ((op == '*' || op == '/') && all(right, 1))
-            return spread(left);
-        if (op == '*' && all(left, 1))
-            return spread(right);
-        if ((op == '+' || op == '-') && all(right, 0))
-            return spread(left);
-        if (op == '+' && all(left, 0))
-            return spread(right);
-        if (op == '*' && (all(left, 0) || all(right, 0)))
-            return sized(scalarLiteral(0), size, line);
-        Operand a, b;
-        if (!fit(left, size, line, a, "an operand") || !fit(right, size, line, b, "an operand"))
-            return Value();
-        if (op == '/') {
-            if (right.literal) {
-                float inverse[4];
-                for (int k = 0; k < 4; ++k) {
-                    float divisor = right.lit[right.size == 1 ? 0 : k];
-                    if (divisor == 0) {
-                        fail(line, "division by zero");
-                        return Value();
-                    }
-                    inverse[k] = 1.0f / divisor;
-                }
-                Operand scale = operandOf(literalValue(inverse, right.size));
-                if (right.size == 1)
-                    scale = replicate(literalValue(inverse, 1), 0);
-                return emit(Op::Mul, size, {a, scale}, depth);
-            }
-            Value inverse = perComponent(Op::Rcp, right, right.depth);
-            if (all(left, 1))
-                return spread(inverse);
-            Operand scale;
-            fit(inverse, size, line, scale, "a divisor");
-            return emit(Op::Mul, size, {a, scale}, depth);
-        }
-        Op code = op == '+' ? Op::Add : op == '-' ? Op::Sub : Op::Mul;
-        if (code != Op::Mul) {
-            // A sum with a product in it is one mad; the product's own instruction goes when
-            // nothing else reads it.
-            unsigned read = (1u << size) - 1;
-            Operand x, y;
-            if (factorsOf(b, read, x, y)) {
-                x.negate = x.negate != (code == Op::Sub);
-                return emit(Op::Mad, size, {x, y, a}, depth);
-            }
-            if (factorsOf(a, read, x, y)) {
-                b.negate = b.negate != (code == Op::Sub);
-                return emit(Op::Mad, size, {x, y, b}, depth);
-            }
-        }
-        return emit(code, size, {a, b}, depth);
-    }
-
-    // The factors of the product an operand reads, swizzled as the operand reads it.
-    bool factorsOf(const Operand& operand, unsigned read, Operand& x, Operand& y) const {
-        if (operand.kind != Operand::Temp)
-            return false;
-        auto found = producer_.find(operand.index);
-        if (found == producer_.end() || found->second.op != Op::Mul)
-            return false;
-        const Instr& product = found->second;
-        x = product.src[0];
-        y = product.src[1];
-        for (int c = 0; c < 4; ++c) {
-            int from = operand.swizzle[c];
-            if ((read & (1u << c)) && !(product.mask & (1u << from)))
-                return false;
-            x.swizzle[c] = product.src[0].swizzle[from];
-            y.swizzle[c] = product.src[1].swizzle[from];
-        }
-        x.negate = x.negate != operand.negate;
-        return true;
-    }
-
-    // A vector that is its own normalisation: v times the inverse root of v . v.
-    bool isUnit(const Value& value) const {
-        if (value.literal || value.op.kind != Operand::Temp)
-            return false;
-        for (int c = 0; c < value.size; ++c)
-            if (value.op.swizzle[c] != c)
-                return false;
-        auto product = producer_.find(value.op.index);
-        if (product == producer_.end() || product->second.op != Op::Mul ||
-            product->second.mask != (1u << value.size) - 1)
-            return false;
-        for (int k = 0; k < 2; ++k) {
-            const Operand& v = product->second.src[k];
-            const Operand& scale = product->second.src[1 - k];
-            if (scale.kind != Operand::Temp || scale.negate)
-                continue;
-            auto root = producer_.find(scale.index);
-            if (root == producer_.end() || root->second.op != Op::Rsq ||
-                root->second.src[0].kind != Operand::Temp)
-                continue;
-            auto square = producer_.find(root->second.src[0].index);
-            if (square == producer_.end() ||
-                square->second.op != (value.size == 3 ? Op::Dp3 : Op::Dp4))
-                continue;
-            const Operand& a = square->second.src[0];
-            const Operand& b = square->second.src[1];
-            unsigned all = (1u << value.size) - 1;
-            std::string key = operandKey(v, all);
-            Operand plain = v;
-            plain.negate = false;
-            if (operandKey(a, all) == operandKey(b, all) &&
-                (operandKey(a, all) == key || operandKey(a, all) == operandKey(plain, all)))
-                return true;
-        }
-        return false;
-    }
-
-    Value binary(const Expr& expr) {
-        Value left = expression(*expr.args[0]);
-        Value right = expression(*expr.args[1]);
-        if (failed_)
-            return Value();
-        if (std::strchr("<>lgen&|", expr.op))
-            return compare(expr.op, left, right, expr.line);
-        if (expr.op == '.')
-            return dotValues(left, right, expr.line);
-        if (expr.op == '^')
-            return cross(left, right, expr.line);
-        return binaryValues(expr.op, left, right, expr.line);
-    }
-
-    Value swizzled(const Value& value, int x, int y, int z) {
-        Value out = value;
-        int from[3] = {x, y, z};
-        for (int c = 0; c < 3; ++c) {
-            out.lit[c] = value.lit[from[c]];
-            out.op.swizzle[c] = value.op.swizzle[from[c]];
-        }
-        out.lit[3] = out.lit[2];
-        out.op.swizzle[3] = out.op.swizzle[2];
-        return out;
-    }
-
-    Value cross(const Value& a, const Value& b, int line) {
-        if (a.size != 3 || b.size != 3) {
-            fail(line, "the cross product takes two 3-vectors");
-            return Value();
-        }
-        Value first = binaryValues('*', swizzled(a, 1, 2, 0), swizzled(b, 2, 0, 1), line);
-        Value second = binaryValues('*', swizzled(a, 2, 0, 1), swizzled(b, 1, 2, 0), line);
-        return binaryValues('-', first, second, line);
-    }
-
-    bool constructorSize(const std::string& word, int& size) const {
-        struct Row {
-            Language language;
-            const char* word;
-            int size;
-        };
-        static const Row kRows[] = {
-            {Language::RenderMan, "color", 3},  {Language::RenderMan, "point", 3},
-            {Language::RenderMan, "vector", 3}, {Language::RenderMan, "normal", 3},
-            {Language::RenderMan, "float", 1},  {Language::Glsl, "vec2", 2},
-            {Language::Glsl, "vec3", 3},        {Language::Glsl, "vec4", 4},
-            {Language::Glsl, "float", 1},       {Language::Hlsl, "float2", 2},
-            {Language::Hlsl, "float3", 3},      {Language::Hlsl, "float4", 4},
-            {Language::Hlsl, "float", 1},       {Language::Hlsl, "half2", 2},
-            {Language::Hlsl, "half3", 3},       {Language::Hlsl, "half4", 4},
-        };
-        for (const Row& row : kRows)
-            if (row.language == language_ && word == row.word) {
-                size = row.size;
-                return true;
-            }
-        return false;
-    }
-
-    Value construct(const Expr& expr, int size, const std::vector<Value>& args) {
-        if (args.size() == 1 && args[0].size == 1)
-            return sized(args[0], size, expr.line);
-        int total = 0;
-        bool allLiteral = true;
-        for (const Value& arg : args) {
-            if (arg.sampler) {
-                fail(expr.line, "a texture cannot make a " + typeName(size));
-                return Value();
-            }
-            total += arg.size;
-            allLiteral = allLiteral && arg.literal;
-        }
-        if (total != size) {
-            fail(expr.line, expr.name + " needs " + std::to_string(size) + " components, got " +
-                                std::to_string(total));
-            return Value();
-        }
-        if (size == 1)
-            return args[0];
-        if (!allLiteral) {
-            // Components put back together in their own order from one value (s and t of the
-            // texture coordinates) are that value: no copy, and a texture read stays plain.
-            const Operand first = args[0].op;
-            bool whole = true;
-            int at = 0;
-            for (const Value& arg : args) {
-                whole = whole && !arg.literal && arg.op.kind == first.kind &&
-                        arg.op.index == first.index && arg.op.negate == first.negate;
-                for (int k = 0; whole && k < arg.size; ++k, ++at) whole = arg.op.swizzle[k] == at;
-            }
-            if (whole) {
-                Value joined = args[0];
-                joined.size = size;
-                for (int c = 0; c < 4; ++c) joined.op.swizzle[c] = c;
-                for (const Value& arg : args) joined.depth = std::max(joined.depth, arg.depth);
-                return joined;
-            }
-        }
-        if (allLiteral) {
-            float values[4];
-            int at = 0;
-            for (const Value& arg : args)
-                for (int k = 0; k < arg.size; ++k) values[at++] = arg.lit[k];
-            return literalValue(values, size);
-        }
-        int temp = newTemp();
-        int at = 0;
-        int depth = 0;
-        for (const Value& arg : args) {
-            Operand source = operandOf(arg);
-            Operand placed = source;
-            unsigned mask = 0;
-            for (int k = 0; k < arg.size; ++k) {
-                mask |= 1u << (at + k);
-                placed.swizzle[at + k] = source.swizzle[k];
-            }
-            for (int c = 0; c < 4; ++c)
-                if (!(mask & (1u << c)))
-                    placed.swizzle[c] = placed.swizzle[at];
-            emitInto(temp, mask, Op::Mov, {placed});
-            at += arg.size;
-            depth = std::max(depth, arg.depth);
-        }
-        return tempValue(temp, size, depth);
-    }
-
-    bool argCount(const Expr& expr, size_t low, size_t high) {
-        if (expr.args.size() >= low && expr.args.size() <= high)
-            return true;
-        fail(expr.line, expr.name + " takes " + std::to_string(low) +
-                            (low == high ? "" : " to " + std::to_string(high)) + " arguments");
-        return false;
-    }
-
-    // The dot product of two values of one size into component x of a new temporary.
-    Value dotValues(const Value& a, const Value& b, int line) {
-        int size = std::max(a.size, b.size);
-        if (a.size != b.size && a.size != 1 && b.size != 1) {
-            fail(line, "dot of a " + typeName(a.size) + " and a " + typeName(b.size));
-            return Value();
-        }
-        int depth = std::max(a.depth, b.depth);
-        Operand x, y;
-        if (!fit(a, size, line, x, "an operand") || !fit(b, size, line, y, "an operand"))
-            return Value();
-        if (size == 1)
-            return emit(Op::Mul, 1, {x, y}, depth);
-        if (size == 2) {
-            Value products = emit(Op::Mul, 2, {x, y}, depth);
-            return emit(Op::Add, 1, {replicate(products, 0), replicate(products, 1)}, depth, 1);
-        }
-        return emit(size == 3 ? Op::Dp3 : Op::Dp4, 1, {x, y}, depth, 1);
-    }
-
-    Value lengthOf(const Value& v, int line) {
-        if (v.size == 1)
-            return emit(Op::Abs, 1, {operandOf(v)}, v.depth);
-        Value square = dotValues(v, v, line);
-        Value inverse = emit(Op::Rsq, 1, {replicate(square, 0)}, v.depth, 1);
-        return emit(Op::Rcp, 1, {replicate(inverse, 0)}, v.depth, 1);
-    }
-
-    bool knownSpace(const Expr& expr) {
-        static const char* const kColourSpaces[] = {"rgb", "hsv", "hsl"};
-        static const char* const kPointSpaces[] = {"current", "camera", "shader", "object",
-                                                   "world"};
-        bool colour = expr.name == "color";
-        bool point = expr.name == "point" || expr.name == "vector" || expr.name == "normal";
-        for (const char* space : kColourSpaces)
-            if (colour && expr.space == space)
-                return true;
-        for (const char* space : kPointSpaces)
-            if (point && expr.space == space)
-                return true;
-        fail(expr.line, "the space \"" + expr.space + "\" of a " + expr.name +
-                            " is outside the supported subset: " +
-                            (colour ? "give the colour in \"rgb\", \"hsv\" or \"hsl\""
-                                    : "give it in \"current\", \"camera\", \"shader\", "
-                                      "\"object\" or \"world\""));
-        return false;
-    }
-
-    // A typecast: a float spreads, a float of a colour or vector is its first component.
-    Value cast(const Value& value, int size, const Expr& expr) {
-        if (value.sampler) {
-            fail(expr.line, "a texture cannot be cast");
-            return Value();
-        }
-        if (value.size == size)
-            return value;
-        if (value.size == 1)
-            return sized(value, size, expr.line);
-        if (size == 1)
-            return component(value, 0);
-        if (size < value.size) {
-            Value out = value;
-            out.size = size;
             return out;
         }
-        fail(expr.line, "cannot cast a " + typeName(value.size) + " to a " + typeName(size));
+        case Expr::Select: {
+            Value condition = expression(*expr.args[0]);
+            Value yes = expression(*expr.args[1]);
+            Value no = expression(*expr.args[2]);
+            if (failed_)
+                return none;
+            condition = truth(condition, expr.line);
+            if (failed_)
+                return none;
+            return select(condition, yes, no, expr.line);
+        }
+    }
+    return none;
+}
+
+Value Lowering::name(const Expr& expr) {
+    if (expr.op == 's') {
+        fail(expr.line,
+             "a string is a texture name or the space of a typecast such as "
+             "color \"rgb\" (1, 0, 0)");
         return Value();
     }
-
-    // An operation of one source, folded when the value is known when compiling.
-    Value unary(Op op, const Value& x) {
-        if (!x.literal)
-            return emit(op, x.size, {operandOf(x)}, x.depth);
-        float values[4];
-        for (int k = 0; k < 4; ++k) {
-            float v = x.lit[k];
-            values[k] = op == Op::Frc   ? v - std::floor(v)
-                        : op == Op::Abs ? std::fabs(v)
-                                        : std::min(1.0f, std::max(0.0f, v));
-        }
-        return literalValue(values, x.size);
+    auto found = variables_.find(expr.name);
+    if (found != variables_.end()) {
+        if (!found->second.valid)
+            fail(expr.line, "'" + expr.name + "' is read before it is given a value");
+        return found->second;
     }
+    auto cached = cache_.find(expr.name);
+    if (cached != cache_.end())
+        return cached->second;
+    Value value;
+    if (language_ == Language::RenderMan && expr.name == "PI")
+        return scalarLiteral(kPi);
+    if (language_ != Language::RenderMan && (expr.name == "true" || expr.name == "false")) {
+        value = scalarLiteral(expr.name == "true" ? 1 : 0);
+        value.boolean = true;
+        return value;
+    }
+    if (uniformValue(expr.name, expr.line, value))
+        return value;
+    if (language_ == Language::RenderMan && expr.name == "Os") {
+        // The objects carry no opacity of their own (the secondary colour is 0 unless an
+        // object sets a specular colour), so surfaces are opaque.
+        value = scalarLiteral(1);
+        value.size = 3;
+        return value;
+    }
+    auto input = inputs_.find(expr.name);
+    if (input != inputs_.end()) {
+        interpolantValue(input->second.first, input->second.second, value);
+        cache_[expr.name] = value;
+        return value;
+    }
+    if (language_ == Language::RenderMan && (expr.name == "s" || expr.name == "t")) {
+        Value coordinates;
+        interpolantValue("T", 2, coordinates);
+        value = coordinates;
+        value.size = 1;
+        int k = expr.name == "s" ? 0 : 1;
+        for (int& c : value.op.swizzle) c = k;
+        return value;
+    }
+    fail(expr.line, "unknown name '" + expr.name + "'");
+    return Value();
+}
 
-    // A colour given as hue, saturation and value or lightness (the hue in turns, red at 0)
-    // in rgb: the hue's distance from each primary's place picks how much of it there is.
-    Value fromColourSpace(const std::string& space, const Value& c, int line) {
-        if (!c.valid || c.size != 3)
-            return c;
-        const float offsets[4] = {1, 2 / 3.0f, 1 / 3.0f, 0};
-        Value hue = binaryValues('+', component(c, 0), literalValue(offsets, 3), line);
-        Value place =
-            unary(Op::Abs,
-                  binaryValues('-', binaryValues('*', unary(Op::Frc, hue), scalarLiteral(6), line),
-                               scalarLiteral(3), line));
-        Value primaries = unary(Op::Sat, binaryValues('-', place, scalarLiteral(1), line));
-        Value saturation = component(c, 1), third = component(c, 2);
-        if (failed_)
+Value Lowering::index(const Expr& expr) {
+    const Expr& base = *expr.args[0];
+    if (language_ == Language::Glsl && base.kind == Expr::Name && base.name == "gl_TexCoord") {
+        if (expr.number != 0) {
+            fail(expr.line, "only gl_TexCoord[0] is fed by the compiler");
             return Value();
-        if (space == "hsv") {
-            // v * mix(1, primaries, s)
-            Value towards = binaryValues('-', primaries, scalarLiteral(1), line);
-            return binaryValues('*', third,
-                                binaryValues('+', scalarLiteral(1),
-                                             binaryValues('*', saturation, towards, line), line),
-                                line);
         }
-        // l + s (primaries - 1/2) (1 - |2 l - 1|)
-        Value spread = binaryValues(
-            '-', scalarLiteral(1),
-            unary(Op::Abs, binaryValues('-', binaryValues('*', third, scalarLiteral(2), line),
-                                        scalarLiteral(1), line)),
-            line);
-        Value chroma = binaryValues('*', saturation, spread, line);
-        return binaryValues(
-            '+', third,
-            binaryValues('*', binaryValues('-', primaries, scalarLiteral(0.5f), line), chroma,
-                         line),
-            line);
+        Value value;
+        interpolantValue("T", 4, value);
+        return value;
     }
+    // A component: texture(t)[1], v[0].
+    Value value = expression(base);
+    if (failed_)
+        return Value();
+    int k = int(expr.number);
+    if (value.sampler || k >= value.size) {
+        fail(expr.line,
+             "index " + std::to_string(k) + " is past the end of a " + typeName(value.size));
+        return Value();
+    }
+    return component(value, k);
+}
 
-    static bool oneOf(const std::string& word, std::initializer_list<const char*> names) {
-        for (const char* name : names)
-            if (word == name)
-                return true;
+// Letters of one set (xyzw, rgba or stpq) to component numbers; false for anything else.
+bool Lowering::swizzleLetters(const std::string& letters, int* components) {
+    static const char* const kSets[] = {"xyzw", "rgba", "stpq"};
+    if (letters.empty() || letters.size() > 4)
         return false;
-    }
-
-    // sin or cos of a value, per component. One angle often has both taken, or one taken
-    // twice (a light's cone and its falloff), and each costs a dozen instructions on pixel
-    // shader 2.0, so each is computed once; a temporary's value never changes once written.
-    std::map<std::string, Value> trigDone_;
-
-    Value trig(Op op, const Value& x) {
-        if (x.sampler || !x.valid)
-            return x;
-        if (x.literal) {
-            float values[4];
-            for (int k = 0; k < 4; ++k)
-                values[k] = op == Op::Sin ? std::sin(x.lit[k]) : std::cos(x.lit[k]);
-            return literalValue(values, x.size);
+    for (const char* set : kSets) {
+        bool all = true;
+        for (size_t k = 0; k < letters.size(); ++k) {
+            const char* at = std::strchr(set, letters[k]);
+            if (!at || letters[k] == 0) {
+                all = false;
+                break;
+            }
+            components[k] = int(at - set);
         }
-        const Operand& a = x.op;
-        std::string key = std::to_string(int(op)) + ":" + std::to_string(int(a.kind)) + ":" +
-                          std::to_string(a.index) + ":" + (a.negate ? "-" : "+");
-        for (int c = 0; c < x.size; ++c) key += char('0' + a.swizzle[c]);
-        auto done = trigDone_.find(key);
-        if (done != trigDone_.end())
-            return done->second;
-        Value out = emit(op, x.size, {a}, x.depth);
-        trigDone_[key] = out;
+        if (all)
+            return true;
+    }
+    return false;
+}
+
+Value Lowering::swizzle(const Expr& expr) {
+    Value value = expression(*expr.args[0]);
+    if (failed_)
+        return Value();
+    int components[4];
+    if (!swizzleLetters(expr.name, components)) {
+        fail(expr.line, "'." + expr.name + "' is not a swizzle");
+        return Value();
+    }
+    if (value.sampler) {
+        fail(expr.line, "a texture has no components");
+        return Value();
+    }
+    int count = int(expr.name.size());
+    for (int k = 0; k < count; ++k)
+        if (components[k] >= value.size) {
+            fail(expr.line, "'." + expr.name + "' reads past the end of a " + typeName(value.size));
+            return Value();
+        }
+    Value out = value;
+    out.size = count;
+    for (int k = 0; k < 4; ++k) {
+        int from = components[k < count ? k : count - 1];
+        out.lit[k] = value.lit[from];
+        out.op.swizzle[k] = value.op.swizzle[from];
+    }
+    return out;
+}
+
+float Lowering::apply(char op, float a, float b) {
+    switch (op) {
+        case '+':
+            return a + b;
+        case '-':
+            return a - b;
+        case '*':
+            return a * b;
+        default:
+            return a / b;
+    }
+}
+
+Value Lowering::binaryValues(char op, const Value& left, const Value& right, int line) {
+    if (left.sampler || right.sampler) {
+        fail(line, "a texture cannot take part in arithmetic");
+        return Value();
+    }
+    if (left.size != right.size && left.size != 1 && right.size != 1) {
+        fail(line, "cannot combine a " + typeName(left.size) + " with a " + typeName(right.size));
+        return Value();
+    }
+    int size = std::max(left.size, right.size);
+    int depth = std::max(left.depth, right.depth);
+    if (left.literal && right.literal && !(op == '/' && right.lit[0] == 0)) {
+        float values[4];
+        for (int k = 0; k < 4; ++k)
+            values[k] =
+                apply(op, left.lit[left.size == 1 ? 0 : k], right.lit[right.size == 1 ? 0 : k]);
+        bool finite = true;
+        for (float v : values) finite = finite && std::isfinite(v);
+        if (finite)
+            return literalValue(values, size);
+    }
+    // x * 1, x + 0, x - 0 and x / 1 are x; x * 0 is 0 (no value here is infinite).
+    auto all = [](const Value& v, float number) {
+        if (!v.literal)
+            return false;
+        for (int k = 0; k < v.size; ++k)
+            if (v.lit[k] != number)
+                return false;
+        return true;
+    };
+    auto spread = [&](const Value& v) { return sized(v, size, line); };
+    if ((op == '*' || op == '/') && all(right, 1))
+        return spread(left);
+    if (op == '*' && all(left, 1))
+        return spread(right);
+    if ((op == '+' || op == '-') && all(right, 0))
+        return spread(left);
+    if (op == '+' && all(left, 0))
+        return spread(right);
+    if (op == '*' && (all(left, 0) || all(right, 0)))
+        return sized(scalarLiteral(0), size, line);
+    Operand a, b;
+    if (!fit(left, size, line, a, "an operand") || !fit(right, size, line, b, "an operand"))
+        return Value();
+    if (op == '/') {
+        if (right.literal) {
+            float inverse[4];
+            for (int k = 0; k < 4; ++k) {
+                float divisor = right.lit[right.size == 1 ? 0 : k];
+                if (divisor == 0) {
+                    fail(line, "division by zero");
+                    return Value();
+                }
+                inverse[k] = 1.0f / divisor;
+            }
+            Operand scale = operandOf(literalValue(inverse, right.size));
+            if (right.size == 1)
+                scale = replicate(literalValue(inverse, 1), 0);
+            return emit(Op::Mul, size, {a, scale}, depth);
+        }
+        Value inverse = perComponent(Op::Rcp, right, right.depth);
+        if (all(left, 1))
+            return spread(inverse);
+        Operand scale;
+        fit(inverse, size, line, scale, "a divisor");
+        return emit(Op::Mul, size, {a, scale}, depth);
+    }
+    Op code = op == '+' ? Op::Add : op == '-' ? Op::Sub : Op::Mul;
+    if (code != Op::Mul) {
+        // A sum with a product in it is one mad; the product's own instruction goes when
+        // nothing else reads it.
+        unsigned read = (1u << size) - 1;
+        Operand x, y;
+        if (factorsOf(b, read, x, y)) {
+            x.negate = x.negate != (code == Op::Sub);
+            return emit(Op::Mad, size, {x, y, a}, depth);
+        }
+        if (factorsOf(a, read, x, y)) {
+            b.negate = b.negate != (code == Op::Sub);
+            return emit(Op::Mad, size, {x, y, b}, depth);
+        }
+    }
+    return emit(code, size, {a, b}, depth);
+}
+
+// The factors of the product an operand reads, swizzled as the operand reads it.
+bool Lowering::factorsOf(const Operand& operand, unsigned read, Operand& x, Operand& y) const {
+    if (operand.kind != Operand::Temp)
+        return false;
+    auto found = producer_.find(operand.index);
+    if (found == producer_.end() || found->second.op != Op::Mul)
+        return false;
+    const Instr& product = found->second;
+    x = product.src[0];
+    y = product.src[1];
+    for (int c = 0; c < 4; ++c) {
+        int from = operand.swizzle[c];
+        if ((read & (1u << c)) && !(product.mask & (1u << from)))
+            return false;
+        x.swizzle[c] = product.src[0].swizzle[from];
+        y.swizzle[c] = product.src[1].swizzle[from];
+    }
+    x.negate = x.negate != operand.negate;
+    return true;
+}
+
+// A vector that is its own normalisation: v times the inverse root of v . v.
+bool Lowering::isUnit(const Value& value) const {
+    if (value.literal || value.op.kind != Operand::Temp)
+        return false;
+    for (int c = 0; c < value.size; ++c)
+        if (value.op.swizzle[c] != c)
+            return false;
+    auto product = producer_.find(value.op.index);
+    if (product == producer_.end() || product->second.op != Op::Mul ||
+        product->second.mask != (1u << value.size) - 1)
+        return false;
+    for (int k = 0; k < 2; ++k) {
+        const Operand& v = product->second.src[k];
+        const Operand& scale = product->second.src[1 - k];
+        if (scale.kind != Operand::Temp || scale.negate)
+            continue;
+        auto root = producer_.find(scale.index);
+        if (root == producer_.end() || root->second.op != Op::Rsq ||
+            root->second.src[0].kind != Operand::Temp)
+            continue;
+        auto square = producer_.find(root->second.src[0].index);
+        if (square == producer_.end() || square->second.op != (value.size == 3 ? Op::Dp3 : Op::Dp4))
+            continue;
+        const Operand& a = square->second.src[0];
+        const Operand& b = square->second.src[1];
+        unsigned all = (1u << value.size) - 1;
+        std::string key = operandKey(v, all);
+        Operand plain = v;
+        plain.negate = false;
+        if (operandKey(a, all) == operandKey(b, all) &&
+            (operandKey(a, all) == key || operandKey(a, all) == operandKey(plain, all)))
+            return true;
+    }
+    return false;
+}
+
+Value Lowering::binary(const Expr& expr) {
+    Value left = expression(*expr.args[0]);
+    Value right = expression(*expr.args[1]);
+    if (failed_)
+        return Value();
+    if (std::strchr("<>lgen&|", expr.op))
+        return compare(expr.op, left, right, expr.line);
+    if (expr.op == '.')
+        return dotValues(left, right, expr.line);
+    if (expr.op == '^')
+        return cross(left, right, expr.line);
+    return binaryValues(expr.op, left, right, expr.line);
+}
+
+Value Lowering::swizzled(const Value& value, int x, int y, int z) {
+    Value out = value;
+    int from[3] = {x, y, z};
+    for (int c = 0; c < 3; ++c) {
+        out.lit[c] = value.lit[from[c]];
+        out.op.swizzle[c] = value.op.swizzle[from[c]];
+    }
+    out.lit[3] = out.lit[2];
+    out.op.swizzle[3] = out.op.swizzle[2];
+    return out;
+}
+
+Value Lowering::cross(const Value& a, const Value& b, int line) {
+    if (a.size != 3 || b.size != 3) {
+        fail(line, "the cross product takes two 3-vectors");
+        return Value();
+    }
+    Value first = binaryValues('*', swizzled(a, 1, 2, 0), swizzled(b, 2, 0, 1), line);
+    Value second = binaryValues('*', swizzled(a, 2, 0, 1), swizzled(b, 1, 2, 0), line);
+    return binaryValues('-', first, second, line);
+}
+
+bool Lowering::constructorSize(const std::string& word, int& size) const {
+    struct Row {
+        Language language;
+        const char* word;
+        int size;
+    };
+    static const Row kRows[] = {
+        {Language::RenderMan, "color", 3},  {Language::RenderMan, "point", 3},
+        {Language::RenderMan, "vector", 3}, {Language::RenderMan, "normal", 3},
+        {Language::RenderMan, "float", 1},  {Language::Glsl, "vec2", 2},
+        {Language::Glsl, "vec3", 3},        {Language::Glsl, "vec4", 4},
+        {Language::Glsl, "float", 1},       {Language::Hlsl, "float2", 2},
+        {Language::Hlsl, "float3", 3},      {Language::Hlsl, "float4", 4},
+        {Language::Hlsl, "float", 1},       {Language::Hlsl, "half2", 2},
+        {Language::Hlsl, "half3", 3},       {Language::Hlsl, "half4", 4},
+    };
+    for (const Row& row : kRows)
+        if (row.language == language_ && word == row.word) {
+            size = row.size;
+            return true;
+        }
+    return false;
+}
+
+Value Lowering::construct(const Expr& expr, int size, const std::vector<Value>& args) {
+    if (args.size() == 1 && args[0].size == 1)
+        return sized(args[0], size, expr.line);
+    int total = 0;
+    bool allLiteral = true;
+    for (const Value& arg : args) {
+        if (arg.sampler) {
+            fail(expr.line, "a texture cannot make a " + typeName(size));
+            return Value();
+        }
+        total += arg.size;
+        allLiteral = allLiteral && arg.literal;
+    }
+    if (total != size) {
+        fail(expr.line, expr.name + " needs " + std::to_string(size) + " components, got " +
+                            std::to_string(total));
+        return Value();
+    }
+    if (size == 1)
+        return args[0];
+    if (!allLiteral) {
+        // Components put back together in their own order from one value (s and t of the
+        // texture coordinates) are that value: no copy, and a texture read stays plain.
+        const Operand first = args[0].op;
+        bool whole = true;
+        int at = 0;
+        for (const Value& arg : args) {
+            whole = whole && !arg.literal && arg.op.kind == first.kind &&
+                    arg.op.index == first.index && arg.op.negate == first.negate;
+            for (int k = 0; whole && k < arg.size; ++k, ++at) whole = arg.op.swizzle[k] == at;
+        }
+        if (whole) {
+            Value joined = args[0];
+            joined.size = size;
+            for (int c = 0; c < 4; ++c) joined.op.swizzle[c] = c;
+            for (const Value& arg : args) joined.depth = std::max(joined.depth, arg.depth);
+            return joined;
+        }
+    }
+    if (allLiteral) {
+        float values[4];
+        int at = 0;
+        for (const Value& arg : args)
+            for (int k = 0; k < arg.size; ++k) values[at++] = arg.lit[k];
+        return literalValue(values, size);
+    }
+    int temp = newTemp();
+    int at = 0;
+    int depth = 0;
+    for (const Value& arg : args) {
+        Operand source = operandOf(arg);
+        Operand placed = source;
+        unsigned mask = 0;
+        for (int k = 0; k < arg.size; ++k) {
+            mask |= 1u << (at + k);
+            placed.swizzle[at + k] = source.swizzle[k];
+        }
+        for (int c = 0; c < 4; ++c)
+            if (!(mask & (1u << c)))
+                placed.swizzle[c] = placed.swizzle[at];
+        emitInto(temp, mask, Op::Mov, {placed});
+        at += arg.size;
+        depth = std::max(depth, arg.depth);
+    }
+    return tempValue(temp, size, depth);
+}
+
+bool Lowering::argCount(const Expr& expr, size_t low, size_t high) {
+    if (expr.args.size() >= low && expr.args.size() <= high)
+        return true;
+    fail(expr.line, expr.name + " takes " + std::to_string(low) +
+                        (low == high ? "" : " to " + std::to_string(high)) + " arguments");
+    return false;
+}
+
+// The dot product of two values of one size into component x of a new temporary.
+Value Lowering::dotValues(const Value& a, const Value& b, int line) {
+    int size = std::max(a.size, b.size);
+    if (a.size != b.size && a.size != 1 && b.size != 1) {
+        fail(line, "dot of a " + typeName(a.size) + " and a " + typeName(b.size));
+        return Value();
+    }
+    int depth = std::max(a.depth, b.depth);
+    Operand x, y;
+    if (!fit(a, size, line, x, "an operand") || !fit(b, size, line, y, "an operand"))
+        return Value();
+    if (size == 1)
+        return emit(Op::Mul, 1, {x, y}, depth);
+    if (size == 2) {
+        Value products = emit(Op::Mul, 2, {x, y}, depth);
+        return emit(Op::Add, 1, {replicate(products, 0), replicate(products, 1)}, depth, 1);
+    }
+    return emit(size == 3 ? Op::Dp3 : Op::Dp4, 1, {x, y}, depth, 1);
+}
+
+Value Lowering::lengthOf(const Value& v, int line) {
+    if (v.size == 1)
+        return emit(Op::Abs, 1, {operandOf(v)}, v.depth);
+    Value square = dotValues(v, v, line);
+    Value inverse = emit(Op::Rsq, 1, {replicate(square, 0)}, v.depth, 1);
+    return emit(Op::Rcp, 1, {replicate(inverse, 0)}, v.depth, 1);
+}
+
+bool Lowering::knownSpace(const Expr& expr) {
+    static const char* const kColourSpaces[] = {"rgb", "hsv", "hsl"};
+    static const char* const kPointSpaces[] = {"current", "camera", "shader", "object", "world"};
+    bool colour = expr.name == "color";
+    bool point = expr.name == "point" || expr.name == "vector" || expr.name == "normal";
+    for (const char* space : kColourSpaces)
+        if (colour && expr.space == space)
+            return true;
+    for (const char* space : kPointSpaces)
+        if (point && expr.space == space)
+            return true;
+    fail(expr.line, "the space \"" + expr.space + "\" of a " + expr.name +
+                        " is outside the supported subset: " +
+                        (colour ? "give the colour in \"rgb\", \"hsv\" or \"hsl\""
+                                : "give it in \"current\", \"camera\", \"shader\", "
+                                  "\"object\" or \"world\""));
+    return false;
+}
+
+// A typecast: a float spreads, a float of a colour or vector is its first component.
+Value Lowering::cast(const Value& value, int size, const Expr& expr) {
+    if (value.sampler) {
+        fail(expr.line, "a texture cannot be cast");
+        return Value();
+    }
+    if (value.size == size)
+        return value;
+    if (value.size == 1)
+        return sized(value, size, expr.line);
+    if (size == 1)
+        return component(value, 0);
+    if (size < value.size) {
+        Value out = value;
+        out.size = size;
         return out;
     }
+    fail(expr.line, "cannot cast a " + typeName(value.size) + " to a " + typeName(size));
+    return Value();
+}
 
-    // The standard functions that expand into arithmetic. False for a name that is none.
-    bool builtIn(const Expr& expr, const std::vector<Value>& args, int depth, Value& out) {
-        const std::string& f = expr.name;
-        int line = expr.line;
-        auto is = [&](std::initializer_list<const char*> names) { return oneOf(f, names); };
-        Value one = scalarLiteral(1), zero = scalarLiteral(0);
-        auto arith = [&](char op, const Value& a, const Value& b) {
-            return binaryValues(op, a, b, line);
-        };
-        auto floorOf = [&](const Value& x) {
-            if (x.literal) {
-                float values[4];
-                for (int k = 0; k < 4; ++k) values[k] = std::floor(x.lit[k]);
-                return literalValue(values, x.size);
-            }
-            Value fraction = emit(Op::Frc, x.size, {operandOf(x)}, x.depth);
-            return arith('-', x, fraction);
-        };
-        if (is({"sin", "cos", "tan"})) {
-            if (!argCount(expr, 1, 1))
-                return true;
-            if (f == "tan")
-                out = arith('/', trig(Op::Sin, args[0]), trig(Op::Cos, args[0]));
-            else
-                out = trig(f == "sin" ? Op::Sin : Op::Cos, args[0]);
-            return true;
-        }
-        if (is({"asin", "acos", "atan", "atan2", "sincos"})) {
-            fail(line, f + " is outside the supported subset but for values known when "
-                           "compiling: the targets have no inverse of sin, cos and tan; read "
-                           "the curve from a texture, or use a polynomial of it");
-            return true;
-        }
-        if (is({"xcomp", "ycomp", "zcomp"})) {
-            if (!argCount(expr, 1, 1))
-                return true;
-            if (args[0].size != 3) {
-                fail(line, f + " takes a point, vector or normal");
-                return true;
-            }
-            out = component(args[0], f[0] - 'x');
-            return true;
-        }
-        if (f == "comp") {
-            if (!argCount(expr, 2, 2))
-                return true;
-            if (!args[1].literal || args[1].lit[0] < 0 || int(args[1].lit[0]) >= args[0].size) {
-                fail(line, "comp needs a component number known when compiling");
-                return true;
-            }
-            out = component(args[0], int(args[1].lit[0]));
-            return true;
-        }
-        if (f == "cross") {
-            if (argCount(expr, 2, 2))
-                out = cross(args[0], args[1], line);
-            return true;
-        }
-        if (f == "distance") {
-            if (argCount(expr, 2, 2))
-                out = lengthOf(arith('-', args[0], args[1]), line);
-            return true;
-        }
-        if (f == "faceforward") {
-            // N turned to face against I (or against Nref when given).
-            if (!argCount(expr, 2, 3))
-                return true;
-            const Value& n = args[0];
-            Value towards = dotValues(args.size() == 3 ? args[2] : n, args[1], line);
-            Value flipped = n;
-            if (flipped.literal)
-                for (float& v : flipped.lit) v = -v;
-            else
-                flipped.op.negate = !flipped.op.negate;
-            if (towards.literal) {
-                out = towards.lit[0] < 0 ? n : flipped;
-                return true;
-            }
-            Operand a, b;
-            if (fit(flipped, n.size, line, a, "a normal") && fit(n, n.size, line, b, "a normal"))
-                out = emit(Op::Cmp, n.size, {replicate(towards, 0), a, b},
-                           std::max(towards.depth, n.depth));
-            return true;
-        }
-        if (f == "reflect") {
-            if (!argCount(expr, 2, 2))
-                return true;
-            Value d = dotValues(args[0], args[1], line);
-            out = arith('-', args[0], arith('*', arith('*', d, scalarLiteral(2)), args[1]));
-            return true;
-        }
-        if (f == "refract") {
-            if (!argCount(expr, 3, 3))
-                return true;
-            const Value &i = args[0], &n = args[1], &eta = args[2];
-            if (eta.size != 1) {
-                fail(line, "refract takes the ratio of indices as a float");
-                return true;
-            }
-            Value d = dotValues(n, i, line);
-            Value k = arith('-', one,
-                            arith('*', arith('*', eta, eta), arith('-', one, arith('*', d, d))));
-            Value root = perComponent(Op::Rcp, perComponent(Op::Rsq, k, depth), depth);
-            Value bent =
-                arith('-', arith('*', eta, i), arith('*', arith('+', arith('*', eta, d), root), n));
-            Value total = compare('<', k, zero, line);
-            out = select(total, sized(zero, bent.size, line), bent, line);
-            return true;
-        }
-        if (is({"step"})) {
-            if (!argCount(expr, 2, 2))
-                return true;
-            Value d = arith('-', args[1], args[0]);
-            if (failed_)
-                return true;
-            if (d.literal) {
-                float values[4];
-                for (int k = 0; k < 4; ++k) values[k] = d.lit[k] >= 0 ? 1.0f : 0.0f;
-                out = literalValue(values, d.size);
-                return true;
-            }
-            out =
-                emit(Op::Cmp, d.size, {operandOf(d), replicate(one, 0), replicate(zero, 0)}, depth);
-            return true;
-        }
-        if (f == "smoothstep") {
-            if (!argCount(expr, 3, 3))
-                return true;
-            Value range = arith('-', args[1], args[0]);
-            Value t = arith('/', arith('-', args[2], args[0]), range);
-            if (failed_)
-                return true;
-            if (!t.literal) {
-                t = emit(Op::Sat, t.size, {operandOf(t)}, depth);
-            } else {
-                for (float& v : t.lit) v = std::min(1.0f, std::max(0.0f, v));
-            }
-            out = arith('*', arith('*', t, t),
-                        arith('-', scalarLiteral(3), arith('*', t, scalarLiteral(2))));
-            return true;
-        }
-        if (f == "sign") {
-            if (!argCount(expr, 1, 1))
-                return true;
-            Value x = args[0];
-            Value negative = x;
-            negative.op.negate = !negative.op.negate;
-            for (float& v : negative.lit) v = -v;
-            Operand o1 = replicate(one, 0), o0 = replicate(zero, 0);
-            if (x.literal) {
-                float values[4];
-                for (int k = 0; k < 4; ++k) values[k] = float((x.lit[k] > 0) - (x.lit[k] < 0));
-                out = literalValue(values, x.size);
-                return true;
-            }
-            Value up = emit(Op::Cmp, x.size, {operandOf(x), o1, o0}, depth);
-            Value down = emit(Op::Cmp, x.size, {operandOf(negative), o1, o0}, depth);
-            out = arith('-', up, down);
-            return true;
-        }
-        if (f == "floor") {
-            if (argCount(expr, 1, 1))
-                out = floorOf(args[0]);
-            return true;
-        }
-        if (f == "ceil") {
-            if (!argCount(expr, 1, 1))
-                return true;
-            Value negative = arith('*', args[0], scalarLiteral(-1));
-            out = arith('*', floorOf(negative), scalarLiteral(-1));
-            return true;
-        }
-        if (is({"fract", "frac"})) {
-            if (argCount(expr, 1, 1))
-                out = arith('-', args[0], floorOf(args[0]));
-            return true;
-        }
-        if (f == "mod") {
-            if (argCount(expr, 2, 2))
-                out =
-                    arith('-', args[0], arith('*', args[1], floorOf(arith('/', args[0], args[1]))));
-            return true;
-        }
-        if (is({"sqrt", "inversesqrt", "rsqrt"})) {
-            if (!argCount(expr, 1, 1))
-                return true;
-            Value inverse = perComponent(Op::Rsq, args[0], depth);
-            out = f == "sqrt" ? perComponent(Op::Rcp, inverse, depth) : inverse;
-            return true;
-        }
-        if (is({"exp", "exp2"})) {
-            if (!argCount(expr, 1, 1))
-                return true;
-            Value power = f == "exp" ? arith('*', args[0], scalarLiteral(1.44269504f)) : args[0];
-            out = perComponent(Op::Ex2, power, depth);
-            return true;
-        }
-        if (is({"log", "log2"})) {
-            if (!argCount(expr, 1, f == "log" && language_ == Language::RenderMan ? 2 : 1))
-                return true;
-            Value bits = perComponent(Op::Lg2, args[0], depth);
-            if (args.size() == 2)
-                out = arith('/', bits, perComponent(Op::Lg2, args[1], depth));
-            else
-                out = f == "log" ? arith('*', bits, scalarLiteral(0.69314718f)) : bits;
-            return true;
-        }
-        if (f == "radians" || f == "degrees") {
-            if (argCount(expr, 1, 1))
-                out = arith('*', args[0], scalarLiteral(f == "radians" ? kPi / 180 : 180 / kPi));
-            return true;
-        }
-        if (f == "pow" && (args.size() == 2 && (args[0].size > 1 || args[1].size > 1))) {
-            int n = std::max(args[0].size, args[1].size);
-            Operand a, b;
-            if (!fit(args[0], n, line, a, "an operand") || !fit(args[1], n, line, b, "an operand"))
-                return true;
-            int temp = newTemp();
-            for (int k = 0; k < n; ++k) {
-                Operand x = a, y = b;
-                for (int c = 0; c < 4; ++c) {
-                    x.swizzle[c] = a.swizzle[k];
-                    y.swizzle[c] = b.swizzle[k];
-                }
-                emitInto(temp, 1u << k, Op::Pow, {x, y});
-            }
-            out = tempValue(temp, n, depth);
-            return true;
-        }
-        return false;
+// An operation of one source, folded when the value is known when compiling.
+Value Lowering::unary(Op op, const Value& x) {
+    if (!x.literal)
+        return emit(op, x.size, {operandOf(x)}, x.depth);
+    float values[4];
+    for (int k = 0; k < 4; ++k) {
+        float v = x.lit[k];
+        values[k] = op == Op::Frc   ? v - std::floor(v)
+                    : op == Op::Abs ? std::fabs(v)
+                                    : std::min(1.0f, std::max(0.0f, v));
     }
+    return literalValue(values, x.size);
+}
 
-    Value texture(const Expr& expr, const std::vector<Value>& args) {
-        const Value& sampler = args[0];
-        if (!sampler.sampler) {
-            fail(expr.line, expr.name + " needs a texture as its first argument");
-            return Value();
+// A colour given as hue, saturation and value or lightness (the hue in turns, red at 0)
+// in rgb: the hue's distance from each primary's place picks how much of it there is.
+Value Lowering::fromColourSpace(const std::string& space, const Value& c, int line) {
+    if (!c.valid || c.size != 3)
+        return c;
+    const float offsets[4] = {1, 2 / 3.0f, 1 / 3.0f, 0};
+    Value hue = binaryValues('+', component(c, 0), literalValue(offsets, 3), line);
+    Value place = unary(
+        Op::Abs, binaryValues('-', binaryValues('*', unary(Op::Frc, hue), scalarLiteral(6), line),
+                              scalarLiteral(3), line));
+    Value primaries = unary(Op::Sat, binaryValues('-', place, scalarLiteral(1), line));
+    Value saturation = component(c, 1), third = component(c, 2);
+    if (failed_)
+        return Value();
+    if (space == "hsv") {
+        // v * mix(1, primaries, s)
+        Value towards = binaryValues('-', primaries, scalarLiteral(1), line);
+        return binaryValues(
+            '*', third,
+            binaryValues('+', scalarLiteral(1), binaryValues('*', saturation, towards, line), line),
+            line);
+    }
+    // l + s (primaries - 1/2) (1 - |2 l - 1|)
+    Value spread = binaryValues(
+        '-', scalarLiteral(1),
+        unary(Op::Abs, binaryValues('-', binaryValues('*', third, scalarLiteral(2), line),
+                                    scalarLiteral(1), line)),
+        line);
+    Value chroma = binaryValues('*', saturation, spread, line);
+    return binaryValues(
+        '+', third,
+        binaryValues('*', binaryValues('-', primaries, scalarLiteral(0.5f), line), chroma, line),
+        line);
+}
+
+bool Lowering::oneOf(const std::string& word, std::initializer_list<const char*> names) {
+    for (const char* name : names)
+        if (word == name)
+            return true;
+    return false;
+}
+
+Value Lowering::trig(Op op, const Value& x) {
+    if (x.sampler || !x.valid)
+        return x;
+    if (x.literal) {
+        float values[4];
+        for (int k = 0; k < 4; ++k)
+            values[k] = op == Op::Sin ? std::sin(x.lit[k]) : std::cos(x.lit[k]);
+        return literalValue(values, x.size);
+    }
+    const Operand& a = x.op;
+    std::string key = std::to_string(int(op)) + ":" + std::to_string(int(a.kind)) + ":" +
+                      std::to_string(a.index) + ":" + (a.negate ? "-" : "+");
+    for (int c = 0; c < x.size; ++c) key += char('0' + a.swizzle[c]);
+    auto done = trigDone_.find(key);
+    if (done != trigDone_.end())
+        return done->second;
+    Value out = emit(op, x.size, {a}, x.depth);
+    trigDone_[key] = out;
+    return out;
+}
+
+// The standard functions that expand into arithmetic. False for a name that is none.
+bool Lowering::builtIn(const Expr& expr, const std::vector<Value>& args, int depth, Value& out) {
+    const std::string& f = expr.name;
+    int line = expr.line;
+    auto is = [&](std::initializer_list<const char*> names) { return oneOf(f, names); };
+    Value one = scalarLiteral(1), zero = scalarLiteral(0);
+    auto arith = [&](char op, const Value& a, const Value& b) {
+        return binaryValues(op, a, b, line);
+    };
+    auto floorOf = [&](const Value& x) {
+        if (x.literal) {
+            float values[4];
+            for (int k = 0; k < 4; ++k) values[k] = std::floor(x.lit[k]);
+            return literalValue(values, x.size);
         }
-        Value coordinates;
-        if (args.size() == 1) {
-            if (language_ != Language::RenderMan) {
-                fail(expr.line, expr.name + " takes a texture and coordinates");
-                return Value();
-            }
-            interpolantValue("T", 2, coordinates);
-        } else if (args.size() == 2) {
-            coordinates = args[1];
-            if (coordinates.size < 2) {
-                fail(expr.line, expr.name + " needs 2-vector coordinates");
-                return Value();
-            }
-        } else if (args.size() == 3 && language_ == Language::RenderMan) {
-            std::vector<Value> pair = {args[1], args[2]};
-            if (args[1].size != 1 || args[2].size != 1) {
-                fail(expr.line, "texture takes the name, s and t");
-                return Value();
-            }
-            Expr shape;
-            shape.line = expr.line;
-            shape.name = "texture coordinates";
-            coordinates = construct(shape, 2, pair);
-            if (failed_)
-                return Value();
+        Value fraction = emit(Op::Frc, x.size, {operandOf(x)}, x.depth);
+        return arith('-', x, fraction);
+    };
+    if (is({"sin", "cos", "tan"})) {
+        if (!argCount(expr, 1, 1))
+            return true;
+        if (f == "tan")
+            out = arith('/', trig(Op::Sin, args[0]), trig(Op::Cos, args[0]));
+        else
+            out = trig(f == "sin" ? Op::Sin : Op::Cos, args[0]);
+        return true;
+    }
+    if (is({"asin", "acos", "atan", "atan2", "sincos"})) {
+        fail(line, f + " is outside the supported subset but for values known when "
+                       "compiling: the targets have no inverse of sin, cos and tan; read "
+                       "the curve from a texture, or use a polynomial of it");
+        return true;
+    }
+    if (is({"xcomp", "ycomp", "zcomp"})) {
+        if (!argCount(expr, 1, 1))
+            return true;
+        if (args[0].size != 3) {
+            fail(line, f + " takes a point, vector or normal");
+            return true;
+        }
+        out = component(args[0], f[0] - 'x');
+        return true;
+    }
+    if (f == "comp") {
+        if (!argCount(expr, 2, 2))
+            return true;
+        if (!args[1].literal || args[1].lit[0] < 0 || int(args[1].lit[0]) >= args[0].size) {
+            fail(line, "comp needs a component number known when compiling");
+            return true;
+        }
+        out = component(args[0], int(args[1].lit[0]));
+        return true;
+    }
+    if (f == "cross") {
+        if (argCount(expr, 2, 2))
+            out = cross(args[0], args[1], line);
+        return true;
+    }
+    if (f == "distance") {
+        if (argCount(expr, 2, 2))
+            out = lengthOf(arith('-', args[0], args[1]), line);
+        return true;
+    }
+    if (f == "faceforward") {
+        // N turned to face against I (or against Nref when given).
+        if (!argCount(expr, 2, 3))
+            return true;
+        const Value& n = args[0];
+        Value towards = dotValues(args.size() == 3 ? args[2] : n, args[1], line);
+        Value flipped = n;
+        if (flipped.literal)
+            for (float& v : flipped.lit) v = -v;
+        else
+            flipped.op.negate = !flipped.op.negate;
+        if (towards.literal) {
+            out = towards.lit[0] < 0 ? n : flipped;
+            return true;
+        }
+        Operand a, b;
+        if (fit(flipped, n.size, line, a, "a normal") && fit(n, n.size, line, b, "a normal"))
+            out = emit(Op::Cmp, n.size, {replicate(towards, 0), a, b},
+                       std::max(towards.depth, n.depth));
+        return true;
+    }
+    if (f == "reflect") {
+        if (!argCount(expr, 2, 2))
+            return true;
+        Value d = dotValues(args[0], args[1], line);
+        out = arith('-', args[0], arith('*', arith('*', d, scalarLiteral(2)), args[1]));
+        return true;
+    }
+    if (f == "refract") {
+        if (!argCount(expr, 3, 3))
+            return true;
+        const Value &i = args[0], &n = args[1], &eta = args[2];
+        if (eta.size != 1) {
+            fail(line, "refract takes the ratio of indices as a float");
+            return true;
+        }
+        Value d = dotValues(n, i, line);
+        Value k =
+            arith('-', one, arith('*', arith('*', eta, eta), arith('-', one, arith('*', d, d))));
+        Value root = perComponent(Op::Rcp, perComponent(Op::Rsq, k, depth), depth);
+        Value bent =
+            arith('-', arith('*', eta, i), arith('*', arith('+', arith('*', eta, d), root), n));
+        Value total = compare('<', k, zero, line);
+        out = select(total, sized(zero, bent.size, line), bent, line);
+        return true;
+    }
+    if (is({"step"})) {
+        if (!argCount(expr, 2, 2))
+            return true;
+        Value d = arith('-', args[1], args[0]);
+        if (failed_)
+            return true;
+        if (d.literal) {
+            float values[4];
+            for (int k = 0; k < 4; ++k) values[k] = d.lit[k] >= 0 ? 1.0f : 0.0f;
+            out = literalValue(values, d.size);
+            return true;
+        }
+        out = emit(Op::Cmp, d.size, {operandOf(d), replicate(one, 0), replicate(zero, 0)}, depth);
+        return true;
+    }
+    if (f == "smoothstep") {
+        if (!argCount(expr, 3, 3))
+            return true;
+        Value range = arith('-', args[1], args[0]);
+        Value t = arith('/', arith('-', args[2], args[0]), range);
+        if (failed_)
+            return true;
+        if (!t.literal) {
+            t = emit(Op::Sat, t.size, {operandOf(t)}, depth);
         } else {
+            for (float& v : t.lit) v = std::min(1.0f, std::max(0.0f, v));
+        }
+        out = arith('*', arith('*', t, t),
+                    arith('-', scalarLiteral(3), arith('*', t, scalarLiteral(2))));
+        return true;
+    }
+    if (f == "sign") {
+        if (!argCount(expr, 1, 1))
+            return true;
+        Value x = args[0];
+        Value negative = x;
+        negative.op.negate = !negative.op.negate;
+        for (float& v : negative.lit) v = -v;
+        Operand o1 = replicate(one, 0), o0 = replicate(zero, 0);
+        if (x.literal) {
+            float values[4];
+            for (int k = 0; k < 4; ++k) values[k] = float((x.lit[k] > 0) - (x.lit[k] < 0));
+            out = literalValue(values, x.size);
+            return true;
+        }
+        Value up = emit(Op::Cmp, x.size, {operandOf(x), o1, o0}, depth);
+        Value down = emit(Op::Cmp, x.size, {operandOf(negative), o1, o0}, depth);
+        out = arith('-', up, down);
+        return true;
+    }
+    if (f == "floor") {
+        if (argCount(expr, 1, 1))
+            out = floorOf(args[0]);
+        return true;
+    }
+    if (f == "ceil") {
+        if (!argCount(expr, 1, 1))
+            return true;
+        Value negative = arith('*', args[0], scalarLiteral(-1));
+        out = arith('*', floorOf(negative), scalarLiteral(-1));
+        return true;
+    }
+    if (is({"fract", "frac"})) {
+        if (argCount(expr, 1, 1))
+            out = arith('-', args[0], floorOf(args[0]));
+        return true;
+    }
+    if (f == "mod") {
+        if (argCount(expr, 2, 2))
+            out = arith('-', args[0], arith('*', args[1], floorOf(arith('/', args[0], args[1]))));
+        return true;
+    }
+    if (is({"sqrt", "inversesqrt", "rsqrt"})) {
+        if (!argCount(expr, 1, 1))
+            return true;
+        Value inverse = perComponent(Op::Rsq, args[0], depth);
+        out = f == "sqrt" ? perComponent(Op::Rcp, inverse, depth) : inverse;
+        return true;
+    }
+    if (is({"exp", "exp2"})) {
+        if (!argCount(expr, 1, 1))
+            return true;
+        Value power = f == "exp" ? arith('*', args[0], scalarLiteral(1.44269504f)) : args[0];
+        out = perComponent(Op::Ex2, power, depth);
+        return true;
+    }
+    if (is({"log", "log2"})) {
+        if (!argCount(expr, 1, f == "log" && language_ == Language::RenderMan ? 2 : 1))
+            return true;
+        Value bits = perComponent(Op::Lg2, args[0], depth);
+        if (args.size() == 2)
+            out = arith('/', bits, perComponent(Op::Lg2, args[1], depth));
+        else
+            out = f == "log" ? arith('*', bits, scalarLiteral(0.69314718f)) : bits;
+        return true;
+    }
+    if (f == "radians" || f == "degrees") {
+        if (argCount(expr, 1, 1))
+            out = arith('*', args[0], scalarLiteral(f == "radians" ? kPi / 180 : 180 / kPi));
+        return true;
+    }
+    if (f == "pow" && (args.size() == 2 && (args[0].size > 1 || args[1].size > 1))) {
+        int n = std::max(args[0].size, args[1].size);
+        Operand a, b;
+        if (!fit(args[0], n, line, a, "an operand") || !fit(args[1], n, line, b, "an operand"))
+            return true;
+        int temp = newTemp();
+        for (int k = 0; k < n; ++k) {
+            Operand x = a, y = b;
+            for (int c = 0; c < 4; ++c) {
+                x.swizzle[c] = a.swizzle[k];
+                y.swizzle[c] = b.swizzle[k];
+            }
+            emitInto(temp, 1u << k, Op::Pow, {x, y});
+        }
+        out = tempValue(temp, n, depth);
+        return true;
+    }
+    return false;
+}
+
+Value Lowering::texture(const Expr& expr, const std::vector<Value>& args) {
+    const Value& sampler = args[0];
+    if (!sampler.sampler) {
+        fail(expr.line, expr.name + " needs a texture as its first argument");
+        return Value();
+    }
+    Value coordinates;
+    if (args.size() == 1) {
+        if (language_ != Language::RenderMan) {
             fail(expr.line, expr.name + " takes a texture and coordinates");
             return Value();
         }
-        Instr instr;
-        instr.op = Op::Tex;
-        instr.dst = newTemp();
-        instr.src[0] = operandOf(coordinates);
-        instr.sourceCount = 1;
-        instr.sampler = sampler.samplerIndex;
-        program_.code.push_back(instr);
-        // A read straight from a texture coordinate set is the first level; coordinates that
-        // were computed, even from a coordinate set alone, make the read dependent on that
-        // arithmetic, and a read through an earlier read's result is one level above it.
-        const Operand& place = coordinates.op;
-        bool plain = !coordinates.literal && place.kind == Operand::Input && !place.negate &&
-                     !program_.interpolants[place.index].colour && place.swizzle[0] == 0 &&
-                     place.swizzle[1] == 1;
-        int depth = plain ? 1 : std::max(coordinates.depth, 1) + 1;
-        program_.dependencyLevels = std::max(program_.dependencyLevels, depth);
-        return tempValue(instr.dst, language_ == Language::RenderMan ? 3 : 4, depth);
-    }
-
-    // Functions of the languages that the targets cannot compute: refused before their
-    // arguments are looked at.
-    bool refused(const Expr& expr) {
-        const std::string& f = expr.name;
-        int line = expr.line;
-        auto is = [&](std::initializer_list<const char*> names) { return oneOf(f, names); };
-        if (is({"noise", "cellnoise", "pnoise", "snoise", "noise1", "noise2", "noise3",
-                "noise4"})) {
-            fail(line, f + " is outside the supported subset: the targets cannot compute it "
-                           "within one pass, and the material scripts give a shader 2D "
-                           "pictures only, no noise texture; read a noise picture with a 2D "
-                           "texture lookup, a texture parameter named after the picture");
-            return true;
+        interpolantValue("T", 2, coordinates);
+    } else if (args.size() == 2) {
+        coordinates = args[1];
+        if (coordinates.size < 2) {
+            fail(expr.line, expr.name + " needs 2-vector coordinates");
+            return Value();
         }
-        if (is({"environment", "shadow", "bump", "textureCube", "texCUBE", "texture3D", "tex3D"})) {
-            fail(line, f + " is outside the supported subset: the programs read 2D textures "
-                           "only; read a picture with the 2D texture lookup");
-            return true;
+    } else if (args.size() == 3 && language_ == Language::RenderMan) {
+        std::vector<Value> pair = {args[1], args[2]};
+        if (args[1].size != 1 || args[2].size != 1) {
+            fail(expr.line, "texture takes the name, s and t");
+            return Value();
         }
-        return false;
-    }
-
-    // transform, vtransform and ntransform between "current" and "camera", the one space the
-    // compiler works in, leave the value as it is; ctransform to "rgb" turns a colour from
-    // "rgb", "hsv" or "hsl". Other spaces need matrices of the scene the compiler is not given.
-    // False for other calls.
-    bool spaceChange(const Expr& expr, Value& out) {
-        const std::string& f = expr.name;
-        bool colour = f == "ctransform";
-        if (language_ != Language::RenderMan ||
-            !(colour || f == "transform" || f == "vtransform" || f == "ntransform"))
-            return false;
-        size_t strings = 0;
-        while (strings < expr.args.size() && expr.args[strings]->kind == Expr::Name &&
-               expr.args[strings]->op == 's')
-            ++strings;
-        if (expr.args.size() != strings + 1 || strings < 1 || strings > 2) {
-            fail(expr.line,
-                 f + " takes one or two space names and a value, as in " + f + "(\"current\", x)");
-            return true;
-        }
-        const std::string to = expr.args[strings - 1]->name;
-        const std::string from = strings == 2 ? expr.args[0]->name : (colour ? "rgb" : "current");
-        auto ours = [](const std::string& space) {
-            return space == "current" || space == "camera";
-        };
-        bool known = colour ? to == "rgb" && (from == "rgb" || from == "hsv" || from == "hsl")
-                            : ours(to) && ours(from);
-        if (!known) {
-            fail(expr.line,
-                 f + " from \"" + from + "\" to \"" + to + "\" is outside the supported subset: " +
-                     (colour ? "colours go to \"rgb\" from \"rgb\", \"hsv\" or \"hsl\""
-                             : "the compiler is given no matrices of the scene and works in "
-                               "\"current\" (\"camera\") space alone, so use the value as "
-                               "it is"));
-            return true;
-        }
-        Value value = expression(*expr.args.back());
+        Expr shape;
+        shape.line = expr.line;
+        shape.name = "texture coordinates";
+        coordinates = construct(shape, 2, pair);
         if (failed_)
-            return true;
-        if (value.sampler || value.size != 3) {
-            fail(expr.line, f + " takes a " + (colour ? "colour" : "point, vector or normal"));
-            return true;
-        }
-        out = colour && from != "rgb" ? fromColourSpace(from, value, expr.line) : value;
-        return true;
-    }
-
-    Value call(const Expr& expr) {
-        if (!functions_.count(expr.name) && refused(expr))
             return Value();
-        Value changed;
-        if (!functions_.count(expr.name) && spaceChange(expr, changed))
-            return changed;
-        std::vector<Value> args;
-        for (const auto& arg : expr.args) {
-            args.push_back(expression(*arg));
-            if (failed_)
-                return Value();
-        }
-        const std::string& f = expr.name;
-        auto user = functions_.find(f);
-        if (user != functions_.end())
-            return inlineCall(*user->second, expr, args);
-        if (f == "(") {
-            fail(expr.line,
-                 "a list of values in ( ) needs its type before it, as in "
-                 "color (1, 0, 0)");
-            return Value();
-        }
-        if (language_ != Language::RenderMan && (f == "int" || f == "bool")) {
-            // Numbers are held as floats: int drops the fraction towards zero, bool is x != 0.
-            if (!argCount(expr, 1, 1))
-                return Value();
-            const Value& x = args[0];
-            if (x.size != 1) {
-                fail(expr.line, f + "() takes a single value");
-                return Value();
-            }
-            if (f == "bool")
-                return truth(x, expr.line);
-            if (x.literal)
-                return scalarLiteral(std::trunc(x.lit[0]));
-            Value magnitude = unary(Op::Abs, x);
-            Value whole = binaryValues('-', magnitude, unary(Op::Frc, magnitude), expr.line);
-            Value negative = whole;
-            negative.op.negate = !negative.op.negate;
-            return emit(Op::Cmp, 1, {replicate(x, 0), operandOf(whole), operandOf(negative)},
-                        x.depth);
-        }
-        int size = 0;
-        if (constructorSize(expr.name, size)) {
-            if (!expr.space.empty() && !knownSpace(expr))
-                return Value();
-            Value made = expr.op == 'c' ? cast(args[0], size, expr) : construct(expr, size, args);
-            if (expr.space == "hsv" || expr.space == "hsl")
-                return fromColourSpace(expr.space, made, expr.line);
-            return made;
-        }
-        bool isTexture = (language_ == Language::RenderMan && f == "texture") ||
-                         (language_ == Language::Glsl && f == "texture2D") ||
-                         (language_ == Language::Hlsl && f == "tex2D");
-        if (isTexture) {
-            if (!argCount(expr, 1, 3))
-                return Value();
-            return texture(expr, args);
-        }
-        for (const Value& arg : args)
-            if (arg.sampler) {
-                fail(expr.line, "a texture can only be read with the texture lookup");
-                return Value();
-            }
-        int depth = 0;
-        for (const Value& arg : args) depth = std::max(depth, arg.depth);
-        if (f == "normalize") {
-            if (!argCount(expr, 1, 1))
-                return Value();
-            const Value& v = args[0];
-            if (v.size < 3) {
-                fail(expr.line, "normalize takes a 3-vector or 4-vector");
-                return Value();
-            }
-            return normalized(v, expr.line);
-        }
-        if (f == "length") {
-            if (!argCount(expr, 1, 1))
-                return Value();
-            return lengthOf(args[0], expr.line);
-        }
-        Value extra;
-        if (builtIn(expr, args, depth, extra) || lightingBuiltIn(expr, args, extra))
-            return extra;
-        if (f == "dot") {
-            if (!argCount(expr, 2, 2))
-                return Value();
-            return dotValues(args[0], args[1], expr.line);
-        }
-        bool isMix = (language_ == Language::Hlsl) ? f == "lerp" : f == "mix";
-        if (isMix) {
-            if (!argCount(expr, 3, 3))
-                return Value();
-            int n = std::max(args[0].size, args[1].size);
-            Operand a, b, t;
-            if (!fit(args[0], n, expr.line, a, "an operand") ||
-                !fit(args[1], n, expr.line, b, "an operand") ||
-                !fit(args[2], n, expr.line, t, "the blend"))
-                return Value();
-            return emit(Op::Lrp, n, {t, b, a}, depth);
-        }
-        if (f == "clamp") {
-            if (!argCount(expr, 3, 3))
-                return Value();
-            int n = args[0].size;
-            auto all = [](const Value& v, float number) {
-                if (!v.literal)
-                    return false;
-                for (float c : v.lit)
-                    if (c != number)
-                        return false;
-                return true;
-            };
-            if (all(args[1], 0) && all(args[2], 1) && !args[0].literal)
-                return emit(Op::Sat, n, {operandOf(args[0])}, depth);
-            Operand x, low, high;
-            if (!fit(args[0], n, expr.line, x, "an operand") ||
-                !fit(args[1], n, expr.line, low, "a bound") ||
-                !fit(args[2], n, expr.line, high, "a bound"))
-                return Value();
-            Value raised = emit(Op::Max, n, {x, low}, depth);
-            return emit(Op::Min, n, {operandOf(raised), high}, depth);
-        }
-        if (f == "saturate" && language_ == Language::Hlsl) {
-            if (!argCount(expr, 1, 1))
-                return Value();
-            return emit(Op::Sat, args[0].size, {operandOf(args[0])}, depth);
-        }
-        if (f == "min" || f == "max") {
-            if (!argCount(expr, 2, 2))
-                return Value();
-            int n = std::max(args[0].size, args[1].size);
-            Operand a, b;
-            if (!fit(args[0], n, expr.line, a, "an operand") ||
-                !fit(args[1], n, expr.line, b, "an operand"))
-                return Value();
-            return emit(f == "min" ? Op::Min : Op::Max, n, {a, b}, depth);
-        }
-        if (f == "abs") {
-            if (!argCount(expr, 1, 1))
-                return Value();
-            return emit(Op::Abs, args[0].size, {operandOf(args[0])}, depth);
-        }
-        if (f == "pow") {
-            if (!argCount(expr, 2, 2))
-                return Value();
-            if (args[0].size != 1 || args[1].size != 1) {
-                fail(expr.line, "pow takes values of one size or a float");
-                return Value();
-            }
-            return emit(Op::Pow, 1, {replicate(args[0], 0), replicate(args[1], 0)}, depth, 1);
-        }
-        fail(expr.line, "unknown function '" + f + "': define it before the shader uses it");
+    } else {
+        fail(expr.line, expr.name + " takes a texture and coordinates");
         return Value();
     }
+    Instr instr;
+    instr.op = Op::Tex;
+    instr.dst = newTemp();
+    instr.src[0] = operandOf(coordinates);
+    instr.sourceCount = 1;
+    instr.sampler = sampler.samplerIndex;
+    program_.code.push_back(instr);
+    // A read straight from a texture coordinate set is the first level; coordinates that
+    // were computed, even from a coordinate set alone, make the read dependent on that
+    // arithmetic, and a read through an earlier read's result is one level above it.
+    const Operand& place = coordinates.op;
+    bool plain = !coordinates.literal && place.kind == Operand::Input && !place.negate &&
+                 !program_.interpolants[place.index].colour && place.swizzle[0] == 0 &&
+                 place.swizzle[1] == 1;
+    int depth = plain ? 1 : std::max(coordinates.depth, 1) + 1;
+    program_.dependencyLevels = std::max(program_.dependencyLevels, depth);
+    return tempValue(instr.dst, language_ == Language::RenderMan ? 3 : 4, depth);
+}
 
-    // ---- statements ----
-    bool isOutput(const std::string& name) const {
-        if (language_ == Language::RenderMan)
-            return name == "Ci" || name == "Oi";
-        if (language_ == Language::Glsl)
-            return name == "gl_FragColor";
+// Functions of the languages that the targets cannot compute: refused before their
+// arguments are looked at.
+bool Lowering::refused(const Expr& expr) {
+    const std::string& f = expr.name;
+    int line = expr.line;
+    auto is = [&](std::initializer_list<const char*> names) { return oneOf(f, names); };
+    if (is({"noise", "cellnoise", "pnoise", "snoise", "noise1", "noise2", "noise3", "noise4"})) {
+        fail(line, f + " is outside the supported subset: the targets cannot compute it "
+                       "within one pass, and the material scripts give a shader 2D "
+                       "pictures only, no noise texture; read a noise picture with a 2D "
+                       "texture lookup, a texture parameter named after the picture");
+        return true;
+    }
+    if (is({"environment", "shadow", "bump", "textureCube", "texCUBE", "texture3D", "tex3D"})) {
+        fail(line, f + " is outside the supported subset: the programs read 2D textures "
+                       "only; read a picture with the 2D texture lookup");
+        return true;
+    }
+    return false;
+}
+
+// transform, vtransform and ntransform between "current" and "camera", the one space the
+// compiler works in, leave the value as it is; ctransform to "rgb" turns a colour from
+// "rgb", "hsv" or "hsl". Other spaces need matrices of the scene the compiler is not given.
+// False for other calls.
+bool Lowering::spaceChange(const Expr& expr, Value& out) {
+    const std::string& f = expr.name;
+    bool colour = f == "ctransform";
+    if (language_ != Language::RenderMan ||
+        !(colour || f == "transform" || f == "vtransform" || f == "ntransform"))
         return false;
+    size_t strings = 0;
+    while (strings < expr.args.size() && expr.args[strings]->kind == Expr::Name &&
+           expr.args[strings]->op == 's')
+        ++strings;
+    if (expr.args.size() != strings + 1 || strings < 1 || strings > 2) {
+        fail(expr.line,
+             f + " takes one or two space names and a value, as in " + f + "(\"current\", x)");
+        return true;
     }
+    const std::string to = expr.args[strings - 1]->name;
+    const std::string from = strings == 2 ? expr.args[0]->name : (colour ? "rgb" : "current");
+    auto ours = [](const std::string& space) { return space == "current" || space == "camera"; };
+    bool known = colour ? to == "rgb" && (from == "rgb" || from == "hsv" || from == "hsl")
+                        : ours(to) && ours(from);
+    if (!known) {
+        fail(expr.line, f + " from \"" + from + "\" to \"" + to +
+                            "\" is outside the supported subset: " +
+                            (colour ? "colours go to \"rgb\" from \"rgb\", \"hsv\" or \"hsl\""
+                                    : "the compiler is given no matrices of the scene and works in "
+                                      "\"current\" (\"camera\") space alone, so use the value as "
+                                      "it is"));
+        return true;
+    }
+    Value value = expression(*expr.args.back());
+    if (failed_)
+        return true;
+    if (value.sampler || value.size != 3) {
+        fail(expr.line, f + " takes a " + (colour ? "colour" : "point, vector or normal"));
+        return true;
+    }
+    out = colour && from != "rgb" ? fromColourSpace(from, value, expr.line) : value;
+    return true;
+}
 
-    int outputSize(const std::string& name) const { return name == "gl_FragColor" ? 4 : 3; }
-
-    void openScope() { scopes_.emplace_back(); }
-
-    void closeScope() {
-        for (auto& entry : scopes_.back()) {
-            if (entry.second.existed)
-                variables_[entry.first] = entry.second.value;
-            else
-                variables_.erase(entry.first);
+Value Lowering::call(const Expr& expr) {
+    if (!functions_.count(expr.name) && refused(expr))
+        return Value();
+    Value changed;
+    if (!functions_.count(expr.name) && spaceChange(expr, changed))
+        return changed;
+    std::vector<Value> args;
+    for (const auto& arg : expr.args) {
+        args.push_back(expression(*arg));
+        if (failed_)
+            return Value();
+    }
+    const std::string& f = expr.name;
+    auto user = functions_.find(f);
+    if (user != functions_.end())
+        return inlineCall(*user->second, expr, args);
+    if (f == "(") {
+        fail(expr.line,
+             "a list of values in ( ) needs its type before it, as in "
+             "color (1, 0, 0)");
+        return Value();
+    }
+    if (language_ != Language::RenderMan && (f == "int" || f == "bool")) {
+        // Numbers are held as floats: int drops the fraction towards zero, bool is x != 0.
+        if (!argCount(expr, 1, 1))
+            return Value();
+        const Value& x = args[0];
+        if (x.size != 1) {
+            fail(expr.line, f + "() takes a single value");
+            return Value();
         }
-        scopes_.pop_back();
+        if (f == "bool")
+            return truth(x, expr.line);
+        if (x.literal)
+            return scalarLiteral(std::trunc(x.lit[0]));
+        Value magnitude = unary(Op::Abs, x);
+        Value whole = binaryValues('-', magnitude, unary(Op::Frc, magnitude), expr.line);
+        Value negative = whole;
+        negative.op.negate = !negative.op.negate;
+        return emit(Op::Cmp, 1, {replicate(x, 0), operandOf(whole), operandOf(negative)}, x.depth);
     }
+    int size = 0;
+    if (constructorSize(expr.name, size)) {
+        if (!expr.space.empty() && !knownSpace(expr))
+            return Value();
+        Value made = expr.op == 'c' ? cast(args[0], size, expr) : construct(expr, size, args);
+        if (expr.space == "hsv" || expr.space == "hsl")
+            return fromColourSpace(expr.space, made, expr.line);
+        return made;
+    }
+    bool isTexture = (language_ == Language::RenderMan && f == "texture") ||
+                     (language_ == Language::Glsl && f == "texture2D") ||
+                     (language_ == Language::Hlsl && f == "tex2D");
+    if (isTexture) {
+        if (!argCount(expr, 1, 3))
+            return Value();
+        return texture(expr, args);
+    }
+    for (const Value& arg : args)
+        if (arg.sampler) {
+            fail(expr.line, "a texture can only be read with the texture lookup");
+            return Value();
+        }
+    int depth = 0;
+    for (const Value& arg : args) depth = std::max(depth, arg.depth);
+    if (f == "normalize") {
+        if (!argCount(expr, 1, 1))
+            return Value();
+        const Value& v = args[0];
+        if (v.size < 3) {
+            fail(expr.line, "normalize takes a 3-vector or 4-vector");
+            return Value();
+        }
+        return normalized(v, expr.line);
+    }
+    if (f == "length") {
+        if (!argCount(expr, 1, 1))
+            return Value();
+        return lengthOf(args[0], expr.line);
+    }
+    Value extra;
+    if (builtIn(expr, args, depth, extra) || lightingBuiltIn(expr, args, extra))
+        return extra;
+    if (f == "dot") {
+        if (!argCount(expr, 2, 2))
+            return Value();
+        return dotValues(args[0], args[1], expr.line);
+    }
+    bool isMix = (language_ == Language::Hlsl) ? f == "lerp" : f == "mix";
+    if (isMix) {
+        if (!argCount(expr, 3, 3))
+            return Value();
+        int n = std::max(args[0].size, args[1].size);
+        Operand a, b, t;
+        if (!fit(args[0], n, expr.line, a, "an operand") ||
+            !fit(args[1], n, expr.line, b, "an operand") ||
+            !fit(args[2], n, expr.line, t, "the blend"))
+            return Value();
+        return emit(Op::Lrp, n, {t, b, a}, depth);
+    }
+    if (f == "clamp") {
+        if (!argCount(expr, 3, 3))
+            return Value();
+        int n = args[0].size;
+        auto all = [](const Value& v, float number) {
+            if (!v.literal)
+                return false;
+            for (float c : v.lit)
+                if (c != number)
+                    return false;
+            return true;
+        };
+        if (all(args[1], 0) && all(args[2], 1) && !args[0].literal)
+            return emit(Op::Sat, n, {operandOf(args[0])}, depth);
+        Operand x, low, high;
+        if (!fit(args[0], n, expr.line, x, "an operand") ||
+            !fit(args[1], n, expr.line, low, "a bound") ||
+            !fit(args[2], n, expr.line, high, "a bound"))
+            return Value();
+        Value raised = emit(Op::Max, n, {x, low}, depth);
+        return emit(Op::Min, n, {operandOf(raised), high}, depth);
+    }
+    if (f == "saturate" && language_ == Language::Hlsl) {
+        if (!argCount(expr, 1, 1))
+            return Value();
+        return emit(Op::Sat, args[0].size, {operandOf(args[0])}, depth);
+    }
+    if (f == "min" || f == "max") {
+        if (!argCount(expr, 2, 2))
+            return Value();
+        int n = std::max(args[0].size, args[1].size);
+        Operand a, b;
+        if (!fit(args[0], n, expr.line, a, "an operand") ||
+            !fit(args[1], n, expr.line, b, "an operand"))
+            return Value();
+        return emit(f == "min" ? Op::Min : Op::Max, n, {a, b}, depth);
+    }
+    if (f == "abs") {
+        if (!argCount(expr, 1, 1))
+            return Value();
+        return emit(Op::Abs, args[0].size, {operandOf(args[0])}, depth);
+    }
+    if (f == "pow") {
+        if (!argCount(expr, 2, 2))
+            return Value();
+        if (args[0].size != 1 || args[1].size != 1) {
+            fail(expr.line, "pow takes values of one size or a float");
+            return Value();
+        }
+        return emit(Op::Pow, 1, {replicate(args[0], 0), replicate(args[1], 0)}, depth, 1);
+    }
+    fail(expr.line, "unknown function '" + f + "': define it before the shader uses it");
+    return Value();
+}
 
-    bool stopped() const { return failed_ || breaking_ || continuing_ || returning_; }
+bool Lowering::isOutput(const std::string& name) const {
+    if (language_ == Language::RenderMan)
+        return name == "Ci" || name == "Oi";
+    if (language_ == Language::Glsl)
+        return name == "gl_FragColor";
+    return false;
+}
 
-    // The statements of a block in a scope of their own.
-    void block(const std::vector<Stmt>& body) {
-        openScope();
-        for (const Stmt& stmt : body) {
+void Lowering::closeScope() {
+    for (auto& entry : scopes_.back()) {
+        if (entry.second.existed)
+            variables_[entry.first] = entry.second.value;
+        else
+            variables_.erase(entry.first);
+    }
+    scopes_.pop_back();
+}
+
+// The statements of a block in a scope of their own.
+void Lowering::block(const std::vector<Stmt>& body) {
+    openScope();
+    for (const Stmt& stmt : body) {
+        if (stopped())
+            break;
+        statement(stmt);
+    }
+    closeScope();
+}
+
+void Lowering::declare(const std::string& name, const Value& value, int line) {
+    // A function's own names may hide the shader's parameters and inputs.
+    bool shader = functionDepth_ == 0;
+    if ((shader && (uniforms_.count(name) || inputs_.count(name))) || isOutput(name) ||
+        (!scopes_.empty() && scopes_.back().count(name)) ||
+        (scopes_.empty() && variables_.count(name))) {
+        fail(line, "'" + name + "' is declared twice");
+        return;
+    }
+    if (!scopes_.empty()) {
+        Hidden hidden;
+        auto found = variables_.find(name);
+        if (found != variables_.end()) {
+            hidden.existed = true;
+            hidden.value = found->second;
+        }
+        scopes_.back()[name] = hidden;
+    }
+    variables_[name] = value;
+}
+
+// A condition as 0 or 1.
+Value Lowering::truth(const Value& value, int line) {
+    if (value.sampler || value.size != 1) {
+        fail(line, "a condition is a single value, not a " + typeName(value.size));
+        return Value();
+    }
+    if (value.boolean)
+        return value;
+    return compare('n', value, scalarLiteral(0), line);
+}
+
+// cond ? yes : no, with cond 0 or 1.
+Value Lowering::select(const Value& cond, const Value& yes, const Value& no, int line) {
+    if (cond.literal)
+        return cond.lit[0] != 0 ? yes : no;
+    if (sameValue(yes, no))
+        return yes;
+    int size = std::max(yes.size, no.size);
+    if (yes.size != no.size && yes.size != 1 && no.size != 1) {
+        fail(line, "the two sides are a " + typeName(yes.size) + " and a " + typeName(no.size));
+        return Value();
+    }
+    Operand a, b;
+    if (!fit(yes, size, line, a, "a side") || !fit(no, size, line, b, "a side"))
+        return Value();
+    int depth = std::max(cond.depth, std::max(yes.depth, no.depth));
+    Value out;
+    if (cond.tested) {
+        out = cond.whenNonNegative ? emit(Op::Cmp, size, {cond.test, a, b}, depth)
+                                   : emit(Op::Cmp, size, {cond.test, b, a}, depth);
+    } else {
+        Operand test = replicate(cond, 0);
+        test.negate = !test.negate;
+        out = emit(Op::Cmp, size, {test, b, a}, depth);
+    }
+    out.boolean = yes.boolean && no.boolean;
+    return out;
+}
+
+// a OP b for the comparisons and logical operators, as 0 or 1.
+Value Lowering::compare(char op, const Value& a, const Value& b, int line) {
+    if (a.sampler || b.sampler || a.size != 1 || b.size != 1) {
+        fail(line,
+             "comparisons and logical operators take single values; compare the "
+             "components one by one");
+        return Value();
+    }
+    if (op == '&' || op == '|') {
+        Value x = truth(a, line), y = truth(b, line);
+        if (failed_)
+            return Value();
+        if (x.literal && y.literal)
+            return scalarLiteral(op == '&' ? float(x.lit[0] != 0 && y.lit[0] != 0)
+                                           : float(x.lit[0] != 0 || y.lit[0] != 0));
+        // One side known: a && 1 and a || 0 are a; a && 0 is 0, a || 1 is 1.
+        for (const Value* known : {&x, &y}) {
+            const Value& other = known == &x ? y : x;
+            if (!known->literal)
+                continue;
+            bool set = known->lit[0] != 0;
+            if (set == (op == '&'))
+                return other;
+            Value out = scalarLiteral(set ? 1.0f : 0.0f);
+            out.boolean = true;
+            return out;
+        }
+        Value out = emit(op == '&' ? Op::Min : Op::Max, 1, {replicate(x, 0), replicate(y, 0)},
+                         std::max(x.depth, y.depth));
+        out.boolean = true;
+        return out;
+    }
+    if (a.literal && b.literal) {
+        float x = a.lit[0], y = b.lit[0];
+        bool r = op == '<'   ? x < y
+                 : op == '>' ? x > y
+                 : op == 'l' ? x <= y
+                 : op == 'g' ? x >= y
+                 : op == 'e' ? x == y
+                             : x != y;
+        Value out = scalarLiteral(r ? 1.0f : 0.0f);
+        out.boolean = true;
+        return out;
+    }
+    int depth = std::max(a.depth, b.depth);
+    Value one = scalarLiteral(1), zero = scalarLiteral(0);
+    Value out;
+    if (op == 'e' || op == 'n') {
+        // -(a - b)^2 >= 0 only where a equals b.
+        Value d = binaryValues('-', a, b, line);
+        Value square = binaryValues('*', d, d, line);
+        Operand test = replicate(square, 0);
+        test.negate = !test.negate;
+        out =
+            emit(Op::Cmp, 1,
+                 {test, replicate(op == 'e' ? one : zero, 0), replicate(op == 'e' ? zero : one, 0)},
+                 depth);
+        out.test = test;
+        out.whenNonNegative = op == 'e';
+    } else {
+        // a >= b and a < b from a - b; a <= b and a > b from b - a.
+        bool fromLeft = op == 'g' || op == '<';
+        Value d = fromLeft ? binaryValues('-', a, b, line) : binaryValues('-', b, a, line);
+        bool whenNonNegative = op == 'g' || op == 'l';
+        if (failed_)
+            return Value();
+        out = emit(Op::Cmp, 1,
+                   {replicate(d, 0), replicate(whenNonNegative ? one : zero, 0),
+                    replicate(whenNonNegative ? zero : one, 0)},
+                   depth);
+        out.test = replicate(d, 0);
+        out.whenNonNegative = whenNonNegative;
+    }
+    out.boolean = true;
+    out.tested = true;
+    return out;
+}
+
+void Lowering::ifStatement(const Stmt& stmt) {
+    Value condition = expression(*stmt.value);
+    if (failed_)
+        return;
+    condition = truth(condition, stmt.line);
+    if (failed_)
+        return;
+    branch(condition, stmt.body, stmt.elseBody, stmt.line);
+}
+
+// `inCone`: the body of a light loop, which runs only inside a cone. A variable it first
+// gives a value has none outside, where any value is as good, so it keeps the inside one.
+void Lowering::branch(const Value& condition, const std::vector<Stmt>& yesBody,
+                      const std::vector<Stmt>& noBody, int line, bool inCone) {
+    if (condition.literal) {
+        // Known when compiling: only the side taken is compiled.
+        block(condition.lit[0] != 0 ? yesBody : noBody);
+        return;
+    }
+    // Both sides are computed and every variable they change is selected afterwards.
+    std::map<std::string, Value> before = variables_;
+    ++dynamicIfs_;
+    block(yesBody);
+    std::map<std::string, Value> yes = variables_;
+    variables_ = before;
+    block(noBody);
+    std::map<std::string, Value> no = variables_;
+    variables_ = before;
+    --dynamicIfs_;
+    if (failed_)
+        return;
+    for (auto& entry : variables_) {
+        const Value& a = yes[entry.first];
+        const Value& b = no[entry.first];
+        if (sameValue(a, b))
+            continue;
+        if (inCone && a.valid && !b.valid) {
+            entry.second = a;
+            continue;
+        }
+        if (!a.valid || !b.valid) {
+            fail(line, "'" + entry.first +
+                           "' is given a value on one side of the if only: give it "
+                           "one before the if");
+            return;
+        }
+        entry.second = select(condition, a, b, line);
+    }
+}
+
+void Lowering::loop(const Stmt& stmt) {
+    openScope();
+    if (stmt.kind == Stmt::For)
+        for (const Stmt& first : stmt.init) statement(first);
+    ++loops_;
+    for (int iteration = 0;; ++iteration) {
+        if (failed_)
+            break;
+        if (stmt.value && !(stmt.bodyFirst && iteration == 0)) {
+            Value condition = expression(*stmt.value);
+            if (failed_)
+                break;
+            condition = truth(condition, stmt.line);
+            if (failed_)
+                break;
+            if (!condition.literal) {
+                fail(stmt.line,
+                     "the condition of a loop must be known when compiling: "
+                     "count with a variable that starts and steps by numbers");
+                break;
+            }
+            if (condition.lit[0] == 0)
+                break;
+        }
+        if (iteration >= kMaxIterations) {
+            fail(stmt.line, "the loop runs more than " + std::to_string(kMaxIterations) +
+                                " times; loops are unrolled");
+            break;
+        }
+        block(stmt.body);
+        continuing_ = false;
+        if (breaking_ || returning_) {
+            breaking_ = false;
+            break;
+        }
+        for (const Stmt& step : stmt.step) statement(step);
+    }
+    --loops_;
+    closeScope();
+}
+
+// Each run of case labels is an if on whether the value matched one of its labels (for
+// default: none of all the labels), or the run before it fell through into it.
+void Lowering::switchStatement(const Stmt& stmt) {
+    Value selector = expression(*stmt.value);
+    if (failed_)
+        return;
+    if (selector.sampler || selector.size != 1) {
+        fail(stmt.line, "a switch takes a single value");
+        return;
+    }
+    std::vector<Value> matches;
+    Value anyLabel = scalarLiteral(0);
+    for (const Stmt& group : stmt.body) {
+        Value match = scalarLiteral(0);
+        for (const auto& label : group.arguments) {
+            Value value = expression(*label);
+            if (failed_)
+                return;
+            if (!value.literal || value.size != 1) {
+                fail(label->line, "a case label is a number known when compiling");
+                return;
+            }
+            match = compare('|', match, compare('e', selector, value, label->line), label->line);
+        }
+        matches.push_back(match);
+        anyLabel = compare('|', anyLabel, match, stmt.line);
+        if (failed_)
+            return;
+    }
+    Value none = binaryValues('-', scalarLiteral(1), anyLabel, stmt.line);
+    none.boolean = true;
+    int outerSwitch = switchLoops_;
+    switchLoops_ = loops_;
+    Value entered = scalarLiteral(0);
+    for (size_t k = 0; k < stmt.body.size() && !stopped(); ++k) {
+        const Stmt& group = stmt.body[k];
+        Value match = group.isDefault ? compare('|', matches[k], none, group.line) : matches[k];
+        entered = compare('|', entered, match, group.line);
+        if (failed_)
+            break;
+        branch(entered, group.body, {}, group.line);
+        if (!group.fallsThrough)
+            entered = scalarLiteral(0);
+    }
+    switchLoops_ = outerSwitch;
+}
+
+void Lowering::evaluateStatement(const Stmt& stmt) {
+    const Expr& call = *stmt.value;
+    if (call.kind == Expr::Call && call.name == "setcomp" && language_ == Language::RenderMan) {
+        // setcomp(v, i, x): v's component i becomes x.
+        if (!argCount(call, 3, 3))
+            return;
+        const Expr& target = *call.args[0];
+        if (target.kind != Expr::Name || !variables_.count(target.name)) {
+            fail(stmt.line, "setcomp changes a variable of the shader");
+            return;
+        }
+        Value index = expression(*call.args[1]);
+        Value x = expression(*call.args[2]);
+        if (failed_)
+            return;
+        Value& v = variables_[target.name];
+        if (!index.literal || index.lit[0] < 0 || int(index.lit[0]) >= v.size || x.size != 1 ||
+            !v.valid) {
+            fail(stmt.line,
+                 "setcomp needs a component number known when compiling, "
+                 "below the size, and a float");
+            return;
+        }
+        int k = int(index.lit[0]);
+        std::vector<Value> parts;
+        for (int c = 0; c < v.size; ++c) parts.push_back(c == k ? x : component(v, c));
+        Expr shape;
+        shape.line = stmt.line;
+        shape.name = "setcomp";
+        v = construct(shape, v.size, parts);
+        return;
+    }
+    expression(call);
+}
+
+// Runs a light's body for the surface point, once.
+bool Lowering::runLight(Light& light, int line) {
+    if (light.done)
+        return !failed_;
+    light.done = true;
+    Value position;
+    interpolantValue("P", 3, position);
+    // The light sees its own parameters and globals only.
+    std::map<std::string, Value> saved = variables_, savedCache = cache_;
+    std::map<std::string, const Param*> savedUniforms = uniforms_;
+    auto savedInputs = inputs_;
+    const ShaderInstance* savedInstance = instance_;
+    std::vector<std::map<std::string, Hidden>> savedScopes;
+    savedScopes.swap(scopes_);
+    variables_.clear();
+    cache_.clear();
+    uniforms_.clear();
+    inputs_.clear();
+    instance_ = light.instance;
+    for (const Param& param : light.ast->uniforms) uniforms_[param.name] = &param;
+    cache_["Ps"] = position;
+    cache_["P"] = position;
+    Value eye = scalarLiteral(0);
+    eye.size = 3;
+    cache_["E"] = eye;
+    Value unset;
+    unset.size = 3;
+    variables_["Cl"] = unset;
+    variables_["Ol"] = unset;
+    running_ = &light;
+    for (const Stmt& stmt : light.ast->body) {
+        if (failed_)
+            break;
+        statement(stmt);
+    }
+    running_ = nullptr;
+    if (!failed_ && light.ambient) {
+        light.colour = variables_["Cl"];
+        if (!light.colour.valid)
+            fail(line, "light " + light.ast->name + " never assigns Cl");
+    }
+    variables_ = saved;
+    cache_ = savedCache;
+    uniforms_ = savedUniforms;
+    inputs_ = savedInputs;
+    instance_ = savedInstance;
+    scopes_.swap(savedScopes);
+    if (failed_ && !light.instance->path.empty() &&
+        error_.compare(0, light.instance->path.size(), light.instance->path) != 0)
+        error_ = light.instance->path + ": " + error_;
+    return !failed_;
+}
+
+Value Lowering::normalized(const Value& v, int line) {
+    if (isUnit(v))
+        return v;
+    Value square = dotValues(v, v, line);
+    if (square.literal) {
+        float length = std::sqrt(square.lit[0]);
+        return length == 0 ? v : binaryValues('*', v, scalarLiteral(1 / length), line);
+    }
+    Value inverse = emit(Op::Rsq, 1, {replicate(square, 0)}, v.depth, 1);
+    return emit(Op::Mul, v.size, {operandOf(v), replicate(inverse, 0)}, v.depth);
+}
+
+// The angle between a and the axis at most `angle`, as 0 or 1.
+Value Lowering::withinCone(const Value& a, const Value& axis, const Value& angle, int line) {
+    // a . axis / length(a), as a light's falloff usually computes it too.
+    Value along =
+        binaryValues('/', dotValues(a, normalized(axis, line), line), lengthOf(a, line), line);
+    return compare('g', along, trig(Op::Cos, angle), line);
+}
+
+void Lowering::lightStatement(const Stmt& stmt) {
+    std::vector<Value> args;
+    for (const auto& arg : stmt.arguments) {
+        args.push_back(expression(*arg));
+        if (failed_)
+            return;
+    }
+    for (const Value& arg : args)
+        if (arg.sampler || (arg.size != 3 && arg.size != 1)) {
+            fail(stmt.line,
+                 "the arguments of illuminance, illuminate and solar are points, "
+                 "vectors and an angle");
+            return;
+        }
+    bool shape = args.size() == 1 || args.size() == 3;
+    shape = shape && args[0].size == 3 &&
+            (args.size() == 1 || (args[1].size == 3 && args[2].size == 1));
+    if (stmt.kind == Stmt::Illuminance) {
+        if (running_) {
+            fail(stmt.line, "illuminance belongs to a surface shader");
+            return;
+        }
+        if (!shape) {
+            fail(stmt.line,
+                 "illuminance takes a position, or a position, an axis and an "
+                 "angle");
+            return;
+        }
+        // Unrolled over the material's lights that shine from somewhere.
+        for (Light& light : lights_) {
+            if (!runLight(light, stmt.line))
+                return;
+            if (light.ambient)
+                continue;
+            openScope();
+            declare("L", light.towards, stmt.line);
+            declare("Cl", light.colour, stmt.line);
+            if (args.size() == 3) {
+                Value inside = withinCone(light.towards, args[1], args[2], stmt.line);
+                if (!failed_)
+                    branch(inside, stmt.body, {}, stmt.line, true);
+            } else {
+                block(stmt.body);
+            }
+            closeScope();
+            if (failed_)
+                return;
+        }
+        return;
+    }
+    const char* word = stmt.kind == Stmt::Illuminate ? "illuminate" : "solar";
+    if (!running_) {
+        fail(stmt.line, std::string(word) + " belongs to a light shader");
+        return;
+    }
+    if (!running_->ambient) {
+        fail(stmt.line, "a light shines once: one illuminate or solar a light");
+        return;
+    }
+    if (!shape && !(stmt.kind == Stmt::Solar && args.size() == 2 && args[0].size == 3)) {
+        fail(stmt.line,
+             std::string(word) + (stmt.kind == Stmt::Illuminate
+                                      ? " takes a position, or a position, an axis and an angle"
+                                      : " takes the direction the light shines in and an angle"));
+        return;
+    }
+    running_->ambient = false;
+    Value fromLight;  // L as the light sees it: from the light towards the point
+    Value inside;
+    if (stmt.kind == Stmt::Illuminate) {
+        fromLight = binaryValues('-', cache_["Ps"], args[0], stmt.line);
+        if (args.size() == 3)
+            inside = withinCone(fromLight, args[1], args[2], stmt.line);
+    } else {
+        // A distant light: every point is lit from the one direction.
+        fromLight = args[0];
+    }
+    if (failed_)
+        return;
+    openScope();
+    declare("L", fromLight, stmt.line);
+    if (inside.valid)
+        branch(inside, stmt.body, {}, stmt.line, true);
+    else
+        block(stmt.body);
+    closeScope();
+    if (failed_)
+        return;
+    Value colour = variables_["Cl"];
+    if (!colour.valid) {
+        fail(stmt.line, "light " + running_->ast->name + " never assigns Cl");
+        return;
+    }
+    if (inside.valid)
+        colour = select(inside, colour, sized(scalarLiteral(0), 3, stmt.line), stmt.line);
+    running_->colour = colour;
+    Value towards = fromLight;
+    if (towards.literal)
+        for (float& v : towards.lit) v = -v;
+    else
+        towards.op.negate = !towards.op.negate;
+    running_->towards = towards;
+}
+
+Value Lowering::largest(const Value& a, float floor) {
+    if (a.literal)
+        return scalarLiteral(std::max(a.lit[0], floor));
+    return emit(Op::Max, a.size, {operandOf(a), replicate(scalarLiteral(floor), 0)}, a.depth);
+}
+
+// diffuse, specular, phong and ambient over the material's lights; false for other names.
+bool Lowering::lightingBuiltIn(const Expr& expr, const std::vector<Value>& args, Value& out) {
+    const std::string& f = expr.name;
+    if (language_ != Language::RenderMan ||
+        !(f == "diffuse" || f == "specular" || f == "phong" || f == "ambient"))
+        return false;
+    int line = expr.line;
+    size_t wanted = f == "ambient" ? 0 : f == "diffuse" ? 1 : 3;
+    if (!argCount(expr, wanted, wanted))
+        return true;
+    for (const Value& arg : args)
+        if (arg.size != (&arg == &args.back() && wanted == 3 ? 1 : 3)) {
+            fail(line, f + (wanted == 1 ? " takes a normal"
+                                        : " takes a normal, a vector to the eye and a float"));
+            return true;
+        }
+    Value sum = sized(scalarLiteral(0), 3, line);
+    Value exponent;
+    for (Light& light : lights_) {
+        if (!runLight(light, line))
+            return true;
+        if ((f == "ambient") != light.ambient)
+            continue;
+        if (f == "ambient") {
+            sum = binaryValues('+', sum, light.colour, line);
+            continue;
+        }
+        const Value& n = args[0];
+        if (!light.unit.valid)
+            light.unit = normalized(light.towards, line);
+        const Value l = light.unit;
+        Value facing = dotValues(l, n, line);
+        Value amount;
+        if (f == "diffuse") {
+            amount = largest(facing, 0);
+        } else {
+            const Value& v = args[1];
+            Value along;
+            if (f == "specular") {
+                along = dotValues(n, normalized(binaryValues('+', l, v, line), line), line);
+            } else {
+                // The eye vector mirrored about the normal.
+                Value d = dotValues(v, n, line);
+                Value twice = binaryValues('*', d, scalarLiteral(2), line);
+                Value mirrored = binaryValues('-', binaryValues('*', twice, n, line), v, line);
+                along = dotValues(mirrored, l, line);
+            }
+            if (!exponent.valid)
+                exponent =
+                    f == "specular" ? binaryValues('/', scalarLiteral(1), args[2], line) : args[2];
+            if (failed_)
+                return true;
+            Value base = largest(along, 0);
+            Value power = emit(Op::Pow, 1, {replicate(base, 0), replicate(exponent, 0)},
+                               std::max(base.depth, exponent.depth), 1);
+            // Lights behind the surface give no highlight.
+            amount =
+                emit(Op::Cmp, 1,
+                     {replicate(facing, 0), replicate(power, 0), replicate(scalarLiteral(0), 0)},
+                     power.depth);
+        }
+        sum = binaryValues('+', sum, binaryValues('*', light.colour, amount, line), line);
+        if (failed_)
+            return true;
+    }
+    out = sum;
+    return true;
+}
+
+// Component k of a value as a float.
+Value Lowering::component(const Value& value, int k) {
+    Value out = value;
+    out.size = 1;
+    if (value.literal) {
+        out = scalarLiteral(value.lit[k]);
+        return out;
+    }
+    for (int& c : out.op.swizzle) c = value.op.swizzle[k];
+    out.boolean = false;
+    return out;
+}
+
+// An operation of one component applied to each component of a value.
+Value Lowering::perComponent(Op op, const Value& value, int depth) {
+    if (value.size == 1)
+        return emit(op, 1, {replicate(value, 0)}, depth, 1);
+    int temp = newTemp();
+    for (int k = 0; k < value.size; ++k) emitInto(temp, 1u << k, op, {replicate(value, k)});
+    return tempValue(temp, value.size, depth);
+}
+
+Value Lowering::inlineCall(const Function& function, const Expr& expr,
+                           const std::vector<Value>& args) {
+    if (calling_.count(function.name)) {
+        fail(expr.line, "function '" + function.name +
+                            "' calls itself: recursion is outside the supported subset, "
+                            "as the targets have no calls; write it as a loop");
+        return Value();
+    }
+    if (int(calling_.size()) >= kMaxInlineDepth) {
+        fail(expr.line, "functions call each other too deeply");
+        return Value();
+    }
+    if (args.size() != function.params.size()) {
+        fail(expr.line,
+             function.name + " takes " + std::to_string(function.params.size()) + " arguments");
+        return Value();
+    }
+    calling_.insert(function.name);
+    ++functionDepth_;
+    // Locals of the caller are not the function's: only its parameters and the shader's.
+    std::map<std::string, Value> callers = variables_;
+    std::map<std::string, Value> visible;
+    for (const char* output : {"Ci", "Oi", "gl_FragColor"})
+        if (variables_.count(output))
+            visible[output] = variables_[output];
+    variables_ = visible;
+    std::vector<std::map<std::string, Hidden>> outerScopes;
+    outerScopes.swap(scopes_);
+    int outerIfs = dynamicIfs_, outerLoops = loops_, outerSwitch = switchLoops_;
+    dynamicIfs_ = 0;
+    loops_ = 0;
+    switchLoops_ = -1;
+    openScope();
+    for (size_t k = 0; k < args.size() && !failed_; ++k)
+        declare(function.params[k].name, sized(args[k], function.params[k].type.size, expr.line),
+                expr.line);
+    functionResult_ = Value();
+    if (!failed_)
+        for (const Stmt& stmt : function.body) {
             if (stopped())
                 break;
             statement(stmt);
         }
-        closeScope();
+    closeScope();
+    returning_ = false;
+    Value result = functionResult_;
+    std::map<std::string, Value> after = variables_;
+    scopes_.swap(outerScopes);
+    variables_ = callers;
+    for (const char* output : {"Ci", "Oi", "gl_FragColor"})
+        if (after.count(output))
+            variables_[output] = after[output];
+    dynamicIfs_ = outerIfs;
+    loops_ = outerLoops;
+    switchLoops_ = outerSwitch;
+    --functionDepth_;
+    calling_.erase(function.name);
+    if (failed_)
+        return Value();
+    if (function.returnsVoid) {
+        Value none;
+        none.valid = true;
+        none.literal = true;
+        return none;
     }
-
-    void declare(const std::string& name, const Value& value, int line) {
-        // A function's own names may hide the shader's parameters and inputs.
-        bool shader = functionDepth_ == 0;
-        if ((shader && (uniforms_.count(name) || inputs_.count(name))) || isOutput(name) ||
-            (!scopes_.empty() && scopes_.back().count(name)) ||
-            (scopes_.empty() && variables_.count(name))) {
-            fail(line, "'" + name + "' is declared twice");
-            return;
-        }
-        if (!scopes_.empty()) {
-            Hidden hidden;
-            auto found = variables_.find(name);
-            if (found != variables_.end()) {
-                hidden.existed = true;
-                hidden.value = found->second;
-            }
-            scopes_.back()[name] = hidden;
-        }
-        variables_[name] = value;
-    }
-
-    // A condition as 0 or 1.
-    Value truth(const Value& value, int line) {
-        if (value.sampler || value.size != 1) {
-            fail(line, "a condition is a single value, not a " + typeName(value.size));
-            return Value();
-        }
-        if (value.boolean)
-            return value;
-        return compare('n', value, scalarLiteral(0), line);
-    }
-
-    // cond ? yes : no, with cond 0 or 1.
-    Value select(const Value& cond, const Value& yes, const Value& no, int line) {
-        if (cond.literal)
-            return cond.lit[0] != 0 ? yes : no;
-        if (sameValue(yes, no))
-            return yes;
-        int size = std::max(yes.size, no.size);
-        if (yes.size != no.size && yes.size != 1 && no.size != 1) {
-            fail(line, "the two sides are a " + typeName(yes.size) + " and a " + typeName(no.size));
-            return Value();
-        }
-        Operand a, b;
-        if (!fit(yes, size, line, a, "a side") || !fit(no, size, line, b, "a side"))
-            return Value();
-        int depth = std::max(cond.depth, std::max(yes.depth, no.depth));
-        Value out;
-        if (cond.tested) {
-            out = cond.whenNonNegative ? emit(Op::Cmp, size, {cond.test, a, b}, depth)
-                                       : emit(Op::Cmp, size, {cond.test, b, a}, depth);
-        } else {
-            Operand test = replicate(cond, 0);
-            test.negate = !test.negate;
-            out = emit(Op::Cmp, size, {test, b, a}, depth);
-        }
-        out.boolean = yes.boolean && no.boolean;
-        return out;
-    }
-
-    // a OP b for the comparisons and logical operators, as 0 or 1.
-    Value compare(char op, const Value& a, const Value& b, int line) {
-        if (a.sampler || b.sampler || a.size != 1 || b.size != 1) {
-            fail(line,
-                 "comparisons and logical operators take single values; compare the "
-                 "components one by one");
-            return Value();
-        }
-        if (op == '&' || op == '|') {
-            Value x = truth(a, line), y = truth(b, line);
-            if (failed_)
-                return Value();
-            if (x.literal && y.literal)
-                return scalarLiteral(op == '&' ? float(x.lit[0] != 0 && y.lit[0] != 0)
-                                               : float(x.lit[0] != 0 || y.lit[0] != 0));
-            // One side known: a && 1 and a || 0 are a; a && 0 is 0, a || 1 is 1.
-            for (const Value* known : {&x, &y}) {
-                const Value& other = known == &x ? y : x;
-                if (!known->literal)
-                    continue;
-                bool set = known->lit[0] != 0;
-                if (set == (op == '&'))
-                    return other;
-                Value out = scalarLiteral(set ? 1.0f : 0.0f);
-                out.boolean = true;
-                return out;
-            }
-            Value out = emit(op == '&' ? Op::Min : Op::Max, 1, {replicate(x, 0), replicate(y, 0)},
-                             std::max(x.depth, y.depth));
-            out.boolean = true;
-            return out;
-        }
-        if (a.literal && b.literal) {
-            float x = a.lit[0], y = b.lit[0];
-            bool r = op == '<'   ? x < y
-                     : op == '>' ? x > y
-                     : op == 'l' ? x <= y
-                     : op == 'g' ? x >= y
-                     : op == 'e' ? x == y
-                                 : x != y;
-            Value out = scalarLiteral(r ? 1.0f : 0.0f);
-            out.boolean = true;
-            return out;
-        }
-        int depth = std::max(a.depth, b.depth);
-        Value one = scalarLiteral(1), zero = scalarLiteral(0);
-        Value out;
-        if (op == 'e' || op == 'n') {
-            // -(a - b)^2 >= 0 only where a equals b.
-            Value d = binaryValues('-', a, b, line);
-            Value square = binaryValues('*', d, d, line);
-            Operand test = replicate(square, 0);
-            test.negate = !test.negate;
-            out = emit(
-                Op::Cmp, 1,
-                {test, replicate(op == 'e' ? one : zero, 0), replicate(op == 'e' ? zero : one, 0)},
-                depth);
-            out.test = test;
-            out.whenNonNegative = op == 'e';
-        } else {
-            // a >= b and a < b from a - b; a <= b and a > b from b - a.
-            bool fromLeft = op == 'g' || op == '<';
-            Value d = fromLeft ? binaryValues('-', a, b, line) : binaryValues('-', b, a, line);
-            bool whenNonNegative = op == 'g' || op == 'l';
-            if (failed_)
-                return Value();
-            out = emit(Op::Cmp, 1,
-                       {replicate(d, 0), replicate(whenNonNegative ? one : zero, 0),
-                        replicate(whenNonNegative ? zero : one, 0)},
-                       depth);
-            out.test = replicate(d, 0);
-            out.whenNonNegative = whenNonNegative;
-        }
-        out.boolean = true;
-        out.tested = true;
-        return out;
-    }
-
-    void ifStatement(const Stmt& stmt) {
-        Value condition = expression(*stmt.value);
-        if (failed_)
-            return;
-        condition = truth(condition, stmt.line);
-        if (failed_)
-            return;
-        branch(condition, stmt.body, stmt.elseBody, stmt.line);
-    }
-
-    // `inCone`: the body of a light loop, which runs only inside a cone. A variable it first
-    // gives a value has none outside, where any value is as good, so it keeps the inside one.
-    void branch(const Value& condition, const std::vector<Stmt>& yesBody,
-                const std::vector<Stmt>& noBody, int line, bool inCone = false) {
-        if (condition.literal) {
-            // Known when compiling: only the side taken is compiled.
-            block(condition.lit[0] != 0 ? yesBody : noBody);
-            return;
-        }
-        // Both sides are computed and every variable they change is selected afterwards.
-        std::map<std::string, Value> before = variables_;
-        ++dynamicIfs_;
-        block(yesBody);
-        std::map<std::string, Value> yes = variables_;
-        variables_ = before;
-        block(noBody);
-        std::map<std::string, Value> no = variables_;
-        variables_ = before;
-        --dynamicIfs_;
-        if (failed_)
-            return;
-        for (auto& entry : variables_) {
-            const Value& a = yes[entry.first];
-            const Value& b = no[entry.first];
-            if (sameValue(a, b))
-                continue;
-            if (inCone && a.valid && !b.valid) {
-                entry.second = a;
-                continue;
-            }
-            if (!a.valid || !b.valid) {
-                fail(line, "'" + entry.first +
-                               "' is given a value on one side of the if only: give it "
-                               "one before the if");
-                return;
-            }
-            entry.second = select(condition, a, b, line);
-        }
-    }
-
-    void loop(const Stmt& stmt) {
-        openScope();
-        if (stmt.kind == Stmt::For)
-            for (const Stmt& first : stmt.init) statement(first);
-        ++loops_;
-        for (int iteration = 0;; ++iteration) {
-            if (failed_)
-                break;
-            if (stmt.value && !(stmt.bodyFirst && iteration == 0)) {
-                Value condition = expression(*stmt.value);
-                if (failed_)
-                    break;
-                condition = truth(condition, stmt.line);
-                if (failed_)
-                    break;
-                if (!condition.literal) {
-                    fail(stmt.line,
-                         "the condition of a loop must be known when compiling: "
-                         "count with a variable that starts and steps by numbers");
-                    break;
-                }
-                if (condition.lit[0] == 0)
-                    break;
-            }
-            if (iteration >= kMaxIterations) {
-                fail(stmt.line, "the loop runs more than " + std::to_string(kMaxIterations) +
-                                    " times; loops are unrolled");
-                break;
-            }
-            block(stmt.body);
-            continuing_ = false;
-            if (breaking_ || returning_) {
-                breaking_ = false;
-                break;
-            }
-            for (const Stmt& step : stmt.step) statement(step);
-        }
-        --loops_;
-        closeScope();
-    }
-
-    // Each run of case labels is an if on whether the value matched one of its labels (for
-    // default: none of all the labels), or the run before it fell through into it.
-    int switchLoops_ = -1;  // the loop depth at the innermost switch, whose break ends a case
-
-    void switchStatement(const Stmt& stmt) {
-        Value selector = expression(*stmt.value);
-        if (failed_)
-            return;
-        if (selector.sampler || selector.size != 1) {
-            fail(stmt.line, "a switch takes a single value");
-            return;
-        }
-        std::vector<Value> matches;
-        Value anyLabel = scalarLiteral(0);
-        for (const Stmt& group : stmt.body) {
-            Value match = scalarLiteral(0);
-            for (const auto& label : group.arguments) {
-                Value value = expression(*label);
-                if (failed_)
-                    return;
-                if (!value.literal || value.size != 1) {
-                    fail(label->line, "a case label is a number known when compiling");
-                    return;
-                }
-                match =
-                    compare('|', match, compare('e', selector, value, label->line), label->line);
-            }
-            matches.push_back(match);
-            anyLabel = compare('|', anyLabel, match, stmt.line);
-            if (failed_)
-                return;
-        }
-        Value none = binaryValues('-', scalarLiteral(1), anyLabel, stmt.line);
-        none.boolean = true;
-        int outerSwitch = switchLoops_;
-        switchLoops_ = loops_;
-        Value entered = scalarLiteral(0);
-        for (size_t k = 0; k < stmt.body.size() && !stopped(); ++k) {
-            const Stmt& group = stmt.body[k];
-            Value match = group.isDefault ? compare('|', matches[k], none, group.line) : matches[k];
-            entered = compare('|', entered, match, group.line);
-            if (failed_)
-                break;
-            branch(entered, group.body, {}, group.line);
-            if (!group.fallsThrough)
-                entered = scalarLiteral(0);
-        }
-        switchLoops_ = outerSwitch;
-    }
-
-    void evaluateStatement(const Stmt& stmt) {
-        const Expr& call = *stmt.value;
-        if (call.kind == Expr::Call && call.name == "setcomp" && language_ == Language::RenderMan) {
-            // setcomp(v, i, x): v's component i becomes x.
-            if (!argCount(call, 3, 3))
-                return;
-            const Expr& target = *call.args[0];
-            if (target.kind != Expr::Name || !variables_.count(target.name)) {
-                fail(stmt.line, "setcomp changes a variable of the shader");
-                return;
-            }
-            Value index = expression(*call.args[1]);
-            Value x = expression(*call.args[2]);
-            if (failed_)
-                return;
-            Value& v = variables_[target.name];
-            if (!index.literal || index.lit[0] < 0 || int(index.lit[0]) >= v.size || x.size != 1 ||
-                !v.valid) {
-                fail(stmt.line,
-                     "setcomp needs a component number known when compiling, "
-                     "below the size, and a float");
-                return;
-            }
-            int k = int(index.lit[0]);
-            std::vector<Value> parts;
-            for (int c = 0; c < v.size; ++c) parts.push_back(c == k ? x : component(v, c));
-            Expr shape;
-            shape.line = stmt.line;
-            shape.name = "setcomp";
-            v = construct(shape, v.size, parts);
-            return;
-        }
-        expression(call);
-    }
-
-    // Runs a light's body for the surface point, once.
-    bool runLight(Light& light, int line) {
-        if (light.done)
-            return !failed_;
-        light.done = true;
-        Value position;
-        interpolantValue("P", 3, position);
-        // The light sees its own parameters and globals only.
-        std::map<std::string, Value> saved = variables_, savedCache = cache_;
-        std::map<std::string, const Param*> savedUniforms = uniforms_;
-        auto savedInputs = inputs_;
-        const ShaderInstance* savedInstance = instance_;
-        std::vector<std::map<std::string, Hidden>> savedScopes;
-        savedScopes.swap(scopes_);
-        variables_.clear();
-        cache_.clear();
-        uniforms_.clear();
-        inputs_.clear();
-        instance_ = light.instance;
-        for (const Param& param : light.ast->uniforms) uniforms_[param.name] = &param;
-        cache_["Ps"] = position;
-        cache_["P"] = position;
-        Value eye = scalarLiteral(0);
-        eye.size = 3;
-        cache_["E"] = eye;
-        Value unset;
-        unset.size = 3;
-        variables_["Cl"] = unset;
-        variables_["Ol"] = unset;
-        running_ = &light;
-        for (const Stmt& stmt : light.ast->body) {
-            if (failed_)
-                break;
-            statement(stmt);
-        }
-        running_ = nullptr;
-        if (!failed_ && light.ambient) {
-            light.colour = variables_["Cl"];
-            if (!light.colour.valid)
-                fail(line, "light " + light.ast->name + " never assigns Cl");
-        }
-        variables_ = saved;
-        cache_ = savedCache;
-        uniforms_ = savedUniforms;
-        inputs_ = savedInputs;
-        instance_ = savedInstance;
-        scopes_.swap(savedScopes);
-        if (failed_ && !light.instance->path.empty() &&
-            error_.compare(0, light.instance->path.size(), light.instance->path) != 0)
-            error_ = light.instance->path + ": " + error_;
-        return !failed_;
-    }
-
-    Value normalized(const Value& v, int line) {
-        if (isUnit(v))
-            return v;
-        Value square = dotValues(v, v, line);
-        if (square.literal) {
-            float length = std::sqrt(square.lit[0]);
-            return length == 0 ? v : binaryValues('*', v, scalarLiteral(1 / length), line);
-        }
-        Value inverse = emit(Op::Rsq, 1, {replicate(square, 0)}, v.depth, 1);
-        return emit(Op::Mul, v.size, {operandOf(v), replicate(inverse, 0)}, v.depth);
-    }
-
-    // The angle between a and the axis at most `angle`, as 0 or 1.
-    Value withinCone(const Value& a, const Value& axis, const Value& angle, int line) {
-        // a . axis / length(a), as a light's falloff usually computes it too.
-        Value along =
-            binaryValues('/', dotValues(a, normalized(axis, line), line), lengthOf(a, line), line);
-        return compare('g', along, trig(Op::Cos, angle), line);
-    }
-
-    void lightStatement(const Stmt& stmt) {
-        std::vector<Value> args;
-        for (const auto& arg : stmt.arguments) {
-            args.push_back(expression(*arg));
-            if (failed_)
-                return;
-        }
-        for (const Value& arg : args)
-            if (arg.sampler || (arg.size != 3 && arg.size != 1)) {
-                fail(stmt.line,
-                     "the arguments of illuminance, illuminate and solar are points, "
-                     "vectors and an angle");
-                return;
-            }
-        bool shape = args.size() == 1 || args.size() == 3;
-        shape = shape && args[0].size == 3 &&
-                (args.size() == 1 || (args[1].size == 3 && args[2].size == 1));
-        if (stmt.kind == Stmt::Illuminance) {
-            if (running_) {
-                fail(stmt.line, "illuminance belongs to a surface shader");
-                return;
-            }
-            if (!shape) {
-                fail(stmt.line,
-                     "illuminance takes a position, or a position, an axis and an "
-                     "angle");
-                return;
-            }
-            // Unrolled over the material's lights that shine from somewhere.
-            for (Light& light : lights_) {
-                if (!runLight(light, stmt.line))
-                    return;
-                if (light.ambient)
-                    continue;
-                openScope();
-                declare("L", light.towards, stmt.line);
-                declare("Cl", light.colour, stmt.line);
-                if (args.size() == 3) {
-                    Value inside = withinCone(light.towards, args[1], args[2], stmt.line);
-                    if (!failed_)
-                        branch(inside, stmt.body, {}, stmt.line, true);
-                } else {
-                    block(stmt.body);
-                }
-                closeScope();
-                if (failed_)
-                    return;
-            }
-            return;
-        }
-        const char* word = stmt.kind == Stmt::Illuminate ? "illuminate" : "solar";
-        if (!running_) {
-            fail(stmt.line, std::string(word) + " belongs to a light shader");
-            return;
-        }
-        if (!running_->ambient) {
-            fail(stmt.line, "a light shines once: one illuminate or solar a light");
-            return;
-        }
-        if (!shape && !(stmt.kind == Stmt::Solar && args.size() == 2 && args[0].size == 3)) {
-            fail(stmt.line, std::string(word) +
-                                (stmt.kind == Stmt::Illuminate
-                                     ? " takes a position, or a position, an axis and an angle"
-                                     : " takes the direction the light shines in and an angle"));
-            return;
-        }
-        running_->ambient = false;
-        Value fromLight;  // L as the light sees it: from the light towards the point
-        Value inside;
-        if (stmt.kind == Stmt::Illuminate) {
-            fromLight = binaryValues('-', cache_["Ps"], args[0], stmt.line);
-            if (args.size() == 3)
-                inside = withinCone(fromLight, args[1], args[2], stmt.line);
-        } else {
-            // A distant light: every point is lit from the one direction.
-            fromLight = args[0];
-        }
-        if (failed_)
-            return;
-        openScope();
-        declare("L", fromLight, stmt.line);
-        if (inside.valid)
-            branch(inside, stmt.body, {}, stmt.line, true);
-        else
-            block(stmt.body);
-        closeScope();
-        if (failed_)
-            return;
-        Value colour = variables_["Cl"];
-        if (!colour.valid) {
-            fail(stmt.line, "light " + running_->ast->name + " never assigns Cl");
-            return;
-        }
-        if (inside.valid)
-            colour = select(inside, colour, sized(scalarLiteral(0), 3, stmt.line), stmt.line);
-        running_->colour = colour;
-        Value towards = fromLight;
-        if (towards.literal)
-            for (float& v : towards.lit) v = -v;
-        else
-            towards.op.negate = !towards.op.negate;
-        running_->towards = towards;
-    }
-
-    Value largest(const Value& a, float floor) {
-        if (a.literal)
-            return scalarLiteral(std::max(a.lit[0], floor));
-        return emit(Op::Max, a.size, {operandOf(a), replicate(scalarLiteral(floor), 0)}, a.depth);
-    }
-
-    // diffuse, specular, phong and ambient over the material's lights; false for other names.
-    bool lightingBuiltIn(const Expr& expr, const std::vector<Value>& args, Value& out) {
-        const std::string& f = expr.name;
-        if (language_ != Language::RenderMan ||
-            !(f == "diffuse" || f == "specular" || f == "phong" || f == "ambient"))
-            return false;
-        int line = expr.line;
-        size_t wanted = f == "ambient" ? 0 : f == "diffuse" ? 1 : 3;
-        if (!argCount(expr, wanted, wanted))
-            return true;
-        for (const Value& arg : args)
-            if (arg.size != (&arg == &args.back() && wanted == 3 ? 1 : 3)) {
-                fail(line, f + (wanted == 1 ? " takes a normal"
-                                            : " takes a normal, a vector to the eye and a float"));
-                return true;
-            }
-        Value sum = sized(scalarLiteral(0), 3, line);
-        Value exponent;
-        for (Light& light : lights_) {
-            if (!runLight(light, line))
-                return true;
-            if ((f == "ambient") != light.ambient)
-                continue;
-            if (f == "ambient") {
-                sum = binaryValues('+', sum, light.colour, line);
-                continue;
-            }
-            const Value& n = args[0];
-            if (!light.unit.valid)
-                light.unit = normalized(light.towards, line);
-            const Value l = light.unit;
-            Value facing = dotValues(l, n, line);
-            Value amount;
-            if (f == "diffuse") {
-                amount = largest(facing, 0);
-            } else {
-                const Value& v = args[1];
-                Value along;
-                if (f == "specular") {
-                    along = dotValues(n, normalized(binaryValues('+', l, v, line), line), line);
-                } else {
-                    // The eye vector mirrored about the normal.
-                    Value d = dotValues(v, n, line);
-                    Value twice = binaryValues('*', d, scalarLiteral(2), line);
-                    Value mirrored = binaryValues('-', binaryValues('*', twice, n, line), v, line);
-                    along = dotValues(mirrored, l, line);
-                }
-                if (!exponent.valid)
-                    exponent = f == "specular" ? binaryValues('/', scalarLiteral(1), args[2], line)
-                                               : args[2];
-                if (failed_)
-                    return true;
-                Value base = largest(along, 0);
-                Value power = emit(Op::Pow, 1, {replicate(base, 0), replicate(exponent, 0)},
-                                   std::max(base.depth, exponent.depth), 1);
-                // Lights behind the surface give no highlight.
-                amount = emit(
-                    Op::Cmp, 1,
-                    {replicate(facing, 0), replicate(power, 0), replicate(scalarLiteral(0), 0)},
-                    power.depth);
-            }
-            sum = binaryValues('+', sum, binaryValues('*', light.colour, amount, line), line);
-            if (failed_)
-                return true;
-        }
-        out = sum;
-        return true;
-    }
-
-    // Component k of a value as a float.
-    Value component(const Value& value, int k) {
-        Value out = value;
-        out.size = 1;
-        if (value.literal) {
-            out = scalarLiteral(value.lit[k]);
-            return out;
-        }
-        for (int& c : out.op.swizzle) c = value.op.swizzle[k];
-        out.boolean = false;
-        return out;
-    }
-
-    // An operation of one component applied to each component of a value.
-    Value perComponent(Op op, const Value& value, int depth) {
-        if (value.size == 1)
-            return emit(op, 1, {replicate(value, 0)}, depth, 1);
-        int temp = newTemp();
-        for (int k = 0; k < value.size; ++k) emitInto(temp, 1u << k, op, {replicate(value, k)});
-        return tempValue(temp, value.size, depth);
-    }
-
-    Value inlineCall(const Function& function, const Expr& expr, const std::vector<Value>& args) {
-        if (calling_.count(function.name)) {
-            fail(expr.line, "function '" + function.name +
-                                "' calls itself: recursion is outside the supported subset, "
-                                "as the targets have no calls; write it as a loop");
-            return Value();
-        }
-        if (int(calling_.size()) >= kMaxInlineDepth) {
-            fail(expr.line, "functions call each other too deeply");
-            return Value();
-        }
-        if (args.size() != function.params.size()) {
-            fail(expr.line,
-                 function.name + " takes " + std::to_string(function.params.size()) + " arguments");
-            return Value();
-        }
-        calling_.insert(function.name);
-        ++functionDepth_;
-        // Locals of the caller are not the function's: only its parameters and the shader's.
-        std::map<std::string, Value> callers = variables_;
-        std::map<std::string, Value> visible;
-        for (const char* output : {"Ci", "Oi", "gl_FragColor"})
-            if (variables_.count(output))
-                visible[output] = variables_[output];
-        variables_ = visible;
-        std::vector<std::map<std::string, Hidden>> outerScopes;
-        outerScopes.swap(scopes_);
-        int outerIfs = dynamicIfs_, outerLoops = loops_, outerSwitch = switchLoops_;
-        dynamicIfs_ = 0;
-        loops_ = 0;
-        switchLoops_ = -1;
-        openScope();
-        for (size_t k = 0; k < args.size() && !failed_; ++k)
-            declare(function.params[k].name,
-                    sized(args[k], function.params[k].type.size, expr.line), expr.line);
-        functionResult_ = Value();
-        if (!failed_)
-            for (const Stmt& stmt : function.body) {
-                if (stopped())
-                    break;
-                statement(stmt);
-            }
-        closeScope();
-        returning_ = false;
-        Value result = functionResult_;
-        std::map<std::string, Value> after = variables_;
-        scopes_.swap(outerScopes);
-        variables_ = callers;
-        for (const char* output : {"Ci", "Oi", "gl_FragColor"})
-            if (after.count(output))
-                variables_[output] = after[output];
-        dynamicIfs_ = outerIfs;
-        loops_ = outerLoops;
-        switchLoops_ = outerSwitch;
-        --functionDepth_;
-        calling_.erase(function.name);
-        if (failed_)
-            return Value();
-        if (function.returnsVoid) {
-            Value none;
-            none.valid = true;
-            none.literal = true;
-            return none;
-        }
-        if (!result.valid) {
-            fail(expr.line, "function '" + function.name + "' ends without returning a value");
-            return Value();
-        }
-        return sized(result, function.returnType.size, expr.line);
-    }
-
-    void statement(const Stmt& stmt) {
-        // Far beyond any profile; stops hostile text from making the later stages slow.
-        if (program_.code.size() > kMaxInstructions || program_.constants.size() > kMaxConstants) {
-            fail(stmt.line, "the shader is too long to compile");
-            return;
-        }
-        switch (stmt.kind) {
-            case Stmt::Block:
-                block(stmt.body);
-                return;
-            case Stmt::If:
-                ifStatement(stmt);
-                return;
-            case Stmt::For:
-            case Stmt::While:
-                loop(stmt);
-                return;
-            case Stmt::Switch:
-                switchStatement(stmt);
-                return;
-            case Stmt::Break:
-            case Stmt::Continue:
-                if (stmt.kind == Stmt::Break && switchLoops_ == loops_) {
-                    fail(stmt.line,
-                         "break in a case only as the last statement of its case; give the "
-                         "rest of the case the opposite condition instead");
-                    return;
-                }
-                if (loops_ == 0) {
-                    fail(stmt.line, std::string(stmt.kind == Stmt::Break ? "break" : "continue") +
-                                        " outside a loop");
-                    return;
-                }
-                if (dynamicIfs_ > 0) {
-                    fail(stmt.line, std::string(stmt.kind == Stmt::Break ? "break" : "continue") +
-                                        " under a condition known only when shading: the "
-                                        "targets have no branches; put the rest of the loop "
-                                        "under the opposite condition instead");
-                    return;
-                }
-                (stmt.kind == Stmt::Break ? breaking_ : continuing_) = true;
-                return;
-            case Stmt::Evaluate:
-                evaluateStatement(stmt);
-                return;
-            case Stmt::Illuminance:
-            case Stmt::Illuminate:
-            case Stmt::Solar:
-                lightStatement(stmt);
-                return;
-            default:
-                break;
-        }
-        if (stmt.kind == Stmt::Return) {
-            if (dynamicIfs_ > 0) {
-                fail(stmt.line,
-                     "return under a condition known only when shading: the targets have no "
-                     "branches; give the value with ?: or an if/else assignment and return it "
-                     "once");
-                return;
-            }
-            Value value;
-            if (stmt.value) {
-                value = expression(*stmt.value);
-                if (failed_)
-                    return;
-            }
-            if (functionDepth_ > 0) {
-                functionResult_ = value;
-                returning_ = true;
-                return;
-            }
-            if (language_ != Language::Hlsl || !stmt.value) {
-                fail(stmt.line,
-                     "main returns nothing here: assign the colour to " +
-                         std::string(language_ == Language::Glsl ? "gl_FragColor" : "Ci"));
-                return;
-            }
-            result_ = sized(value, ast_->returnType.size, stmt.line);
-            returned_ = true;
-            if (!scopes_.empty())
-                returning_ = true;
-            return;
-        }
-        if (stmt.kind == Stmt::Declare) {
-            Value value;
-            value.size = stmt.type.size;
-            if (stmt.value) {
-                Value given = expression(*stmt.value);
-                if (failed_)
-                    return;
-                value = sized(given, stmt.type.size, stmt.line);
-            }
-            declare(stmt.target, value, stmt.line);
-            return;
-        }
-        // Assignment.
-        bool output = isOutput(stmt.target);
-        if (!variables_.count(stmt.target) &&
-            (uniforms_.count(stmt.target) || inputs_.count(stmt.target))) {
-            fail(stmt.line, "'" + stmt.target + "' is read-only");
-            return;
-        }
-        auto found = variables_.find(stmt.target);
-        if (found == variables_.end() && !output) {
-            fail(stmt.line, "unknown name '" + stmt.target + "'");
-            return;
-        }
-        if (found == variables_.end()) {
-            Value unset;
-            unset.size = outputSize(stmt.target);
-            found = variables_.emplace(stmt.target, unset).first;
-        }
-        Value current = found->second;
-        int size = current.size;
-        Value given = expression(*stmt.value);
-        if (failed_)
-            return;
-        // A function call in the value replaces the variables while it runs.
-        found = variables_.find(stmt.target);
-        if (stmt.op != '=') {
-            if (!current.valid) {
-                fail(stmt.line, "'" + stmt.target + "' is read before it is given a value");
-                return;
-            }
-            Value whole = current;
-            if (!stmt.mask.empty()) {
-                // c.g *= k works on the components the mask names.
-                int letters[4];
-                int count = int(stmt.mask.size());
-                if (!swizzleLetters(stmt.mask, letters)) {
-                    fail(stmt.line, "'." + stmt.mask + "' is not a write mask");
-                    return;
-                }
-                for (int k = 0; k < count; ++k)
-                    if (letters[k] >= current.size) {
-                        fail(stmt.line, "'." + stmt.mask + "' is not a write mask of a " +
-                                            typeName(current.size));
-                        return;
-                    }
-                whole.size = count;
-                for (int k = 0; k < 4; ++k) {
-                    int from = letters[k < count ? k : count - 1];
-                    whole.lit[k] = current.lit[from];
-                    whole.op.swizzle[k] = current.op.swizzle[from];
-                }
-            }
-            given = binaryValues(stmt.op, whole, given, stmt.line);
-            if (failed_)
-                return;
-        }
-        if (stmt.mask.empty()) {
-            found->second = sized(given, size, stmt.line);
-            return;
-        }
-        int components[4];
-        if (!swizzleLetters(stmt.mask, components)) {
-            fail(stmt.line, "'." + stmt.mask + "' is not a write mask");
-            return;
-        }
-        unsigned mask = 0;
-        int count = int(stmt.mask.size());
-        for (int k = 0; k < count; ++k) {
-            if (components[k] >= size || (mask & (1u << components[k])) ||
-                (k > 0 && components[k] < components[k - 1])) {
-                fail(stmt.line, "'." + stmt.mask + "' is not a write mask of a " + typeName(size));
-                return;
-            }
-            mask |= 1u << components[k];
-        }
-        if (given.size != count && given.size != 1) {
-            fail(stmt.line, "cannot assign a " + typeName(given.size) + " to ." + stmt.mask);
-            return;
-        }
-        int temp = newTemp();
-        Value base = current.valid ? current : scalarLiteral(0);
-        Operand whole;
-        fit(base, size, stmt.line, whole, "a value");
-        emitInto(temp, 0xF, Op::Mov, {whole});
-        Operand source = operandOf(given);
-        Operand placed = source;
-        for (int k = 0; k < count; ++k)
-            placed.swizzle[components[k]] = source.swizzle[given.size == 1 ? 0 : k];
-        for (int c = 0; c < 4; ++c)
-            if (!(mask & (1u << c)))
-                placed.swizzle[c] = placed.swizzle[components[0]];
-        emitInto(temp, mask, Op::Mov, {placed});
-        found->second = tempValue(temp, size, std::max(current.depth, given.depth));
-    }
-
-    Value sized(const Value& given, int size, int line) {
-        if (given.sampler) {
-            fail(line, "a texture cannot be stored in a variable");
-            return Value();
-        }
-        if (given.size == size)
-            return given;
-        if (given.size == 1) {
-            Value spread = given;
-            if (given.literal) {
-                spread = literalValue(given.lit, 1);
-            } else {
-                spread.op = replicate(given, 0);
-            }
-            spread.size = size;
-            return spread;
-        }
-        fail(line, "cannot store a " + typeName(given.size) + " in a " + typeName(size));
+    if (!result.valid) {
+        fail(expr.line, "function '" + function.name + "' ends without returning a value");
         return Value();
     }
+    return sized(result, function.returnType.size, expr.line);
+}
 
-    // The colour that leaves the program.
-    void finish(const ShaderAst& ast) {
-        Value colour;
-        Value alpha = scalarLiteral(1);
-        int line = ast.body.empty() ? 1 : ast.body.back().line;
-        if (language_ == Language::RenderMan) {
-            auto ci = variables_.find("Ci");
-            if (ci == variables_.end() || !ci->second.valid) {
-                fail(line, "the shader never assigns Ci");
+void Lowering::statement(const Stmt& stmt) {
+    // Far beyond any profile; stops hostile text from making the later stages slow.
+    if (program_.code.size() > kMaxInstructions || program_.constants.size() > kMaxConstants) {
+        fail(stmt.line, "the shader is too long to compile");
+        return;
+    }
+    switch (stmt.kind) {
+        case Stmt::Block:
+            block(stmt.body);
+            return;
+        case Stmt::If:
+            ifStatement(stmt);
+            return;
+        case Stmt::For:
+        case Stmt::While:
+            loop(stmt);
+            return;
+        case Stmt::Switch:
+            switchStatement(stmt);
+            return;
+        case Stmt::Break:
+        case Stmt::Continue:
+            if (stmt.kind == Stmt::Break && switchLoops_ == loops_) {
+                fail(stmt.line,
+                     "break in a case only as the last statement of its case; give the "
+                     "rest of the case the opposite condition instead");
                 return;
             }
-            colour = ci->second;
-            auto oi = variables_.find("Oi");
-            if (oi != variables_.end() && oi->second.valid) {
-                alpha = oi->second;
-                alpha.size = 1;
-            }
-        } else if (language_ == Language::Glsl) {
-            auto out = variables_.find("gl_FragColor");
-            if (out == variables_.end() || !out->second.valid) {
-                fail(line, "the shader never assigns gl_FragColor");
+            if (loops_ == 0) {
+                fail(stmt.line, std::string(stmt.kind == Stmt::Break ? "break" : "continue") +
+                                    " outside a loop");
                 return;
             }
-            colour = out->second;
-        } else {
-            if (!returned_) {
-                fail(line, "main never returns its colour");
+            if (dynamicIfs_ > 0) {
+                fail(stmt.line, std::string(stmt.kind == Stmt::Break ? "break" : "continue") +
+                                    " under a condition known only when shading: the "
+                                    "targets have no branches; put the rest of the loop "
+                                    "under the opposite condition instead");
                 return;
             }
-            colour = result_;
+            (stmt.kind == Stmt::Break ? breaking_ : continuing_) = true;
+            return;
+        case Stmt::Evaluate:
+            evaluateStatement(stmt);
+            return;
+        case Stmt::Illuminance:
+        case Stmt::Illuminate:
+        case Stmt::Solar:
+            lightStatement(stmt);
+            return;
+        default:
+            break;
+    }
+    if (stmt.kind == Stmt::Return) {
+        if (dynamicIfs_ > 0) {
+            fail(stmt.line,
+                 "return under a condition known only when shading: the targets have no "
+                 "branches; give the value with ?: or an if/else assignment and return it "
+                 "once");
+            return;
         }
-        Operand finalColour;
-        if (colour.size == 3) {
-            std::vector<Value> parts = {colour, alpha};
-            Expr shape;
-            shape.line = line;
-            shape.name = "the colour";
-            Value joined = construct(shape, 4, parts);
+        Value value;
+        if (stmt.value) {
+            value = expression(*stmt.value);
             if (failed_)
                 return;
-            finalColour = operandOf(joined);
-        } else {
-            finalColour = operandOf(colour);
         }
-        Instr out;
-        out.op = Op::Out;
-        out.src[0] = finalColour;
-        out.sourceCount = 1;
-        program_.code.push_back(out);
+        if (functionDepth_ > 0) {
+            functionResult_ = value;
+            returning_ = true;
+            return;
+        }
+        if (language_ != Language::Hlsl || !stmt.value) {
+            fail(stmt.line, "main returns nothing here: assign the colour to " +
+                                std::string(language_ == Language::Glsl ? "gl_FragColor" : "Ci"));
+            return;
+        }
+        result_ = sized(value, ast_->returnType.size, stmt.line);
+        returned_ = true;
+        if (!scopes_.empty())
+            returning_ = true;
+        return;
     }
-};
+    if (stmt.kind == Stmt::Declare) {
+        Value value;
+        value.size = stmt.type.size;
+        if (stmt.value) {
+            Value given = expression(*stmt.value);
+            if (failed_)
+                return;
+            value = sized(given, stmt.type.size, stmt.line);
+        }
+        declare(stmt.target, value, stmt.line);
+        return;
+    }
+    // Assignment.
+    bool output = isOutput(stmt.target);
+    if (!variables_.count(stmt.target) &&
+        (uniforms_.count(stmt.target) || inputs_.count(stmt.target))) {
+        fail(stmt.line, "'" + stmt.target + "' is read-only");
+        return;
+    }
+    auto found = variables_.find(stmt.target);
+    if (found == variables_.end() && !output) {
+        fail(stmt.line, "unknown name '" + stmt.target + "'");
+        return;
+    }
+    if (found == variables_.end()) {
+        Value unset;
+        unset.size = outputSize(stmt.target);
+        found = variables_.emplace(stmt.target, unset).first;
+    }
+    Value current = found->second;
+    int size = current.size;
+    Value given = expression(*stmt.value);
+    if (failed_)
+        return;
+    // A function call in the value replaces the variables while it runs.
+    found = variables_.find(stmt.target);
+    if (stmt.op != '=') {
+        if (!current.valid) {
+            fail(stmt.line, "'" + stmt.target + "' is read before it is given a value");
+            return;
+        }
+        Value whole = current;
+        if (!stmt.mask.empty()) {
+            // c.g *= k works on the components the mask names.
+            int letters[4];
+            int count = int(stmt.mask.size());
+            if (!swizzleLetters(stmt.mask, letters)) {
+                fail(stmt.line, "'." + stmt.mask + "' is not a write mask");
+                return;
+            }
+            for (int k = 0; k < count; ++k)
+                if (letters[k] >= current.size) {
+                    fail(stmt.line,
+                         "'." + stmt.mask + "' is not a write mask of a " + typeName(current.size));
+                    return;
+                }
+            whole.size = count;
+            for (int k = 0; k < 4; ++k) {
+                int from = letters[k < count ? k : count - 1];
+                whole.lit[k] = current.lit[from];
+                whole.op.swizzle[k] = current.op.swizzle[from];
+            }
+        }
+        given = binaryValues(stmt.op, whole, given, stmt.line);
+        if (failed_)
+            return;
+    }
+    if (stmt.mask.empty()) {
+        found->second = sized(given, size, stmt.line);
+        return;
+    }
+    int components[4];
+    if (!swizzleLetters(stmt.mask, components)) {
+        fail(stmt.line, "'." + stmt.mask + "' is not a write mask");
+        return;
+    }
+    unsigned mask = 0;
+    int count = int(stmt.mask.size());
+    for (int k = 0; k < count; ++k) {
+        if (components[k] >= size || (mask & (1u << components[k])) ||
+            (k > 0 && components[k] < components[k - 1])) {
+            fail(stmt.line, "'." + stmt.mask + "' is not a write mask of a " + typeName(size));
+            return;
+        }
+        mask |= 1u << components[k];
+    }
+    if (given.size != count && given.size != 1) {
+        fail(stmt.line, "cannot assign a " + typeName(given.size) + " to ." + stmt.mask);
+        return;
+    }
+    int temp = newTemp();
+    Value base = current.valid ? current : scalarLiteral(0);
+    Operand whole;
+    fit(base, size, stmt.line, whole, "a value");
+    emitInto(temp, 0xF, Op::Mov, {whole});
+    Operand source = operandOf(given);
+    Operand placed = source;
+    for (int k = 0; k < count; ++k)
+        placed.swizzle[components[k]] = source.swizzle[given.size == 1 ? 0 : k];
+    for (int c = 0; c < 4; ++c)
+        if (!(mask & (1u << c)))
+            placed.swizzle[c] = placed.swizzle[components[0]];
+    emitInto(temp, mask, Op::Mov, {placed});
+    found->second = tempValue(temp, size, std::max(current.depth, given.depth));
+}
 
-}  // namespace
+Value Lowering::sized(const Value& given, int size, int line) {
+    if (given.sampler) {
+        fail(line, "a texture cannot be stored in a variable");
+        return Value();
+    }
+    if (given.size == size)
+        return given;
+    if (given.size == 1) {
+        Value spread = given;
+        if (given.literal) {
+            spread = literalValue(given.lit, 1);
+        } else {
+            spread.op = replicate(given, 0);
+        }
+        spread.size = size;
+        return spread;
+    }
+    fail(line, "cannot store a " + typeName(given.size) + " in a " + typeName(size));
+    return Value();
+}
+
+// The colour that leaves the program.
+void Lowering::finish(const ShaderAst& ast) {
+    Value colour;
+    Value alpha = scalarLiteral(1);
+    int line = ast.body.empty() ? 1 : ast.body.back().line;
+    if (language_ == Language::RenderMan) {
+        auto ci = variables_.find("Ci");
+        if (ci == variables_.end() || !ci->second.valid) {
+            fail(line, "the shader never assigns Ci");
+            return;
+        }
+        colour = ci->second;
+        auto oi = variables_.find("Oi");
+        if (oi != variables_.end() && oi->second.valid) {
+            alpha = oi->second;
+            alpha.size = 1;
+        }
+    } else if (language_ == Language::Glsl) {
+        auto out = variables_.find("gl_FragColor");
+        if (out == variables_.end() || !out->second.valid) {
+            fail(line, "the shader never assigns gl_FragColor");
+            return;
+        }
+        colour = out->second;
+    } else {
+        if (!returned_) {
+            fail(line, "main never returns its colour");
+            return;
+        }
+        colour = result_;
+    }
+    Operand finalColour;
+    if (colour.size == 3) {
+        std::vector<Value> parts = {colour, alpha};
+        Expr shape;
+        shape.line = line;
+        shape.name = "the colour";
+        Value joined = construct(shape, 4, parts);
+        if (failed_)
+            return;
+        finalColour = operandOf(joined);
+    } else {
+        finalColour = operandOf(colour);
+    }
+    Instr out;
+    out.op = Op::Out;
+    out.src[0] = finalColour;
+    out.sourceCount = 1;
+    program_.code.push_back(out);
+}
+
+}  // namespace lowering
 
 bool lowerShader(const ShaderAst& ast, const ShaderInstance& instance, Language language,
                  const std::vector<LightShader>& lights, Program& out, std::string& error) {
-    Lowering lowering(instance, language, out);
+    lowering::Lowering lowering(instance, language, out);
     for (const LightShader& light : lights) lowering.addLight(*light.ast, *light.instance);
     if (lowering.run(ast))
         return true;
