@@ -93,21 +93,30 @@ Value Lowering::trig(Op op, const Value& x) {
 
 // The standard functions that expand into arithmetic. False for a name that is none.
 bool Lowering::builtIn(const Expr& expr, const std::vector<Value>& args, int depth, Value& out) {
+    return angleBuiltIn(expr, args, depth, out) || vectorBuiltIn(expr, args, depth, out) ||
+           stepBuiltIn(expr, args, depth, out) || roundingBuiltIn(expr, args, depth, out) ||
+           powerBuiltIn(expr, args, depth, out);
+}
+
+// The largest whole number at most each component of x.
+Value Lowering::floorOf(const Value& x, int line) {
+    if (x.literal) {
+        float values[4];
+        for (int k = 0; k < 4; ++k) values[k] = std::floor(x.lit[k]);
+        return literalValue(values, x.size);
+    }
+    Value fraction = emit(Op::Frc, x.size, {operandOf(x)}, x.depth);
+    return binaryValues('-', x, fraction, line);
+}
+
+// sin, cos and tan, the refused inverses, and the components of a point.
+bool Lowering::angleBuiltIn(const Expr& expr, const std::vector<Value>& args, int depth,
+                            Value& out) {
     const std::string& f = expr.name;
     int line = expr.line;
     auto is = [&](std::initializer_list<const char*> names) { return oneOf(f, names); };
-    Value one = scalarLiteral(1), zero = scalarLiteral(0);
     auto arith = [&](char op, const Value& a, const Value& b) {
         return binaryValues(op, a, b, line);
-    };
-    auto floorOf = [&](const Value& x) {
-        if (x.literal) {
-            float values[4];
-            for (int k = 0; k < 4; ++k) values[k] = std::floor(x.lit[k]);
-            return literalValue(values, x.size);
-        }
-        Value fraction = emit(Op::Frc, x.size, {operandOf(x)}, x.depth);
-        return arith('-', x, fraction);
     };
     if (is({"sin", "cos", "tan"})) {
         if (!argCount(expr, 1, 1))
@@ -144,6 +153,18 @@ bool Lowering::builtIn(const Expr& expr, const std::vector<Value>& args, int dep
         out = component(args[0], int(args[1].lit[0]));
         return true;
     }
+    return false;
+}
+
+// cross, distance, faceforward, reflect and refract.
+bool Lowering::vectorBuiltIn(const Expr& expr, const std::vector<Value>& args, int depth,
+                             Value& out) {
+    const std::string& f = expr.name;
+    int line = expr.line;
+    Value one = scalarLiteral(1), zero = scalarLiteral(0);
+    auto arith = [&](char op, const Value& a, const Value& b) {
+        return binaryValues(op, a, b, line);
+    };
     if (f == "cross") {
         if (argCount(expr, 2, 2))
             out = cross(args[0], args[1], line);
@@ -200,6 +221,19 @@ bool Lowering::builtIn(const Expr& expr, const std::vector<Value>& args, int dep
         out = select(total, sized(zero, bent.size, line), bent, line);
         return true;
     }
+    return false;
+}
+
+// step, smoothstep and sign.
+bool Lowering::stepBuiltIn(const Expr& expr, const std::vector<Value>& args, int depth,
+                           Value& out) {
+    const std::string& f = expr.name;
+    int line = expr.line;
+    auto is = [&](std::initializer_list<const char*> names) { return oneOf(f, names); };
+    Value one = scalarLiteral(1), zero = scalarLiteral(0);
+    auto arith = [&](char op, const Value& a, const Value& b) {
+        return binaryValues(op, a, b, line);
+    };
     if (is({"step"})) {
         if (!argCount(expr, 2, 2))
             return true;
@@ -250,28 +284,53 @@ bool Lowering::builtIn(const Expr& expr, const std::vector<Value>& args, int dep
         out = arith('-', up, down);
         return true;
     }
+    return false;
+}
+
+// floor, ceil, fract and mod, each from the fraction of a value.
+bool Lowering::roundingBuiltIn(const Expr& expr, const std::vector<Value>& args, int depth,
+                               Value& out) {
+    const std::string& f = expr.name;
+    int line = expr.line;
+    auto is = [&](std::initializer_list<const char*> names) { return oneOf(f, names); };
+    auto arith = [&](char op, const Value& a, const Value& b) {
+        return binaryValues(op, a, b, line);
+    };
     if (f == "floor") {
         if (argCount(expr, 1, 1))
-            out = floorOf(args[0]);
+            out = floorOf(args[0], line);
         return true;
     }
     if (f == "ceil") {
         if (!argCount(expr, 1, 1))
             return true;
         Value negative = arith('*', args[0], scalarLiteral(-1));
-        out = arith('*', floorOf(negative), scalarLiteral(-1));
+        out = arith('*', floorOf(negative, line), scalarLiteral(-1));
         return true;
     }
     if (is({"fract", "frac"})) {
         if (argCount(expr, 1, 1))
-            out = arith('-', args[0], floorOf(args[0]));
+            out = arith('-', args[0], floorOf(args[0], line));
         return true;
     }
     if (f == "mod") {
         if (argCount(expr, 2, 2))
-            out = arith('-', args[0], arith('*', args[1], floorOf(arith('/', args[0], args[1]))));
+            out = arith('-', args[0],
+                        arith('*', args[1], floorOf(arith('/', args[0], args[1]), line)));
         return true;
     }
+    return false;
+}
+
+// Roots, powers, logarithms and the angle units.
+bool Lowering::powerBuiltIn(const Expr& expr, const std::vector<Value>& args, int depth,
+                            Value& out) {
+    const std::string& f = expr.name;
+    int line = expr.line;
+    auto is = [&](std::initializer_list<const char*> names) { return oneOf(f, names); };
+    auto arith = [&](char op, const Value& a, const Value& b) {
+        return binaryValues(op, a, b, line);
+    };
     if (is({"sqrt", "inversesqrt", "rsqrt"})) {
         if (!argCount(expr, 1, 1))
             return true;

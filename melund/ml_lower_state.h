@@ -210,6 +210,13 @@ private:
 
     // The standard functions that expand into arithmetic. False for a name that is none.
     bool builtIn(const Expr& expr, const std::vector<Value>& args, int depth, Value& out);
+    // The steps of builtIn, each false for a name that is not its own.
+    bool angleBuiltIn(const Expr& expr, const std::vector<Value>& args, int depth, Value& out);
+    bool vectorBuiltIn(const Expr& expr, const std::vector<Value>& args, int depth, Value& out);
+    bool stepBuiltIn(const Expr& expr, const std::vector<Value>& args, int depth, Value& out);
+    bool roundingBuiltIn(const Expr& expr, const std::vector<Value>& args, int depth, Value& out);
+    bool powerBuiltIn(const Expr& expr, const std::vector<Value>& args, int depth, Value& out);
+    Value floorOf(const Value& x, int line);
     Value texture(const Expr& expr, const std::vector<Value>& args);
 
     // Functions of the languages that the targets cannot compute: refused before their
