@@ -31,25 +31,8 @@ Value Lowering::call(const Expr& expr) {
              "color (1, 0, 0)");
         return Value();
     }
-    if (language_ != Language::RenderMan && (f == "int" || f == "bool")) {
-        // Numbers are held as floats: int drops the fraction towards zero, bool is x != 0.
-        if (!argCount(expr, 1, 1))
-            return Value();
-        const Value& x = args[0];
-        if (x.size != 1) {
-            fail(expr.line, f + "() takes a single value");
-            return Value();
-        }
-        if (f == "bool")
-            return truth(x, expr.line);
-        if (x.literal)
-            return scalarLiteral(std::trunc(x.lit[0]));
-        Value magnitude = unary(Op::Abs, x);
-        Value whole = binaryValues('-', magnitude, unary(Op::Frc, magnitude), expr.line);
-        Value negative = whole;
-        negative.op.negate = !negative.op.negate;
-        return emit(Op::Cmp, 1, {replicate(x, 0), operandOf(whole), operandOf(negative)}, x.depth);
-    }
+    if (language_ != Language::RenderMan && (f == "int" || f == "bool"))
+        return numberConversion(expr, args);
     int size = 0;
     if (constructorSize(expr.name, size)) {
         if (!expr.space.empty() && !knownSpace(expr))
@@ -92,6 +75,35 @@ Value Lowering::call(const Expr& expr) {
     Value extra;
     if (builtIn(expr, args, depth, extra) || lightingBuiltIn(expr, args, extra))
         return extra;
+    return operationCall(expr, args, depth);
+}
+
+// int and bool of GLSL and HLSL.
+Value Lowering::numberConversion(const Expr& expr, const std::vector<Value>& args) {
+    const std::string& f = expr.name;
+    // Numbers are held as floats: int drops the fraction towards zero, bool is x != 0.
+    if (!argCount(expr, 1, 1))
+        return Value();
+    const Value& x = args[0];
+    if (x.size != 1) {
+        fail(expr.line, f + "() takes a single value");
+        return Value();
+    }
+    if (f == "bool")
+        return truth(x, expr.line);
+    if (x.literal)
+        return scalarLiteral(std::trunc(x.lit[0]));
+    Value magnitude = unary(Op::Abs, x);
+    Value whole = binaryValues('-', magnitude, unary(Op::Frc, magnitude), expr.line);
+    Value negative = whole;
+    negative.op.negate = !negative.op.negate;
+    return emit(Op::Cmp, 1, {replicate(x, 0), operandOf(whole), operandOf(negative)}, x.depth);
+}
+
+// The functions of one operation or two: dot, mix or lerp, clamp, saturate, min, max, abs and
+// pow of floats; anything else is an unknown function.
+Value Lowering::operationCall(const Expr& expr, const std::vector<Value>& args, int depth) {
+    const std::string& f = expr.name;
     if (f == "dot") {
         if (!argCount(expr, 2, 2))
             return Value();

@@ -234,6 +234,8 @@ private:
 
     // ---- ml_lower_call.cpp: calls and inlined user functions ----
     Value call(const Expr& expr);
+    Value numberConversion(const Expr& expr, const std::vector<Value>& args);
+    Value operationCall(const Expr& expr, const std::vector<Value>& args, int depth);
     Value inlineCall(const Function& function, const Expr& expr, const std::vector<Value>& args);
 
     // ---- ml_lower_stmt.cpp: statements and control flow ----
