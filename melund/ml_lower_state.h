@@ -267,6 +267,11 @@ private:
     void switchStatement(const Stmt& stmt);
     void evaluateStatement(const Stmt& stmt);
     void statement(const Stmt& stmt);
+    void jumpStatement(const Stmt& stmt);
+    void returnStatement(const Stmt& stmt);
+    void declareStatement(const Stmt& stmt);
+    Value compoundValue(const Stmt& stmt, const Value& current, const Value& given);
+    void assignment(const Stmt& stmt);
 
     // ---- ml_lower_light.cpp: lights and the lighting built-ins ----
     // Runs a light's body for the surface point, once.

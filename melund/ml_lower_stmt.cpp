@@ -293,25 +293,7 @@ void Lowering::statement(const Stmt& stmt) {
             return;
         case Stmt::Break:
         case Stmt::Continue:
-            if (stmt.kind == Stmt::Break && switchLoops_ == loops_) {
-                fail(stmt.line,
-                     "break in a case only as the last statement of its case; give the "
-                     "rest of the case the opposite condition instead");
-                return;
-            }
-            if (loops_ == 0) {
-                fail(stmt.line, std::string(stmt.kind == Stmt::Break ? "break" : "continue") +
-                                    " outside a loop");
-                return;
-            }
-            if (dynamicIfs_ > 0) {
-                fail(stmt.line, std::string(stmt.kind == Stmt::Break ? "break" : "continue") +
-                                    " under a condition known only when shading: the "
-                                    "targets have no branches; put the rest of the loop "
-                                    "under the opposite condition instead");
-                return;
-            }
-            (stmt.kind == Stmt::Break ? breaking_ : continuing_) = true;
+            jumpStatement(stmt);
             return;
         case Stmt::Evaluate:
             evaluateStatement(stmt);
@@ -325,48 +307,115 @@ void Lowering::statement(const Stmt& stmt) {
             break;
     }
     if (stmt.kind == Stmt::Return) {
-        if (dynamicIfs_ > 0) {
-            fail(stmt.line,
-                 "return under a condition known only when shading: the targets have no "
-                 "branches; give the value with ?: or an if/else assignment and return it "
-                 "once");
-            return;
-        }
-        Value value;
-        if (stmt.value) {
-            value = expression(*stmt.value);
-            if (failed_)
-                return;
-        }
-        if (functionDepth_ > 0) {
-            functionResult_ = value;
-            returning_ = true;
-            return;
-        }
-        if (language_ != Language::Hlsl || !stmt.value) {
-            fail(stmt.line, "main returns nothing here: assign the colour to " +
-                                std::string(language_ == Language::Glsl ? "gl_FragColor" : "Ci"));
-            return;
-        }
-        result_ = sized(value, ast_->returnType.size, stmt.line);
-        returned_ = true;
-        if (!scopes_.empty())
-            returning_ = true;
+        returnStatement(stmt);
         return;
     }
     if (stmt.kind == Stmt::Declare) {
-        Value value;
-        value.size = stmt.type.size;
-        if (stmt.value) {
-            Value given = expression(*stmt.value);
-            if (failed_)
-                return;
-            value = sized(given, stmt.type.size, stmt.line);
-        }
-        declare(stmt.target, value, stmt.line);
+        declareStatement(stmt);
         return;
     }
-    // Assignment.
+    assignment(stmt);
+}
+
+// break and continue: a flag that stops the statements up to the loop.
+void Lowering::jumpStatement(const Stmt& stmt) {
+    if (stmt.kind == Stmt::Break && switchLoops_ == loops_) {
+        fail(stmt.line,
+             "break in a case only as the last statement of its case; give the "
+             "rest of the case the opposite condition instead");
+        return;
+    }
+    if (loops_ == 0) {
+        fail(stmt.line,
+             std::string(stmt.kind == Stmt::Break ? "break" : "continue") + " outside a loop");
+        return;
+    }
+    if (dynamicIfs_ > 0) {
+        fail(stmt.line, std::string(stmt.kind == Stmt::Break ? "break" : "continue") +
+                            " under a condition known only when shading: the "
+                            "targets have no branches; put the rest of the loop "
+                            "under the opposite condition instead");
+        return;
+    }
+    (stmt.kind == Stmt::Break ? breaking_ : continuing_) = true;
+}
+
+// return: the value of a function being inlined, or HLSL main's colour.
+void Lowering::returnStatement(const Stmt& stmt) {
+    if (dynamicIfs_ > 0) {
+        fail(stmt.line,
+             "return under a condition known only when shading: the targets have no "
+             "branches; give the value with ?: or an if/else assignment and return it "
+             "once");
+        return;
+    }
+    Value value;
+    if (stmt.value) {
+        value = expression(*stmt.value);
+        if (failed_)
+            return;
+    }
+    if (functionDepth_ > 0) {
+        functionResult_ = value;
+        returning_ = true;
+        return;
+    }
+    if (language_ != Language::Hlsl || !stmt.value) {
+        fail(stmt.line, "main returns nothing here: assign the colour to " +
+                            std::string(language_ == Language::Glsl ? "gl_FragColor" : "Ci"));
+        return;
+    }
+    result_ = sized(value, ast_->returnType.size, stmt.line);
+    returned_ = true;
+    if (!scopes_.empty())
+        returning_ = true;
+}
+
+void Lowering::declareStatement(const Stmt& stmt) {
+    Value value;
+    value.size = stmt.type.size;
+    if (stmt.value) {
+        Value given = expression(*stmt.value);
+        if (failed_)
+            return;
+        value = sized(given, stmt.type.size, stmt.line);
+    }
+    declare(stmt.target, value, stmt.line);
+}
+
+// x op= y: the value the variable (or the components its mask names) had, op the given one.
+Value Lowering::compoundValue(const Stmt& stmt, const Value& current, const Value& given) {
+    if (!current.valid) {
+        fail(stmt.line, "'" + stmt.target + "' is read before it is given a value");
+        return Value();
+    }
+    Value whole = current;
+    if (!stmt.mask.empty()) {
+        // c.g *= k works on the components the mask names.
+        int letters[4];
+        int count = int(stmt.mask.size());
+        if (!swizzleLetters(stmt.mask, letters)) {
+            fail(stmt.line, "'." + stmt.mask + "' is not a write mask");
+            return Value();
+        }
+        for (int k = 0; k < count; ++k)
+            if (letters[k] >= current.size) {
+                fail(stmt.line,
+                     "'." + stmt.mask + "' is not a write mask of a " + typeName(current.size));
+                return Value();
+            }
+        whole.size = count;
+        for (int k = 0; k < 4; ++k) {
+            int from = letters[k < count ? k : count - 1];
+            whole.lit[k] = current.lit[from];
+            whole.op.swizzle[k] = current.op.swizzle[from];
+        }
+    }
+    return binaryValues(stmt.op, whole, given, stmt.line);
+}
+
+// Assignment to a variable or to the components its write mask names.
+void Lowering::assignment(const Stmt& stmt) {
     bool output = isOutput(stmt.target);
     if (!variables_.count(stmt.target) &&
         (uniforms_.count(stmt.target) || inputs_.count(stmt.target))) {
@@ -391,33 +440,7 @@ void Lowering::statement(const Stmt& stmt) {
     // A function call in the value replaces the variables while it runs.
     found = variables_.find(stmt.target);
     if (stmt.op != '=') {
-        if (!current.valid) {
-            fail(stmt.line, "'" + stmt.target + "' is read before it is given a value");
-            return;
-        }
-        Value whole = current;
-        if (!stmt.mask.empty()) {
-            // c.g *= k works on the components the mask names.
-            int letters[4];
-            int count = int(stmt.mask.size());
-            if (!swizzleLetters(stmt.mask, letters)) {
-                fail(stmt.line, "'." + stmt.mask + "' is not a write mask");
-                return;
-            }
-            for (int k = 0; k < count; ++k)
-                if (letters[k] >= current.size) {
-                    fail(stmt.line,
-                         "'." + stmt.mask + "' is not a write mask of a " + typeName(current.size));
-                    return;
-                }
-            whole.size = count;
-            for (int k = 0; k < 4; ++k) {
-                int from = letters[k < count ? k : count - 1];
-                whole.lit[k] = current.lit[from];
-                whole.op.swizzle[k] = current.op.swizzle[from];
-            }
-        }
-        given = binaryValues(stmt.op, whole, given, stmt.line);
+        given = compoundValue(stmt, current, given);
         if (failed_)
             return;
     }
