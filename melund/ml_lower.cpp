@@ -98,68 +98,13 @@ bool Lowering::uniformValue(const std::string& name, int line, Value& out) {
     auto formal = instance_->formals.find(name);
     const FormalValue* given = formal == instance_->formals.end() ? nullptr : &formal->second;
     if (param.type.sampler) {
-        std::string file = "none";
-        if (given && given->kind == FormalValue::String)
-            file = given->text;
-        else if (given)
-            fail(line, "'" + name + "' is a texture and takes a picture name");
-        else if (param.init && param.init->op == 's')
-            file = param.init->name;
-        if (file.empty())
-            file = "none";
-        for (char c : file)
-            if ((unsigned char)c <= ' ') {
-                fail(line, "the picture name of '" + name + "' holds a blank");
-                return true;
-            }
-        SamplerEntry entry;
-        entry.formalName = formalName(name);
-        entry.file = file;
-        program_.samplers.push_back(entry);
-        out.valid = true;
-        out.sampler = true;
-        out.samplerIndex = int(program_.samplers.size() - 1);
-        cache_[name] = out;
+        samplerUniform(name, param, given, line, out);
         return true;
     }
     float values[4] = {0, 0, 0, 0};
     int size = param.type.size;
-    if (given) {
-        if (given->kind == FormalValue::String) {
-            fail(line, "'" + name + "' is a " + typeName(size) + " and was given a string");
-            return true;
-        }
-        if (given->kind == FormalValue::Scalar) {
-            for (float& v : values) v = given->values[0];
-        } else {
-            // A scene gives a vector formal three components: the fourth is the default's.
-            for (int k = 0; k < 3; ++k) values[k] = given->values[k];
-            values[3] = 1;
-            if (size == 4 && param.init) {
-                Value init = expression(*param.init);
-                if (failed_)
-                    return true;
-                if (init.literal)
-                    values[3] = init.lit[init.size == 1 ? 0 : 3];
-            }
-        }
-    } else if (param.init) {
-        Value init;
-        if (!initialValue(param, "default", init))
-            return true;
-        if (!init.literal) {
-            fail(param.init->line, "the default of '" + name + "' must be a constant");
-            return true;
-        }
-        if (init.size != size && init.size != 1) {
-            fail(param.init->line, "the default of '" + name + "' is a " + typeName(init.size) +
-                                       ", not a " + typeName(size));
-            return true;
-        }
-        for (int k = 0; k < 4; ++k) values[k] = init.lit[init.size == 1 ? 0 : k];
-        if (size == 3)
-            values[3] = 1;
-    }
+    if (!uniformNumbers(name, param, given, line, values))
+        return true;
     bool folded = instance_->allConst || (given && given->isConst);
     if (folded) {
         out = literalValue(values, size);
@@ -192,6 +137,77 @@ bool Lowering::uniformValue(const std::string& name, int line, Value& out) {
         }
     }
     cache_[name] = out;
+    return true;
+}
+
+// A texture uniform: its picture, from the formal or the default, in the sampler list.
+void Lowering::samplerUniform(const std::string& name, const Param& param, const FormalValue* given,
+                              int line, Value& out) {
+    std::string file = "none";
+    if (given && given->kind == FormalValue::String)
+        file = given->text;
+    else if (given)
+        fail(line, "'" + name + "' is a texture and takes a picture name");
+    else if (param.init && param.init->op == 's')
+        file = param.init->name;
+    if (file.empty())
+        file = "none";
+    for (char c : file)
+        if ((unsigned char)c <= ' ') {
+            fail(line, "the picture name of '" + name + "' holds a blank");
+            return;
+        }
+    SamplerEntry entry;
+    entry.formalName = formalName(name);
+    entry.file = file;
+    program_.samplers.push_back(entry);
+    out.valid = true;
+    out.sampler = true;
+    out.samplerIndex = int(program_.samplers.size() - 1);
+    cache_[name] = out;
+}
+
+// The four numbers of a float or vector uniform: the formal given, else its default. False
+// with the message when neither fits.
+bool Lowering::uniformNumbers(const std::string& name, const Param& param, const FormalValue* given,
+                              int line, float (&values)[4]) {
+    int size = param.type.size;
+    if (given) {
+        if (given->kind == FormalValue::String) {
+            fail(line, "'" + name + "' is a " + typeName(size) + " and was given a string");
+            return false;
+        }
+        if (given->kind == FormalValue::Scalar) {
+            for (float& v : values) v = given->values[0];
+        } else {
+            // A scene gives a vector formal three components: the fourth is the default's.
+            for (int k = 0; k < 3; ++k) values[k] = given->values[k];
+            values[3] = 1;
+            if (size == 4 && param.init) {
+                Value init = expression(*param.init);
+                if (failed_)
+                    return false;
+                if (init.literal)
+                    values[3] = init.lit[init.size == 1 ? 0 : 3];
+            }
+        }
+    } else if (param.init) {
+        Value init;
+        if (!initialValue(param, "default", init))
+            return false;
+        if (!init.literal) {
+            fail(param.init->line, "the default of '" + name + "' must be a constant");
+            return false;
+        }
+        if (init.size != size && init.size != 1) {
+            fail(param.init->line, "the default of '" + name + "' is a " + typeName(init.size) +
+                                       ", not a " + typeName(size));
+            return false;
+        }
+        for (int k = 0; k < 4; ++k) values[k] = init.lit[init.size == 1 ? 0 : k];
+        if (size == 3)
+            values[3] = 1;
+    }
     return true;
 }
 

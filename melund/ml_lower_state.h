@@ -126,6 +126,10 @@ private:
     // A uniform becomes a value the first time the body reads it, so parameters the shader never
     // reads take no register.
     bool uniformValue(const std::string& name, int line, Value& out);
+    void samplerUniform(const std::string& name, const Param& param, const FormalValue* given,
+                        int line, Value& out);
+    bool uniformNumbers(const std::string& name, const Param& param, const FormalValue* given,
+                        int line, float (&values)[4]);
 
     // The interpolant a name stands for; false when it stands for none.
     bool interpolantValue(const std::string& interpolant, int size, Value& out);
