@@ -100,39 +100,48 @@ void Lowering::lightStatement(const Stmt& stmt) {
     bool shape = args.size() == 1 || args.size() == 3;
     shape = shape && args[0].size == 3 &&
             (args.size() == 1 || (args[1].size == 3 && args[2].size == 1));
-    if (stmt.kind == Stmt::Illuminance) {
-        if (running_) {
-            fail(stmt.line, "illuminance belongs to a surface shader");
-            return;
-        }
-        if (!shape) {
-            fail(stmt.line,
-                 "illuminance takes a position, or a position, an axis and an "
-                 "angle");
-            return;
-        }
-        // Unrolled over the material's lights that shine from somewhere.
-        for (Light& light : lights_) {
-            if (!runLight(light, stmt.line))
-                return;
-            if (light.ambient)
-                continue;
-            openScope();
-            declare("L", light.towards, stmt.line);
-            declare("Cl", light.colour, stmt.line);
-            if (args.size() == 3) {
-                Value inside = withinCone(light.towards, args[1], args[2], stmt.line);
-                if (!failed_)
-                    branch(inside, stmt.body, {}, stmt.line, true);
-            } else {
-                block(stmt.body);
-            }
-            closeScope();
-            if (failed_)
-                return;
-        }
+    if (stmt.kind == Stmt::Illuminance)
+        illuminance(stmt, args, shape);
+    else
+        lightShines(stmt, args, shape);
+}
+
+// illuminance: its body once for each light of the material that shines from somewhere.
+void Lowering::illuminance(const Stmt& stmt, const std::vector<Value>& args, bool shape) {
+    if (running_) {
+        fail(stmt.line, "illuminance belongs to a surface shader");
         return;
     }
+    if (!shape) {
+        fail(stmt.line,
+             "illuminance takes a position, or a position, an axis and an "
+             "angle");
+        return;
+    }
+    // Unrolled over the material's lights that shine from somewhere.
+    for (Light& light : lights_) {
+        if (!runLight(light, stmt.line))
+            return;
+        if (light.ambient)
+            continue;
+        openScope();
+        declare("L", light.towards, stmt.line);
+        declare("Cl", light.colour, stmt.line);
+        if (args.size() == 3) {
+            Value inside = withinCone(light.towards, args[1], args[2], stmt.line);
+            if (!failed_)
+                branch(inside, stmt.body, {}, stmt.line, true);
+        } else {
+            block(stmt.body);
+        }
+        closeScope();
+        if (failed_)
+            return;
+    }
+}
+
+// illuminate or solar in a light shader: L and Cl of the light for the surface point.
+void Lowering::lightShines(const Stmt& stmt, const std::vector<Value>& args, bool shape) {
     const char* word = stmt.kind == Stmt::Illuminate ? "illuminate" : "solar";
     if (!running_) {
         fail(stmt.line, std::string(word) + " belongs to a light shader");

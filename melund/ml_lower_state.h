@@ -285,6 +285,8 @@ private:
     // The angle between a and the axis at most `angle`, as 0 or 1.
     Value withinCone(const Value& a, const Value& axis, const Value& angle, int line);
     void lightStatement(const Stmt& stmt);
+    void illuminance(const Stmt& stmt, const std::vector<Value>& args, bool shape);
+    void lightShines(const Stmt& stmt, const std::vector<Value>& args, bool shape);
     Value largest(const Value& a, float floor);
 
     // diffuse, specular, phong and ambient over the material's lights; false for other names.
