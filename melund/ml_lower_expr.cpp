@@ -194,6 +194,20 @@ float Lowering::apply(char op, float a, float b) {
     }
 }
 
+namespace {
+
+// Every component of the value's size is the number (a literal only).
+bool allComponents(const Value& v, float number) {
+    if (!v.literal)
+        return false;
+    for (int k = 0; k < v.size; ++k)
+        if (v.lit[k] != number)
+            return false;
+    return true;
+}
+
+}  // namespace
+
 Value Lowering::binaryValues(char op, const Value& left, const Value& right, int line) {
     if (left.sampler || right.sampler) {
         fail(line, "a texture cannot take part in arithmetic");
@@ -216,51 +230,22 @@ Value Lowering::binaryValues(char op, const Value& left, const Value& right, int
             return literalValue(values, size);
     }
     // x * 1, x + 0, x - 0 and x / 1 are x; x * 0 is 0 (no value here is infinite).
-    auto all = [](const Value& v, float number) {
-        if (!v.literal)
-            return false;
-        for (int k = 0; k < v.size; ++k)
-            if (v.lit[k] != number)
-                return false;
-        return true;
-    };
     auto spread = [&](const Value& v) { return sized(v, size, line); };
-    if ((op == '*' || op == '/') && all(right, 1))
+    if ((op == '*' || op == '/') && allComponents(right, 1))
         return spread(left);
-    if (op == '*' && all(left, 1))
+    if (op == '*' && allComponents(left, 1))
         return spread(right);
-    if ((op == '+' || op == '-') && all(right, 0))
+    if ((op == '+' || op == '-') && allComponents(right, 0))
         return spread(left);
-    if (op == '+' && all(left, 0))
+    if (op == '+' && allComponents(left, 0))
         return spread(right);
-    if (op == '*' && (all(left, 0) || all(right, 0)))
+    if (op == '*' && (allComponents(left, 0) || allComponents(right, 0)))
         return sized(scalarLiteral(0), size, line);
     Operand a, b;
     if (!fit(left, size, line, a, "an operand") || !fit(right, size, line, b, "an operand"))
         return Value();
-    if (op == '/') {
-        if (right.literal) {
-            float inverse[4];
-            for (int k = 0; k < 4; ++k) {
-                float divisor = right.lit[right.size == 1 ? 0 : k];
-                if (divisor == 0) {
-                    fail(line, "division by zero");
-                    return Value();
-                }
-                inverse[k] = 1.0f / divisor;
-            }
-            Operand scale = operandOf(literalValue(inverse, right.size));
-            if (right.size == 1)
-                scale = replicate(literalValue(inverse, 1), 0);
-            return emit(Op::Mul, size, {a, scale}, depth);
-        }
-        Value inverse = perComponent(Op::Rcp, right, right.depth);
-        if (all(left, 1))
-            return spread(inverse);
-        Operand scale;
-        fit(inverse, size, line, scale, "a divisor");
-        return emit(Op::Mul, size, {a, scale}, depth);
-    }
+    if (op == '/')
+        return quotient(left, right, a, size, depth, line);
     Op code = op == '+' ? Op::Add : op == '-' ? Op::Sub : Op::Mul;
     if (code != Op::Mul) {
         // A sum with a product in it is one mad; the product's own instruction goes when
@@ -277,6 +262,32 @@ Value Lowering::binaryValues(char op, const Value& left, const Value& right, int
         }
     }
     return emit(code, size, {a, b}, depth);
+}
+
+// left / right: a product with the inverse, folded when the divisor is known.
+Value Lowering::quotient(const Value& left, const Value& right, const Operand& a, int size,
+                         int depth, int line) {
+    if (right.literal) {
+        float inverse[4];
+        for (int k = 0; k < 4; ++k) {
+            float divisor = right.lit[right.size == 1 ? 0 : k];
+            if (divisor == 0) {
+                fail(line, "division by zero");
+                return Value();
+            }
+            inverse[k] = 1.0f / divisor;
+        }
+        Operand scale = operandOf(literalValue(inverse, right.size));
+        if (right.size == 1)
+            scale = replicate(literalValue(inverse, 1), 0);
+        return emit(Op::Mul, size, {a, scale}, depth);
+    }
+    Value inverse = perComponent(Op::Rcp, right, right.depth);
+    if (allComponents(left, 1))
+        return sized(inverse, size, line);
+    Operand scale;
+    fit(inverse, size, line, scale, "a divisor");
+    return emit(Op::Mul, size, {a, scale}, depth);
 }
 
 // The factors of the product an operand reads, swizzled as the operand reads it.

@@ -178,6 +178,8 @@ private:
     Value swizzle(const Expr& expr);
     static float apply(char op, float a, float b);
     Value binaryValues(char op, const Value& left, const Value& right, int line);
+    Value quotient(const Value& left, const Value& right, const Operand& a, int size, int depth,
+                   int line);
 
     // The factors of the product an operand reads, swizzled as the operand reads it.
     bool factorsOf(const Operand& operand, unsigned read, Operand& x, Operand& y) const;
