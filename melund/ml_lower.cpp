@@ -4,8 +4,9 @@
 // constant. A variable holds the operand of its latest value: without control flow every
 // assignment simply makes a new value.
 //
-// This file: the entry, the uniforms and inputs of main with their registers, and the colour that
-// leaves the program. The other parts are named in ml_lower_state.h.
+// This file: the entry, the uniforms and inputs of main with their registers (a formal's value,
+// its default, or a constant folded in), and the colour that leaves the program. It lowers no
+// expression or statement itself: those are the other parts, named in ml_lower_state.h.
 #include <cstring>
 
 #include "melund/ml_lower.h"

@@ -1,4 +1,5 @@
-// Syntax tree of one surface shader instance to register operations (ml_lower.cpp).
+// Syntax tree of one surface shader instance to register operations (ml_lower.cpp, with the
+// parts of the lowering that ml_lower_state.h names).
 #pragma once
 
 #include <string>

@@ -1,6 +1,8 @@
-// Calls: the dispatch of a call expression to a constructor, a built-in, a lighting function or
-// a user function, and the inlining of a user function at its call site (there are no calls in
-// the programs). Nothing here emits operations of its own beyond the inlined body's.
+// Calls: the dispatch of a call expression to a user function, a constructor or cast, the
+// texture lookup, a built-in or a lighting function, the functions of one operation (dot, mix,
+// clamp, min, max, abs, pow), and the inlining of a user function at its call site: the programs
+// have no calls, so a function's body is lowered again at each call. The built-ins themselves
+// are in ml_lower_builtin.cpp, the lighting ones in ml_lower_light.cpp.
 #include <algorithm>
 #include <cmath>
 
