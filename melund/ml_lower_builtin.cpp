@@ -70,6 +70,7 @@ bool Lowering::oneOf(const std::string& word, std::initializer_list<const char*>
     return false;
 }
 
+// sin or cos of a value, per component, each angle once (trigDone_ keeps what was made).
 Value Lowering::trig(Op op, const Value& x) {
     if (x.sampler || !x.valid)
         return x;
