@@ -12,6 +12,7 @@
 #include "melund/ml_fit.h"
 #include "melund/ml_ir.h"
 #include "melund/ml_lower.h"
+#include "melund/ml_registers.h"
 #include "melund/ml_trig.h"
 
 namespace melund {
@@ -26,44 +27,6 @@ constexpr int kPs20DependencyLevels = 4;
 constexpr int kArbTemporaries = 32;
 constexpr int kTextureCoordinateSets = 8;
 constexpr int kTextureUnits = 16;
-
-// Registers for the temporaries, reused once a value is read for the last time. -1 when more
-// than `limit` are live at once.
-int allocateRegisters(const Program& program, std::vector<int>& registerOf) {
-    std::vector<int> lastUse(program.temporaries, -1);
-    for (size_t i = 0; i < program.code.size(); ++i) {
-        const Instr& instr = program.code[i];
-        if (instr.dst >= 0)
-            lastUse[instr.dst] = int(i);
-        for (int k = 0; k < instr.sourceCount; ++k)
-            if (instr.src[k].kind == Operand::Temp)
-                lastUse[instr.src[k].index] = int(i);
-    }
-    registerOf.assign(program.temporaries, -1);
-    std::vector<bool> busy;
-    int highest = 0;
-    for (size_t i = 0; i < program.code.size(); ++i) {
-        const Instr& instr = program.code[i];
-        for (int k = 0; k < instr.sourceCount; ++k) {
-            const Operand& operand = instr.src[k];
-            if (operand.kind == Operand::Temp && lastUse[operand.index] == int(i) &&
-                registerOf[operand.index] >= 0 && operand.index != instr.dst)
-                busy[registerOf[operand.index]] = false;
-        }
-        if (instr.dst >= 0 && registerOf[instr.dst] < 0) {
-            int free = 0;
-            while (free < int(busy.size()) && busy[free]) ++free;
-            if (free == int(busy.size()))
-                busy.push_back(false);
-            busy[free] = true;
-            registerOf[instr.dst] = free;
-            highest = std::max(highest, free + 1);
-        }
-        if (instr.dst >= 0 && lastUse[instr.dst] == int(i))
-            busy[registerOf[instr.dst]] = false;
-    }
-    return highest;
-}
 
 std::string number(float value) {
     char text[64];
@@ -89,18 +52,6 @@ std::string maskText(unsigned mask) {
         if (mask & (1u << c))
             out += kLetters[c];
     return out;
-}
-
-// Gives constants their registers: formals from 0 in order, then the literals.
-int assignConstantRegisters(Program& program) {
-    int next = 0;
-    for (ConstantEntry& entry : program.constants)
-        if (!entry.literal)
-            entry.reg = next++;
-    for (ConstantEntry& entry : program.constants)
-        if (entry.literal)
-            entry.reg = next++;
-    return next;
 }
 
 struct Printer {
@@ -544,17 +495,7 @@ CompileResult compileMaterial(const std::string& materialName,
         fitPs20(program);
     std::vector<int> registers;
     int temporaries = allocateRegisters(program, registers);
-    // A copy into the register it came from (a value changed in place) is no instruction.
-    std::vector<Instr> kept;
-    for (const Instr& instr : program.code) {
-        const Operand& source = instr.src[0];
-        bool selfMove = instr.op == Op::Mov && source.kind == Operand::Temp && !source.negate &&
-                        registers[source.index] == registers[instr.dst] &&
-                        identityOn(source, instr.mask);
-        if (!selfMove)
-            kept.push_back(instr);
-    }
-    program.code.swap(kept);
+    dropSelfMoves(program, registers);
     int constants = assignConstantRegisters(program);
     // Pixel shader 2.0 counts instruction slots: pow takes 3, lrp 2.
     int arithmetic = 0, texture = 0;
