@@ -54,8 +54,8 @@ struct TrigGroups {
     std::vector<bool> grouped;       // whether each instruction is in a group
 };
 
-// A scalar angle joins the group before it while that has fewer than four and none of its
-// results is read before this one.
+// A scalar angle joins the last group while that holds fewer than four angles, all scalar, none
+// of whose results is read before this one.
 TrigGroups groupTrig(const std::vector<Instr>& source, int temporaries) {
     std::vector<size_t> firstRead(temporaries, source.size());
     for (size_t i = source.size(); i-- > 0;)
