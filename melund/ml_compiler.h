@@ -1,8 +1,8 @@
 // The compiler behind IVMelund: source text of the three languages read into one small syntax
 // tree (ml_front.cpp), lowered to a list of four-component register operations (ml_lower.cpp)
-// and printed as ARB programs or pixel shader 2.0 assembly with the formals text
-// (ml_emit.cpp). Nothing here touches files or a graphics API, so the fuzz target and the tests
-// drive it with text alone.
+// and printed as ARB programs or pixel shader 2.0 assembly with the formals text (ml_print.cpp,
+// ml_material_texts.cpp; compileMaterial, in ml_material.cpp, runs the chain). Nothing here
+// touches files or a graphics API, so the fuzz target and the tests drive it with text alone.
 #pragma once
 
 #include <map>

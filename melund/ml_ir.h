@@ -1,7 +1,7 @@
 // The register-level form between the syntax tree and the program texts: four-component
 // operations on numbered temporaries, constants and interpolants, as both ARB fragment programs
-// and pixel shader 2.0 express them. ml_lower.cpp builds it, ml_emit.cpp fits it to a profile,
-// gives the temporaries registers and prints it.
+// and pixel shader 2.0 express them. ml_lower.cpp builds it, ml_fit.cpp and ml_trig.cpp fit it
+// to a profile, ml_registers.cpp gives the temporaries registers and ml_print.cpp prints it.
 #pragma once
 
 #include <initializer_list>
@@ -12,7 +12,7 @@ namespace melund {
 
 // Cmp gives src0 >= 0 ? src1 : src2 per component; Ex2 and Lg2 are base 2, Frc the fraction;
 // Mad is src0 * src1 + src2. Sin and Cos work per component on any angle until the printer's
-// target form replaces them (ml_emit.cpp).
+// target form replaces them (ml_trig.cpp).
 enum class Op {
     Mov,
     Add,
