@@ -113,71 +113,90 @@ private:
                 continue;
             }
             lineStart = false;
-            if (std::isalpha(c) || c == '_') {
-                size_t start = i;
-                while (i < n && (std::isalnum((unsigned char)text[i]) || text[i] == '_')) ++i;
-                token.kind = Token::Word;
-                token.text = text.substr(start, i - start);
-            } else if (std::isdigit(c) ||
-                       (c == '.' && i + 1 < n && std::isdigit((unsigned char)text[i + 1]))) {
-                size_t start = i;
-                while (i < n && std::isdigit((unsigned char)text[i])) ++i;
-                if (i < n && text[i] == '.') {
-                    ++i;
-                    while (i < n && std::isdigit((unsigned char)text[i])) ++i;
-                }
-                if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-                    size_t mark = i++;
-                    if (i < n && (text[i] == '+' || text[i] == '-'))
-                        ++i;
-                    if (i < n && std::isdigit((unsigned char)text[i])) {
-                        while (i < n && std::isdigit((unsigned char)text[i])) ++i;
-                    } else {
-                        i = mark;
-                    }
-                }
-                std::string digits = text.substr(start, i - start);
-                if (i < n && (text[i] == 'f' || text[i] == 'F'))
-                    ++i;
-                double value = std::strtod(digits.c_str(), nullptr);
-                if (!std::isfinite(value) || std::fabs(value) > 1e30) {
-                    fail(line, "number out of range: " + digits);
-                    return;
-                }
-                token.kind = Token::Number;
-                token.number = float(value);
-                token.text = digits;
-            } else if (c == '"') {
-                size_t start = ++i;
-                while (i < n && text[i] != '"' && text[i] != '\n') ++i;
-                if (i >= n || text[i] != '"') {
-                    fail(line, "string not closed");
-                    return;
-                }
-                token.kind = Token::String;
-                token.text = text.substr(start, i - start);
-                ++i;
-            } else {
-                static const char* const kTwoCharacter[] = {
-                    "+=", "-=", "*=", "/=", "==", "!=", "<=", ">=", "&&", "||", "++", "--"};
-                token.kind = Token::Punct;
-                token.text = std::string(1, char(c));
-                for (const char* pair : kTwoCharacter)
-                    if (i + 1 < n && text[i] == pair[0] && text[i + 1] == pair[1])
-                        token.text = pair;
-                i += token.text.size();
-                if (!std::strchr("+-*/=(){}[];,.:<>!&|?^%~", char(c))) {
-                    char shown[8];
-                    std::snprintf(shown, sizeof shown, "0x%02x", c);
-                    fail(line, std::string("unexpected character ") + shown);
-                    return;
-                }
-            }
+            if (!readToken(text, i, token))
+                return;
             tokens_.push_back(token);
         }
         Token end;
         end.line = line;
         tokens_.push_back(end);
+    }
+
+    // One word, number, string or punctuation mark from text[i], which is none of the spaces,
+    // comments or directives; i moves past it. False (and the message) for what is none of these.
+    bool readToken(const std::string& text, size_t& i, Token& token) {
+        const size_t n = text.size();
+        const int line = token.line;
+        unsigned char c = text[i];
+        if (std::isalpha(c) || c == '_') {
+            size_t start = i;
+            while (i < n && (std::isalnum((unsigned char)text[i]) || text[i] == '_')) ++i;
+            token.kind = Token::Word;
+            token.text = text.substr(start, i - start);
+        } else if (std::isdigit(c) ||
+                   (c == '.' && i + 1 < n && std::isdigit((unsigned char)text[i + 1]))) {
+            return readNumber(text, i, token);
+        } else if (c == '"') {
+            size_t start = ++i;
+            while (i < n && text[i] != '"' && text[i] != '\n') ++i;
+            if (i >= n || text[i] != '"') {
+                fail(line, "string not closed");
+                return false;
+            }
+            token.kind = Token::String;
+            token.text = text.substr(start, i - start);
+            ++i;
+        } else {
+            static const char* const kTwoCharacter[] = {
+                "+=", "-=", "*=", "/=", "==", "!=", "<=", ">=", "&&", "||", "++", "--"};
+            token.kind = Token::Punct;
+            token.text = std::string(1, char(c));
+            for (const char* pair : kTwoCharacter)
+                if (i + 1 < n && text[i] == pair[0] && text[i + 1] == pair[1])
+                    token.text = pair;
+            i += token.text.size();
+            if (!std::strchr("+-*/=(){}[];,.:<>!&|?^%~", char(c))) {
+                char shown[8];
+                std::snprintf(shown, sizeof shown, "0x%02x", c);
+                fail(line, std::string("unexpected character ") + shown);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Digits with an optional fraction, exponent and float suffix.
+    bool readNumber(const std::string& text, size_t& i, Token& token) {
+        const size_t n = text.size();
+        const int line = token.line;
+        size_t start = i;
+        while (i < n && std::isdigit((unsigned char)text[i])) ++i;
+        if (i < n && text[i] == '.') {
+            ++i;
+            while (i < n && std::isdigit((unsigned char)text[i])) ++i;
+        }
+        if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+            size_t mark = i++;
+            if (i < n && (text[i] == '+' || text[i] == '-'))
+                ++i;
+            if (i < n && std::isdigit((unsigned char)text[i])) {
+                while (i < n && std::isdigit((unsigned char)text[i])) ++i;
+            } else {
+                i = mark;
+            }
+        }
+        std::string digits = text.substr(start, i - start);
+        if (i < n && (text[i] == 'f' || text[i] == 'F'))
+            ++i;
+        double value = std::strtod(digits.c_str(), nullptr);
+        if (!std::isfinite(value) || std::fabs(value) > 1e30) {
+            fail(line, "number out of range: " + digits);
+            return false;
+        }
+        token.kind = Token::Number;
+        token.number = float(value);
+        token.text = digits;
+        return true;
     }
 
     // ---- token helpers ----
@@ -495,110 +514,125 @@ private:
         TypeInfo cast;
         if (language_ == Language::RenderMan && token.kind == Token::Word &&
             typeOf(token.text, cast) && !cast.sampler &&
-            (peek(1).kind == Token::String || peek(1).kind == Token::Word)) {
-            // A typecast: a space string before a constructor, or a type before a value.
-            Token word = next();
-            std::string space;
-            if (peek().kind == Token::String) {
-                space = next().text;
-                if (!isPunct("(")) {
-                    fail(word.line, "a space string is followed by the components in ( )");
-                    return nullptr;
-                }
-                auto node = parsePrimary();
-                if (!node)
-                    return nullptr;
-                auto call = make(Expr::Call, word.line);
-                call->name = word.text;
-                call->space = space;
-                if (node->kind == Expr::Call && node->name == "(")
-                    call->args = std::move(node->args);
-                else
-                    call->args.push_back(std::move(node));
-                return measure(*call) ? std::move(call) : nullptr;
-            }
-            auto value = parsePostfix();
-            if (!value)
-                return nullptr;
-            return castOf(word, std::move(value));
-        }
+            (peek(1).kind == Token::String || peek(1).kind == Token::Word))
+            return parseTypecast();
         TypeInfo castType;
         if (language_ == Language::Hlsl && isPunct("(") && peekType(castType, 1) &&
-            !castType.sampler && isPunct(")", 2)) {
-            // (float3)c: the cast of the value that follows.
-            next();
-            Token word = next();
-            next();
-            if (++depth_ > kMaxDepth) {
-                fail(word.line, "expression nested too deeply");
-                return nullptr;
-            }
-            auto value = parseUnary();
-            --depth_;
-            if (!value)
-                return nullptr;
-            return castOf(word, std::move(value));
-        }
-        if (isPunct("(")) {
-            int line = next().line;
-            auto inner = parseExpression();
-            if (!inner)
-                return nullptr;
-            if (language_ == Language::RenderMan && isPunct(",")) {
-                // (a, b, c) after a space string: kept as a list for the typecast.
-                auto list = make(Expr::Call, line);
-                list->name = "(";
-                list->args.push_back(std::move(inner));
-                while (accept(",")) {
-                    if (list->args.size() >= 8) {
-                        fail(line, "too many components");
-                        return nullptr;
-                    }
-                    auto item = parseExpression();
-                    if (!item)
-                        return nullptr;
-                    list->args.push_back(std::move(item));
-                }
-                if (!expect(")") || !measure(*list))
-                    return nullptr;
-                return list;
-            }
-            if (!expect(")"))
-                return nullptr;
-            return inner;
-        }
-        if (token.kind == Token::Word) {
-            if (refuseUnsupported())
-                return nullptr;
-            Token word = next();
-            if (isPunct("(")) {
-                next();
-                auto node = make(Expr::Call, word.line);
-                node->name = word.text;
-                if (!accept(")")) {
-                    for (;;) {
-                        if (node->args.size() >= 8) {
-                            fail(word.line, "too many arguments to " + word.text);
-                            return nullptr;
-                        }
-                        auto argument = parseExpression();
-                        if (!argument)
-                            return nullptr;
-                        node->args.push_back(std::move(argument));
-                        if (accept(")"))
-                            break;
-                        if (!expect(","))
-                            return nullptr;
-                    }
-                }
-                return measure(*node) ? std::move(node) : nullptr;
-            }
-            auto node = make(Expr::Name, word.line);
-            node->name = word.text;
-            return node;
-        }
+            !castType.sampler && isPunct(")", 2))
+            return parseHlslCast();
+        if (isPunct("("))
+            return parseParenthesised();
+        if (token.kind == Token::Word)
+            return parseNameOrCall();
         fail(token.line, "expected a value, found " + shown(token));
         return nullptr;
+    }
+
+    // A RenderMan typecast, at its type's word: a space string before a constructor, or a type
+    // before a value.
+    std::unique_ptr<Expr> parseTypecast() {
+        Token word = next();
+        std::string space;
+        if (peek().kind == Token::String) {
+            space = next().text;
+            if (!isPunct("(")) {
+                fail(word.line, "a space string is followed by the components in ( )");
+                return nullptr;
+            }
+            auto node = parsePrimary();
+            if (!node)
+                return nullptr;
+            auto call = make(Expr::Call, word.line);
+            call->name = word.text;
+            call->space = space;
+            if (node->kind == Expr::Call && node->name == "(")
+                call->args = std::move(node->args);
+            else
+                call->args.push_back(std::move(node));
+            return measure(*call) ? std::move(call) : nullptr;
+        }
+        auto value = parsePostfix();
+        if (!value)
+            return nullptr;
+        return castOf(word, std::move(value));
+    }
+
+    // (float3)c in HLSL: the cast of the value that follows, at its '('.
+    std::unique_ptr<Expr> parseHlslCast() {
+        next();
+        Token word = next();
+        next();
+        if (++depth_ > kMaxDepth) {
+            fail(word.line, "expression nested too deeply");
+            return nullptr;
+        }
+        auto value = parseUnary();
+        --depth_;
+        if (!value)
+            return nullptr;
+        return castOf(word, std::move(value));
+    }
+
+    // A value in parentheses, or in RenderMan the list of a typecast's components.
+    std::unique_ptr<Expr> parseParenthesised() {
+        int line = next().line;
+        auto inner = parseExpression();
+        if (!inner)
+            return nullptr;
+        if (language_ == Language::RenderMan && isPunct(",")) {
+            // (a, b, c) after a space string: kept as a list for the typecast.
+            auto list = make(Expr::Call, line);
+            list->name = "(";
+            list->args.push_back(std::move(inner));
+            while (accept(",")) {
+                if (list->args.size() >= 8) {
+                    fail(line, "too many components");
+                    return nullptr;
+                }
+                auto item = parseExpression();
+                if (!item)
+                    return nullptr;
+                list->args.push_back(std::move(item));
+            }
+            if (!expect(")") || !measure(*list))
+                return nullptr;
+            return list;
+        }
+        if (!expect(")"))
+            return nullptr;
+        return inner;
+    }
+
+    // A name, or the call of a function, a constructor or a built-in.
+    std::unique_ptr<Expr> parseNameOrCall() {
+        if (refuseUnsupported())
+            return nullptr;
+        Token word = next();
+        if (isPunct("(")) {
+            next();
+            auto node = make(Expr::Call, word.line);
+            node->name = word.text;
+            if (!accept(")")) {
+                for (;;) {
+                    if (node->args.size() >= 8) {
+                        fail(word.line, "too many arguments to " + word.text);
+                        return nullptr;
+                    }
+                    auto argument = parseExpression();
+                    if (!argument)
+                        return nullptr;
+                    node->args.push_back(std::move(argument));
+                    if (accept(")"))
+                        break;
+                    if (!expect(","))
+                        return nullptr;
+                }
+            }
+            return measure(*node) ? std::move(node) : nullptr;
+        }
+        auto node = make(Expr::Name, word.line);
+        node->name = word.text;
+        return node;
     }
 
     // ---- statements ----
@@ -673,18 +707,7 @@ private:
             return;
         }
         if (isWord("do")) {
-            next();
-            stmt.kind = Stmt::While;
-            stmt.bodyFirst = true;
-            if (!parseSubStatement(stmt.body))
-                return;
-            if (!isWord("while")) {
-                fail(peek().line, "expected 'while' after the body of do, found " + shown(peek()));
-                return;
-            }
-            next();
-            if (parseCondition(stmt) && expect(";"))
-                body.push_back(std::move(stmt));
+            parseDoWhile(stmt, body);
             return;
         }
         if (isWord("switch")) {
@@ -695,23 +718,7 @@ private:
             return;
         }
         if (isWord("for")) {
-            next();
-            stmt.kind = Stmt::For;
-            if (!expect("("))
-                return;
-            if (!accept(";") && !parseSimple(stmt.init, true))
-                return;
-            if (!isPunct(";")) {
-                stmt.value = parseExpression();
-                if (!stmt.value)
-                    return;
-            }
-            if (!expect(";"))
-                return;
-            if (!isPunct(")") && !parseSimple(stmt.step, false))
-                return;
-            if (expect(")") && parseSubStatement(stmt.body))
-                body.push_back(std::move(stmt));
+            parseFor(stmt, body);
             return;
         }
         if (isWord("break") || isWord("continue")) {
@@ -734,29 +741,71 @@ private:
         }
         if (language_ == Language::RenderMan &&
             (isWord("illuminance") || isWord("illuminate") || isWord("solar"))) {
-            std::string word = next().text;
-            stmt.kind = word == "illuminance"  ? Stmt::Illuminance
-                        : word == "illuminate" ? Stmt::Illuminate
-                                               : Stmt::Solar;
-            if (!expect("("))
-                return;
-            while (!accept(")")) {
-                if (stmt.arguments.size() >= 4) {
-                    fail(line, word + " takes at most 3 arguments");
-                    return;
-                }
-                auto argument = parseExpression();
-                if (!argument)
-                    return;
-                stmt.arguments.push_back(std::move(argument));
-                if (!isPunct(")") && !expect(","))
-                    return;
-            }
-            if (parseSubStatement(stmt.body))
-                body.push_back(std::move(stmt));
+            parseLightLoop(stmt, body, line);
             return;
         }
         parseSimple(body, true);
+    }
+
+    // do statement while (condition);
+    void parseDoWhile(Stmt& stmt, std::vector<Stmt>& body) {
+        next();
+        stmt.kind = Stmt::While;
+        stmt.bodyFirst = true;
+        if (!parseSubStatement(stmt.body))
+            return;
+        if (!isWord("while")) {
+            fail(peek().line, "expected 'while' after the body of do, found " + shown(peek()));
+            return;
+        }
+        next();
+        if (parseCondition(stmt) && expect(";"))
+            body.push_back(std::move(stmt));
+    }
+
+    // for (init; condition; step) statement
+    void parseFor(Stmt& stmt, std::vector<Stmt>& body) {
+        next();
+        stmt.kind = Stmt::For;
+        if (!expect("("))
+            return;
+        if (!accept(";") && !parseSimple(stmt.init, true))
+            return;
+        if (!isPunct(";")) {
+            stmt.value = parseExpression();
+            if (!stmt.value)
+                return;
+        }
+        if (!expect(";"))
+            return;
+        if (!isPunct(")") && !parseSimple(stmt.step, false))
+            return;
+        if (expect(")") && parseSubStatement(stmt.body))
+            body.push_back(std::move(stmt));
+    }
+
+    // illuminance, illuminate or solar (arguments) statement: RenderMan's loops over lights.
+    void parseLightLoop(Stmt& stmt, std::vector<Stmt>& body, int line) {
+        std::string word = next().text;
+        stmt.kind = word == "illuminance"  ? Stmt::Illuminance
+                    : word == "illuminate" ? Stmt::Illuminate
+                                           : Stmt::Solar;
+        if (!expect("("))
+            return;
+        while (!accept(")")) {
+            if (stmt.arguments.size() >= 4) {
+                fail(line, word + " takes at most 3 arguments");
+                return;
+            }
+            auto argument = parseExpression();
+            if (!argument)
+                return;
+            stmt.arguments.push_back(std::move(argument));
+            if (!isPunct(")") && !expect(","))
+                return;
+        }
+        if (parseSubStatement(stmt.body))
+            body.push_back(std::move(stmt));
     }
 
     // The braces of a switch: runs of case labels, each with the statements up to the next
@@ -822,34 +871,8 @@ private:
                (language_ != Language::RenderMan && isWord("const")))
             next();
         TypeInfo type;
-        if (peekType(type) && peek(1).kind == Token::Word) {
-            next();
-            if (type.sampler) {
-                fail(line, "a texture can only be a shader parameter");
-                return false;
-            }
-            for (;;) {
-                Stmt stmt;
-                stmt.kind = Stmt::Declare;
-                stmt.line = peek().line;
-                stmt.type = type;
-                if (!expectName(stmt.target))
-                    return false;
-                if (isPunct("[")) {
-                    fail(line, "arrays are outside the supported subset: use separate variables");
-                    return false;
-                }
-                if (accept("=")) {
-                    stmt.value = parseExpression();
-                    if (!stmt.value)
-                        return false;
-                }
-                body.push_back(std::move(stmt));
-                if (!isPunct(","))
-                    return !ended || expect(";");
-                next();
-            }
-        }
+        if (peekType(type) && peek(1).kind == Token::Word)
+            return parseDeclarations(body, ended, type, line);
         Stmt stmt;
         stmt.kind = Stmt::Assign;
         stmt.line = line;
@@ -905,6 +928,36 @@ private:
             return false;
         body.push_back(std::move(stmt));
         return !ended || expect(";");
+    }
+
+    // One or more locals of the type at the cursor, each with an optional value.
+    bool parseDeclarations(std::vector<Stmt>& body, bool ended, const TypeInfo& type, int line) {
+        next();
+        if (type.sampler) {
+            fail(line, "a texture can only be a shader parameter");
+            return false;
+        }
+        for (;;) {
+            Stmt stmt;
+            stmt.kind = Stmt::Declare;
+            stmt.line = peek().line;
+            stmt.type = type;
+            if (!expectName(stmt.target))
+                return false;
+            if (isPunct("[")) {
+                fail(line, "arrays are outside the supported subset: use separate variables");
+                return false;
+            }
+            if (accept("=")) {
+                stmt.value = parseExpression();
+                if (!stmt.value)
+                    return false;
+            }
+            body.push_back(std::move(stmt));
+            if (!isPunct(","))
+                return !ended || expect(";");
+            next();
+        }
     }
 
     // A function besides main: its type and name are read, the '(' is next.
@@ -1017,6 +1070,35 @@ private:
         next();
         if (!expectName(out.name) || !expect("("))
             return;
+        parseRenderManParams(out);
+        if (failed_)
+            return;
+        if (out.kind == ShaderAst::Atmosphere) {
+            // Atmospheres take no part in the programs: their parameters are read, their body
+            // is only matched for braces.
+            if (!expect("{"))
+                return;
+            int open = 1;
+            while (open > 0) {
+                if (peek().kind == Token::End) {
+                    fail(peek().line, "the shader body is not closed with '}'");
+                    return;
+                }
+                Token token = next();
+                if (token.kind == Token::Punct && token.text == "{")
+                    ++open;
+                if (token.kind == Token::Punct && token.text == "}")
+                    --open;
+            }
+        } else if (!parseBody(out.body)) {
+            return;
+        }
+        if (peek().kind != Token::End)
+            fail(peek().line, "unexpected " + shown(peek()) + " after the shader");
+    }
+
+    // The shader's parameters up to the ')': each type with its names and their defaults.
+    void parseRenderManParams(ShaderAst& out) {
         while (!failed_ && !accept(")")) {
             while (isWord("uniform") || isWord("varying")) next();
             if (isWord("output")) {
@@ -1046,30 +1128,6 @@ private:
                 return;
             }
         }
-        if (failed_)
-            return;
-        if (out.kind == ShaderAst::Atmosphere) {
-            // Atmospheres take no part in the programs: their parameters are read, their body
-            // is only matched for braces.
-            if (!expect("{"))
-                return;
-            int open = 1;
-            while (open > 0) {
-                if (peek().kind == Token::End) {
-                    fail(peek().line, "the shader body is not closed with '}'");
-                    return;
-                }
-                Token token = next();
-                if (token.kind == Token::Punct && token.text == "{")
-                    ++open;
-                if (token.kind == Token::Punct && token.text == "}")
-                    --open;
-            }
-        } else if (!parseBody(out.body)) {
-            return;
-        }
-        if (peek().kind != Token::End)
-            fail(peek().line, "unexpected " + shown(peek()) + " after the shader");
     }
 
     // ---- GLSL and HLSL: declarations and main ----
@@ -1081,11 +1139,7 @@ private:
             if (accept(";"))
                 continue;
             if (language_ == Language::Glsl && isWord("precision")) {
-                while (!failed_ && !accept(";")) {
-                    if (peek().kind == Token::End)
-                        expect(";");
-                    next();
-                }
+                skipPrecision();
                 continue;
             }
             bool isVarying = false;
@@ -1140,95 +1194,124 @@ private:
                 fail(line, "a variable cannot be void");
                 return;
             }
-            for (;;) {
-                Param param;
-                param.name = name;
-                param.type = type;
-                param.line = line;
-                if (isPunct("[")) {
-                    fail(line, "arrays are outside the supported subset");
-                    return;
-                }
-                if (isVarying) {
-                    if (type.sampler) {
-                        fail(line, "a texture cannot be varying");
-                        return;
-                    }
-                    out.inputs.push_back(std::move(param));
-                } else {
-                    if (!parseDeclaredValue(param))
-                        return;
-                    if (isConstant && (!param.init || type.sampler)) {
-                        fail(line, "a const takes a value: const float k = 0.5;");
-                        return;
-                    }
-                    param.constant = isConstant;
-                    out.uniforms.push_back(std::move(param));
-                }
-                if (accept(";"))
-                    break;
-                if (!expect(",") || !expectName(name))
-                    return;
-            }
+            if (!parseGlobals(out, name, type, line, isVarying, isConstant))
+                return;
         }
         if (!failed_ && !haveMain)
             fail(peek().line, "the shader has no main");
     }
 
+    // The variables of one global declaration after its first name, up to its ';': uniforms
+    // and consts with their values, or GLSL varyings.
+    bool parseGlobals(ShaderAst& out, std::string name, const TypeInfo& type, int line,
+                      bool isVarying, bool isConstant) {
+        for (;;) {
+            Param param;
+            param.name = name;
+            param.type = type;
+            param.line = line;
+            if (isPunct("[")) {
+                fail(line, "arrays are outside the supported subset");
+                return false;
+            }
+            if (isVarying) {
+                if (type.sampler) {
+                    fail(line, "a texture cannot be varying");
+                    return false;
+                }
+                out.inputs.push_back(std::move(param));
+            } else {
+                if (!parseDeclaredValue(param))
+                    return false;
+                if (isConstant && (!param.init || type.sampler)) {
+                    fail(line, "a const takes a value: const float k = 0.5;");
+                    return false;
+                }
+                param.constant = isConstant;
+                out.uniforms.push_back(std::move(param));
+            }
+            if (accept(";"))
+                return true;
+            if (!expect(",") || !expectName(name))
+                return false;
+        }
+    }
+
+    // A GLSL precision statement says nothing the subset needs: skipped up to its ';'.
+    void skipPrecision() {
+        while (!failed_ && !accept(";")) {
+            if (peek().kind == Token::End)
+                expect(";");
+            next();
+        }
+    }
+
+    // main's parameter list, by its language, then its body; the name is read, '(' is next.
     bool parseMain(ShaderAst& out, bool isVoid, const TypeInfo& type, int line) {
         next();  // (
         if (language_ == Language::Glsl) {
-            if (!isVoid) {
-                fail(line, "main must be void");
+            if (!parseGlslMain(isVoid, line))
                 return false;
-            }
-            if (isWord("void"))
-                next();
-            if (!expect(")"))
-                return false;
-        } else {
-            if (isVoid || type.sampler) {
-                fail(line, "main must return the colour as float4 or float3 : COLOR");
-                return false;
-            }
-            out.returnType = type;
-            while (!failed_ && !accept(")")) {
-                if (isWord("in"))
-                    next();
-                if (isWord("uniform")) {
-                    fail(peek().line,
-                         "uniform parameters of main are outside the supported "
-                         "subset; declare them as globals");
-                    return false;
-                }
-                if (refuseUnsupported())
-                    return false;
-                Param param;
-                param.line = peek().line;
-                if (!peekType(param.type) || param.type.sampler) {
-                    fail(peek().line, "expected an input type, found " + shown(peek()));
-                    return false;
-                }
-                next();
-                if (!expectName(param.name) || !expect(":") || !expectName(param.semantic))
-                    return false;
-                out.inputs.push_back(std::move(param));
-                if (isPunct(")"))
-                    continue;
-                if (!expect(","))
-                    return false;
-            }
-            if (failed_)
-                return false;
-            std::string semantic;
-            if (!expect(":") || !expectName(semantic))
-                return false;
-            if (semantic != "COLOR" && semantic != "COLOR0") {
-                fail(line, "main must return COLOR, not " + semantic);
-                return false;
-            }
+        } else if (!parseHlslMain(out, isVoid, type, line)) {
+            return false;
         }
         return parseBody(out.body);
+    }
+
+    // GLSL: void main() or void main(void).
+    bool parseGlslMain(bool isVoid, int line) {
+        if (!isVoid) {
+            fail(line, "main must be void");
+            return false;
+        }
+        if (isWord("void"))
+            next();
+        return expect(")");
+    }
+
+    // HLSL: float4 main(inputs with their semantics) : COLOR, the colour returned.
+    bool parseHlslMain(ShaderAst& out, bool isVoid, const TypeInfo& type, int line) {
+        if (isVoid || type.sampler) {
+            fail(line, "main must return the colour as float4 or float3 : COLOR");
+            return false;
+        }
+        out.returnType = type;
+        while (!failed_ && !accept(")")) {
+            if (isWord("in"))
+                next();
+            if (isWord("uniform")) {
+                fail(peek().line,
+                     "uniform parameters of main are outside the supported "
+                     "subset; declare them as globals");
+                return false;
+            }
+            if (refuseUnsupported())
+                return false;
+            Param param;
+            param.line = peek().line;
+            if (!peekType(param.type) || param.type.sampler) {
+                fail(peek().line, "expected an input type, found " + shown(peek()));
+                return false;
+            }
+            next();
+            if (!expectName(param.name) || !expect(":") || !expectName(param.semantic))
+                return false;
+            out.inputs.push_back(std::move(param));
+            if (isPunct(")"))
+                continue;
+            if (!expect(","))
+                return false;
+        }
+        if (failed_)
+            return false;
+        std::string semantic;
+        if (!expect(":") || !expectName(semantic))
+            return false;
+        if (semantic != "COLOR" && semantic != "COLOR0") {
+            fail(line, "main must return COLOR, not " + semantic);
+            return false;
+        }
+        return true;
     }
 };
 
