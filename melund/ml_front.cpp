@@ -3,6 +3,9 @@
 // around the body (a RenderMan surface with its parameter list, GLSL uniforms and varyings with
 // main, HLSL globals with main and its semantics) and the words for types. Anything outside the
 // subset stops the reading with a message that names its line.
+//
+// This file is the entry: it picks the shape by the language and hands back the first message.
+// It reads no token itself; the parts of the parser are in the files ml_front.h lists.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -10,1312 +13,1281 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "melund/ml_compiler.h"
+#include "melund/ml_front.h"
 
 namespace melund {
-namespace {
 
-struct Token {
-    enum Kind { End, Word, Number, String, Punct } kind = End;
-    std::string text;
-    float number = 0;
+bool Parser::parse(ShaderAst& out) {
+    if (!failed_) {
+        if (language_ == Language::RenderMan)
+            parseRenderMan(out);
+        else
+            parseCLike(out);
+    }
+    return !failed_;
+}
+
+void Parser::fail(int line, const std::string& message) {
+    if (failed_)
+        return;
+    failed_ = true;
+    error_ = "line " + std::to_string(line) + ": " + message;
+}
+
+void Parser::tokenize(const std::string& text) {
     int line = 1;
-};
-
-// Deep nesting in hostile text must not exhaust the stack, neither while parsing nor while the
-// tree is lowered or freed: nested parentheses and the height of the tree are both bounded.
-constexpr int kMaxDepth = 64;
-constexpr int kMaxHeight = 256;
-constexpr size_t kMaxTokens = 1u << 20;
-
-class Parser {
-public:
-    Parser(const std::string& source, Language language) : language_(language) { tokenize(source); }
-
-    bool parse(ShaderAst& out) {
-        if (!failed_) {
-            if (language_ == Language::RenderMan)
-                parseRenderMan(out);
-            else
-                parseCLike(out);
-        }
-        return !failed_;
-    }
-
-    const std::string& error() const { return error_; }
-
-private:
-    Language language_;
-    std::vector<Token> tokens_;
-    size_t at_ = 0;
-    bool failed_ = false;
-    std::string error_;
-    int depth_ = 0;
-
-    void fail(int line, const std::string& message) {
-        if (failed_)
-            return;
-        failed_ = true;
-        error_ = "line " + std::to_string(line) + ": " + message;
-    }
-
-    // ---- characters to tokens ----
-    void tokenize(const std::string& text) {
-        int line = 1;
-        size_t i = 0;
-        const size_t n = text.size();
-        bool lineStart = true;
-        while (i < n && !failed_) {
-            unsigned char c = text[i];
-            if (c == '\n') {
-                ++line;
-                ++i;
-                lineStart = true;
-                continue;
-            }
-            if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
-                ++i;
-                continue;
-            }
-            if (c == '/' && i + 1 < n && text[i + 1] == '/') {
-                while (i < n && text[i] != '\n') ++i;
-                continue;
-            }
-            if (c == '/' && i + 1 < n && text[i + 1] == '*') {
-                size_t endAt = text.find("*/", i + 2);
-                if (endAt == std::string::npos) {
-                    fail(line, "comment not closed");
-                    return;
-                }
-                for (size_t k = i; k < endAt; ++k)
-                    if (text[k] == '\n')
-                        ++line;
-                i = endAt + 2;
-                continue;
-            }
-            if (tokens_.size() >= kMaxTokens) {
-                fail(line, "source too long");
-                return;
-            }
-            Token token;
-            token.line = line;
-            if (c == '#') {
-                // A GLSL version line says nothing the subset needs; other directives would.
-                size_t endAt = text.find('\n', i);
-                std::string directive =
-                    text.substr(i, endAt == std::string::npos ? std::string::npos : endAt - i);
-                if (!lineStart || directive.compare(0, 8, "#version") != 0 ||
-                    language_ != Language::Glsl) {
-                    fail(line, "preprocessor directives are outside the supported subset");
-                    return;
-                }
-                i = endAt == std::string::npos ? n : endAt;
-                continue;
-            }
-            lineStart = false;
-            if (!readToken(text, i, token))
-                return;
-            tokens_.push_back(token);
-        }
-        Token end;
-        end.line = line;
-        tokens_.push_back(end);
-    }
-
-    // One word, number, string or punctuation mark from text[i], which is none of the spaces,
-    // comments or directives; i moves past it. False (and the message) for what is none of these.
-    bool readToken(const std::string& text, size_t& i, Token& token) {
-        const size_t n = text.size();
-        const int line = token.line;
+    size_t i = 0;
+    const size_t n = text.size();
+    bool lineStart = true;
+    while (i < n && !failed_) {
         unsigned char c = text[i];
-        if (std::isalpha(c) || c == '_') {
-            size_t start = i;
-            while (i < n && (std::isalnum((unsigned char)text[i]) || text[i] == '_')) ++i;
-            token.kind = Token::Word;
-            token.text = text.substr(start, i - start);
-        } else if (std::isdigit(c) ||
-                   (c == '.' && i + 1 < n && std::isdigit((unsigned char)text[i + 1]))) {
-            return readNumber(text, i, token);
-        } else if (c == '"') {
-            size_t start = ++i;
-            while (i < n && text[i] != '"' && text[i] != '\n') ++i;
-            if (i >= n || text[i] != '"') {
-                fail(line, "string not closed");
-                return false;
-            }
-            token.kind = Token::String;
-            token.text = text.substr(start, i - start);
+        if (c == '\n') {
+            ++line;
             ++i;
-        } else {
-            static const char* const kTwoCharacter[] = {
-                "+=", "-=", "*=", "/=", "==", "!=", "<=", ">=", "&&", "||", "++", "--"};
-            token.kind = Token::Punct;
-            token.text = std::string(1, char(c));
-            for (const char* pair : kTwoCharacter)
-                if (i + 1 < n && text[i] == pair[0] && text[i + 1] == pair[1])
-                    token.text = pair;
-            i += token.text.size();
-            if (!std::strchr("+-*/=(){}[];,.:<>!&|?^%~", char(c))) {
-                char shown[8];
-                std::snprintf(shown, sizeof shown, "0x%02x", c);
-                fail(line, std::string("unexpected character ") + shown);
-                return false;
-            }
+            lineStart = true;
+            continue;
         }
-        return true;
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
+            ++i;
+            continue;
+        }
+        if (c == '/' && i + 1 < n && text[i + 1] == '/') {
+            while (i < n && text[i] != '\n') ++i;
+            continue;
+        }
+        if (c == '/' && i + 1 < n && text[i + 1] == '*') {
+            size_t endAt = text.find("*/", i + 2);
+            if (endAt == std::string::npos) {
+                fail(line, "comment not closed");
+                return;
+            }
+            for (size_t k = i; k < endAt; ++k)
+                if (text[k] == '\n')
+                    ++line;
+            i = endAt + 2;
+            continue;
+        }
+        if (tokens_.size() >= kMaxTokens) {
+            fail(line, "source too long");
+            return;
+        }
+        Token token;
+        token.line = line;
+        if (c == '#') {
+            // A GLSL version line says nothing the subset needs; other directives would.
+            size_t endAt = text.find('\n', i);
+            std::string directive =
+                text.substr(i, endAt == std::string::npos ? std::string::npos : endAt - i);
+            if (!lineStart || directive.compare(0, 8, "#version") != 0 ||
+                language_ != Language::Glsl) {
+                fail(line, "preprocessor directives are outside the supported subset");
+                return;
+            }
+            i = endAt == std::string::npos ? n : endAt;
+            continue;
+        }
+        lineStart = false;
+        if (!readToken(text, i, token))
+            return;
+        tokens_.push_back(token);
     }
+    Token end;
+    end.line = line;
+    tokens_.push_back(end);
+}
 
-    // Digits with an optional fraction, exponent and float suffix.
-    bool readNumber(const std::string& text, size_t& i, Token& token) {
-        const size_t n = text.size();
-        const int line = token.line;
+// One word, number, string or punctuation mark from text[i], which is none of the spaces,
+// comments or directives; i moves past it. False (and the message) for what is none of these.
+bool Parser::readToken(const std::string& text, size_t& i, Token& token) {
+    const size_t n = text.size();
+    const int line = token.line;
+    unsigned char c = text[i];
+    if (std::isalpha(c) || c == '_') {
         size_t start = i;
+        while (i < n && (std::isalnum((unsigned char)text[i]) || text[i] == '_')) ++i;
+        token.kind = Token::Word;
+        token.text = text.substr(start, i - start);
+    } else if (std::isdigit(c) ||
+               (c == '.' && i + 1 < n && std::isdigit((unsigned char)text[i + 1]))) {
+        return readNumber(text, i, token);
+    } else if (c == '"') {
+        size_t start = ++i;
+        while (i < n && text[i] != '"' && text[i] != '\n') ++i;
+        if (i >= n || text[i] != '"') {
+            fail(line, "string not closed");
+            return false;
+        }
+        token.kind = Token::String;
+        token.text = text.substr(start, i - start);
+        ++i;
+    } else {
+        static const char* const kTwoCharacter[] = {
+            "+=", "-=", "*=", "/=", "==", "!=", "<=", ">=", "&&", "||", "++", "--"};
+        token.kind = Token::Punct;
+        token.text = std::string(1, char(c));
+        for (const char* pair : kTwoCharacter)
+            if (i + 1 < n && text[i] == pair[0] && text[i + 1] == pair[1])
+                token.text = pair;
+        i += token.text.size();
+        if (!std::strchr("+-*/=(){}[];,.:<>!&|?^%~", char(c))) {
+            char shown[8];
+            std::snprintf(shown, sizeof shown, "0x%02x", c);
+            fail(line, std::string("unexpected character ") + shown);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Digits with an optional fraction, exponent and float suffix.
+bool Parser::readNumber(const std::string& text, size_t& i, Token& token) {
+    const size_t n = text.size();
+    const int line = token.line;
+    size_t start = i;
+    while (i < n && std::isdigit((unsigned char)text[i])) ++i;
+    if (i < n && text[i] == '.') {
+        ++i;
         while (i < n && std::isdigit((unsigned char)text[i])) ++i;
-        if (i < n && text[i] == '.') {
+    }
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        size_t mark = i++;
+        if (i < n && (text[i] == '+' || text[i] == '-'))
             ++i;
+        if (i < n && std::isdigit((unsigned char)text[i])) {
             while (i < n && std::isdigit((unsigned char)text[i])) ++i;
+        } else {
+            i = mark;
         }
-        if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-            size_t mark = i++;
-            if (i < n && (text[i] == '+' || text[i] == '-'))
-                ++i;
-            if (i < n && std::isdigit((unsigned char)text[i])) {
-                while (i < n && std::isdigit((unsigned char)text[i])) ++i;
-            } else {
-                i = mark;
-            }
-        }
-        std::string digits = text.substr(start, i - start);
-        if (i < n && (text[i] == 'f' || text[i] == 'F'))
-            ++i;
-        double value = std::strtod(digits.c_str(), nullptr);
-        if (!std::isfinite(value) || std::fabs(value) > 1e30) {
-            fail(line, "number out of range: " + digits);
-            return false;
-        }
-        token.kind = Token::Number;
-        token.number = float(value);
-        token.text = digits;
-        return true;
     }
+    std::string digits = text.substr(start, i - start);
+    if (i < n && (text[i] == 'f' || text[i] == 'F'))
+        ++i;
+    double value = std::strtod(digits.c_str(), nullptr);
+    if (!std::isfinite(value) || std::fabs(value) > 1e30) {
+        fail(line, "number out of range: " + digits);
+        return false;
+    }
+    token.kind = Token::Number;
+    token.number = float(value);
+    token.text = digits;
+    return true;
+}
 
-    // ---- token helpers ----
-    const Token& peek(size_t ahead = 0) const {
-        size_t k = at_ + ahead;
-        return k < tokens_.size() ? tokens_[k] : tokens_.back();
+const Token& Parser::peek(size_t ahead) const {
+    size_t k = at_ + ahead;
+    return k < tokens_.size() ? tokens_[k] : tokens_.back();
+}
+
+Token Parser::next() {
+    Token token = peek();
+    if (at_ < tokens_.size() - 1)
+        ++at_;
+    return token;
+}
+
+bool Parser::isPunct(const char* text, size_t ahead) const {
+    return peek(ahead).kind == Token::Punct && peek(ahead).text == text;
+}
+
+bool Parser::isWord(const char* text, size_t ahead) const {
+    return peek(ahead).kind == Token::Word && peek(ahead).text == text;
+}
+
+bool Parser::accept(const char* punct) {
+    if (!isPunct(punct))
+        return false;
+    next();
+    return true;
+}
+
+std::string Parser::shown(const Token& token) {
+    switch (token.kind) {
+        case Token::End:
+            return "the end of the source";
+        case Token::String:
+            return "\"" + token.text + "\"";
+        default:
+            return "'" + token.text + "'";
     }
-    Token next() {
-        Token token = peek();
-        if (at_ < tokens_.size() - 1)
-            ++at_;
-        return token;
-    }
-    bool isPunct(const char* text, size_t ahead = 0) const {
-        return peek(ahead).kind == Token::Punct && peek(ahead).text == text;
-    }
-    bool isWord(const char* text, size_t ahead = 0) const {
-        return peek(ahead).kind == Token::Word && peek(ahead).text == text;
-    }
-    bool accept(const char* punct) {
-        if (!isPunct(punct))
-            return false;
-        next();
+}
+
+bool Parser::expect(const char* punct) {
+    if (accept(punct))
         return true;
+    fail(peek().line, std::string("expected '") + punct + "', found " + shown(peek()));
+    return false;
+}
+
+bool Parser::expectName(std::string& name) {
+    if (peek().kind != Token::Word) {
+        fail(peek().line, "expected a name, found " + shown(peek()));
+        return false;
     }
-    static std::string shown(const Token& token) {
-        switch (token.kind) {
-            case Token::End:
-                return "the end of the source";
-            case Token::String:
-                return "\"" + token.text + "\"";
-            default:
-                return "'" + token.text + "'";
-        }
+    name = next().text;
+    return true;
+}
+
+// The type a word names in the current language; false for other words.
+bool Parser::typeOf(const std::string& word, TypeInfo& type) const {
+    struct Row {
+        const char* word;
+        int size;
+        bool sampler;
+    };
+    static const Row kRenderMan[] = {
+        {"float", 1, false},  {"color", 3, false},  {"point", 3, false},
+        {"vector", 3, false}, {"normal", 3, false}, {"string", 1, true},
+    };
+    static const Row kGlsl[] = {
+        {"float", 1, false},    {"vec2", 2, false}, {"vec3", 3, false}, {"vec4", 4, false},
+        {"sampler2D", 1, true}, {"int", 1, false},  {"bool", 1, false},
+    };
+    static const Row kHlsl[] = {
+        {"float", 1, false},    {"float2", 2, false}, {"float3", 3, false}, {"float4", 4, false},
+        {"half", 1, false},     {"half2", 2, false},  {"half3", 3, false},  {"half4", 4, false},
+        {"sampler2D", 1, true}, {"sampler", 1, true}, {"int", 1, false},    {"bool", 1, false},
+    };
+    const Row* rows = kRenderMan;
+    size_t count = sizeof kRenderMan / sizeof kRenderMan[0];
+    if (language_ == Language::Glsl) {
+        rows = kGlsl;
+        count = sizeof kGlsl / sizeof kGlsl[0];
+    } else if (language_ == Language::Hlsl) {
+        rows = kHlsl;
+        count = sizeof kHlsl / sizeof kHlsl[0];
     }
-    bool expect(const char* punct) {
-        if (accept(punct))
+    for (size_t k = 0; k < count; ++k)
+        if (word == rows[k].word) {
+            type.size = rows[k].size;
+            type.sampler = rows[k].sampler;
             return true;
-        fail(peek().line, std::string("expected '") + punct + "', found " + shown(peek()));
-        return false;
-    }
-    bool expectName(std::string& name) {
-        if (peek().kind != Token::Word) {
-            fail(peek().line, "expected a name, found " + shown(peek()));
-            return false;
         }
-        name = next().text;
-        return true;
-    }
+    return false;
+}
 
-    // The type a word names in the current language; false for other words.
-    bool typeOf(const std::string& word, TypeInfo& type) const {
-        struct Row {
-            const char* word;
-            int size;
-            bool sampler;
-        };
-        static const Row kRenderMan[] = {
-            {"float", 1, false},  {"color", 3, false},  {"point", 3, false},
-            {"vector", 3, false}, {"normal", 3, false}, {"string", 1, true},
-        };
-        static const Row kGlsl[] = {
-            {"float", 1, false},    {"vec2", 2, false}, {"vec3", 3, false}, {"vec4", 4, false},
-            {"sampler2D", 1, true}, {"int", 1, false},  {"bool", 1, false},
-        };
-        static const Row kHlsl[] = {
-            {"float", 1, false},  {"float2", 2, false}, {"float3", 3, false},
-            {"float4", 4, false}, {"half", 1, false},   {"half2", 2, false},
-            {"half3", 3, false},  {"half4", 4, false},  {"sampler2D", 1, true},
-            {"sampler", 1, true}, {"int", 1, false},    {"bool", 1, false},
-        };
-        const Row* rows = kRenderMan;
-        size_t count = sizeof kRenderMan / sizeof kRenderMan[0];
-        if (language_ == Language::Glsl) {
-            rows = kGlsl;
-            count = sizeof kGlsl / sizeof kGlsl[0];
-        } else if (language_ == Language::Hlsl) {
-            rows = kHlsl;
-            count = sizeof kHlsl / sizeof kHlsl[0];
-        }
-        for (size_t k = 0; k < count; ++k)
-            if (word == rows[k].word) {
-                type.size = rows[k].size;
-                type.sampler = rows[k].sampler;
-                return true;
-            }
+bool Parser::peekType(TypeInfo& type, size_t ahead) const {
+    return peek(ahead).kind == Token::Word && typeOf(peek(ahead).text, type);
+}
+
+// Words that a shader writer may reach for and that this compiler does not take: each gets
+// a message of its own rather than a puzzling syntax error.
+bool Parser::refuseUnsupported() {
+    struct Refusal {
+        const char* word;
+        const char* instead;
+    };
+    static const Refusal kWords[] = {
+        {"do", "write the loop with for or while and a bound known when compiling"},
+        {"switch", "write it with if and else"},
+        {"case", "case belongs in a switch"},
+        {"default", "default belongs in a switch"},
+        {"discard", "set the colour's alpha instead"},
+        {"struct", "use separate variables"},
+        {"mat2", "use vectors and dot products"},
+        {"mat3", "use vectors and dot products"},
+        {"mat4", "use vectors and dot products"},
+        {"float4x4", "use vectors and dot products"},
+        {"float3x3", "use vectors and dot products"},
+        {"matrix", "use vectors and dot products"},
+        {"static", "declare a local variable or a parameter"},
+        {"out", "return the value instead"},
+        {"inout", "return the value instead"},
+        {"output", "return the value instead"},
+        {"attribute", "the compiler writes the vertex stage itself"},
+        {"gather", "use illuminance or a loop with a known bound"},
+        {"extern", "pass the value as a function argument"},
+        {"else", "else follows an if"},
+    };
+    if (peek().kind != Token::Word)
         return false;
-    }
-    bool peekType(TypeInfo& type, size_t ahead = 0) const {
-        return peek(ahead).kind == Token::Word && typeOf(peek(ahead).text, type);
-    }
-
-    // Words that a shader writer may reach for and that this compiler does not take: each gets
-    // a message of its own rather than a puzzling syntax error.
-    bool refuseUnsupported() {
-        struct Refusal {
-            const char* word;
-            const char* instead;
-        };
-        static const Refusal kWords[] = {
-            {"do", "write the loop with for or while and a bound known when compiling"},
-            {"switch", "write it with if and else"},
-            {"case", "case belongs in a switch"},
-            {"default", "default belongs in a switch"},
-            {"discard", "set the colour's alpha instead"},
-            {"struct", "use separate variables"},
-            {"mat2", "use vectors and dot products"},
-            {"mat3", "use vectors and dot products"},
-            {"mat4", "use vectors and dot products"},
-            {"float4x4", "use vectors and dot products"},
-            {"float3x3", "use vectors and dot products"},
-            {"matrix", "use vectors and dot products"},
-            {"static", "declare a local variable or a parameter"},
-            {"out", "return the value instead"},
-            {"inout", "return the value instead"},
-            {"output", "return the value instead"},
-            {"attribute", "the compiler writes the vertex stage itself"},
-            {"gather", "use illuminance or a loop with a known bound"},
-            {"extern", "pass the value as a function argument"},
-            {"else", "else follows an if"},
-        };
-        if (peek().kind != Token::Word)
-            return false;
-        // GLSL and HLSL have do-while and switch, RenderMan neither.
-        bool cLike = language_ != Language::RenderMan;
-        for (const Refusal& refusal : kWords)
-            if (peek().text == refusal.word &&
-                !(cLike && (peek().text == "do" || peek().text == "switch")) &&
-                !(!cLike && (peek().text == "case" || peek().text == "default"))) {
-                fail(peek().line,
-                     "'" + peek().text + "' is outside the supported subset: " + refusal.instead);
-                return true;
-            }
-        return false;
-    }
-
-    // ---- expressions ----
-    std::unique_ptr<Expr> make(Expr::Kind kind, int line) {
-        auto expr = std::make_unique<Expr>();
-        expr->kind = kind;
-        expr->line = line;
-        return expr;
-    }
-
-    // Sets the node's height from its children; false (and the message) when it is too tall.
-    bool measure(Expr& node) {
-        for (const auto& child : node.args) node.height = std::max(node.height, child->height + 1);
-        if (node.height <= kMaxHeight)
+    // GLSL and HLSL have do-while and switch, RenderMan neither.
+    bool cLike = language_ != Language::RenderMan;
+    for (const Refusal& refusal : kWords)
+        if (peek().text == refusal.word &&
+            !(cLike && (peek().text == "do" || peek().text == "switch")) &&
+            !(!cLike && (peek().text == "case" || peek().text == "default"))) {
+            fail(peek().line,
+                 "'" + peek().text + "' is outside the supported subset: " + refusal.instead);
             return true;
-        fail(node.line, "expression nested too deeply");
-        return false;
-    }
-
-    // A typecast: the call of the type's name on one value.
-    std::unique_ptr<Expr> castOf(const Token& type, std::unique_ptr<Expr> value) {
-        auto call = make(Expr::Call, type.line);
-        call->name = type.text;
-        call->op = 'c';
-        call->args.push_back(std::move(value));
-        return measure(*call) ? std::move(call) : nullptr;
-    }
-
-    std::unique_ptr<Expr> parseExpression() {
-        if (++depth_ > kMaxDepth) {
-            fail(peek().line, "expression nested too deeply");
-            --depth_;
-            return nullptr;
         }
-        auto result = parseTernary();
+    return false;
+}
+
+std::unique_ptr<Expr> Parser::make(Expr::Kind kind, int line) {
+    auto expr = std::make_unique<Expr>();
+    expr->kind = kind;
+    expr->line = line;
+    return expr;
+}
+
+// Sets the node's height from its children; false (and the message) when it is too tall.
+bool Parser::measure(Expr& node) {
+    for (const auto& child : node.args) node.height = std::max(node.height, child->height + 1);
+    if (node.height <= kMaxHeight)
+        return true;
+    fail(node.line, "expression nested too deeply");
+    return false;
+}
+
+// A typecast: the call of the type's name on one value.
+std::unique_ptr<Expr> Parser::castOf(const Token& type, std::unique_ptr<Expr> value) {
+    auto call = make(Expr::Call, type.line);
+    call->name = type.text;
+    call->op = 'c';
+    call->args.push_back(std::move(value));
+    return measure(*call) ? std::move(call) : nullptr;
+}
+
+std::unique_ptr<Expr> Parser::parseExpression() {
+    if (++depth_ > kMaxDepth) {
+        fail(peek().line, "expression nested too deeply");
         --depth_;
-        return failed_ ? nullptr : std::move(result);
-    }
-
-    std::unique_ptr<Expr> parseTernary() {
-        auto condition = parseLevel(0);
-        if (!condition || !isPunct("?"))
-            return condition;
-        int line = next().line;
-        auto yes = parseExpression();
-        if (!yes || !expect(":"))
-            return nullptr;
-        auto no = parseExpression();
-        if (!no)
-            return nullptr;
-        auto node = make(Expr::Select, line);
-        node->args.push_back(std::move(condition));
-        node->args.push_back(std::move(yes));
-        node->args.push_back(std::move(no));
-        return measure(*node) ? std::move(node) : nullptr;
-    }
-
-    // From the loosest: ||, &&, == !=, < > <= >=, + -, * /, and in RenderMan . (dot) and then
-    // ^ (cross), which bind tighter than the products.
-    std::unique_ptr<Expr> parseLevel(int level) {
-        struct Operator {
-            const char* text;
-            char code;
-        };
-        static const std::vector<std::vector<Operator>> kLevels = {
-            {{"||", '|'}},
-            {{"&&", '&'}},
-            {{"==", 'e'}, {"!=", 'n'}},
-            {{"<", '<'}, {">", '>'}, {"<=", 'l'}, {">=", 'g'}},
-            {{"+", '+'}, {"-", '-'}},
-            {{"*", '*'}, {"/", '/'}},
-            {{".", '.'}},
-            {{"^", '^'}},
-        };
-        int last = language_ == Language::RenderMan ? int(kLevels.size()) - 1 : 5;
-        auto operand = [&] { return level == last ? parseUnary() : parseLevel(level + 1); };
-        auto matching = [&]() -> char {
-            for (const Operator& op : kLevels[level])
-                if (isPunct(op.text))
-                    return op.code;
-            return 0;
-        };
-        auto left = operand();
-        while (left && matching()) {
-            char code = matching();
-            Token op = next();
-            auto right = operand();
-            if (!right)
-                return nullptr;
-            auto node = make(Expr::Binary, op.line);
-            node->op = code;
-            node->args.push_back(std::move(left));
-            node->args.push_back(std::move(right));
-            if (!measure(*node))
-                return nullptr;
-            left = std::move(node);
-        }
-        return left;
-    }
-
-    std::unique_ptr<Expr> parseUnary() {
-        bool prefix =
-            isPunct("--") || isPunct("++") || isPunct("!") || isPunct("-") || isPunct("+");
-        if (prefix) {
-            Token op = next();
-            if (++depth_ > kMaxDepth) {
-                fail(op.line, "expression nested too deeply");
-                return nullptr;
-            }
-            auto operand = parseUnary();
-            --depth_;
-            // Two signs before a value cancel, as does a plus.
-            if (!operand || op.text == "+" || op.text == "--" || op.text == "++")
-                return operand;
-            auto node = make(op.text == "!" ? Expr::Not : Expr::Negate, op.line);
-            node->args.push_back(std::move(operand));
-            return measure(*node) ? std::move(node) : nullptr;
-        }
-        return parsePostfix();
-    }
-
-    std::unique_ptr<Expr> parsePostfix() {
-        auto expr = parsePrimary();
-        while (expr) {
-            if (isPunct(".") && language_ != Language::RenderMan) {
-                int line = next().line;
-                std::string letters;
-                if (!expectName(letters))
-                    return nullptr;
-                auto node = make(Expr::Swizzle, line);
-                node->name = letters;
-                node->args.push_back(std::move(expr));
-                if (!measure(*node))
-                    return nullptr;
-                expr = std::move(node);
-            } else if (isPunct("[")) {
-                int line = next().line;
-                if (peek().kind != Token::Number) {
-                    fail(line, "only a constant index is supported");
-                    return nullptr;
-                }
-                auto node = make(Expr::Index, line);
-                node->number = next().number;
-                if (node->number != std::floor(node->number) || node->number < 0 ||
-                    node->number > 7) {
-                    fail(line, "an index is a whole number from 0");
-                    return nullptr;
-                }
-                node->args.push_back(std::move(expr));
-                if (!expect("]") || !measure(*node))
-                    return nullptr;
-                expr = std::move(node);
-            } else {
-                break;
-            }
-        }
-        return expr;
-    }
-
-    std::unique_ptr<Expr> parsePrimary() {
-        const Token& token = peek();
-        if (token.kind == Token::Number) {
-            auto node = make(Expr::Number, token.line);
-            node->number = next().number;
-            return node;
-        }
-        if (token.kind == Token::String && language_ == Language::RenderMan &&
-            isPunct("(", 0) == false && depth_ > 1 && (isPunct(",", 1) || isPunct(")", 1))) {
-            // A string argument of a call; the lowering says what becomes of it.
-            auto node = make(Expr::Name, token.line);
-            node->name = next().text;
-            node->op = 's';
-            return node;
-        }
-        if (token.kind == Token::String && language_ == Language::RenderMan) {
-            fail(token.line,
-                 "a string is a texture name or the space of a typecast such as "
-                 "color \"rgb\" (1, 0, 0)");
-            return nullptr;
-        }
-        TypeInfo cast;
-        if (language_ == Language::RenderMan && token.kind == Token::Word &&
-            typeOf(token.text, cast) && !cast.sampler &&
-            (peek(1).kind == Token::String || peek(1).kind == Token::Word))
-            return parseTypecast();
-        TypeInfo castType;
-        if (language_ == Language::Hlsl && isPunct("(") && peekType(castType, 1) &&
-            !castType.sampler && isPunct(")", 2))
-            return parseHlslCast();
-        if (isPunct("("))
-            return parseParenthesised();
-        if (token.kind == Token::Word)
-            return parseNameOrCall();
-        fail(token.line, "expected a value, found " + shown(token));
         return nullptr;
     }
+    auto result = parseTernary();
+    --depth_;
+    return failed_ ? nullptr : std::move(result);
+}
 
-    // A RenderMan typecast, at its type's word: a space string before a constructor, or a type
-    // before a value.
-    std::unique_ptr<Expr> parseTypecast() {
-        Token word = next();
-        std::string space;
-        if (peek().kind == Token::String) {
-            space = next().text;
-            if (!isPunct("(")) {
-                fail(word.line, "a space string is followed by the components in ( )");
-                return nullptr;
-            }
-            auto node = parsePrimary();
-            if (!node)
-                return nullptr;
-            auto call = make(Expr::Call, word.line);
-            call->name = word.text;
-            call->space = space;
-            if (node->kind == Expr::Call && node->name == "(")
-                call->args = std::move(node->args);
-            else
-                call->args.push_back(std::move(node));
-            return measure(*call) ? std::move(call) : nullptr;
-        }
-        auto value = parsePostfix();
-        if (!value)
+std::unique_ptr<Expr> Parser::parseTernary() {
+    auto condition = parseLevel(0);
+    if (!condition || !isPunct("?"))
+        return condition;
+    int line = next().line;
+    auto yes = parseExpression();
+    if (!yes || !expect(":"))
+        return nullptr;
+    auto no = parseExpression();
+    if (!no)
+        return nullptr;
+    auto node = make(Expr::Select, line);
+    node->args.push_back(std::move(condition));
+    node->args.push_back(std::move(yes));
+    node->args.push_back(std::move(no));
+    return measure(*node) ? std::move(node) : nullptr;
+}
+
+// From the loosest: ||, &&, == !=, < > <= >=, + -, * /, and in RenderMan . (dot) and then
+// ^ (cross), which bind tighter than the products.
+std::unique_ptr<Expr> Parser::parseLevel(int level) {
+    struct Operator {
+        const char* text;
+        char code;
+    };
+    static const std::vector<std::vector<Operator>> kLevels = {
+        {{"||", '|'}},
+        {{"&&", '&'}},
+        {{"==", 'e'}, {"!=", 'n'}},
+        {{"<", '<'}, {">", '>'}, {"<=", 'l'}, {">=", 'g'}},
+        {{"+", '+'}, {"-", '-'}},
+        {{"*", '*'}, {"/", '/'}},
+        {{".", '.'}},
+        {{"^", '^'}},
+    };
+    int last = language_ == Language::RenderMan ? int(kLevels.size()) - 1 : 5;
+    auto operand = [&] { return level == last ? parseUnary() : parseLevel(level + 1); };
+    auto matching = [&]() -> char {
+        for (const Operator& op : kLevels[level])
+            if (isPunct(op.text))
+                return op.code;
+        return 0;
+    };
+    auto left = operand();
+    while (left && matching()) {
+        char code = matching();
+        Token op = next();
+        auto right = operand();
+        if (!right)
             return nullptr;
-        return castOf(word, std::move(value));
+        auto node = make(Expr::Binary, op.line);
+        node->op = code;
+        node->args.push_back(std::move(left));
+        node->args.push_back(std::move(right));
+        if (!measure(*node))
+            return nullptr;
+        left = std::move(node);
     }
+    return left;
+}
 
-    // (float3)c in HLSL: the cast of the value that follows, at its '('.
-    std::unique_ptr<Expr> parseHlslCast() {
-        next();
-        Token word = next();
-        next();
+std::unique_ptr<Expr> Parser::parseUnary() {
+    bool prefix = isPunct("--") || isPunct("++") || isPunct("!") || isPunct("-") || isPunct("+");
+    if (prefix) {
+        Token op = next();
         if (++depth_ > kMaxDepth) {
-            fail(word.line, "expression nested too deeply");
+            fail(op.line, "expression nested too deeply");
             return nullptr;
         }
-        auto value = parseUnary();
+        auto operand = parseUnary();
         --depth_;
-        if (!value)
-            return nullptr;
-        return castOf(word, std::move(value));
+        // Two signs before a value cancel, as does a plus.
+        if (!operand || op.text == "+" || op.text == "--" || op.text == "++")
+            return operand;
+        auto node = make(op.text == "!" ? Expr::Not : Expr::Negate, op.line);
+        node->args.push_back(std::move(operand));
+        return measure(*node) ? std::move(node) : nullptr;
     }
+    return parsePostfix();
+}
 
-    // A value in parentheses, or in RenderMan the list of a typecast's components.
-    std::unique_ptr<Expr> parseParenthesised() {
-        int line = next().line;
-        auto inner = parseExpression();
-        if (!inner)
-            return nullptr;
-        if (language_ == Language::RenderMan && isPunct(",")) {
-            // (a, b, c) after a space string: kept as a list for the typecast.
-            auto list = make(Expr::Call, line);
-            list->name = "(";
-            list->args.push_back(std::move(inner));
-            while (accept(",")) {
-                if (list->args.size() >= 8) {
-                    fail(line, "too many components");
-                    return nullptr;
-                }
-                auto item = parseExpression();
-                if (!item)
-                    return nullptr;
-                list->args.push_back(std::move(item));
-            }
-            if (!expect(")") || !measure(*list))
+std::unique_ptr<Expr> Parser::parsePostfix() {
+    auto expr = parsePrimary();
+    while (expr) {
+        if (isPunct(".") && language_ != Language::RenderMan) {
+            int line = next().line;
+            std::string letters;
+            if (!expectName(letters))
                 return nullptr;
-            return list;
-        }
-        if (!expect(")"))
-            return nullptr;
-        return inner;
-    }
-
-    // A name, or the call of a function, a constructor or a built-in.
-    std::unique_ptr<Expr> parseNameOrCall() {
-        if (refuseUnsupported())
-            return nullptr;
-        Token word = next();
-        if (isPunct("(")) {
-            next();
-            auto node = make(Expr::Call, word.line);
-            node->name = word.text;
-            if (!accept(")")) {
-                for (;;) {
-                    if (node->args.size() >= 8) {
-                        fail(word.line, "too many arguments to " + word.text);
-                        return nullptr;
-                    }
-                    auto argument = parseExpression();
-                    if (!argument)
-                        return nullptr;
-                    node->args.push_back(std::move(argument));
-                    if (accept(")"))
-                        break;
-                    if (!expect(","))
-                        return nullptr;
-                }
+            auto node = make(Expr::Swizzle, line);
+            node->name = letters;
+            node->args.push_back(std::move(expr));
+            if (!measure(*node))
+                return nullptr;
+            expr = std::move(node);
+        } else if (isPunct("[")) {
+            int line = next().line;
+            if (peek().kind != Token::Number) {
+                fail(line, "only a constant index is supported");
+                return nullptr;
             }
-            return measure(*node) ? std::move(node) : nullptr;
+            auto node = make(Expr::Index, line);
+            node->number = next().number;
+            if (node->number != std::floor(node->number) || node->number < 0 || node->number > 7) {
+                fail(line, "an index is a whole number from 0");
+                return nullptr;
+            }
+            node->args.push_back(std::move(expr));
+            if (!expect("]") || !measure(*node))
+                return nullptr;
+            expr = std::move(node);
+        } else {
+            break;
         }
-        auto node = make(Expr::Name, word.line);
-        node->name = word.text;
+    }
+    return expr;
+}
+
+std::unique_ptr<Expr> Parser::parsePrimary() {
+    const Token& token = peek();
+    if (token.kind == Token::Number) {
+        auto node = make(Expr::Number, token.line);
+        node->number = next().number;
         return node;
     }
-
-    // ---- statements ----
-    bool parseBody(std::vector<Stmt>& body) {
-        if (!expect("{"))
-            return false;
-        if (++depth_ > kMaxDepth) {
-            fail(peek().line, "blocks nested too deeply");
-            return false;
-        }
-        while (!failed_ && !isPunct("}")) {
-            if (peek().kind == Token::End) {
-                fail(peek().line, "the shader body is not closed with '}'");
-                return false;
-            }
-            parseStatement(body);
-        }
-        --depth_;
-        return !failed_ && expect("}");
+    if (token.kind == Token::String && language_ == Language::RenderMan &&
+        isPunct("(", 0) == false && depth_ > 1 && (isPunct(",", 1) || isPunct(")", 1))) {
+        // A string argument of a call; the lowering says what becomes of it.
+        auto node = make(Expr::Name, token.line);
+        node->name = next().text;
+        node->op = 's';
+        return node;
     }
+    if (token.kind == Token::String && language_ == Language::RenderMan) {
+        fail(token.line,
+             "a string is a texture name or the space of a typecast such as "
+             "color \"rgb\" (1, 0, 0)");
+        return nullptr;
+    }
+    TypeInfo cast;
+    if (language_ == Language::RenderMan && token.kind == Token::Word && typeOf(token.text, cast) &&
+        !cast.sampler && (peek(1).kind == Token::String || peek(1).kind == Token::Word))
+        return parseTypecast();
+    TypeInfo castType;
+    if (language_ == Language::Hlsl && isPunct("(") && peekType(castType, 1) && !castType.sampler &&
+        isPunct(")", 2))
+        return parseHlslCast();
+    if (isPunct("("))
+        return parseParenthesised();
+    if (token.kind == Token::Word)
+        return parseNameOrCall();
+    fail(token.line, "expected a value, found " + shown(token));
+    return nullptr;
+}
 
-    // One statement as the body of if, else, a loop or a light loop.
-    bool parseSubStatement(std::vector<Stmt>& body) {
-        if (++depth_ > kMaxDepth) {
-            fail(peek().line, "statements nested too deeply");
+// A RenderMan typecast, at its type's word: a space string before a constructor, or a type
+// before a value.
+std::unique_ptr<Expr> Parser::parseTypecast() {
+    Token word = next();
+    std::string space;
+    if (peek().kind == Token::String) {
+        space = next().text;
+        if (!isPunct("(")) {
+            fail(word.line, "a space string is followed by the components in ( )");
+            return nullptr;
+        }
+        auto node = parsePrimary();
+        if (!node)
+            return nullptr;
+        auto call = make(Expr::Call, word.line);
+        call->name = word.text;
+        call->space = space;
+        if (node->kind == Expr::Call && node->name == "(")
+            call->args = std::move(node->args);
+        else
+            call->args.push_back(std::move(node));
+        return measure(*call) ? std::move(call) : nullptr;
+    }
+    auto value = parsePostfix();
+    if (!value)
+        return nullptr;
+    return castOf(word, std::move(value));
+}
+
+// (float3)c in HLSL: the cast of the value that follows, at its '('.
+std::unique_ptr<Expr> Parser::parseHlslCast() {
+    next();
+    Token word = next();
+    next();
+    if (++depth_ > kMaxDepth) {
+        fail(word.line, "expression nested too deeply");
+        return nullptr;
+    }
+    auto value = parseUnary();
+    --depth_;
+    if (!value)
+        return nullptr;
+    return castOf(word, std::move(value));
+}
+
+// A value in parentheses, or in RenderMan the list of a typecast's components.
+std::unique_ptr<Expr> Parser::parseParenthesised() {
+    int line = next().line;
+    auto inner = parseExpression();
+    if (!inner)
+        return nullptr;
+    if (language_ == Language::RenderMan && isPunct(",")) {
+        // (a, b, c) after a space string: kept as a list for the typecast.
+        auto list = make(Expr::Call, line);
+        list->name = "(";
+        list->args.push_back(std::move(inner));
+        while (accept(",")) {
+            if (list->args.size() >= 8) {
+                fail(line, "too many components");
+                return nullptr;
+            }
+            auto item = parseExpression();
+            if (!item)
+                return nullptr;
+            list->args.push_back(std::move(item));
+        }
+        if (!expect(")") || !measure(*list))
+            return nullptr;
+        return list;
+    }
+    if (!expect(")"))
+        return nullptr;
+    return inner;
+}
+
+// A name, or the call of a function, a constructor or a built-in.
+std::unique_ptr<Expr> Parser::parseNameOrCall() {
+    if (refuseUnsupported())
+        return nullptr;
+    Token word = next();
+    if (isPunct("(")) {
+        next();
+        auto node = make(Expr::Call, word.line);
+        node->name = word.text;
+        if (!accept(")")) {
+            for (;;) {
+                if (node->args.size() >= 8) {
+                    fail(word.line, "too many arguments to " + word.text);
+                    return nullptr;
+                }
+                auto argument = parseExpression();
+                if (!argument)
+                    return nullptr;
+                node->args.push_back(std::move(argument));
+                if (accept(")"))
+                    break;
+                if (!expect(","))
+                    return nullptr;
+            }
+        }
+        return measure(*node) ? std::move(node) : nullptr;
+    }
+    auto node = make(Expr::Name, word.line);
+    node->name = word.text;
+    return node;
+}
+
+bool Parser::parseBody(std::vector<Stmt>& body) {
+    if (!expect("{"))
+        return false;
+    if (++depth_ > kMaxDepth) {
+        fail(peek().line, "blocks nested too deeply");
+        return false;
+    }
+    while (!failed_ && !isPunct("}")) {
+        if (peek().kind == Token::End) {
+            fail(peek().line, "the shader body is not closed with '}'");
             return false;
         }
         parseStatement(body);
-        --depth_;
-        return !failed_;
     }
+    --depth_;
+    return !failed_ && expect("}");
+}
 
-    bool parseCondition(Stmt& stmt) {
-        if (!expect("("))
-            return false;
-        stmt.value = parseExpression();
-        return stmt.value && expect(")");
+// One statement as the body of if, else, a loop or a light loop.
+bool Parser::parseSubStatement(std::vector<Stmt>& body) {
+    if (++depth_ > kMaxDepth) {
+        fail(peek().line, "statements nested too deeply");
+        return false;
     }
+    parseStatement(body);
+    --depth_;
+    return !failed_;
+}
 
-    void parseStatement(std::vector<Stmt>& body) {
-        if (accept(";"))
-            return;
-        if (refuseUnsupported())
-            return;
-        int line = peek().line;
-        Stmt stmt;
-        stmt.line = line;
-        if (isPunct("{")) {
-            stmt.kind = Stmt::Block;
-            if (parseBody(stmt.body))
-                body.push_back(std::move(stmt));
-            return;
-        }
-        if (isWord("if")) {
-            next();
-            stmt.kind = Stmt::If;
-            if (!parseCondition(stmt) || !parseSubStatement(stmt.body))
-                return;
-            if (isWord("else")) {
-                next();
-                if (!parseSubStatement(stmt.elseBody))
-                    return;
-            }
+bool Parser::parseCondition(Stmt& stmt) {
+    if (!expect("("))
+        return false;
+    stmt.value = parseExpression();
+    return stmt.value && expect(")");
+}
+
+void Parser::parseStatement(std::vector<Stmt>& body) {
+    if (accept(";"))
+        return;
+    if (refuseUnsupported())
+        return;
+    int line = peek().line;
+    Stmt stmt;
+    stmt.line = line;
+    if (isPunct("{")) {
+        stmt.kind = Stmt::Block;
+        if (parseBody(stmt.body))
             body.push_back(std::move(stmt));
-            return;
-        }
-        if (isWord("while")) {
-            next();
-            stmt.kind = Stmt::While;
-            if (parseCondition(stmt) && parseSubStatement(stmt.body))
-                body.push_back(std::move(stmt));
-            return;
-        }
-        if (isWord("do")) {
-            parseDoWhile(stmt, body);
-            return;
-        }
-        if (isWord("switch")) {
-            next();
-            stmt.kind = Stmt::Switch;
-            if (parseCondition(stmt) && parseCases(stmt))
-                body.push_back(std::move(stmt));
-            return;
-        }
-        if (isWord("for")) {
-            parseFor(stmt, body);
-            return;
-        }
-        if (isWord("break") || isWord("continue")) {
-            stmt.kind = next().text == "break" ? Stmt::Break : Stmt::Continue;
-            if (expect(";"))
-                body.push_back(std::move(stmt));
-            return;
-        }
-        if (isWord("return")) {
-            next();
-            stmt.kind = Stmt::Return;
-            if (!isPunct(";")) {
-                stmt.value = parseExpression();
-                if (!stmt.value)
-                    return;
-            }
-            if (expect(";"))
-                body.push_back(std::move(stmt));
-            return;
-        }
-        if (language_ == Language::RenderMan &&
-            (isWord("illuminance") || isWord("illuminate") || isWord("solar"))) {
-            parseLightLoop(stmt, body, line);
-            return;
-        }
-        parseSimple(body, true);
+        return;
     }
-
-    // do statement while (condition);
-    void parseDoWhile(Stmt& stmt, std::vector<Stmt>& body) {
+    if (isWord("if")) {
+        next();
+        stmt.kind = Stmt::If;
+        if (!parseCondition(stmt) || !parseSubStatement(stmt.body))
+            return;
+        if (isWord("else")) {
+            next();
+            if (!parseSubStatement(stmt.elseBody))
+                return;
+        }
+        body.push_back(std::move(stmt));
+        return;
+    }
+    if (isWord("while")) {
         next();
         stmt.kind = Stmt::While;
-        stmt.bodyFirst = true;
-        if (!parseSubStatement(stmt.body))
-            return;
-        if (!isWord("while")) {
-            fail(peek().line, "expected 'while' after the body of do, found " + shown(peek()));
-            return;
-        }
-        next();
-        if (parseCondition(stmt) && expect(";"))
+        if (parseCondition(stmt) && parseSubStatement(stmt.body))
             body.push_back(std::move(stmt));
+        return;
     }
-
-    // for (init; condition; step) statement
-    void parseFor(Stmt& stmt, std::vector<Stmt>& body) {
+    if (isWord("do")) {
+        parseDoWhile(stmt, body);
+        return;
+    }
+    if (isWord("switch")) {
         next();
-        stmt.kind = Stmt::For;
-        if (!expect("("))
-            return;
-        if (!accept(";") && !parseSimple(stmt.init, true))
-            return;
+        stmt.kind = Stmt::Switch;
+        if (parseCondition(stmt) && parseCases(stmt))
+            body.push_back(std::move(stmt));
+        return;
+    }
+    if (isWord("for")) {
+        parseFor(stmt, body);
+        return;
+    }
+    if (isWord("break") || isWord("continue")) {
+        stmt.kind = next().text == "break" ? Stmt::Break : Stmt::Continue;
+        if (expect(";"))
+            body.push_back(std::move(stmt));
+        return;
+    }
+    if (isWord("return")) {
+        next();
+        stmt.kind = Stmt::Return;
         if (!isPunct(";")) {
             stmt.value = parseExpression();
             if (!stmt.value)
                 return;
         }
-        if (!expect(";"))
-            return;
-        if (!isPunct(")") && !parseSimple(stmt.step, false))
-            return;
-        if (expect(")") && parseSubStatement(stmt.body))
+        if (expect(";"))
             body.push_back(std::move(stmt));
+        return;
     }
+    if (language_ == Language::RenderMan &&
+        (isWord("illuminance") || isWord("illuminate") || isWord("solar"))) {
+        parseLightLoop(stmt, body, line);
+        return;
+    }
+    parseSimple(body, true);
+}
 
-    // illuminance, illuminate or solar (arguments) statement: RenderMan's loops over lights.
-    void parseLightLoop(Stmt& stmt, std::vector<Stmt>& body, int line) {
-        std::string word = next().text;
-        stmt.kind = word == "illuminance"  ? Stmt::Illuminance
-                    : word == "illuminate" ? Stmt::Illuminate
-                                           : Stmt::Solar;
-        if (!expect("("))
+// do statement while (condition);
+void Parser::parseDoWhile(Stmt& stmt, std::vector<Stmt>& body) {
+    next();
+    stmt.kind = Stmt::While;
+    stmt.bodyFirst = true;
+    if (!parseSubStatement(stmt.body))
+        return;
+    if (!isWord("while")) {
+        fail(peek().line, "expected 'while' after the body of do, found " + shown(peek()));
+        return;
+    }
+    next();
+    if (parseCondition(stmt) && expect(";"))
+        body.push_back(std::move(stmt));
+}
+
+// for (init; condition; step) statement
+void Parser::parseFor(Stmt& stmt, std::vector<Stmt>& body) {
+    next();
+    stmt.kind = Stmt::For;
+    if (!expect("("))
+        return;
+    if (!accept(";") && !parseSimple(stmt.init, true))
+        return;
+    if (!isPunct(";")) {
+        stmt.value = parseExpression();
+        if (!stmt.value)
             return;
-        while (!accept(")")) {
-            if (stmt.arguments.size() >= 4) {
-                fail(line, word + " takes at most 3 arguments");
-                return;
-            }
-            auto argument = parseExpression();
-            if (!argument)
-                return;
-            stmt.arguments.push_back(std::move(argument));
-            if (!isPunct(")") && !expect(","))
-                return;
-        }
-        if (parseSubStatement(stmt.body))
-            body.push_back(std::move(stmt));
     }
+    if (!expect(";"))
+        return;
+    if (!isPunct(")") && !parseSimple(stmt.step, false))
+        return;
+    if (expect(")") && parseSubStatement(stmt.body))
+        body.push_back(std::move(stmt));
+}
 
-    // The braces of a switch: runs of case labels, each with the statements up to the next
-    // label. A break that ends a run is where the run stops; without one it falls through.
-    bool parseCases(Stmt& stmt) {
-        if (!expect("{"))
-            return false;
-        if (++depth_ > kMaxDepth) {
-            fail(peek().line, "blocks nested too deeply");
-            return false;
+// illuminance, illuminate or solar (arguments) statement: RenderMan's loops over lights.
+void Parser::parseLightLoop(Stmt& stmt, std::vector<Stmt>& body, int line) {
+    std::string word = next().text;
+    stmt.kind = word == "illuminance"  ? Stmt::Illuminance
+                : word == "illuminate" ? Stmt::Illuminate
+                                       : Stmt::Solar;
+    if (!expect("("))
+        return;
+    while (!accept(")")) {
+        if (stmt.arguments.size() >= 4) {
+            fail(line, word + " takes at most 3 arguments");
+            return;
         }
-        bool seenDefault = false;
-        while (!failed_ && !accept("}")) {
-            Stmt group;
-            group.kind = Stmt::Block;
-            group.line = peek().line;
-            while (isWord("case") || isWord("default")) {
-                if (next().text == "default") {
-                    if (seenDefault) {
-                        fail(group.line, "a switch has one default");
-                        return false;
-                    }
-                    seenDefault = group.isDefault = true;
-                } else {
-                    auto label = parseExpression();
-                    if (!label)
-                        return false;
-                    group.arguments.push_back(std::move(label));
-                }
-                if (!expect(":"))
+        auto argument = parseExpression();
+        if (!argument)
+            return;
+        stmt.arguments.push_back(std::move(argument));
+        if (!isPunct(")") && !expect(","))
+            return;
+    }
+    if (parseSubStatement(stmt.body))
+        body.push_back(std::move(stmt));
+}
+
+// The braces of a switch: runs of case labels, each with the statements up to the next
+// label. A break that ends a run is where the run stops; without one it falls through.
+bool Parser::parseCases(Stmt& stmt) {
+    if (!expect("{"))
+        return false;
+    if (++depth_ > kMaxDepth) {
+        fail(peek().line, "blocks nested too deeply");
+        return false;
+    }
+    bool seenDefault = false;
+    while (!failed_ && !accept("}")) {
+        Stmt group;
+        group.kind = Stmt::Block;
+        group.line = peek().line;
+        while (isWord("case") || isWord("default")) {
+            if (next().text == "default") {
+                if (seenDefault) {
+                    fail(group.line, "a switch has one default");
                     return false;
-            }
-            if (group.arguments.empty() && !group.isDefault) {
-                fail(peek().line, "expected case or default in the switch, found " + shown(peek()));
-                return false;
-            }
-            while (!failed_ && !isWord("case") && !isWord("default") && !isPunct("}")) {
-                if (peek().kind == Token::End) {
-                    fail(peek().line, "the switch is not closed with '}'");
-                    return false;
                 }
-                parseStatement(group.body);
+                seenDefault = group.isDefault = true;
+            } else {
+                auto label = parseExpression();
+                if (!label)
+                    return false;
+                group.arguments.push_back(std::move(label));
             }
-            group.fallsThrough = group.body.empty() || group.body.back().kind != Stmt::Break;
-            if (!group.fallsThrough)
-                group.body.pop_back();
-            stmt.body.push_back(std::move(group));
+            if (!expect(":"))
+                return false;
         }
-        --depth_;
-        return !failed_;
-    }
-
-    // A declaration, an assignment, an increment or a call, as a statement or in a for header;
-    // `ended` takes the ';' that ends it.
-    bool parseSimple(std::vector<Stmt>& body, bool ended) {
-        int line = peek().line;
-        if (language_ != Language::RenderMan && (isWord("uniform") || isWord("varying"))) {
-            fail(line, "'" + peek().text + "' belongs outside main");
+        if (group.arguments.empty() && !group.isDefault) {
+            fail(peek().line, "expected case or default in the switch, found " + shown(peek()));
             return false;
         }
-        // Locals may say how they vary or that they stay; neither changes what they compute.
-        while ((language_ == Language::RenderMan && (isWord("uniform") || isWord("varying"))) ||
-               (language_ != Language::RenderMan && isWord("const")))
-            next();
-        TypeInfo type;
-        if (peekType(type) && peek(1).kind == Token::Word)
-            return parseDeclarations(body, ended, type, line);
-        Stmt stmt;
-        stmt.kind = Stmt::Assign;
-        stmt.line = line;
-        if (isPunct("++") || isPunct("--")) {
-            char op = next().text[0];
-            if (!expectName(stmt.target))
+        while (!failed_ && !isWord("case") && !isWord("default") && !isPunct("}")) {
+            if (peek().kind == Token::End) {
+                fail(peek().line, "the switch is not closed with '}'");
                 return false;
-            stmt.op = op;
-            stmt.value = make(Expr::Number, line);
-            stmt.value->number = 1;
-            body.push_back(std::move(stmt));
-            return !ended || expect(";");
+            }
+            parseStatement(group.body);
         }
-        if (peek().kind == Token::Word && isPunct("(", 1)) {
-            stmt.kind = Stmt::Evaluate;
-            stmt.value = parseExpression();
-            if (!stmt.value)
-                return false;
-            body.push_back(std::move(stmt));
-            return !ended || expect(";");
-        }
+        group.fallsThrough = group.body.empty() || group.body.back().kind != Stmt::Break;
+        if (!group.fallsThrough)
+            group.body.pop_back();
+        stmt.body.push_back(std::move(group));
+    }
+    --depth_;
+    return !failed_;
+}
+
+// A declaration, an assignment, an increment or a call, as a statement or in a for header;
+// `ended` takes the ';' that ends it.
+bool Parser::parseSimple(std::vector<Stmt>& body, bool ended) {
+    int line = peek().line;
+    if (language_ != Language::RenderMan && (isWord("uniform") || isWord("varying"))) {
+        fail(line, "'" + peek().text + "' belongs outside main");
+        return false;
+    }
+    // Locals may say how they vary or that they stay; neither changes what they compute.
+    while ((language_ == Language::RenderMan && (isWord("uniform") || isWord("varying"))) ||
+           (language_ != Language::RenderMan && isWord("const")))
+        next();
+    TypeInfo type;
+    if (peekType(type) && peek(1).kind == Token::Word)
+        return parseDeclarations(body, ended, type, line);
+    Stmt stmt;
+    stmt.kind = Stmt::Assign;
+    stmt.line = line;
+    if (isPunct("++") || isPunct("--")) {
+        char op = next().text[0];
         if (!expectName(stmt.target))
             return false;
-        if (accept(".")) {
-            if (language_ == Language::RenderMan) {
-                fail(line, "a RenderMan value has no components to assign: use setcomp()");
-                return false;
-            }
-            if (!expectName(stmt.mask))
-                return false;
-        }
-        if (isPunct("[")) {
-            fail(line, "assigning to an element is outside the supported subset");
-            return false;
-        }
-        if (isPunct("++") || isPunct("--")) {
-            stmt.op = next().text[0];
-            stmt.value = make(Expr::Number, line);
-            stmt.value->number = 1;
-            body.push_back(std::move(stmt));
-            return !ended || expect(";");
-        }
-        if (peek().kind == Token::Punct &&
-            (peek().text == "=" || peek().text == "+=" || peek().text == "-=" ||
-             peek().text == "*=" || peek().text == "/=")) {
-            stmt.op = next().text[0];
-        } else {
-            fail(peek().line, "expected an assignment, found " + shown(peek()));
-            return false;
-        }
+        stmt.op = op;
+        stmt.value = make(Expr::Number, line);
+        stmt.value->number = 1;
+        body.push_back(std::move(stmt));
+        return !ended || expect(";");
+    }
+    if (peek().kind == Token::Word && isPunct("(", 1)) {
+        stmt.kind = Stmt::Evaluate;
         stmt.value = parseExpression();
         if (!stmt.value)
             return false;
         body.push_back(std::move(stmt));
         return !ended || expect(";");
     }
+    if (!expectName(stmt.target))
+        return false;
+    if (accept(".")) {
+        if (language_ == Language::RenderMan) {
+            fail(line, "a RenderMan value has no components to assign: use setcomp()");
+            return false;
+        }
+        if (!expectName(stmt.mask))
+            return false;
+    }
+    if (isPunct("[")) {
+        fail(line, "assigning to an element is outside the supported subset");
+        return false;
+    }
+    if (isPunct("++") || isPunct("--")) {
+        stmt.op = next().text[0];
+        stmt.value = make(Expr::Number, line);
+        stmt.value->number = 1;
+        body.push_back(std::move(stmt));
+        return !ended || expect(";");
+    }
+    if (peek().kind == Token::Punct &&
+        (peek().text == "=" || peek().text == "+=" || peek().text == "-=" || peek().text == "*=" ||
+         peek().text == "/=")) {
+        stmt.op = next().text[0];
+    } else {
+        fail(peek().line, "expected an assignment, found " + shown(peek()));
+        return false;
+    }
+    stmt.value = parseExpression();
+    if (!stmt.value)
+        return false;
+    body.push_back(std::move(stmt));
+    return !ended || expect(";");
+}
 
-    // One or more locals of the type at the cursor, each with an optional value.
-    bool parseDeclarations(std::vector<Stmt>& body, bool ended, const TypeInfo& type, int line) {
+// One or more locals of the type at the cursor, each with an optional value.
+bool Parser::parseDeclarations(std::vector<Stmt>& body, bool ended, const TypeInfo& type,
+                               int line) {
+    next();
+    if (type.sampler) {
+        fail(line, "a texture can only be a shader parameter");
+        return false;
+    }
+    for (;;) {
+        Stmt stmt;
+        stmt.kind = Stmt::Declare;
+        stmt.line = peek().line;
+        stmt.type = type;
+        if (!expectName(stmt.target))
+            return false;
+        if (isPunct("[")) {
+            fail(line, "arrays are outside the supported subset: use separate variables");
+            return false;
+        }
+        if (accept("=")) {
+            stmt.value = parseExpression();
+            if (!stmt.value)
+                return false;
+        }
+        body.push_back(std::move(stmt));
+        if (!isPunct(","))
+            return !ended || expect(";");
         next();
-        if (type.sampler) {
-            fail(line, "a texture can only be a shader parameter");
-            return false;
-        }
-        for (;;) {
-            Stmt stmt;
-            stmt.kind = Stmt::Declare;
-            stmt.line = peek().line;
-            stmt.type = type;
-            if (!expectName(stmt.target))
-                return false;
-            if (isPunct("[")) {
-                fail(line, "arrays are outside the supported subset: use separate variables");
-                return false;
-            }
-            if (accept("=")) {
-                stmt.value = parseExpression();
-                if (!stmt.value)
-                    return false;
-            }
-            body.push_back(std::move(stmt));
-            if (!isPunct(","))
-                return !ended || expect(";");
-            next();
-        }
     }
+}
 
-    // A function besides main: its type and name are read, the '(' is next.
-    bool parseFunction(ShaderAst& out, bool isVoid, const TypeInfo& type, const std::string& name,
-                       int line) {
-        Function function;
-        function.name = name;
-        function.returnType = type;
-        function.returnsVoid = isVoid;
-        function.line = line;
-        if (type.sampler) {
-            fail(line, "a function cannot return a texture");
-            return false;
-        }
-        for (const Function& other : out.functions)
-            if (other.name == name) {
-                fail(line, "function '" + name + "' is defined twice");
-                return false;
-            }
-        if (!expect("("))
-            return false;
-        if (language_ == Language::Glsl && isWord("void") && isPunct(")", 1))
-            next();
-        while (!failed_ && !accept(")")) {
-            if (isWord("in"))
-                next();
-            while (language_ == Language::RenderMan && (isWord("uniform") || isWord("varying")))
-                next();
-            if (refuseUnsupported())
-                return false;
-            TypeInfo paramType;
-            if (!peekType(paramType) || paramType.sampler) {
-                fail(peek().line, "expected a parameter type, found " + shown(peek()));
-                return false;
-            }
-            next();
-            for (;;) {
-                Param param;
-                param.type = paramType;
-                param.line = peek().line;
-                if (!expectName(param.name))
-                    return false;
-                function.params.push_back(std::move(param));
-                // RenderMan lists names of one type with ',' and ends a type with ';'.
-                if (language_ == Language::RenderMan && isPunct(",") &&
-                    peek(1).kind == Token::Word && !peekType(paramType, 1)) {
-                    next();
-                    continue;
-                }
-                break;
-            }
-            if (isPunct(")"))
-                continue;
-            if (!accept(";") && !expect(","))
-                return false;
-        }
-        if (failed_ || !parseBody(function.body))
-            return false;
-        out.functions.push_back(std::move(function));
-        return true;
+// A function besides main: its type and name are read, the '(' is next.
+bool Parser::parseFunction(ShaderAst& out, bool isVoid, const TypeInfo& type,
+                           const std::string& name, int line) {
+    Function function;
+    function.name = name;
+    function.returnType = type;
+    function.returnsVoid = isVoid;
+    function.line = line;
+    if (type.sampler) {
+        fail(line, "a function cannot return a texture");
+        return false;
     }
-
-    // A parameter or uniform initialiser, or a RenderMan parameter default.
-    bool parseDeclaredValue(Param& param) {
-        if (!accept("="))
-            return true;
-        if (param.type.sampler) {
-            if (peek().kind == Token::String) {
-                // A default texture name: kept as a string call so the lowering can read it.
-                auto node = make(Expr::Name, peek().line);
-                node->name = next().text;
-                node->op = 's';
-                param.init = std::move(node);
-                return true;
-            }
-            fail(peek().line, "a texture parameter takes a string");
+    for (const Function& other : out.functions)
+        if (other.name == name) {
+            fail(line, "function '" + name + "' is defined twice");
             return false;
         }
-        param.init = parseExpression();
-        return param.init != nullptr;
-    }
-
-    // ---- RenderMan: surface NAME ( params ) { body } ----
-    void parseRenderMan(ShaderAst& out) {
-        // Functions come before the shader.
-        for (;;) {
-            TypeInfo type;
-            bool isVoid = isWord("void");
-            if (!(isVoid || peekType(type)) || peek(1).kind != Token::Word || !isPunct("(", 2))
-                break;
-            int line = next().line;
-            std::string name = next().text;
-            if (!parseFunction(out, isVoid, type, name, line))
-                return;
-        }
-        if (isWord("surface")) {
-            out.kind = ShaderAst::Surface;
-        } else if (isWord("light")) {
-            out.kind = ShaderAst::Light;
-        } else if (isWord("atmosphere") || isWord("volume")) {
-            out.kind = ShaderAst::Atmosphere;
-        } else if (peek().kind == Token::Word &&
-                   (peek().text == "displacement" || peek().text == "imager")) {
-            fail(peek().line, "'" + peek().text + "' shaders are outside the supported subset");
-            return;
-        } else {
-            fail(peek().line, "expected 'surface' or 'light', found " + shown(peek()));
-            return;
+    if (!expect("("))
+        return false;
+    if (language_ == Language::Glsl && isWord("void") && isPunct(")", 1))
+        next();
+    while (!failed_ && !accept(")")) {
+        if (isWord("in"))
+            next();
+        while (language_ == Language::RenderMan && (isWord("uniform") || isWord("varying"))) next();
+        if (refuseUnsupported())
+            return false;
+        TypeInfo paramType;
+        if (!peekType(paramType) || paramType.sampler) {
+            fail(peek().line, "expected a parameter type, found " + shown(peek()));
+            return false;
         }
         next();
-        if (!expectName(out.name) || !expect("("))
-            return;
-        parseRenderManParams(out);
-        if (failed_)
-            return;
-        if (out.kind == ShaderAst::Atmosphere) {
-            // Atmospheres take no part in the programs: their parameters are read, their body
-            // is only matched for braces.
-            if (!expect("{"))
-                return;
-            int open = 1;
-            while (open > 0) {
-                if (peek().kind == Token::End) {
-                    fail(peek().line, "the shader body is not closed with '}'");
-                    return;
-                }
-                Token token = next();
-                if (token.kind == Token::Punct && token.text == "{")
-                    ++open;
-                if (token.kind == Token::Punct && token.text == "}")
-                    --open;
-            }
-        } else if (!parseBody(out.body)) {
-            return;
-        }
-        if (peek().kind != Token::End)
-            fail(peek().line, "unexpected " + shown(peek()) + " after the shader");
-    }
-
-    // The shader's parameters up to the ')': each type with its names and their defaults.
-    void parseRenderManParams(ShaderAst& out) {
-        while (!failed_ && !accept(")")) {
-            while (isWord("uniform") || isWord("varying")) next();
-            if (isWord("output")) {
-                fail(peek().line, "output parameters are outside the supported subset");
-                return;
-            }
-            TypeInfo type;
-            if (!peekType(type)) {
-                fail(peek().line, "expected a parameter type, found " + shown(peek()));
-                return;
-            }
-            next();
-            for (;;) {
-                Param param;
-                param.type = type;
-                param.line = peek().line;
-                if (!expectName(param.name) || !parseDeclaredValue(param))
-                    return;
-                out.uniforms.push_back(std::move(param));
-                if (!accept(","))
-                    break;
-            }
-            if (accept(";"))
-                continue;
-            if (!isPunct(")")) {
-                fail(peek().line, "expected ';' or ')', found " + shown(peek()));
-                return;
-            }
-        }
-    }
-
-    // ---- GLSL and HLSL: declarations and main ----
-    void parseCLike(ShaderAst& out) {
-        bool haveMain = false;
-        out.kind = ShaderAst::Surface;
-        while (!failed_ && peek().kind != Token::End) {
-            int line = peek().line;
-            if (accept(";"))
-                continue;
-            if (language_ == Language::Glsl && isWord("precision")) {
-                skipPrecision();
-                continue;
-            }
-            bool isVarying = false;
-            bool isUniform = false;
-            // A global const (HLSL: static const) is a value of the shader's own.
-            bool isConstant = false;
-            if (language_ == Language::Hlsl && isWord("static") && isWord("const", 1))
-                next();
-            if (isWord("const")) {
-                next();
-                isConstant = true;
-            }
-            if (!isConstant && isWord("uniform")) {
-                next();
-                isUniform = true;
-            } else if (!isConstant && isWord("varying") && language_ == Language::Glsl) {
-                next();
-                isVarying = true;
-            }
-            if (refuseUnsupported())
-                return;
-            TypeInfo type;
-            bool isVoid = isWord("void");
-            if (!isVoid && !peekType(type)) {
-                fail(line, "expected a declaration, found " + shown(peek()));
-                return;
-            }
-            next();
-            std::string name;
-            if (!expectName(name))
-                return;
-            if (isPunct("(")) {
-                if (isUniform || isVarying) {
-                    fail(line, "a function cannot be uniform or varying");
-                    return;
-                }
-                if (name != "main") {
-                    if (!parseFunction(out, isVoid, type, name, line))
-                        return;
-                    continue;
-                }
-                if (haveMain) {
-                    fail(line, "main is defined twice");
-                    return;
-                }
-                haveMain = true;
-                if (!parseMain(out, isVoid, type, line))
-                    return;
-                continue;
-            }
-            if (isVoid) {
-                fail(line, "a variable cannot be void");
-                return;
-            }
-            if (!parseGlobals(out, name, type, line, isVarying, isConstant))
-                return;
-        }
-        if (!failed_ && !haveMain)
-            fail(peek().line, "the shader has no main");
-    }
-
-    // The variables of one global declaration after its first name, up to its ';': uniforms
-    // and consts with their values, or GLSL varyings.
-    bool parseGlobals(ShaderAst& out, std::string name, const TypeInfo& type, int line,
-                      bool isVarying, bool isConstant) {
         for (;;) {
             Param param;
-            param.name = name;
-            param.type = type;
-            param.line = line;
-            if (isPunct("[")) {
-                fail(line, "arrays are outside the supported subset");
-                return false;
-            }
-            if (isVarying) {
-                if (type.sampler) {
-                    fail(line, "a texture cannot be varying");
-                    return false;
-                }
-                out.inputs.push_back(std::move(param));
-            } else {
-                if (!parseDeclaredValue(param))
-                    return false;
-                if (isConstant && (!param.init || type.sampler)) {
-                    fail(line, "a const takes a value: const float k = 0.5;");
-                    return false;
-                }
-                param.constant = isConstant;
-                out.uniforms.push_back(std::move(param));
-            }
-            if (accept(";"))
-                return true;
-            if (!expect(",") || !expectName(name))
-                return false;
-        }
-    }
-
-    // A GLSL precision statement says nothing the subset needs: skipped up to its ';'.
-    void skipPrecision() {
-        while (!failed_ && !accept(";")) {
-            if (peek().kind == Token::End)
-                expect(";");
-            next();
-        }
-    }
-
-    // main's parameter list, by its language, then its body; the name is read, '(' is next.
-    bool parseMain(ShaderAst& out, bool isVoid, const TypeInfo& type, int line) {
-        next();  // (
-        if (language_ == Language::Glsl) {
-            if (!parseGlslMain(isVoid, line))
-                return false;
-        } else if (!parseHlslMain(out, isVoid, type, line)) {
-            return false;
-        }
-        return parseBody(out.body);
-    }
-
-    // GLSL: void main() or void main(void).
-    bool parseGlslMain(bool isVoid, int line) {
-        if (!isVoid) {
-            fail(line, "main must be void");
-            return false;
-        }
-        if (isWord("void"))
-            next();
-        return expect(")");
-    }
-
-    // HLSL: float4 main(inputs with their semantics) : COLOR, the colour returned.
-    bool parseHlslMain(ShaderAst& out, bool isVoid, const TypeInfo& type, int line) {
-        if (isVoid || type.sampler) {
-            fail(line, "main must return the colour as float4 or float3 : COLOR");
-            return false;
-        }
-        out.returnType = type;
-        while (!failed_ && !accept(")")) {
-            if (isWord("in"))
-                next();
-            if (isWord("uniform")) {
-                fail(peek().line,
-                     "uniform parameters of main are outside the supported "
-                     "subset; declare them as globals");
-                return false;
-            }
-            if (refuseUnsupported())
-                return false;
-            Param param;
+            param.type = paramType;
             param.line = peek().line;
-            if (!peekType(param.type) || param.type.sampler) {
-                fail(peek().line, "expected an input type, found " + shown(peek()));
+            if (!expectName(param.name))
+                return false;
+            function.params.push_back(std::move(param));
+            // RenderMan lists names of one type with ',' and ends a type with ';'.
+            if (language_ == Language::RenderMan && isPunct(",") && peek(1).kind == Token::Word &&
+                !peekType(paramType, 1)) {
+                next();
+                continue;
+            }
+            break;
+        }
+        if (isPunct(")"))
+            continue;
+        if (!accept(";") && !expect(","))
+            return false;
+    }
+    if (failed_ || !parseBody(function.body))
+        return false;
+    out.functions.push_back(std::move(function));
+    return true;
+}
+
+// A parameter or uniform initialiser, or a RenderMan parameter default.
+bool Parser::parseDeclaredValue(Param& param) {
+    if (!accept("="))
+        return true;
+    if (param.type.sampler) {
+        if (peek().kind == Token::String) {
+            // A default texture name: kept as a string call so the lowering can read it.
+            auto node = make(Expr::Name, peek().line);
+            node->name = next().text;
+            node->op = 's';
+            param.init = std::move(node);
+            return true;
+        }
+        fail(peek().line, "a texture parameter takes a string");
+        return false;
+    }
+    param.init = parseExpression();
+    return param.init != nullptr;
+}
+
+// surface NAME ( params ) { body }, after the functions it calls.
+void Parser::parseRenderMan(ShaderAst& out) {
+    // Functions come before the shader.
+    for (;;) {
+        TypeInfo type;
+        bool isVoid = isWord("void");
+        if (!(isVoid || peekType(type)) || peek(1).kind != Token::Word || !isPunct("(", 2))
+            break;
+        int line = next().line;
+        std::string name = next().text;
+        if (!parseFunction(out, isVoid, type, name, line))
+            return;
+    }
+    if (isWord("surface")) {
+        out.kind = ShaderAst::Surface;
+    } else if (isWord("light")) {
+        out.kind = ShaderAst::Light;
+    } else if (isWord("atmosphere") || isWord("volume")) {
+        out.kind = ShaderAst::Atmosphere;
+    } else if (peek().kind == Token::Word &&
+               (peek().text == "displacement" || peek().text == "imager")) {
+        fail(peek().line, "'" + peek().text + "' shaders are outside the supported subset");
+        return;
+    } else {
+        fail(peek().line, "expected 'surface' or 'light', found " + shown(peek()));
+        return;
+    }
+    next();
+    if (!expectName(out.name) || !expect("("))
+        return;
+    parseRenderManParams(out);
+    if (failed_)
+        return;
+    if (out.kind == ShaderAst::Atmosphere) {
+        // Atmospheres take no part in the programs: their parameters are read, their body
+        // is only matched for braces.
+        if (!expect("{"))
+            return;
+        int open = 1;
+        while (open > 0) {
+            if (peek().kind == Token::End) {
+                fail(peek().line, "the shader body is not closed with '}'");
+                return;
+            }
+            Token token = next();
+            if (token.kind == Token::Punct && token.text == "{")
+                ++open;
+            if (token.kind == Token::Punct && token.text == "}")
+                --open;
+        }
+    } else if (!parseBody(out.body)) {
+        return;
+    }
+    if (peek().kind != Token::End)
+        fail(peek().line, "unexpected " + shown(peek()) + " after the shader");
+}
+
+// The shader's parameters up to the ')': each type with its names and their defaults.
+void Parser::parseRenderManParams(ShaderAst& out) {
+    while (!failed_ && !accept(")")) {
+        while (isWord("uniform") || isWord("varying")) next();
+        if (isWord("output")) {
+            fail(peek().line, "output parameters are outside the supported subset");
+            return;
+        }
+        TypeInfo type;
+        if (!peekType(type)) {
+            fail(peek().line, "expected a parameter type, found " + shown(peek()));
+            return;
+        }
+        next();
+        for (;;) {
+            Param param;
+            param.type = type;
+            param.line = peek().line;
+            if (!expectName(param.name) || !parseDeclaredValue(param))
+                return;
+            out.uniforms.push_back(std::move(param));
+            if (!accept(","))
+                break;
+        }
+        if (accept(";"))
+            continue;
+        if (!isPunct(")")) {
+            fail(peek().line, "expected ';' or ')', found " + shown(peek()));
+            return;
+        }
+    }
+}
+
+// Declarations and main, to the end of the source.
+void Parser::parseCLike(ShaderAst& out) {
+    bool haveMain = false;
+    out.kind = ShaderAst::Surface;
+    while (!failed_ && peek().kind != Token::End) {
+        int line = peek().line;
+        if (accept(";"))
+            continue;
+        if (language_ == Language::Glsl && isWord("precision")) {
+            skipPrecision();
+            continue;
+        }
+        bool isVarying = false;
+        bool isUniform = false;
+        // A global const (HLSL: static const) is a value of the shader's own.
+        bool isConstant = false;
+        if (language_ == Language::Hlsl && isWord("static") && isWord("const", 1))
+            next();
+        if (isWord("const")) {
+            next();
+            isConstant = true;
+        }
+        if (!isConstant && isWord("uniform")) {
+            next();
+            isUniform = true;
+        } else if (!isConstant && isWord("varying") && language_ == Language::Glsl) {
+            next();
+            isVarying = true;
+        }
+        if (refuseUnsupported())
+            return;
+        TypeInfo type;
+        bool isVoid = isWord("void");
+        if (!isVoid && !peekType(type)) {
+            fail(line, "expected a declaration, found " + shown(peek()));
+            return;
+        }
+        next();
+        std::string name;
+        if (!expectName(name))
+            return;
+        if (isPunct("(")) {
+            if (isUniform || isVarying) {
+                fail(line, "a function cannot be uniform or varying");
+                return;
+            }
+            if (name != "main") {
+                if (!parseFunction(out, isVoid, type, name, line))
+                    return;
+                continue;
+            }
+            if (haveMain) {
+                fail(line, "main is defined twice");
+                return;
+            }
+            haveMain = true;
+            if (!parseMain(out, isVoid, type, line))
+                return;
+            continue;
+        }
+        if (isVoid) {
+            fail(line, "a variable cannot be void");
+            return;
+        }
+        if (!parseGlobals(out, name, type, line, isVarying, isConstant))
+            return;
+    }
+    if (!failed_ && !haveMain)
+        fail(peek().line, "the shader has no main");
+}
+
+// The variables of one global declaration after its first name, up to its ';': uniforms
+// and consts with their values, or GLSL varyings.
+bool Parser::parseGlobals(ShaderAst& out, std::string name, const TypeInfo& type, int line,
+                          bool isVarying, bool isConstant) {
+    for (;;) {
+        Param param;
+        param.name = name;
+        param.type = type;
+        param.line = line;
+        if (isPunct("[")) {
+            fail(line, "arrays are outside the supported subset");
+            return false;
+        }
+        if (isVarying) {
+            if (type.sampler) {
+                fail(line, "a texture cannot be varying");
                 return false;
             }
-            next();
-            if (!expectName(param.name) || !expect(":") || !expectName(param.semantic))
-                return false;
             out.inputs.push_back(std::move(param));
-            if (isPunct(")"))
-                continue;
-            if (!expect(","))
+        } else {
+            if (!parseDeclaredValue(param))
                 return false;
+            if (isConstant && (!param.init || type.sampler)) {
+                fail(line, "a const takes a value: const float k = 0.5;");
+                return false;
+            }
+            param.constant = isConstant;
+            out.uniforms.push_back(std::move(param));
         }
-        if (failed_)
+        if (accept(";"))
+            return true;
+        if (!expect(",") || !expectName(name))
             return false;
-        std::string semantic;
-        if (!expect(":") || !expectName(semantic))
-            return false;
-        if (semantic != "COLOR" && semantic != "COLOR0") {
-            fail(line, "main must return COLOR, not " + semantic);
-            return false;
-        }
-        return true;
     }
-};
+}
 
-}  // namespace
+// A GLSL precision statement says nothing the subset needs: skipped up to its ';'.
+void Parser::skipPrecision() {
+    while (!failed_ && !accept(";")) {
+        if (peek().kind == Token::End)
+            expect(";");
+        next();
+    }
+}
+
+// main's parameter list, by its language, then its body; the name is read, '(' is next.
+bool Parser::parseMain(ShaderAst& out, bool isVoid, const TypeInfo& type, int line) {
+    next();  // (
+    if (language_ == Language::Glsl) {
+        if (!parseGlslMain(isVoid, line))
+            return false;
+    } else if (!parseHlslMain(out, isVoid, type, line)) {
+        return false;
+    }
+    return parseBody(out.body);
+}
+
+// GLSL: void main() or void main(void).
+bool Parser::parseGlslMain(bool isVoid, int line) {
+    if (!isVoid) {
+        fail(line, "main must be void");
+        return false;
+    }
+    if (isWord("void"))
+        next();
+    return expect(")");
+}
+
+// HLSL: float4 main(inputs with their semantics) : COLOR, the colour returned.
+bool Parser::parseHlslMain(ShaderAst& out, bool isVoid, const TypeInfo& type, int line) {
+    if (isVoid || type.sampler) {
+        fail(line, "main must return the colour as float4 or float3 : COLOR");
+        return false;
+    }
+    out.returnType = type;
+    while (!failed_ && !accept(")")) {
+        if (isWord("in"))
+            next();
+        if (isWord("uniform")) {
+            fail(peek().line,
+                 "uniform parameters of main are outside the supported "
+                 "subset; declare them as globals");
+            return false;
+        }
+        if (refuseUnsupported())
+            return false;
+        Param param;
+        param.line = peek().line;
+        if (!peekType(param.type) || param.type.sampler) {
+            fail(peek().line, "expected an input type, found " + shown(peek()));
+            return false;
+        }
+        next();
+        if (!expectName(param.name) || !expect(":") || !expectName(param.semantic))
+            return false;
+        out.inputs.push_back(std::move(param));
+        if (isPunct(")"))
+            continue;
+        if (!expect(","))
+            return false;
+    }
+    if (failed_)
+        return false;
+    std::string semantic;
+    if (!expect(":") || !expectName(semantic))
+        return false;
+    if (semantic != "COLOR" && semantic != "COLOR0") {
+        fail(line, "main must return COLOR, not " + semantic);
+        return false;
+    }
+    return true;
+}
 
 bool parseShader(const std::string& source, Language language, ShaderAst& out, std::string& error) {
     Parser parser(source, language);
