@@ -47,7 +47,7 @@ private:
     // The entry and the first message (ml_front.cpp).
     void fail(int line, const std::string& message);
 
-    // Characters to tokens, and the cursor over them (ml_front.cpp).
+    // Characters to tokens, and the cursor over them (ml_front_lexer.cpp).
     void tokenize(const std::string& text);
     bool readToken(const std::string& text, size_t& i, Token& token);
     bool readNumber(const std::string& text, size_t& i, Token& token);
