@@ -60,7 +60,7 @@ private:
     bool expect(const char* punct);
     bool expectName(std::string& name);
 
-    // The words of each language (ml_front.cpp).
+    // The words of each language (ml_front_words.cpp).
     bool typeOf(const std::string& word, TypeInfo& type) const;
     bool peekType(TypeInfo& type, size_t ahead = 0) const;
     bool refuseUnsupported();
