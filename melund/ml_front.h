@@ -65,7 +65,7 @@ private:
     bool peekType(TypeInfo& type, size_t ahead = 0) const;
     bool refuseUnsupported();
 
-    // Expressions (ml_front.cpp).
+    // Expressions (ml_front_expr.cpp).
     std::unique_ptr<Expr> make(Expr::Kind kind, int line);
     bool measure(Expr& node);
     std::unique_ptr<Expr> castOf(const Token& type, std::unique_ptr<Expr> value);
