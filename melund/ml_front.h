@@ -80,7 +80,7 @@ private:
     std::unique_ptr<Expr> parseParenthesised();
     std::unique_ptr<Expr> parseNameOrCall();
 
-    // Statements, locals, and the functions besides main (ml_front.cpp).
+    // Statements, locals, and the functions besides main (ml_front_stmt.cpp).
     bool parseBody(std::vector<Stmt>& body);
     bool parseSubStatement(std::vector<Stmt>& body);
     bool parseCondition(Stmt& stmt);
