@@ -95,7 +95,7 @@ private:
                        int line);
     bool parseDeclaredValue(Param& param);
 
-    // RenderMan's shape around the body (ml_front.cpp).
+    // RenderMan's shape around the body (ml_front_renderman.cpp).
     void parseRenderMan(ShaderAst& out);
     void parseRenderManParams(ShaderAst& out);
 
