@@ -99,7 +99,7 @@ private:
     void parseRenderMan(ShaderAst& out);
     void parseRenderManParams(ShaderAst& out);
 
-    // The shape GLSL and HLSL share around main (ml_front.cpp).
+    // The shape GLSL and HLSL share around main (ml_front_clike.cpp).
     void parseCLike(ShaderAst& out);
     bool parseGlobals(ShaderAst& out, std::string name, const TypeInfo& type, int line,
                       bool isVarying, bool isConstant);
