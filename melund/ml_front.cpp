@@ -27,26 +27,6 @@ void Parser::fail(int line, const std::string& message) {
     error_ = "line " + std::to_string(line) + ": " + message;
 }
 
-// A GLSL precision statement says nothing the subset needs: skipped up to its ';'.
-void Parser::skipPrecision() {
-    while (!failed_ && !accept(";")) {
-        if (peek().kind == Token::End)
-            expect(";");
-        next();
-    }
-}
-
-// GLSL: void main() or void main(void).
-bool Parser::parseGlslMain(bool isVoid, int line) {
-    if (!isVoid) {
-        fail(line, "main must be void");
-        return false;
-    }
-    if (isWord("void"))
-        next();
-    return expect(")");
-}
-
 // HLSL: float4 main(inputs with their semantics) : COLOR, the colour returned.
 bool Parser::parseHlslMain(ShaderAst& out, bool isVoid, const TypeInfo& type, int line) {
     if (isVoid || type.sampler) {

@@ -105,7 +105,7 @@ private:
                       bool isVarying, bool isConstant);
     bool parseMain(ShaderAst& out, bool isVoid, const TypeInfo& type, int line);
 
-    // GLSL's own pieces of it (ml_front.cpp).
+    // GLSL's own pieces of it (ml_front_glsl.cpp).
     void skipPrecision();
     bool parseGlslMain(bool isVoid, int line);
 
