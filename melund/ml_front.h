@@ -109,7 +109,7 @@ private:
     void skipPrecision();
     bool parseGlslMain(bool isVoid, int line);
 
-    // HLSL's own piece of it (ml_front.cpp).
+    // HLSL's own piece of it (ml_front_hlsl.cpp).
     bool parseHlslMain(ShaderAst& out, bool isVoid, const TypeInfo& type, int line);
 };
 
