@@ -1,0 +1,94 @@
+// The words of each language: which name its types (and their sizes), and which a shader writer
+// may reach for that the subset refuses, each with what to write instead. Tables and their
+// lookups only; where a word may stand is the grammar's business.
+#include "melund/ml_front.h"
+
+namespace melund {
+
+// The type a word names in the current language; false for other words.
+bool Parser::typeOf(const std::string& word, TypeInfo& type) const {
+    struct Row {
+        const char* word;
+        int size;
+        bool sampler;
+    };
+    static const Row kRenderMan[] = {
+        {"float", 1, false},  {"color", 3, false},  {"point", 3, false},
+        {"vector", 3, false}, {"normal", 3, false}, {"string", 1, true},
+    };
+    static const Row kGlsl[] = {
+        {"float", 1, false},    {"vec2", 2, false}, {"vec3", 3, false}, {"vec4", 4, false},
+        {"sampler2D", 1, true}, {"int", 1, false},  {"bool", 1, false},
+    };
+    static const Row kHlsl[] = {
+        {"float", 1, false},    {"float2", 2, false}, {"float3", 3, false}, {"float4", 4, false},
+        {"half", 1, false},     {"half2", 2, false},  {"half3", 3, false},  {"half4", 4, false},
+        {"sampler2D", 1, true}, {"sampler", 1, true}, {"int", 1, false},    {"bool", 1, false},
+    };
+    const Row* rows = kRenderMan;
+    size_t count = sizeof kRenderMan / sizeof kRenderMan[0];
+    if (language_ == Language::Glsl) {
+        rows = kGlsl;
+        count = sizeof kGlsl / sizeof kGlsl[0];
+    } else if (language_ == Language::Hlsl) {
+        rows = kHlsl;
+        count = sizeof kHlsl / sizeof kHlsl[0];
+    }
+    for (size_t k = 0; k < count; ++k)
+        if (word == rows[k].word) {
+            type.size = rows[k].size;
+            type.sampler = rows[k].sampler;
+            return true;
+        }
+    return false;
+}
+
+bool Parser::peekType(TypeInfo& type, size_t ahead) const {
+    return peek(ahead).kind == Token::Word && typeOf(peek(ahead).text, type);
+}
+
+// Words that a shader writer may reach for and that this compiler does not take: each gets
+// a message of its own rather than a puzzling syntax error.
+bool Parser::refuseUnsupported() {
+    struct Refusal {
+        const char* word;
+        const char* instead;
+    };
+    static const Refusal kWords[] = {
+        {"do", "write the loop with for or while and a bound known when compiling"},
+        {"switch", "write it with if and else"},
+        {"case", "case belongs in a switch"},
+        {"default", "default belongs in a switch"},
+        {"discard", "set the colour's alpha instead"},
+        {"struct", "use separate variables"},
+        {"mat2", "use vectors and dot products"},
+        {"mat3", "use vectors and dot products"},
+        {"mat4", "use vectors and dot products"},
+        {"float4x4", "use vectors and dot products"},
+        {"float3x3", "use vectors and dot products"},
+        {"matrix", "use vectors and dot products"},
+        {"static", "declare a local variable or a parameter"},
+        {"out", "return the value instead"},
+        {"inout", "return the value instead"},
+        {"output", "return the value instead"},
+        {"attribute", "the compiler writes the vertex stage itself"},
+        {"gather", "use illuminance or a loop with a known bound"},
+        {"extern", "pass the value as a function argument"},
+        {"else", "else follows an if"},
+    };
+    if (peek().kind != Token::Word)
+        return false;
+    // GLSL and HLSL have do-while and switch, RenderMan neither.
+    bool cLike = language_ != Language::RenderMan;
+    for (const Refusal& refusal : kWords)
+        if (peek().text == refusal.word &&
+            !(cLike && (peek().text == "do" || peek().text == "switch")) &&
+            !(!cLike && (peek().text == "case" || peek().text == "default"))) {
+            fail(peek().line,
+                 "'" + peek().text + "' is outside the supported subset: " + refusal.instead);
+            return true;
+        }
+    return false;
+}
+
+}  // namespace melund
