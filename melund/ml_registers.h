@@ -10,8 +10,8 @@
 
 namespace melund {
 
-// Registers for the temporaries, reused once a value is read for the last time. -1 when more
-// than `limit` are live at once.
+// Registers for the temporaries, reused once a value is read for the last time. Returns how many
+// registers were used; the caller holds that against the profile's limit.
 int allocateRegisters(const Program& program, std::vector<int>& registerOf);
 
 // Drops a copy into the register it came from (a value changed in place): it is no instruction.
