@@ -7,18 +7,15 @@
 // object's depth as seen from the light.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "foundation/picture.h"
 #include "tests/e2e/compile_for_run.h"
 #include "tests/e2e/e2e_support.h"
+#include "tests/e2e/frame_pixel.h"
 #include "tests/support/temp_folder.h"
-#include "viewer/mlProgramList.h"
-#include "viewer/mlScene.h"
 
 namespace {
 
@@ -48,8 +45,7 @@ const ExampleProgram kEffects = {
 // target into its scripts folder, and returns false after a failure.
 bool compileExample(const TempFolder& folder, const Target& target, const ExampleProgram& program,
                     const std::function<bool(std::string&)>& edit) {
-    std::filesystem::copy(e2e::sourcePath("examples/viewer"), folder.path(),
-                          std::filesystem::copy_options::recursive);
+    copyExample(folder);
     const std::string sceneFile = std::string("shaders/") + program.scene;
     std::string scene = folder.read(sceneFile);
     if (!edit(scene)) {
@@ -58,17 +54,9 @@ bool compileExample(const TempFolder& folder, const Target& target, const Exampl
     }
     folder.write(sceneFile, scene);
 
-    ProgramList list;
-    std::ostringstream listErrors;
-    if (!LoadProgramList(folder.file(program.list), list, nullptr, listErrors)) {
-        ADD_FAILURE() << listErrors.str();
-        return false;
-    }
-    // The list names its folders relative to the viewer's folder, with Windows separators.
-    list.shaderPath = folder.path() + "/shaders/";
-    list.vntPath = folder.path() + "/" + program.scripts + "/";
     std::string log;
-    const std::string failed = compileForRun(list, program.program, target.targetIndex, &log);
+    const std::string failed = compileExampleProgram(folder, program.list, program.scripts,
+                                                     program.program, target.targetIndex, &log);
     bool clean = failed.empty();
     for (const std::string& material : program.materials)
         clean =
@@ -101,11 +89,6 @@ void runCleanly(const TempFolder& folder, const Target& target, const std::strin
     EXPECT_EQ(run.exitCode, 0) << run.standardError;
     EXPECT_TRUE(run.hasLog);
     EXPECT_EQ(e2e::logLines(run.log), target.cleanLog) << "the log of " << script;
-}
-
-// R, G, B of a pixel, 0,0 the top left.
-const unsigned char* pixel(const TgaPicture& picture, int x, int y) {
-    return picture.pixels + 4 * (size_t(y) * picture.width + x);
 }
 
 struct Probe {

@@ -7,14 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "foundation/picture.h"
+#include "tests/e2e/compile_for_run.h"
 #include "tests/e2e/e2e_support.h"
+#include "tests/e2e/frame_pixel.h"
 #include "tests/support/picture_agreement.h"
 
 namespace {
@@ -33,11 +34,6 @@ bool waitForFirstFrame(const TempFolder& folder, const std::string& scripts) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;
-}
-
-// R, G, B of a pixel, 0,0 the top left.
-const unsigned char* pixel(const TgaPicture& picture, int x, int y) {
-    return picture.pixels + 4 * (size_t(y) * picture.width + x);
 }
 
 // What a probe of one column of the frame must show.
@@ -123,8 +119,7 @@ void expectWindowStaysOpenUntilClosed(const Target& target, const TempFolder& fo
 // Compiles and runs the example for a target; the runner's last frame, or null without one.
 std::unique_ptr<TgaPicture> compileAndRun(const ExampleList& example, const Target& target) {
     TempFolder folder;
-    std::filesystem::copy(e2e::sourcePath("examples/viewer"), folder.path(),
-                          std::filesystem::copy_options::recursive);
+    copyExample(folder);
     const std::string scripts = std::string(example.scripts) + "/";
     e2e::BackgroundProgram viewer(viewerExe(), {example.list}, 120);
     std::vector<std::string> steps = {"MELUND VIEWER DEMO", "60", "select-first"};

@@ -8,17 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "foundation/picture.h"
 #include "tests/e2e/compile_for_run.h"
 #include "tests/e2e/e2e_support.h"
+#include "tests/e2e/frame_pixel.h"
 #include "tests/support/picture_agreement.h"
-#include "viewer/mlProgramList.h"
 
 namespace {
 
@@ -88,23 +86,11 @@ const Target kDirect3D = {"Direct3D 9", 1, {"-R", "DX9", "-M", "REF"}};
 // there for the target, as the viewer does it from the example's folder.
 bool compileExample(const TempFolder& folder, const ExampleLanguage& language,
                     const Target& target) {
-    std::filesystem::copy(e2e::sourcePath("examples/viewer"), folder.path(),
-                          std::filesystem::copy_options::recursive);
-    ProgramList list;
-    std::ostringstream errors;
-    if (!LoadProgramList(folder.file(language.list), list, nullptr, errors)) {
-        ADD_FAILURE() << errors.str();
-        return false;
-    }
-    list.shaderPath = folder.path() + "/shaders/";
-    list.vntPath = folder.path() + "/" + language.scripts + "/";
-    const std::string failed = compileForRun(list, language.program, target.index);
+    copyExample(folder);
+    const std::string failed = compileExampleProgram(folder, language.list, language.scripts,
+                                                     language.program, target.index);
     EXPECT_EQ(failed, "");
     return failed.empty();
-}
-
-const unsigned char* pixel(const TgaPicture& picture, int x, int y) {
-    return picture.pixels + 4 * (size_t(y) * picture.width + x);
 }
 
 int difference(const unsigned char* a, const unsigned char* b) {

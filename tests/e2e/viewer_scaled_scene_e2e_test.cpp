@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "foundation/picture.h"
+#include "tests/e2e/frame_pixel.h"
 #include "tests/e2e/viewer_scene_run.h"
 #include "tests/melund/melund_cases.h"
 #include "tests/melund/shading_vectors.h"
@@ -181,11 +182,6 @@ std::unique_ptr<TgaPicture> draw(const ScaledCase& scaled, const Renderer& rende
         return nullptr;
     return e2e::runForFrame(folder, "scripts/scaled.vnt", renderer.arguments, "scripts/lit.tga",
                             512, 512);
-}
-
-// R, G, B of a pixel, 0,0 the top left.
-const unsigned char* pixel(const TgaPicture& picture, int x, int y) {
-    return picture.pixels + 4 * (size_t(y) * picture.width + x);
 }
 
 class ViewerScaledScene : public testing::TestWithParam<ScaledCase> {};
