@@ -115,11 +115,10 @@ bool Lowering::angleBuiltIn(const Expr& expr, const std::vector<Value>& args, in
                             Value& out) {
     const std::string& f = expr.name;
     int line = expr.line;
-    auto is = [&](std::initializer_list<const char*> names) { return oneOf(f, names); };
     auto arith = [&](char op, const Value& a, const Value& b) {
         return binaryValues(op, a, b, line);
     };
-    if (is({"sin", "cos", "tan"})) {
+    if (oneOf(f, {"sin", "cos", "tan"})) {
         if (!argCount(expr, 1, 1))
             return true;
         if (f == "tan")
@@ -128,13 +127,13 @@ bool Lowering::angleBuiltIn(const Expr& expr, const std::vector<Value>& args, in
             out = trig(f == "sin" ? Op::Sin : Op::Cos, args[0]);
         return true;
     }
-    if (is({"asin", "acos", "atan", "atan2", "sincos"})) {
+    if (oneOf(f, {"asin", "acos", "atan", "atan2", "sincos"})) {
         fail(line, f + " is outside the supported subset but for values known when "
                        "compiling: the targets have no inverse of sin, cos and tan; read "
                        "the curve from a texture, or use a polynomial of it");
         return true;
     }
-    if (is({"xcomp", "ycomp", "zcomp"})) {
+    if (oneOf(f, {"xcomp", "ycomp", "zcomp"})) {
         if (!argCount(expr, 1, 1))
             return true;
         if (args[0].size != 3) {
@@ -230,12 +229,11 @@ bool Lowering::stepBuiltIn(const Expr& expr, const std::vector<Value>& args, int
                            Value& out) {
     const std::string& f = expr.name;
     int line = expr.line;
-    auto is = [&](std::initializer_list<const char*> names) { return oneOf(f, names); };
     Value one = scalarLiteral(1), zero = scalarLiteral(0);
     auto arith = [&](char op, const Value& a, const Value& b) {
         return binaryValues(op, a, b, line);
     };
-    if (is({"step"})) {
+    if (oneOf(f, {"step"})) {
         if (!argCount(expr, 2, 2))
             return true;
         Value d = arith('-', args[1], args[0]);
@@ -293,7 +291,6 @@ bool Lowering::roundingBuiltIn(const Expr& expr, const std::vector<Value>& args,
                                Value& out) {
     const std::string& f = expr.name;
     int line = expr.line;
-    auto is = [&](std::initializer_list<const char*> names) { return oneOf(f, names); };
     auto arith = [&](char op, const Value& a, const Value& b) {
         return binaryValues(op, a, b, line);
     };
@@ -309,7 +306,7 @@ bool Lowering::roundingBuiltIn(const Expr& expr, const std::vector<Value>& args,
         out = arith('*', floorOf(negative, line), scalarLiteral(-1));
         return true;
     }
-    if (is({"fract", "frac"})) {
+    if (oneOf(f, {"fract", "frac"})) {
         if (argCount(expr, 1, 1))
             out = arith('-', args[0], floorOf(args[0], line));
         return true;
@@ -328,25 +325,24 @@ bool Lowering::powerBuiltIn(const Expr& expr, const std::vector<Value>& args, in
                             Value& out) {
     const std::string& f = expr.name;
     int line = expr.line;
-    auto is = [&](std::initializer_list<const char*> names) { return oneOf(f, names); };
     auto arith = [&](char op, const Value& a, const Value& b) {
         return binaryValues(op, a, b, line);
     };
-    if (is({"sqrt", "inversesqrt", "rsqrt"})) {
+    if (oneOf(f, {"sqrt", "inversesqrt", "rsqrt"})) {
         if (!argCount(expr, 1, 1))
             return true;
         Value inverse = perComponent(Op::Rsq, args[0], depth);
         out = f == "sqrt" ? perComponent(Op::Rcp, inverse, depth) : inverse;
         return true;
     }
-    if (is({"exp", "exp2"})) {
+    if (oneOf(f, {"exp", "exp2"})) {
         if (!argCount(expr, 1, 1))
             return true;
         Value power = f == "exp" ? arith('*', args[0], scalarLiteral(1.44269504f)) : args[0];
         out = perComponent(Op::Ex2, power, depth);
         return true;
     }
-    if (is({"log", "log2"})) {
+    if (oneOf(f, {"log", "log2"})) {
         if (!argCount(expr, 1, f == "log" && language_ == Language::RenderMan ? 2 : 1))
             return true;
         Value bits = perComponent(Op::Lg2, args[0], depth);
@@ -440,15 +436,16 @@ Value Lowering::texture(const Expr& expr, const std::vector<Value>& args) {
 bool Lowering::refused(const Expr& expr) {
     const std::string& f = expr.name;
     int line = expr.line;
-    auto is = [&](std::initializer_list<const char*> names) { return oneOf(f, names); };
-    if (is({"noise", "cellnoise", "pnoise", "snoise", "noise1", "noise2", "noise3", "noise4"})) {
+    if (oneOf(f,
+              {"noise", "cellnoise", "pnoise", "snoise", "noise1", "noise2", "noise3", "noise4"})) {
         fail(line, f + " is outside the supported subset: the targets cannot compute it "
                        "within one pass, and the material scripts give a shader 2D "
                        "pictures only, no noise texture; read a noise picture with a 2D "
                        "texture lookup, a texture parameter named after the picture");
         return true;
     }
-    if (is({"environment", "shadow", "bump", "textureCube", "texCUBE", "texture3D", "tex3D"})) {
+    if (oneOf(f,
+              {"environment", "shadow", "bump", "textureCube", "texCUBE", "texture3D", "tex3D"})) {
         fail(line, f + " is outside the supported subset: the programs read 2D textures "
                        "only; read a picture with the 2D texture lookup");
         return true;
