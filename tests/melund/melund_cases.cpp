@@ -397,6 +397,14 @@ light ambientlight(float intensity = 1; color lightcolor = 1)
     Cl = intensity * lightcolor;
 }
 )";
+// The ambient light as the textbooks write it: it says it has no direction.
+extern const char kTextbookAmbientLight[] = R"(
+light ambientlight(float intensity = 1; color lightcolor = 1)
+{
+    Cl = intensity * lightcolor;
+    L = 0;
+}
+)";
 extern const char kDistantLight[] = R"(
 light distantlight(float intensity = 1; color lightcolor = 1;
                    point from = point "shader" (0, 0, 0); point to = point "shader" (0, 0, 1))

@@ -694,6 +694,7 @@ struct LitCase {
     bool specular;
     float kd;
     bool ambient;  // an ambient light besides the distant and the point light
+    const char* ambientLight = kAmbientLight;
 };
 
 class MelundLights : public testing::TestWithParam<LitCase> {};
@@ -702,7 +703,7 @@ TEST_P(MelundLights, DistantAndPointLightsGiveTheReferenceColour) {
     TempFolder folder;
     const LitCase& lit = GetParam();
     folder.write("surface.sl", lit.surface);
-    folder.write("ambient.sl", kAmbientLight);
+    folder.write("ambient.sl", lit.ambientLight);
     folder.write("distant.sl", kDistantLight);
     folder.write("point.sl", kPointLight);
     const V3 n = {0, 0.6f, 0.8f}, p = {0.5f, -0.5f, -5}, cs = {0.8f, 0.4f, 0.2f};
@@ -736,6 +737,7 @@ const LitCase kLitCases[] = {
     {"Plastic", kPlastic, true, 0.5f, false},
     {"Matte", kMatte, false, 0.75f, true},
     {"MatteWithItsOwnIlluminance", kMatteLoop, false, 0.75f, true},
+    {"MatteUnderTheTextbookAmbientLight", kMatte, false, 0.75f, true, kTextbookAmbientLight},
 };
 
 INSTANTIATE_TEST_SUITE_P(Standard, MelundLights, testing::ValuesIn(kLitCases),
