@@ -161,7 +161,6 @@ bool Lowering::vectorBuiltIn(const Expr& expr, const std::vector<Value>& args, i
                              Value& out) {
     const std::string& f = expr.name;
     int line = expr.line;
-    Value one = scalarLiteral(1), zero = scalarLiteral(0);
     auto arith = [&](char op, const Value& a, const Value& b) {
         return binaryValues(op, a, b, line);
     };
@@ -197,31 +196,106 @@ bool Lowering::vectorBuiltIn(const Expr& expr, const std::vector<Value>& args, i
         return true;
     }
     if (f == "reflect") {
-        if (!argCount(expr, 2, 2))
-            return true;
-        Value d = dotValues(args[0], args[1], line);
-        out = arith('-', args[0], arith('*', arith('*', d, scalarLiteral(2)), args[1]));
+        if (argCount(expr, 2, 2))
+            out = reflected(args[0], args[1], line);
         return true;
     }
     if (f == "refract") {
-        if (!argCount(expr, 3, 3))
-            return true;
-        const Value &i = args[0], &n = args[1], &eta = args[2];
-        if (eta.size != 1) {
-            fail(line, "refract takes the ratio of indices as a float");
-            return true;
-        }
-        Value d = dotValues(n, i, line);
-        Value k =
-            arith('-', one, arith('*', arith('*', eta, eta), arith('-', one, arith('*', d, d))));
-        Value root = perComponent(Op::Rcp, perComponent(Op::Rsq, k, depth), depth);
-        Value bent =
-            arith('-', arith('*', eta, i), arith('*', arith('+', arith('*', eta, d), root), n));
-        Value total = compare('<', k, zero, line);
-        out = select(total, sized(zero, bent.size, line), bent, line);
+        if (argCount(expr, 3, 3))
+            out = refracted(args[0], args[1], args[2], line);
         return true;
     }
     return false;
+}
+
+// i mirrored about n.
+Value Lowering::reflected(const Value& i, const Value& n, int line) {
+    Value d = dotValues(i, n, line);
+    Value twice = binaryValues('*', d, scalarLiteral(2), line);
+    return binaryValues('-', i, binaryValues('*', twice, n, line), line);
+}
+
+// i bent through a surface of normal n by the ratio of indices eta by Snell's law; 0 where the
+// light is reflected whole.
+Value Lowering::refracted(const Value& i, const Value& n, const Value& eta, int line) {
+    if (eta.size != 1) {
+        fail(line, "refract takes the ratio of indices as a float");
+        return Value();
+    }
+    Value one = scalarLiteral(1), zero = scalarLiteral(0);
+    auto arith = [&](char op, const Value& a, const Value& b) {
+        return binaryValues(op, a, b, line);
+    };
+    int depth = std::max({i.depth, n.depth, eta.depth});
+    Value d = dotValues(n, i, line);
+    Value k = arith('-', one, arith('*', arith('*', eta, eta), arith('-', one, arith('*', d, d))));
+    Value root = perComponent(Op::Rcp, perComponent(Op::Rsq, k, depth), depth);
+    Value bent =
+        arith('-', arith('*', eta, i), arith('*', arith('+', arith('*', eta, d), root), n));
+    Value total = compare('<', k, zero, line);
+    if (failed_)
+        return Value();
+    return select(total, sized(zero, bent.size, line), bent, line);
+}
+
+// fresnel(I, N, eta, Kr, Kt [, R, T]): the share of light a surface reflects and the share it
+// lets through by Fresnel's formula for unpolarised light, and the reflected and refracted
+// directions. eta is the ratio of the index on I's side to the index beyond the surface, as
+// for refract; all of the light is reflected where it cannot pass.
+void Lowering::fresnel(const Expr& expr) {
+    int line = expr.line;
+    if (!argCount(expr, 5, 7))
+        return;
+    std::vector<Value> args;
+    for (size_t k = 0; k < 3; ++k) {
+        args.push_back(expression(*expr.args[k]));
+        if (failed_)
+            return;
+    }
+    const Value &incident = args[0], &normal = args[1], &eta = args[2];
+    if (incident.size != 3 || normal.size != 3 || eta.size != 1 || incident.sampler ||
+        normal.sampler) {
+        fail(line, "fresnel takes a vector, a normal and the ratio of indices as a float");
+        return;
+    }
+    const char* shapes[] = {"Kr", "Kt", "R", "T"};
+    for (size_t k = 3; k < expr.args.size(); ++k) {
+        const Expr& target = *expr.args[k];
+        int wanted = k < 5 ? 1 : 3;
+        auto found = target.kind == Expr::Name ? variables_.find(target.name) : variables_.end();
+        if (found == variables_.end() || found->second.size != wanted) {
+            fail(line, std::string("fresnel gives ") + shapes[k - 3] + " into a " +
+                           (wanted == 1 ? "float" : "vector") + " variable");
+            return;
+        }
+    }
+    auto arith = [&](char op, const Value& a, const Value& b) {
+        return binaryValues(op, a, b, line);
+    };
+    Value one = scalarLiteral(1), zero = scalarLiteral(0);
+    Value cosine = arith('*', dotValues(normalized(incident, line), normalized(normal, line), line),
+                         scalarLiteral(-1));
+    Value ratio = arith('/', one, eta);
+    Value square =
+        arith('-', arith('+', arith('*', ratio, ratio), arith('*', cosine, cosine)), one);
+    Value g = perComponent(Op::Rcp, perComponent(Op::Rsq, largest(square, 0), eta.depth),
+                           std::max(square.depth, eta.depth));
+    Value a = arith('/', arith('-', g, cosine), arith('+', g, cosine));
+    Value b = arith('/', arith('-', arith('*', cosine, arith('+', g, cosine)), one),
+                    arith('+', arith('*', cosine, arith('-', g, cosine)), one));
+    Value kr = arith('*', arith('*', arith('*', a, a), scalarLiteral(0.5f)),
+                     arith('+', one, arith('*', b, b)));
+    if (failed_)
+        return;
+    kr = select(compare('<', square, zero, line), one, kr, line);
+    Value results[4] = {kr, arith('-', one, kr), Value(), Value()};
+    if (expr.args.size() > 5)
+        results[2] = reflected(incident, normal, line);
+    if (expr.args.size() > 6)
+        results[3] = refracted(incident, normal, eta, line);
+    if (failed_)
+        return;
+    for (size_t k = 3; k < expr.args.size(); ++k) variables_[expr.args[k]->name] = results[k - 3];
 }
 
 // step, smoothstep and sign.

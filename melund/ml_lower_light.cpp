@@ -43,6 +43,7 @@ bool Lowering::runLight(Light& light, int line) {
     // shines declares its own L inside illuminate or solar, which hides this one.
     variables_["L"] = sized(scalarLiteral(0), 3, line);
     running_ = &light;
+    declareOutputs(*light.ast);
     for (const Stmt& stmt : light.ast->body) {
         if (failed_)
             break;

@@ -118,6 +118,7 @@ private:
 
     // ---- ml_lower.cpp: the entry, the uniforms and inputs, the final colour ----
     bool declareUniforms(const ShaderAst& ast);
+    void declareOutputs(const ShaderAst& ast);
 
     // A parameter's default or a const's value; false with the message when it fails, as when
     // it reads itself, directly or through others, which would recurse for ever.
@@ -223,6 +224,10 @@ private:
     bool roundingBuiltIn(const Expr& expr, const std::vector<Value>& args, int depth, Value& out);
     bool powerBuiltIn(const Expr& expr, const std::vector<Value>& args, int depth, Value& out);
     Value floorOf(const Value& x, int line);
+    Value reflected(const Value& i, const Value& n, int line);
+    Value refracted(const Value& i, const Value& n, const Value& eta, int line);
+    // fresnel(I, N, eta, Kr, Kt [, R, T]), which gives its results into the caller's variables.
+    void fresnel(const Expr& expr);
     Value texture(const Expr& expr, const std::vector<Value>& args);
 
     // Functions of the languages that the targets cannot compute: refused before their
@@ -243,6 +248,8 @@ private:
     Value numberConversion(const Expr& expr, const std::vector<Value>& args);
     Value operationCall(const Expr& expr, const std::vector<Value>& args, int depth);
     Value inlineCall(const Function& function, const Expr& expr, const std::vector<Value>& args);
+    Value nothing();
+    Value outputArgument(const Expr& arg);
 
     // ---- ml_lower_stmt.cpp: statements and control flow ----
     bool isOutput(const std::string& name) const;

@@ -312,6 +312,18 @@ Vec4 half(const Vec4& a, const Vec4& b) {
     return make((a.v[0] + b.v[0]) / 2, (a.v[1] + b.v[1]) / 2, (a.v[2] + b.v[2]) / 2, 1);
 }
 
+// The share of unpolarised light reflected at a surface, as the mean of the two polarisations'
+// amplitudes squared; `eta` is the index before the surface over the index beyond it.
+float reflectance(float cosine, float eta) {
+    float sinSquared = eta * eta * (1 - cosine * cosine);
+    if (sinSquared > 1)
+        return 1;
+    float through = std::sqrt(1 - sinSquared);
+    float across = (eta * cosine - through) / (eta * cosine + through);
+    float along = (cosine - eta * through) / (cosine + eta * through);
+    return (across * across + along * along) / 2;
+}
+
 struct SemanticCase {
     const char* name;
     int language;
@@ -559,6 +571,100 @@ surface s()
      {{"P", make(1, 2, 3, 1)}, {"I", make(1, 2, 3, 0)}, {"N", make(0, 0, 2, 1)}},
      // p + v + n = (2, 4, 8); hsv (0, 1, 1) is red.
      make(0.25f + 0.5f, 0.5f, 1, 1)},
+    {"RenderManFresnelIntoGlass",
+     kMelundRenderMan,
+     R"(
+surface glass(float eta = 0.6666667)
+{
+    float Kr, Kt;
+    vector R, T;
+    fresnel(normalize(I), normalize(N), eta, Kr, Kt, R, T);
+    Ci = color(Kr, Kt, ycomp(R) * 0.5 - ycomp(T) * 0.25);
+    Oi = 1;
+}
+)",
+     {},
+     {{"I", make(0.6f, -0.8f, 0, 0)}, {"N", make(0, 2, 0, 1)}},
+     // 37 degrees from the normal into glass: R = (0.6, 0.8, 0), and by Snell's law T's
+     // component along -N is the cosine of the bent ray, sqrt(1 - (2/3)^2 0.36).
+     make(reflectance(0.8f, 2 / 3.0f), 1 - reflectance(0.8f, 2 / 3.0f),
+          0.4f + 0.25f * std::sqrt(0.84f), 1)},
+    {"RenderManFresnelReflectsAllBeyondTheCriticalAngle",
+     kMelundRenderMan,
+     R"(
+surface glass(float eta = 1.5)
+{
+    float Kr = 0.5, Kt = 0.5;
+    vector R, T;
+    fresnel(normalize(I), normalize(N), eta, Kr, Kt, R, T);
+    Ci = color(Kr, Kt, xcomp(T) + ycomp(T) + 0.5);
+    Oi = 1;
+}
+)",
+     {},
+     // 53 degrees from the normal out of glass, beyond its critical angle of 42.
+     {{"I", make(0.8f, -0.6f, 0, 0)}, {"N", make(0, 1, 0, 1)}},
+     make(1, 0, 0.5f, 1)},
+    {"RenderManOutputParameters",
+     kMelundRenderMan,
+     R"(
+void halves(float x; output float low, high)
+{
+    low = x * 0.25;
+    high = low + 0.5;
+}
+surface s(output varying color glow = color(0.1, 0.2, 0.3))
+{
+    float a, b;
+    halves(comp(Cs, 0), a, b);
+    glow = glow * 2;
+    if (comp(Cs, 1) > 0.5)
+        halves(b, b, a);
+    Ci = color(a, b, comp(glow, 2));
+    Oi = 1;
+}
+)",
+     {},
+     {{"Cs", make(0.8f, 0.7f, 0, 1)}},
+     // a = 0.2, b = 0.7; the branch is taken: b = 0.7 / 4, a = b + 0.5.
+     make(0.675f, 0.175f, 0.6f, 1)},
+    {"GlslOutAndInoutParameters",
+     kMelundGlsl,
+     R"(
+void split(vec4 c, out float low, inout float high)
+{
+    low = c.r * 0.5;
+    high += c.g;
+}
+void main()
+{
+    float l;
+    float h = 0.25;
+    split(gl_Color, l, h);
+    gl_FragColor = vec4(l, h, 0.0, 1.0);
+}
+)",
+     {},
+     {{"Cs", make(0.8f, 0.5f, 0, 1)}},
+     make(0.4f, 0.75f, 0, 1)},
+    {"HlslOutParameter",
+     kMelundHlsl,
+     R"(
+void split(float4 c, out float low, out float high)
+{
+    low = c.r * 0.5;
+    high = c.g + 0.25;
+}
+float4 main(float4 c : COLOR0) : COLOR
+{
+    float l, h;
+    split(c, l, h);
+    return float4(l, h, 0, 1);
+}
+)",
+     {},
+     {{"Cs", make(0.8f, 0.5f, 0, 1)}},
+     make(0.4f, 0.75f, 0, 1)},
     {"RenderManConstantFormal",
      kMelundRenderMan,
      R"(
