@@ -110,7 +110,7 @@ Value Lowering::floorOf(const Value& x, int line) {
     return binaryValues('-', x, fraction, line);
 }
 
-// sin, cos and tan, the refused inverses, and the components of a point.
+// sin, cos and tan, their inverses, and the components of a point.
 bool Lowering::angleBuiltIn(const Expr& expr, const std::vector<Value>& args, int depth,
                             Value& out) {
     const std::string& f = expr.name;
@@ -127,10 +127,21 @@ bool Lowering::angleBuiltIn(const Expr& expr, const std::vector<Value>& args, in
             out = trig(f == "sin" ? Op::Sin : Op::Cos, args[0]);
         return true;
     }
-    if (oneOf(f, {"asin", "acos", "atan", "atan2", "sincos"})) {
-        fail(line, f + " is outside the supported subset but for values known when "
-                       "compiling: the targets have no inverse of sin, cos and tan; read "
-                       "the curve from a texture, or use a polynomial of it");
+    if (oneOf(f, {"asin", "acos"})) {
+        if (argCount(expr, 1, 1))
+            out = arcCosine(args[0], f == "asin", line);
+        return true;
+    }
+    // atan(y, x) in RenderMan and GLSL, atan2(y, x) in HLSL.
+    if (f == "atan" || (f == "atan2" && language_ == Language::Hlsl)) {
+        size_t low = f == "atan2" ? 2 : 1, high = language_ == Language::Hlsl ? low : 2;
+        if (argCount(expr, low, high))
+            out = args.size() == 2 ? arcTangent(args[0], args[1], line)
+                                   : arcTangent(args[0], Value(), line);
+        return true;
+    }
+    if (f == "sincos") {
+        fail(line, "sincos is outside the supported subset: take sin and cos of the angle");
         return true;
     }
     if (oneOf(f, {"xcomp", "ycomp", "zcomp"})) {
@@ -154,6 +165,84 @@ bool Lowering::angleBuiltIn(const Expr& expr, const std::vector<Value>& args, in
         return true;
     }
     return false;
+}
+
+// test >= 0 ? yes : no per component, folded when all three are known when compiling.
+Value Lowering::whereNonNegative(const Value& test, const Value& yes, const Value& no, int line) {
+    int n = std::max({test.size, yes.size, no.size});
+    if (test.literal && yes.literal && no.literal) {
+        float values[4];
+        for (int k = 0; k < 4; ++k) {
+            auto at = [k](const Value& v) { return v.lit[v.size == 1 ? 0 : k]; };
+            values[k] = at(test) >= 0 ? at(yes) : at(no);
+        }
+        return literalValue(values, n);
+    }
+    Operand t, a, b;
+    if (!fit(test, n, line, t, "a value") || !fit(yes, n, line, a, "a value") ||
+        !fit(no, n, line, b, "a value"))
+        return Value();
+    return emit(Op::Cmp, n, {t, a, b}, std::max({test.depth, yes.depth, no.depth}));
+}
+
+// acos (or asin) of each component by the polynomial of Abramowitz and Stegun, 4.4.45:
+// acos |x| = sqrt(1 - |x|) (a0 + a1 |x| + a2 x^2 + a3 |x|^3), off by less than 7e-5, and
+// acos -x = pi - acos x.
+Value Lowering::arcCosine(const Value& x, bool sine, int line) {
+    auto arith = [&](char op, const Value& a, const Value& b) {
+        return binaryValues(op, a, b, line);
+    };
+    if (x.literal) {
+        float values[4];
+        for (int k = 0; k < 4; ++k) {
+            float v = std::min(1.0f, std::max(-1.0f, x.lit[k]));
+            values[k] = sine ? std::asin(v) : std::acos(v);
+        }
+        return literalValue(values, x.size);
+    }
+    Value magnitude = unary(Op::Sat, unary(Op::Abs, x));
+    Value poly = scalarLiteral(-0.0187293f);
+    for (float c : {0.0742610f, -0.2121144f, 1.5707288f})
+        poly = arith('+', arith('*', poly, magnitude), scalarLiteral(c));
+    Value root = perComponent(
+        Op::Rcp, perComponent(Op::Rsq, arith('-', scalarLiteral(1), magnitude), x.depth), x.depth);
+    Value near = arith('*', root, poly);
+    Value angle = whereNonNegative(x, near, arith('-', scalarLiteral(kPi), near), line);
+    return sine ? arith('-', scalarLiteral(kPi / 2), angle) : angle;
+}
+
+// atan of each component of y, or of y / x in the quadrant of (x, y) when x is given: the
+// smaller of the two magnitudes over the larger is within 0 and 1, where the odd polynomial of
+// Abramowitz and Stegun, 4.4.47, is off by less than 1e-5; the quadrant folds it out.
+Value Lowering::arcTangent(const Value& y, const Value& x, int line) {
+    auto arith = [&](char op, const Value& a, const Value& b) {
+        return binaryValues(op, a, b, line);
+    };
+    bool pair = x.valid;
+    if (y.literal && (!pair || x.literal)) {
+        float values[4];
+        for (int k = 0; k < 4; ++k)
+            values[k] =
+                pair ? std::atan2(y.lit[k], x.lit[x.size == 1 ? 0 : k]) : std::atan(y.lit[k]);
+        return literalValue(values, std::max(y.size, pair ? x.size : 1));
+    }
+    Value across = unary(Op::Abs, y);
+    Value along = pair ? unary(Op::Abs, x) : sized(scalarLiteral(1), y.size, line);
+    Value low = arith('-', across, along);  // at least 0 where |y| >= |x|
+    Value small = whereNonNegative(low, along, across, line);
+    Value large = whereNonNegative(low, across, along, line);
+    Value t = arith('*', small, perComponent(Op::Rcp, large, large.depth));
+    Value square = arith('*', t, t);
+    Value poly = scalarLiteral(0.0208351f);
+    for (float c : {-0.0851330f, 0.1801410f, -0.3302995f, 0.9998660f})
+        poly = arith('+', arith('*', poly, square), scalarLiteral(c));
+    Value angle = arith('*', poly, t);
+    angle = whereNonNegative(low, arith('-', scalarLiteral(kPi / 2), angle), angle, line);
+    if (pair)
+        angle = whereNonNegative(x, angle, arith('-', scalarLiteral(kPi), angle), line);
+    Value negative = angle;
+    negative.op.negate = !negative.op.negate;
+    return whereNonNegative(y, angle, negative, line);
 }
 
 // cross, distance, faceforward, reflect and refract.

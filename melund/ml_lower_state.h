@@ -224,6 +224,10 @@ private:
     bool roundingBuiltIn(const Expr& expr, const std::vector<Value>& args, int depth, Value& out);
     bool powerBuiltIn(const Expr& expr, const std::vector<Value>& args, int depth, Value& out);
     Value floorOf(const Value& x, int line);
+    Value whereNonNegative(const Value& test, const Value& yes, const Value& no, int line);
+    Value arcCosine(const Value& x, bool sine, int line);
+    // atan of y, or of y / x in its quadrant when x is valid.
+    Value arcTangent(const Value& y, const Value& x, int line);
     Value reflected(const Value& i, const Value& n, int line);
     Value refracted(const Value& i, const Value& n, const Value& eta, int line);
     // fresnel(I, N, eta, Kr, Kt [, R, T]), which gives its results into the caller's variables.

@@ -665,6 +665,44 @@ float4 main(float4 c : COLOR0) : COLOR
      {},
      {{"Cs", make(0.8f, 0.5f, 0, 1)}},
      make(0.4f, 0.75f, 0, 1)},
+    {"GlslInverseTrigonometry",
+     kMelundGlsl,
+     R"(
+varying vec4 P;
+void main()
+{
+    gl_FragColor = vec4(acos(P.x), asin(P.y), atan(P.z), atan(P.y, P.x)) / 4.0;
+}
+)",
+     {},
+     {{"P", make(-0.3f, 0.9f, -2.5f, 1)}},
+     make(std::acos(-0.3f) / 4, std::asin(0.9f) / 4, std::atan(-2.5f) / 4,
+          std::atan2(0.9f, -0.3f) / 4)},
+    {"RenderManInverseTrigonometry",
+     kMelundRenderMan,
+     R"(
+surface s()
+{
+    Ci = color(atan(ycomp(P), xcomp(P)), acos(zcomp(P)), asin(xcomp(P)) + atan(zcomp(P))) * 0.25;
+    Oi = 1;
+}
+)",
+     {},
+     {{"P", make(-0.6f, -0.2f, 0.95f, 1)}},
+     make(std::atan2(-0.2f, -0.6f) / 4, std::acos(0.95f) / 4,
+          (std::asin(-0.6f) + std::atan(0.95f)) / 4, 1)},
+    {"HlslInverseTrigonometryOfVectors",
+     kMelundHlsl,
+     R"(
+float4 main(float4 p : TEXCOORD0) : COLOR
+{
+    return float4(atan2(p.xy, p.zw), acos(p.xy)) * 0.25;
+}
+)",
+     {},
+     {{"T", make(0.5f, -0.7f, -0.25f, 0.4f)}},
+     make(std::atan2(0.5f, -0.25f) / 4, std::atan2(-0.7f, 0.4f) / 4, std::acos(0.5f) / 4,
+          std::acos(-0.7f) / 4)},
     {"RenderManConstantFormal",
      kMelundRenderMan,
      R"(
