@@ -638,8 +638,26 @@ bool Lowering::spaceChange(const Expr& expr, Value& out) {
     const std::string to = expr.args[strings - 1]->name;
     const std::string from = strings == 2 ? expr.args[0]->name : (colour ? "rgb" : "current");
     auto ours = [](const std::string& space) { return space == "current" || space == "camera"; };
+    auto object = [](const std::string& space) { return space == "object" || space == "shader"; };
+    // The surface point in the object's own space is what the vertex stage is given; it hands
+    // it on as an interpolant of its own. Other values would need the scene's matrices.
+    const Expr& given = *expr.args.back();
+    bool surfacePoint = f == "transform" && given.kind == Expr::Name && given.name == "P" &&
+                        !variables_.count("P") && !running_;
+    if (surfacePoint && ours(from) && object(to)) {
+        interpolantValue("Pobj", 3, out);
+        return true;
+    }
     bool known = colour ? to == "rgb" && (from == "rgb" || from == "hsv" || from == "hsl")
                         : ours(to) && ours(from);
+    if (!known && !colour && (object(to) || object(from) || to == "world" || from == "world")) {
+        fail(expr.line, f + " from \"" + from + "\" to \"" + to +
+                            "\" is outside the supported subset: the compiler is given no "
+                            "matrices of the scene; it takes transform(\"object\", P) and "
+                            "transform(\"shader\", P), the surface point in the object's own "
+                            "space, which the vertex stage hands on");
+        return true;
+    }
     if (!known) {
         fail(expr.line, f + " from \"" + from + "\" to \"" + to +
                             "\" is outside the supported subset: " +

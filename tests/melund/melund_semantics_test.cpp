@@ -573,16 +573,7 @@ surface s()
      make(0.25f + 0.5f, 0.5f, 1, 1)},
     {"RenderManFresnelIntoGlass",
      kMelundRenderMan,
-     R"(
-surface glass(float eta = 0.6666667)
-{
-    float Kr, Kt;
-    vector R, T;
-    fresnel(normalize(I), normalize(N), eta, Kr, Kt, R, T);
-    Ci = color(Kr, Kt, ycomp(R) * 0.5 - ycomp(T) * 0.25);
-    Oi = 1;
-}
-)",
+     validShaderText("RenderManFresnelIntoGlass"),
      {},
      {{"I", make(0.6f, -0.8f, 0, 0)}, {"N", make(0, 2, 0, 1)}},
      // 37 degrees from the normal into glass: R = (0.6, 0.8, 0), and by Snell's law T's
@@ -591,118 +582,58 @@ surface glass(float eta = 0.6666667)
           0.4f + 0.25f * std::sqrt(0.84f), 1)},
     {"RenderManFresnelReflectsAllBeyondTheCriticalAngle",
      kMelundRenderMan,
-     R"(
-surface glass(float eta = 1.5)
-{
-    float Kr = 0.5, Kt = 0.5;
-    vector R, T;
-    fresnel(normalize(I), normalize(N), eta, Kr, Kt, R, T);
-    Ci = color(Kr, Kt, xcomp(T) + ycomp(T) + 0.5);
-    Oi = 1;
-}
-)",
+     validShaderText("RenderManFresnelReflectsAllBeyondTheCriticalAngle"),
      {},
      // 53 degrees from the normal out of glass, beyond its critical angle of 42.
      {{"I", make(0.8f, -0.6f, 0, 0)}, {"N", make(0, 1, 0, 1)}},
      make(1, 0, 0.5f, 1)},
     {"RenderManOutputParameters",
      kMelundRenderMan,
-     R"(
-void halves(float x; output float low, high)
-{
-    low = x * 0.25;
-    high = low + 0.5;
-}
-surface s(output varying color glow = color(0.1, 0.2, 0.3))
-{
-    float a, b;
-    halves(comp(Cs, 0), a, b);
-    glow = glow * 2;
-    if (comp(Cs, 1) > 0.5)
-        halves(b, b, a);
-    Ci = color(a, b, comp(glow, 2));
-    Oi = 1;
-}
-)",
+     validShaderText("RenderManOutputParameters"),
      {},
      {{"Cs", make(0.8f, 0.7f, 0, 1)}},
      // a = 0.2, b = 0.7; the branch is taken: b = 0.7 / 4, a = b + 0.5.
      make(0.675f, 0.175f, 0.6f, 1)},
     {"GlslOutAndInoutParameters",
      kMelundGlsl,
-     R"(
-void split(vec4 c, out float low, inout float high)
-{
-    low = c.r * 0.5;
-    high += c.g;
-}
-void main()
-{
-    float l;
-    float h = 0.25;
-    split(gl_Color, l, h);
-    gl_FragColor = vec4(l, h, 0.0, 1.0);
-}
-)",
+     validShaderText("GlslOutAndInoutParameters"),
      {},
      {{"Cs", make(0.8f, 0.5f, 0, 1)}},
      make(0.4f, 0.75f, 0, 1)},
     {"HlslOutParameter",
      kMelundHlsl,
-     R"(
-void split(float4 c, out float low, out float high)
-{
-    low = c.r * 0.5;
-    high = c.g + 0.25;
-}
-float4 main(float4 c : COLOR0) : COLOR
-{
-    float l, h;
-    split(c, l, h);
-    return float4(l, h, 0, 1);
-}
-)",
+     validShaderText("HlslOutParameter"),
      {},
      {{"Cs", make(0.8f, 0.5f, 0, 1)}},
      make(0.4f, 0.75f, 0, 1)},
     {"GlslInverseTrigonometry",
      kMelundGlsl,
-     R"(
-varying vec4 P;
-void main()
-{
-    gl_FragColor = vec4(acos(P.x), asin(P.y), atan(P.z), atan(P.y, P.x)) / 4.0;
-}
-)",
+     validShaderText("GlslInverseTrigonometry"),
      {},
      {{"P", make(-0.3f, 0.9f, -2.5f, 1)}},
      make(std::acos(-0.3f) / 4, std::asin(0.9f) / 4, std::atan(-2.5f) / 4,
           std::atan2(0.9f, -0.3f) / 4)},
     {"RenderManInverseTrigonometry",
      kMelundRenderMan,
-     R"(
-surface s()
-{
-    Ci = color(atan(ycomp(P), xcomp(P)), acos(zcomp(P)), asin(xcomp(P)) + atan(zcomp(P))) * 0.25;
-    Oi = 1;
-}
-)",
+     validShaderText("RenderManInverseTrigonometry"),
      {},
      {{"P", make(-0.6f, -0.2f, 0.95f, 1)}},
      make(std::atan2(-0.2f, -0.6f) / 4, std::acos(0.95f) / 4,
           (std::asin(-0.6f) + std::atan(0.95f)) / 4, 1)},
     {"HlslInverseTrigonometryOfVectors",
      kMelundHlsl,
-     R"(
-float4 main(float4 p : TEXCOORD0) : COLOR
-{
-    return float4(atan2(p.xy, p.zw), acos(p.xy)) * 0.25;
-}
-)",
+     validShaderText("HlslInverseTrigonometryOfVectors"),
      {},
      {{"T", make(0.5f, -0.7f, -0.25f, 0.4f)}},
      make(std::atan2(0.5f, -0.25f) / 4, std::atan2(-0.7f, 0.4f) / 4, std::acos(0.5f) / 4,
           std::acos(-0.7f) / 4)},
+    {"RenderManShaderSpacePoint",
+     kMelundRenderMan,
+     validShaderText("RenderManShaderSpacePoint"),
+     {},
+     {{"Pobj", make(0.3f, 5, 0.4f, 1)}, {"P", make(1, 2, 3, 1)}, {"Cs", make(1, 0.5f, 0.2f, 1)}},
+     // The object's own point is 0.5 from its axis: 1.5 rings, half of one.
+     make(0.5f + 0.125f, 0.25f + 0.25f, 0.1f + 0.375f, 1)},
     {"RenderManConstantFormal",
      kMelundRenderMan,
      R"(
