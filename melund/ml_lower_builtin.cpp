@@ -327,6 +327,165 @@ Value Lowering::refracted(const Value& i, const Value& n, const Value& eta, int 
     return select(total, sized(zero, bent.size, line), bent, line);
 }
 
+// spline([basis,] x, k0, k1, ...): the Catmull-Rom spline through the knots (the first and the
+// last only steer the ends: x = 0 gives k1, x = 1 the last but one), or with "linear" the
+// broken line through all of them. Every knot is weighed by the basis function of its distance
+// from x in knot units, four knots side by side in one vector, so no knot is picked by an
+// index the targets do not have.
+Value Lowering::spline(const Expr& expr) {
+    int line = expr.line;
+    size_t first = 0;
+    std::string basis = "catmull-rom";
+    if (!expr.args.empty() && expr.args[0]->kind == Expr::Name && expr.args[0]->op == 's') {
+        basis = expr.args[0]->name;
+        first = 1;
+    }
+    bool linear = basis == "linear";
+    if (!linear && basis != "catmull-rom") {
+        fail(line, "the spline basis \"" + basis +
+                       "\" is not one the compiler takes: use \"catmull-rom\" or \"linear\"");
+        return Value();
+    }
+    size_t fewest = linear ? 2 : 4;
+    if (expr.args.size() < first + 1 + fewest) {
+        fail(line, "spline takes the value and at least " + std::to_string(fewest) + " knots");
+        return Value();
+    }
+    std::vector<Value> knots;
+    Value x;
+    for (size_t k = first; k < expr.args.size(); ++k) {
+        Value v = expression(*expr.args[k]);
+        if (failed_)
+            return Value();
+        if (k == first)
+            x = v;
+        else
+            knots.push_back(v);
+    }
+    int size = knots[0].size;
+    for (const Value& knot : knots)
+        if (knot.sampler || knot.size != size || (size != 1 && size != 3)) {
+            fail(line, "the knots of a spline are floats, or colours or points, all of one type");
+            return Value();
+        }
+    if (x.sampler || x.size != 1) {
+        fail(line, "spline takes a float where to read the curve");
+        return Value();
+    }
+    auto arith = [&](char op, const Value& a, const Value& b) {
+        return binaryValues(op, a, b, line);
+    };
+    int spans = int(knots.size()) - (linear ? 1 : 3);
+    // Known knots are cheaper as each span's coefficients, one constant a span and channel;
+    // past a dozen of those the weights of four knots a constant leave more registers free.
+    bool known = spans * size <= 12;
+    for (const Value& knot : knots) known = known && knot.literal;
+    if (known)
+        return splineOfKnownKnots(x, knots, spans, linear, line);
+    // Where x falls, in knots from the first.
+    Value place = arith('+', arith('*', unary(Op::Sat, x), scalarLiteral(float(spans))),
+                        scalarLiteral(linear ? 0.0f : 1.0f));
+    Value zero = scalarLiteral(0), one = scalarLiteral(1), two = scalarLiteral(2);
+    Value sum;
+    for (size_t group = 0; group < knots.size(); group += 4) {
+        const float index[4] = {float(group), float(group + 1), float(group + 2), float(group + 3)};
+        Value distance = unary(Op::Abs, arith('-', sized(place, 4, line), literalValue(index, 4)));
+        Value weight;
+        if (linear) {
+            weight = largest(arith('-', one, distance), 0);
+        } else {
+            Value square = arith('*', distance, distance);
+            Value near = arith(
+                '+',
+                arith('*',
+                      arith('-', arith('*', distance, scalarLiteral(1.5f)), scalarLiteral(2.5f)),
+                      square),
+                one);
+            Value far =
+                arith('+',
+                      arith('*',
+                            arith('-',
+                                  arith('*',
+                                        arith('+', arith('*', distance, scalarLiteral(-0.5f)),
+                                              scalarLiteral(2.5f)),
+                                        distance),
+                                  scalarLiteral(4)),
+                            distance),
+                      two);
+            weight = whereNonNegative(
+                arith('-', one, distance), near,
+                whereNonNegative(arith('-', two, distance), far, sized(zero, 4, line), line), line);
+        }
+        std::vector<Value> channels;
+        for (int c = 0; c < size; ++c) {
+            std::vector<Value> parts;
+            for (size_t k = group; k < group + 4; ++k)
+                parts.push_back(k < knots.size() ? component(knots[k], c) : zero);
+            Expr shape;
+            shape.line = line;
+            shape.name = "spline";
+            channels.push_back(dotValues(weight, construct(shape, 4, parts), line));
+        }
+        Value part = channels[0];
+        if (size == 3) {
+            Expr shape;
+            shape.line = line;
+            shape.name = "spline";
+            part = construct(shape, 3, channels);
+        }
+        if (failed_)
+            return Value();
+        sum = sum.valid ? arith('+', sum, part) : part;
+    }
+    return sum;
+}
+
+// A spline whose knots are known when compiling: each span's cubic (or line) has its four
+// coefficients worked out here, the span x falls in picks them, one select a span, and one dot
+// product with the powers of the place within the span gives each channel.
+Value Lowering::splineOfKnownKnots(const Value& x, const std::vector<Value>& knots, int spans,
+                                   bool linear, int line) {
+    auto arith = [&](char op, const Value& a, const Value& b) {
+        return binaryValues(op, a, b, line);
+    };
+    int size = knots[0].size;
+    Value place = arith('*', unary(Op::Sat, x), scalarLiteral(float(spans)));
+    Value span = floorOf(place, line);
+    if (!span.literal)
+        span = emit(Op::Min, 1, {replicate(span, 0), replicate(scalarLiteral(float(spans - 1)), 0)},
+                    span.depth, 1);
+    else
+        span = scalarLiteral(std::min(span.lit[0], float(spans - 1)));
+    Value t = arith('-', place, span);
+    Value square = arith('*', t, t);
+    Expr shape;
+    shape.line = line;
+    shape.name = "spline";
+    Value powers = construct(shape, 4, {scalarLiteral(1), t, square, arith('*', square, t)});
+    std::vector<Value> channels;
+    for (int c = 0; c < size && !failed_; ++c) {
+        Value picked;
+        for (int at = 0; at < spans; ++at) {
+            auto k = [&](int i) { return knots[at + i].lit[c]; };
+            float coefficients[4] = {k(0), k(1) - k(0), 0, 0};
+            if (!linear) {
+                coefficients[0] = k(1);
+                coefficients[1] = 0.5f * (k(2) - k(0));
+                coefficients[2] = k(0) - 2.5f * k(1) + 2 * k(2) - 0.5f * k(3);
+                coefficients[3] = -0.5f * k(0) + 1.5f * k(1) - 1.5f * k(2) + 0.5f * k(3);
+            }
+            Value these = literalValue(coefficients, 4);
+            picked = at == 0 ? these
+                             : whereNonNegative(arith('-', span, scalarLiteral(at - 0.5f)), these,
+                                                picked, line);
+        }
+        channels.push_back(dotValues(picked, powers, line));
+    }
+    if (failed_)
+        return Value();
+    return size == 1 ? channels[0] : construct(shape, 3, channels);
+}
+
 // fresnel(I, N, eta, Kr, Kt [, R, T]): the share of light a surface reflects and the share it
 // lets through by Fresnel's formula for unpolarised light, and the reflected and refracted
 // directions. eta is the ratio of the index on I's side to the index beyond the surface, as

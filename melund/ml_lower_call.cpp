@@ -23,6 +23,8 @@ Value Lowering::call(const Expr& expr) {
         fresnel(expr);
         return nothing();
     }
+    if (user == functions_.end() && language_ == Language::RenderMan && f == "spline")
+        return spline(expr);
     std::vector<Value> args;
     for (size_t k = 0; k < expr.args.size(); ++k) {
         const Expr& arg = *expr.args[k];

@@ -187,6 +187,7 @@ private:
 
     // A vector that is its own normalisation: v times the inverse root of v . v.
     bool isUnit(const Value& value) const;
+    bool stringText(const Expr& expr, std::string& text);
     Value binary(const Expr& expr);
     Value cross(const Value& a, const Value& b, int line);
     bool constructorSize(const std::string& word, int& size) const;
@@ -232,6 +233,9 @@ private:
     Value refracted(const Value& i, const Value& n, const Value& eta, int line);
     // fresnel(I, N, eta, Kr, Kt [, R, T]), which gives its results into the caller's variables.
     void fresnel(const Expr& expr);
+    Value spline(const Expr& expr);
+    Value splineOfKnownKnots(const Value& x, const std::vector<Value>& knots, int spans,
+                             bool linear, int line);
     Value texture(const Expr& expr, const std::vector<Value>& args);
 
     // Functions of the languages that the targets cannot compute: refused before their

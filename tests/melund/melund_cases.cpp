@@ -409,6 +409,35 @@ surface rings(float freq = 3)
 }
 )",
          {}},
+        {"RenderManSplineOfColoursAndStringGuards",
+         kMelundRenderMan,
+         R"(
+surface s(string mapname = ""; string shadowname = "")
+{
+    color c = spline("catmull-rom", t, color(0, 0, 0), color(1, 0, 0), color(0, 1, 0),
+                     color(0, 0, 1), color(1, 1, 1), color(0.5, 0.5, 0.5), color(1, 1, 0));
+    float k = 0.25, l = spline("linear", s, 0, 1, 0.5);
+    if (mapname != "")
+        k = 0.5 * k;
+    if (shadowname == "")
+        l = l * 0.5;
+    Ci = c * 0.5 + color(k, l, 0);
+    Oi = 1;
+}
+)",
+         {{"mapname", 2, {}, "bricks.tga", false}}},
+        {"RenderManSplinesOfFloats",
+         kMelundRenderMan,
+         R"(
+surface s()
+{
+    float k = spline(s, 0, 0.2, 0.8, 0.4, 1, 0.6, 0.1, 0.9, 0.3);
+    float w = spline(t, 0, comp(Cs, 0), 1, 0.5, 0.25);
+    Ci = color(k, w, 0);
+    Oi = 1;
+}
+)",
+         {}},
     };
     return cases;
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/noise.h"
 #include "shadercomp/arb_program_parser.h"
 #include "tests/melund/melund_cases.h"
 #include "tests/melund/shading_vectors.h"
@@ -324,6 +325,22 @@ float reflectance(float cosine, float eta) {
     return (across * across + along * along) / 2;
 }
 
+// The Catmull-Rom splines of the spline case at x: channels 0 to 2 of its colour knots, 3 its
+// float knots, 4 its knots with Cs's red (0.6) among them.
+float splineAt(float x, int which) {
+    const float colours[7][3] = {{0, 0, 0}, {1, 0, 0},          {0, 1, 0}, {0, 0, 1},
+                                 {1, 1, 1}, {0.5f, 0.5f, 0.5f}, {1, 1, 0}};
+    const float floats[9] = {0, 0.2f, 0.8f, 0.4f, 1, 0.6f, 0.1f, 0.9f, 0.3f};
+    const float mixed[5] = {0, 0.6f, 1, 0.5f, 0.25f};
+    if (which == 3)
+        return noiseSpline(x, 9, floats);
+    if (which == 4)
+        return noiseSpline(x, 5, mixed);
+    float channel[7];
+    for (int k = 0; k < 7; ++k) channel[k] = colours[k][which];
+    return noiseSpline(x, 7, channel);
+}
+
 struct SemanticCase {
     const char* name;
     int language;
@@ -634,6 +651,21 @@ surface s()
      {{"Pobj", make(0.3f, 5, 0.4f, 1)}, {"P", make(1, 2, 3, 1)}, {"Cs", make(1, 0.5f, 0.2f, 1)}},
      // The object's own point is 0.5 from its axis: 1.5 rings, half of one.
      make(0.5f + 0.125f, 0.25f + 0.25f, 0.1f + 0.375f, 1)},
+    {"RenderManSplineOfColoursAndStringGuards",
+     kMelundRenderMan,
+     validShaderText("RenderManSplineOfColoursAndStringGuards"),
+     {{"mapname", 2, {}, "bricks.tga", false}},
+     {{"T", make(0.55f, 0.3f, 0, 0)}},
+     // The scene names a map, so k is halved, and no shadow, so l is halved; s = 0.55 is in
+     // the second of l's spans.
+     make(splineAt(0.3f, 0) * 0.5f + 0.125f, splineAt(0.3f, 1) * 0.5f + (1 - 0.1f * 0.5f) * 0.5f,
+          splineAt(0.3f, 2) * 0.5f, 1)},
+    {"RenderManSplinesOfFloats",
+     kMelundRenderMan,
+     validShaderText("RenderManSplinesOfFloats"),
+     {},
+     {{"T", make(0.55f, 0.3f, 0, 0)}, {"Cs", make(0.6f, 0, 0, 1)}},
+     make(splineAt(0.55f, 3), splineAt(0.3f, 4), 0, 1)},
     {"RenderManConstantFormal",
      kMelundRenderMan,
      R"(
