@@ -546,12 +546,12 @@ void Lowering::fresnel(const Expr& expr) {
     for (size_t k = 3; k < expr.args.size(); ++k) variables_[expr.args[k]->name] = results[k - 3];
 }
 
-// step, smoothstep and sign.
+// step, filterstep, smoothstep and sign.
 bool Lowering::stepBuiltIn(const Expr& expr, const std::vector<Value>& args, int depth,
                            Value& out) {
     const std::string& f = expr.name;
     int line = expr.line;
-    Value one = scalarLiteral(1), zero = scalarLiteral(0);
+    Value one = scalarLiteral(1), zero = scalarLiteral(0), two = scalarLiteral(2);
     auto arith = [&](char op, const Value& a, const Value& b) {
         return binaryValues(op, a, b, line);
     };
@@ -568,6 +568,29 @@ bool Lowering::stepBuiltIn(const Expr& expr, const std::vector<Value>& args, int
             return true;
         }
         out = emit(Op::Cmp, d.size, {operandOf(d), replicate(one, 0), replicate(zero, 0)}, depth);
+        return true;
+    }
+    if (f == "filterstep" && language_ == Language::RenderMan) {
+        // The targets give no derivatives, so no filter width of their own: a step, or with
+        // the range x covers the smoothstep across that range. The filter's name and width
+        // that may follow change nothing.
+        if (args.size() < 2) {
+            argCount(expr, 2, 2);
+            return true;
+        }
+        const Value &edge = args[0], &from = args[1];
+        if (args.size() == 2) {
+            out = whereNonNegative(arith('-', from, edge), one, zero, line);
+            return true;
+        }
+        const Value& to = args[2];
+        Value half = arith('*', unary(Op::Abs, arith('-', to, from)), scalarLiteral(0.5f));
+        Value middle = arith('*', arith('+', from, to), scalarLiteral(0.5f));
+        Value t = arith('/', arith('-', arith('+', middle, half), edge), arith('*', half, two));
+        if (failed_)
+            return true;
+        t = unary(Op::Sat, t);
+        out = arith('*', arith('*', t, t), arith('-', scalarLiteral(3), arith('*', t, two)));
         return true;
     }
     if (f == "smoothstep") {
@@ -773,6 +796,33 @@ bool Lowering::refused(const Expr& expr) {
         return true;
     }
     return false;
+}
+
+// Built-ins of the languages that no target here computes: said so, rather than taken for a
+// function the shader forgot to define. False for other names.
+bool Lowering::notTaken(const Expr& expr) {
+    const std::string& f = expr.name;
+    const char* why = nullptr;
+    if (language_ == Language::RenderMan) {
+        if (oneOf(f, {"Du", "Dv", "Deriv", "area", "filterwidth", "calculatenormal"}))
+            why = "the targets give no derivatives across the surface";
+        else if (oneOf(f, {"depth", "incident", "opposite", "lightsource", "surface",
+                           "displacement", "atmosphere", "attribute", "option", "rendererinfo",
+                           "textureinfo", "trace"}))
+            why = "it asks the renderer for what the programs are not given";
+        else if (oneOf(f, {"printf", "format", "concat", "match"}))
+            why = "strings are only the scene's names, known when compiling";
+        else if (f == "random")
+            why = "the targets have no random numbers";
+        else if (oneOf(f, {"rotate", "ptlined"}))
+            why = "write it with the vector built-ins";
+    } else if (oneOf(f, {"dFdx", "dFdy", "fwidth", "ddx", "ddy"})) {
+        why = "the targets give no derivatives across the surface";
+    }
+    if (!why)
+        return false;
+    fail(expr.line, "'" + f + "' is not a built-in the compiler takes: " + why);
+    return true;
 }
 
 // transform, vtransform and ntransform between "current" and "camera", the one space the

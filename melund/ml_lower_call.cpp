@@ -28,6 +28,10 @@ Value Lowering::call(const Expr& expr) {
     std::vector<Value> args;
     for (size_t k = 0; k < expr.args.size(); ++k) {
         const Expr& arg = *expr.args[k];
+        // The filter's name and width after filterstep's values: the targets have no filter.
+        if (user == functions_.end() && language_ == Language::RenderMan && f == "filterstep" &&
+            arg.kind == Expr::Name && arg.op == 's')
+            break;
         bool output = user != functions_.end() && k < user->second->params.size() &&
                       user->second->params[k].output;
         args.push_back(output ? outputArgument(arg) : expression(arg));
@@ -183,6 +187,8 @@ Value Lowering::operationCall(const Expr& expr, const std::vector<Value>& args, 
         }
         return emit(Op::Pow, 1, {replicate(args[0], 0), replicate(args[1], 0)}, depth, 1);
     }
+    if (notTaken(expr))
+        return Value();
     fail(expr.line, "unknown function '" + f + "': define it before the shader uses it");
     return Value();
 }

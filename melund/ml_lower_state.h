@@ -241,6 +241,7 @@ private:
     // Functions of the languages that the targets cannot compute: refused before their
     // arguments are looked at.
     bool refused(const Expr& expr);
+    bool notTaken(const Expr& expr);
 
     // transform, vtransform and ntransform between "current" and "camera", the one space the
     // compiler works in, leave the value as it is; ctransform to "rgb" turns a colour from

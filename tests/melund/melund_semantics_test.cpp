@@ -666,6 +666,27 @@ surface s()
      {},
      {{"T", make(0.55f, 0.3f, 0, 0)}, {"Cs", make(0.6f, 0, 0, 1)}},
      make(splineAt(0.55f, 3), splineAt(0.3f, 4), 0, 1)},
+    {"RenderManFilterstepAndSetComponents",
+     kMelundRenderMan,
+     R"(
+surface s()
+{
+    float a = filterstep(0.5, s);
+    float b = filterstep(0.5, s - 0.1, s + 0.1, "width", 2);
+    float c = filterstep(0.5, t, t + 0.2);
+    color k = 0;
+    setxcomp(k, a);
+    setycomp(k, b);
+    setzcomp(k, c);
+    Ci = k;
+    Oi = 1;
+}
+)",
+     {},
+     {{"T", make(0.55f, 0.2f, 0, 0)}},
+     // b: s's range 0.45 to 0.65 is three quarters above the edge, smoothed; c's range lies
+     // below it.
+     make(1, 0.75f * 0.75f * (3 - 1.5f), 0, 1)},
     {"RenderManConstantFormal",
      kMelundRenderMan,
      R"(
