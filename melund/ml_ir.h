@@ -73,8 +73,15 @@ struct InterpolantEntry {
 
 struct SamplerEntry {
     std::string formalName;
-    std::string file;  // "none" when no picture was named
+    std::string file;     // "none" when no picture was named
+    bool volume = false;  // a 3D texture, read with three coordinates
 };
+
+// The noise volume the material scripts make for the noise built-ins: gradient noise over
+// kNoiseCells lattice cells a side, kNoiseTexelsPerCell texels a cell, from 0 to 1 with mean 0.5.
+constexpr const char kNoiseTexture[] = "NOISE3D";
+constexpr int kNoiseCells = 8;
+constexpr int kNoiseTexelsPerCell = 4;
 
 struct Program {
     std::vector<Instr> code;

@@ -18,6 +18,11 @@ Value Lowering::call(const Expr& expr) {
     if (!functions_.count(expr.name) && spaceChange(expr, changed))
         return changed;
     const std::string& f = expr.name;
+    int wanted = wantedSize_;
+    wantedSize_ = 1;
+    int castSize = 0;
+    if (expr.op == 'c' && constructorSize(f, castSize))
+        wantedSize_ = castSize;
     auto user = functions_.find(f);
     if (user == functions_.end() && language_ == Language::RenderMan && f == "fresnel") {
         fresnel(expr);
@@ -35,9 +40,13 @@ Value Lowering::call(const Expr& expr) {
         bool output = user != functions_.end() && k < user->second->params.size() &&
                       user->second->params[k].output;
         args.push_back(output ? outputArgument(arg) : expression(arg));
+        wantedSize_ = 1;
         if (failed_)
             return Value();
     }
+    if (user == functions_.end() && language_ == Language::RenderMan &&
+        oneOf(f, {"noise", "snoise", "cellnoise"}))
+        return noise(expr, args, wanted == 3 ? 3 : 1);
     if (user != functions_.end())
         return inlineCall(*user->second, expr, args);
     if (f == "(") {

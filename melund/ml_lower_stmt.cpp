@@ -382,7 +382,9 @@ void Lowering::declareStatement(const Stmt& stmt) {
     Value value;
     value.size = stmt.type.size;
     if (stmt.value) {
+        wantedSize_ = stmt.type.size;
         Value given = expression(*stmt.value);
+        wantedSize_ = 1;
         if (failed_)
             return;
         value = sized(given, stmt.type.size, stmt.line);
@@ -441,7 +443,9 @@ void Lowering::assignment(const Stmt& stmt) {
     }
     Value current = found->second;
     int size = current.size;
+    wantedSize_ = stmt.mask.empty() ? size : int(stmt.mask.size());
     Value given = expression(*stmt.value);
+    wantedSize_ = 1;
     if (failed_)
         return;
     // A function call in the value replaces the variables while it runs.

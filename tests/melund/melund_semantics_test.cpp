@@ -687,6 +687,22 @@ surface s()
      // b: s's range 0.45 to 0.65 is three quarters above the edge, smoothed; c's range lies
      // below it.
      make(1, 0.75f * 0.75f * (3 - 1.5f), 0, 1)},
+    {"RenderManNoiseReadsTheNoiseVolume",
+     kMelundRenderMan,
+     R"(
+surface s()
+{
+    color c = noise(P);
+    Ci = color(noise(P), noise(xcomp(P)) + comp(c, 1), cellnoise(P) + snoise(P)) * 0.5;
+    Oi = 1;
+}
+)",
+     {},
+     {{"P", make(2.5f, 1.5f, 0.5f, 1)}},
+     // The evaluator's textures show their coordinates: a noise value is where it reads, the
+     // point over the volume's 8 cells, the second of three values a third of the way on.
+     make(2.5f / 16, (2.5f / 8 + 2.5f / 8 + 0.4137f) / 2, ((2 + 0.5f) / 8 + 2 * 2.5f / 8 - 1) / 2,
+          1)},
     {"RenderManConstantFormal",
      kMelundRenderMan,
      R"(

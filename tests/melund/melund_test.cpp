@@ -288,8 +288,10 @@ const ErrorCase kErrorCases[] = {
     {kMelundRenderMan, "surface s()\n{\n  Ci = transform(\"object\", N);\n}",
      "line 3: transform from \"current\" to \"object\" is outside the supported subset: the "
      "compiler is given no matrices of the scene; it takes transform(\"object\", P)"},
-    {kMelundRenderMan, "surface s()\n{\n  Ci = noise(P);\n}",
-     "line 3: noise is outside the supported subset"},
+    {kMelundRenderMan, "surface s()\n{\n  Ci = pnoise(P, point(4, 4, 4));\n}",
+     "line 3: pnoise is outside the supported subset"},
+    {kMelundRenderMan, "surface s()\n{\n  Ci = noise(P, P);\n}",
+     "line 3: noise takes a float, two floats or a point"},
     {kMelundRenderMan, "surface s()\n{\n  Ci = color \"xyz\" (0, 1, 1);\n}",
      "line 3: the space \"xyz\" of a color is outside the supported subset: give the colour in "
      "\"rgb\", \"hsv\" or \"hsl\""},
