@@ -822,6 +822,7 @@ Value Lowering::texture(const Expr& expr, const std::vector<Value>& args) {
 Value Lowering::textureRead(const Value& coordinates, int unit, int size) {
     Instr instr;
     instr.op = Op::Tex;
+    instr.volume = program_.samplers[unit].volume;
     instr.dst = newTemp();
     instr.src[0] = operandOf(coordinates);
     instr.sourceCount = 1;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -31,9 +32,11 @@ Vec4 make(float x, float y, float z, float w) {
     return out;
 }
 
-// The picture every texture unit shows: the coordinates, the unit and 1.
-Vec4 sample(int unit, const Vec4& coordinates) {
-    return make(coordinates.v[0], coordinates.v[1], float(unit), 1);
+// The picture every texture unit shows: the coordinates, the unit and 1; a volume adds its
+// third coordinate to the first.
+Vec4 sample(int unit, const Vec4& coordinates, bool volume) {
+    return make(coordinates.v[0] + (volume ? coordinates.v[2] : 0), coordinates.v[1], float(unit),
+                1);
 }
 
 Vec4 operate(const std::string& op, const Vec4* s) {
@@ -104,6 +107,7 @@ void store(Vec4& target, const Vec4& value, unsigned mask) {
 struct Layout {
     std::map<int, Vec4> constants;
     std::map<std::string, std::pair<bool, int>> interpolants;  // name: colour?, slot
+    std::set<int> volumes;                                     // units of 3D textures
 };
 
 Layout readLayout(const std::string& formals) {
@@ -131,6 +135,12 @@ Layout readLayout(const std::string& formals) {
                 words >> value.v[comp];
             }
             layout.constants[reg] = value;
+        } else if (head == "s") {
+            int unit;
+            std::string kind;
+            words >> unit >> kind;
+            if (kind == "3D")
+                layout.volumes.insert(unit);
         } else if (head == "t" || head == "v") {
             int slot, count;
             std::string name;
@@ -147,8 +157,10 @@ struct Machine {
     Vec4 colour[2];
     Vec4 texcoord[8];
     std::map<int, Vec4> constants;
+    std::set<int> volumes;
 
-    Machine(const Layout& layout, const Inputs& inputs) : constants(layout.constants) {
+    Machine(const Layout& layout, const Inputs& inputs)
+        : constants(layout.constants), volumes(layout.volumes) {
         for (const auto& input : inputs) {
             auto place = layout.interpolants.find(input.first);
             if (place == layout.interpolants.end())
@@ -215,7 +227,8 @@ bool runArb(const std::string& text, Machine machine, Vec4& result, std::string&
             if (instr.operands[k].kind != kArbOperandTextureUnit &&
                 instr.operands[k].kind != kArbOperandTextureTarget)
                 sources[k - 1] = valueOf(instr.operands[k]);
-        Vec4 value = op == "tex" ? sample(int(instr.operands[2].index), sources[0])
+        int unit = int(instr.operands[2].index);
+        Vec4 value = op == "tex" ? sample(unit, sources[0], machine.volumes.count(unit) > 0)
                                  : operate(instr.saturate ? "mov_sat" : op, sources);
         if (instr.saturate && op != "mov")
             value = operate("mov_sat", &value);
@@ -275,7 +288,8 @@ bool runPs20(const std::string& text, Machine machine, Vec4& result, std::string
         };
         Vec4 sources[3];
         for (size_t k = 1; k < parts.size() && k < 4; ++k) sources[k - 1] = read(parts[k]);
-        Vec4 value = op == "texld" ? sample(std::stoi(parts[2].substr(1)), sources[0])
+        int unit = op == "texld" ? std::stoi(parts[2].substr(1)) : 0;
+        Vec4 value = op == "texld" ? sample(unit, sources[0], machine.volumes.count(unit) > 0)
                                    : operate(op, sources);
         std::string dst = parts[0];
         unsigned mask = 0xF;
@@ -699,10 +713,11 @@ surface s()
 )",
      {},
      {{"P", make(2.5f, 1.5f, 0.5f, 1)}},
-     // The evaluator's textures show their coordinates: a noise value is where it reads, the
-     // point over the volume's 8 cells, the second of three values a third of the way on.
-     make(2.5f / 16, (2.5f / 8 + 2.5f / 8 + 0.4137f) / 2, ((2 + 0.5f) / 8 + 2 * 2.5f / 8 - 1) / 2,
-          1)},
+     // The evaluator's volumes show the sum of their first and third coordinates: a noise
+     // value is where it reads, the point over the volume's 8 cells, the second of three values
+     // read at places moved on by a fixed offset.
+     make(3.0f / 16, ((2.5f + 0.61f) / 8 + (2.5f / 8 + 0.4137f) + (0.5f / 8 + 0.7719f)) / 2,
+          (3.0f / 8 + 2 * 3.0f / 8 - 1) / 2, 1)},
     {"RenderManConstantFormal",
      kMelundRenderMan,
      R"(
