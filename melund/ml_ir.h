@@ -60,8 +60,9 @@ struct ConstantEntry {
     bool literal = true;
     float values[4] = {0, 0, 0, 0};
     std::string formalName;  // as the formals text names it
-    int components = 4;      // 1: a scalar formal in component x
+    int components = 4;      // 1: a scalar formal, in one component of its register
     int reg = -1;            // given when the program is printed
+    int component = 0;       // a scalar formal's component of reg, 0 to 3
 };
 
 // An interpolated value the pixel stage reads.

@@ -1,8 +1,8 @@
 // What the compiled programs compute: each shader below is compiled for both targets, the ARB
 // fragment program is run by a small evaluator over the runner's own parser records and the
 // pixel shader 2.0 text by one over its instructions, with constants loaded the way the material
-// scripts load them (a scalar as (v, 0, 0, 0), a vector with w 1) and interpolants placed where
-// the formals text says; both must give the colour worked out by hand.
+// scripts load them (a scalar in its component of its register, a vector with w 1) and interpolants
+// placed where the formals text says; both must give the colour worked out by hand.
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -122,14 +122,14 @@ Layout readLayout(const std::string& formals) {
             int reg, comp;
             std::string name;
             words >> reg >> comp >> name;
-            Vec4 value;
+            // Scalars share a register, each in its own component, as the scripts set them.
+            Vec4& value = layout.constants[reg];
             if (comp == -1) {
                 words >> value.v[0] >> value.v[1] >> value.v[2] >> value.v[3];
                 value.v[3] = 1;
             } else {
                 words >> value.v[comp];
             }
-            layout.constants[reg] = value;
         } else if (head == "t" || head == "v") {
             int slot, count;
             std::string name;
