@@ -52,7 +52,8 @@ struct Instr {
     unsigned mask = 0xF;  // bit 0 x ... bit 3 w
     Operand src[3];
     int sourceCount = 0;
-    int sampler = -1;  // Tex: texture unit
+    int sampler = -1;       // Tex: texture unit
+    bool saturate = false;  // the result clamped to 0 and 1, as Sat clamps its source
 };
 
 // A constant register: a formal's value that the scripts set, or a literal of the program.

@@ -161,6 +161,8 @@ struct Printer {
 
     std::string instruction(const Instr& instr) const {
         std::string line = mnemonic(instr.op, arb);
+        if (instr.saturate && instr.op != Op::Sat)
+            line += arb ? "_SAT" : "_sat";
         line += " ";
         if (instr.op == Op::Out)
             line += arb ? "result.color" : "oC0";

@@ -48,8 +48,8 @@ void dropSelfMoves(Program& program, const std::vector<int>& registers) {
     std::vector<Instr> kept;
     for (const Instr& instr : program.code) {
         const Operand& source = instr.src[0];
-        bool selfMove = instr.op == Op::Mov && source.kind == Operand::Temp && !source.negate &&
-                        registers[source.index] == registers[instr.dst] &&
+        bool selfMove = instr.op == Op::Mov && !instr.saturate && source.kind == Operand::Temp &&
+                        !source.negate && registers[source.index] == registers[instr.dst] &&
                         identityOn(source, instr.mask);
         if (!selfMove)
             kept.push_back(instr);

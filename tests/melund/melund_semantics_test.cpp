@@ -35,7 +35,10 @@ Vec4 sample(int unit, const Vec4& coordinates) {
     return make(coordinates.v[0], coordinates.v[1], float(unit), 1);
 }
 
-Vec4 operate(const std::string& op, const Vec4* s) {
+Vec4 operate(const std::string& name, const Vec4* s) {
+    // Any operation may clamp its result: mul_sat is mul, then the clamp of mov_sat.
+    const bool clamped = name.size() > 4 && name.compare(name.size() - 4, 4, "_sat") == 0;
+    const std::string op = clamped && name != "mov_sat" ? name.substr(0, name.size() - 4) : name;
     Vec4 out;
     auto each = [&](float (*f)(float, float, float)) {
         for (int c = 0; c < 4; ++c) out.v[c] = f(s[0].v[c], s[1].v[c], s[2].v[c]);
@@ -88,7 +91,7 @@ Vec4 operate(const std::string& op, const Vec4* s) {
         all(std::log2(std::fabs(s[0].v[0])));
     else
         ADD_FAILURE() << "no evaluation for " << op;
-    if (op == "mov_sat")
+    if (clamped)
         for (float& c : out.v) c = std::min(1.0f, std::max(0.0f, c));
     return out;
 }
@@ -215,8 +218,8 @@ bool runArb(const std::string& text, Machine machine, Vec4& result, std::string&
                 instr.operands[k].kind != kArbOperandTextureTarget)
                 sources[k - 1] = valueOf(instr.operands[k]);
         Vec4 value = op == "tex" ? sample(int(instr.operands[2].index), sources[0])
-                                 : operate(instr.saturate ? "mov_sat" : op, sources);
-        if (instr.saturate && op != "mov")
+                                 : operate(op, sources);
+        if (instr.saturate)
             value = operate("mov_sat", &value);
         const ArbOperand& dst = instr.operands[0];
         unsigned mask = dst.selectorKind == kArbSelectorWriteMask ? dst.componentMask : 0xF;

@@ -210,6 +210,25 @@ TEST(MelundFormals, ScalarFormalsShareRegistersFourToEach) {
     }
 }
 
+// A clamp of a value nothing else reads is the clamp modifier of the operation that computes
+// it, not a move of its own (what it computes, the semantics tests check).
+TEST(MelundFit, AClampRidesOnTheOperationItClamps) {
+    TempFolder folder;
+    const char* source =
+        "float4 main(float4 c : COLOR0) : COLOR { return float4(saturate(c.rgb "
+        "* 3), 1); }";
+    for (int target : {kMelundTargetOpenGL, kMelundTargetDirect3D}) {
+        SCOPED_TRACE(target);
+        CompileOutcome outcome = compileSource(kMelundHlsl, source, target);
+        ASSERT_TRUE(outcome.ok) << outcome.error;
+        const bool gl = target == kMelundTargetOpenGL;
+        EXPECT_NE(outcome.pixel.find(gl ? "MUL_SAT" : "mul_sat"), std::string::npos)
+            << outcome.pixel;
+        EXPECT_EQ(outcome.pixel.find(gl ? "MOV_SAT" : "mov_sat"), std::string::npos)
+            << outcome.pixel;
+    }
+}
+
 TEST(MelundFormals, AnAllLiteralShaderNeedsNoArithmeticBeyondItsOutput) {
     TempFolder folder;
     CompileOutcome outcome = compileSource(
