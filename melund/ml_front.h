@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "melund/ml_compiler.h"
@@ -28,9 +29,24 @@ constexpr int kMaxDepth = 64;
 constexpr int kMaxHeight = 256;
 constexpr size_t kMaxTokens = 1u << 20;
 
+// The source after its directives: one line for each line the writer wrote, and where each
+// came from (empty when no file was included).
+struct PreprocessedSource {
+    std::string text;
+    std::vector<std::string> lineNames;
+};
+
+// Directives, comments and macros out of the source (ml_front_preprocess.cpp). False with
+// "line N: message" in error.
+bool preprocess(const std::string& source, const std::string& path, Language language,
+                const FileReader& readFile, PreprocessedSource& out, std::string& error);
+
 class Parser {
 public:
-    Parser(const std::string& source, Language language) : language_(language) { tokenize(source); }
+    Parser(const std::string& source, Language language, std::vector<std::string> lineNames)
+        : language_(language), lineNames_(std::move(lineNames)) {
+        tokenize(source);
+    }
     bool parse(ShaderAst& out);
     const std::string& error() const { return error_; }
 
@@ -38,6 +54,7 @@ private:
     // What every part reads and moves: the tokens and the cursor over them, the first failure,
     // and how deep the expressions and statements are nested.
     Language language_;
+    std::vector<std::string> lineNames_;
     std::vector<Token> tokens_;
     size_t at_ = 0;
     bool failed_ = false;

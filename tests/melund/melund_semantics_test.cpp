@@ -343,6 +343,32 @@ TEST_P(MelundSemantics, BothTargetsComputeTheColourOfTheSource) {
     }
 }
 
+// The textbook brick, its sizes given by #define: s 0.1 and t 0.04 fall inside a brick, s
+// 0.001 in the mortar between two.
+const char kDefinedBrick[] = R"(
+#define BRICKWIDTH 0.25
+#define BRICKHEIGHT 0.08
+#define MORTARTHICKNESS 0.01
+#define BMWIDTH (BRICKWIDTH + MORTARTHICKNESS)
+#define BMHEIGHT (BRICKHEIGHT + MORTARTHICKNESS)
+#define MWF (MORTARTHICKNESS * 0.5 / BMWIDTH)
+#define MHF (MORTARTHICKNESS * 0.5 / BMHEIGHT)
+#define pulse(a, b, x) (step((a), (x)) - step((b), (x)))
+surface brick(color Cbrick = color(0.5, 0.15, 0.14); color Cmortar = color(0.5, 0.5, 0.5))
+{
+    float ss = s / BMWIDTH;
+    float tt = t / BMHEIGHT;
+    if (mod(tt * 0.5, 1) > 0.5)
+        ss += 0.5;
+    ss -= floor(ss);
+    tt -= floor(tt);
+    float w = pulse(MWF, 1 - MWF, ss);
+    float h = pulse(MHF, 1 - MHF, tt);
+    Oi = Os;
+    Ci = Os * mix(Cmortar, Cbrick, w * h);
+}
+)";
+
 const SemanticCase kSemanticCases[] = {
     {"GlslSwizzlesAndBuiltIns",
      kMelundGlsl,
@@ -383,6 +409,35 @@ surface s(float Kd = 0.5; color base = color(0.2, 0.4, 0.6))
       {"T", make(0.25f, 0.5f, 0, 0)}},
      // Os is 1: the objects carry no opacity.
      make(0.1f + 0.75f, 0.1f + 0.25f, 0.3f, 1)},
+    {"RenderManDefinedBrick",
+     kMelundRenderMan,
+     kDefinedBrick,
+     {},
+     {{"T", make(0.1f, 0.04f, 0, 0)}},
+     make(0.5f, 0.15f, 0.14f, 1)},
+    {"RenderManDefinedBrickMortar",
+     kMelundRenderMan,
+     kDefinedBrick,
+     {},
+     {{"T", make(0.001f, 0.04f, 0, 0)}},
+     make(0.5f, 0.5f, 0.5f, 1)},
+    {"GlslDefinesAndConditionals",
+     kMelundGlsl,
+     R"(
+#define HALF(x) ((x) * 0.5)
+#define LAYERS 2
+void main()
+{
+#if LAYERS >= 2 && !defined(FLAT)
+    gl_FragColor = vec4(HALF(gl_Color.rg), HALF(HALF(gl_Color.b)), 1.0);
+#else
+    gl_FragColor = gl_Color;
+#endif
+}
+)",
+     {},
+     {{"Cs", make(0.8f, 0.2f, 0.4f, 1)}},
+     make(0.4f, 0.1f, 0.1f, 1)},
     {"HlslDivisionAndSaturate",
      kMelundHlsl,
      R"(

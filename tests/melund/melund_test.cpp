@@ -289,8 +289,6 @@ const ErrorCase kErrorCases[] = {
     {kMelundGlsl, "void main() {\n gl_FragColor = vec4(1.0, 2.0);\n}",
      "line 2: vec4 needs 4 components, got 2"},
     {kMelundGlsl, "void main() { gl_FragColor = vec4(1.0) / 0.0; }", "division by zero"},
-    {kMelundGlsl, "#define X 1\nvoid main() { gl_FragColor = vec4(1.0); }",
-     "line 1: preprocessor directives"},
     {kMelundGlsl, "void main() { gl_FragColor = vec4(1.0) /* open", "comment not closed"},
     {kMelundGlsl, "void main() { gl_FragColor = vec4(1e40); }", "number out of range"},
     {kMelundGlsl, "void main() { gl_FragColor = vec4(1.0) @ 2; }", "unexpected character"},
