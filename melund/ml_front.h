@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -81,6 +82,7 @@ private:
     bool typeOf(const std::string& word, TypeInfo& type) const;
     bool peekType(TypeInfo& type, size_t ahead = 0) const;
     bool refuseUnsupported();
+    bool refuseUnknownType();
 
     // Expressions (ml_front_expr.cpp).
     std::unique_ptr<Expr> make(Expr::Kind kind, int line);
@@ -126,8 +128,13 @@ private:
     void skipPrecision();
     bool parseGlslMain(bool isVoid, int line);
 
-    // HLSL's own piece of it (ml_front_hlsl.cpp).
+    // HLSL's own pieces of it (ml_front_hlsl.cpp): structures, main's inputs and its colour.
+    std::map<std::string, std::vector<Param>> structs_;
+    std::vector<std::pair<std::string, std::string>> structInputs_;  // main's input, its type
+    std::string mainOutput_;  // main's out parameter, when it gives its colour through one
+    bool parseStruct();
     bool parseHlslMain(ShaderAst& out, bool isVoid, const TypeInfo& type, int line);
+    void finishHlslMain(ShaderAst& out);
 };
 
 }  // namespace melund

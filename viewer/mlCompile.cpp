@@ -254,7 +254,7 @@ bool CompileScene(Scene& scene, IVMelund& compiler, const std::string& shaderPat
     WriteSceneScript(vntPath, materials, scene.m_object, scene.m_rotate, scene.m_scale,
                      scene.m_translate, messages);
     WriteStateScript(vntPath, scene.m_transparency, scene.m_background, scene.m_transformEnabled,
-                     messages);
+                     scene.m_nLanguage, messages);
     WriteOutputImageScript(vntPath, scene.m_outputImage, messages);
     WriteTimeScript(vntPath, scene.m_timeLimit, messages);
     WriteImagerScript(vntPath, imagerCount, messages);

@@ -438,6 +438,53 @@ void main()
      {},
      {{"Cs", make(0.8f, 0.2f, 0.4f, 1)}},
      make(0.4f, 0.1f, 0.1f, 1)},
+    // The channel form of a texture read: the picture shows (s, t, unit, 1).
+    {"RenderManTextureChannels",
+     kMelundRenderMan,
+     R"(
+surface s(string pic = "brick.tga")
+{
+    Ci = color(float texture(pic[1], s, t), 0, 0) + color texture(pic[2]) * 0.5;
+    Oi = 1;
+}
+)",
+     {},
+     {{"T", make(0.2f, 0.4f, 0, 0)}},
+     make(0.4f, 0.5f, 0.5f, 1)},
+    // Semantics in any case, a structure of inputs, SV_Target and the loop attributes.
+    {"HlslStructInputsAndLowerCaseSemantics",
+     kMelundHlsl,
+     R"(
+struct PS_IN
+{
+    float4 colour : color0;
+    float2 uv : texcoord0;
+};
+float4 main(PS_IN input) : SV_Target
+{
+    float4 c = input.colour;
+    [unroll] for (int i = 0; i < 2; i++)
+        c.r *= 0.5;
+    return float4(c.r, input.uv.yx, 1);
+}
+)",
+     {},
+     {{"Cs", make(0.8f, 0.2f, 0.4f, 1)}, {"T", make(0.3f, 0.6f, 0, 0)}},
+     make(0.2f, 0.6f, 0.3f, 1)},
+    {"HlslColourThroughAnOutParameter",
+     kMelundHlsl,
+     R"(
+void main(float4 c : COLOR0, out float4 o : COLOR)
+{
+    o.rgb = c.bgr;
+    [loop] for (int i = 0; i < 3; i++)
+        o.a = i * 0.25;
+    return;
+}
+)",
+     {},
+     {{"Cs", make(0.8f, 0.2f, 0.4f, 1)}},
+     make(0.4f, 0.2f, 0.8f, 0.5f)},
     {"HlslDivisionAndSaturate",
      kMelundHlsl,
      R"(
