@@ -344,6 +344,8 @@ TEST_F(CompileSceneTest, EachPictureIsDefinedOnceWithTheScenesFilters) {
                  {"Object.vnti", "a_SetupTextures.vnti", "b_SetupTextures.vnti"})
                 if (folder_.exists(script))
                     blocks += folder_.read(script);
+            // The scripts are text files: a Windows build writes CR LF line ends.
+            blocks.erase(std::remove(blocks.begin(), blocks.end(), '\r'), blocks.end());
             const std::string name = std::string("(\"") + c.picture + "\")\n{";
             const size_t first = blocks.find(name);
             ASSERT_NE(first, std::string::npos) << c.picture << "\n" << blocks;
