@@ -130,6 +130,9 @@ struct Param {
     std::string semantic;  // HLSL input semantic
     int line = 0;
     bool constant = false;  // a GLSL or HLSL global const: its value, never a formal
+    // RenderMan output, GLSL and HLSL out and inout: a function's parameter whose last value
+    // goes back into the caller's variable; a shader's parameter that its body may assign.
+    bool output = false;
 };
 
 // A function besides main, inlined where it is called.

@@ -29,6 +29,8 @@ struct Token {
 constexpr int kMaxDepth = 64;
 constexpr int kMaxHeight = 256;
 constexpr size_t kMaxTokens = 1u << 20;
+// A call's arguments: a spline takes as many knots as the writer gives it.
+constexpr size_t kMaxArguments = 64;
 
 // The source after its directives: one line for each line the writer wrote, and where each
 // came from (empty when no file was included).

@@ -378,7 +378,18 @@ bool Parser::parseFunction(ShaderAst& out, bool isVoid, const TypeInfo& type,
     while (!failed_ && !accept(")")) {
         if (isWord("in"))
             next();
-        while (language_ == Language::RenderMan && (isWord("uniform") || isWord("varying"))) next();
+        bool output = false;
+        for (;;) {
+            bool renderMan = language_ == Language::RenderMan;
+            if (renderMan && (isWord("uniform") || isWord("varying"))) {
+                next();
+            } else if (renderMan ? isWord("output") : (isWord("out") || isWord("inout"))) {
+                next();
+                output = true;
+            } else {
+                break;
+            }
+        }
         if (refuseUnsupported())
             return false;
         TypeInfo paramType;
@@ -393,6 +404,7 @@ bool Parser::parseFunction(ShaderAst& out, bool isVoid, const TypeInfo& type,
             Param param;
             param.type = paramType;
             param.line = peek().line;
+            param.output = output;
             if (!expectName(param.name))
                 return false;
             function.params.push_back(std::move(param));
