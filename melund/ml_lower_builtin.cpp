@@ -815,11 +815,13 @@ Value Lowering::texture(const Expr& expr, const std::vector<Value>& args) {
         fail(expr.line, expr.name + " takes a texture and coordinates");
         return Value();
     }
-    return textureRead(coordinates, sampler.samplerIndex, language_ == Language::RenderMan ? 3 : 4);
+    return textureRead(coordinates, sampler.samplerIndex, language_ == Language::RenderMan ? 3 : 4,
+                       sampler.channel);
 }
 
-// One read of a texture unit at the coordinates, as a value of `size` components.
-Value Lowering::textureRead(const Value& coordinates, int unit, int size) {
+// One read of a texture unit at the coordinates, as a value of `size` components from the
+// channel given on.
+Value Lowering::textureRead(const Value& coordinates, int unit, int size, int channel) {
     Instr instr;
     instr.op = Op::Tex;
     instr.volume = program_.samplers[unit].volume;
@@ -837,7 +839,9 @@ Value Lowering::textureRead(const Value& coordinates, int unit, int size) {
                  place.swizzle[1] == 1;
     int depth = plain ? 1 : std::max(coordinates.depth, 1) + 1;
     program_.dependencyLevels = std::max(program_.dependencyLevels, depth);
-    return tempValue(instr.dst, size, depth);
+    Value read = tempValue(instr.dst, size, depth);
+    for (int c = 0; c < 4; ++c) read.op.swizzle[c] = std::min(channel + c, 3);
+    return read;
 }
 
 // Functions of the languages that the targets cannot compute: refused before their

@@ -28,6 +28,7 @@ struct Value {
     int depth = 0;  // texture dependency levels behind the value
     bool sampler = false;
     int samplerIndex = -1;
+    int channel = 0;  // RenderMan's texture(name[1]): the channel the read starts at
     bool valid = false;
     bool boolean = false;  // 0 or 1, as a comparison gives
     // A comparison's own test: the value is 1 where `test` is at least 0 when `whenNonNegative`,
@@ -239,7 +240,7 @@ private:
     void fresnel(const Expr& expr);
     Value spline(const Expr& expr);
     Value noise(const Expr& expr, const std::vector<Value>& args, int size);
-    Value textureRead(const Value& coordinates, int unit, int size);
+    Value textureRead(const Value& coordinates, int unit, int size, int channel = 0);
     Value splineOfKnownKnots(const Value& x, const std::vector<Value>& knots, int spans,
                              bool linear, int line);
     Value texture(const Expr& expr, const std::vector<Value>& args);
