@@ -750,7 +750,9 @@ Value Lowering::texture(const Expr& expr, const std::vector<Value>& args) {
                  place.swizzle[1] == 1;
     int depth = plain ? 1 : std::max(coordinates.depth, 1) + 1;
     program_.dependencyLevels = std::max(program_.dependencyLevels, depth);
-    return tempValue(instr.dst, language_ == Language::RenderMan ? 3 : 4, depth);
+    Value read = tempValue(instr.dst, language_ == Language::RenderMan ? 3 : 4, depth);
+    for (int c = 0; c < 4; ++c) read.op.swizzle[c] = std::min(sampler.channel + c, 3);
+    return read;
 }
 
 // Functions of the languages that the targets cannot compute: refused before their

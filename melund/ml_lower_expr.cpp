@@ -144,7 +144,22 @@ Value Lowering::index(const Expr& expr) {
     if (failed_)
         return Value();
     int k = int(expr.number);
-    if (value.sampler || k >= value.size) {
+    if (value.sampler && language_ == Language::RenderMan) {
+        // texture(name[1], s, t): the read starts at that channel of the picture.
+        if (k > 3) {
+            fail(expr.line, "a texture's channels are 0 to 3, not " + std::to_string(k));
+            return Value();
+        }
+        value.channel = k;
+        return value;
+    }
+    if (value.sampler) {
+        fail(expr.line, "a texture is read with " +
+                            std::string(language_ == Language::Glsl ? "texture2D" : "tex2D") +
+                            ", not indexed");
+        return Value();
+    }
+    if (k >= value.size) {
         fail(expr.line,
              "index " + std::to_string(k) + " is past the end of a " + typeName(value.size));
         return Value();

@@ -28,6 +28,7 @@ struct Value {
     int depth = 0;  // texture dependency levels behind the value
     bool sampler = false;
     int samplerIndex = -1;
+    int channel = 0;  // RenderMan's texture(name[1]): the channel the read starts at
     bool valid = false;
     bool boolean = false;  // 0 or 1, as a comparison gives
     // A comparison's own test: the value is 1 where `test` is at least 0 when `whenNonNegative`,

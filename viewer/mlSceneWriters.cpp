@@ -265,8 +265,8 @@ std::string LightsScriptText(int lightCount, int language, int targetIndex,
     return out.str();
 }
 
-std::string StateScriptText(bool transparency, const std::string& background,
-                            bool transformEnabled) {
+std::string StateScriptText(bool transparency, const std::string& background, bool transformEnabled,
+                            int language) {
     std::ostringstream out;
     out << "Function(\"PreRender\")\n";
     out << "{\n";
@@ -274,7 +274,8 @@ std::string StateScriptText(bool transparency, const std::string& background,
         out << "\tif (ml_nPass == ml_nPasses-1) \n";
         out << "\t{ \n";
         out << "\tZMode(NONE, FALSE); \n";
-        out << "\tBlend(ONE, INV_SRC_ALPHA); \n";
+        out << (language == LANG_RMAN ? "\tBlend(ONE, INV_SRC_ALPHA); \n"
+                                      : "\tBlend(SRC_ALPHA, INV_SRC_ALPHA); \n");
         out << "\t}\n";
         out << "\tif (ml_nPass != ml_nPasses-1) \n";
         out << "\t{ \n";
@@ -491,8 +492,8 @@ bool WriteLightsScript(const std::string& folder, int lightCount, int language, 
 }
 
 bool WriteStateScript(const std::string& folder, bool transparency, const std::string& background,
-                      bool transformEnabled, std::ostream& messages) {
-    return WriteTextFile(StateScriptText(transparency, background, transformEnabled),
+                      bool transformEnabled, int language, std::ostream& messages) {
+    return WriteTextFile(StateScriptText(transparency, background, transformEnabled, language),
                          folder + "State.vnti", messages);
 }
 

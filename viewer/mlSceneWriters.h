@@ -51,8 +51,11 @@ std::string MaxBuffersText(int count);
 std::string LightsScriptText(int lightCount, int language, int targetIndex,
                              const ShadowParameters& shadowParameters,
                              std::ostream& messages = std::cout);
-std::string StateScriptText(bool transparency, const std::string& background,
-                            bool transformEnabled);
+// With transparency the last pass blends over what is drawn: RenderMan's colour comes
+// multiplied by its opacity (Ci = Cs * Oi), a GLSL or HLSL colour does not, so for those
+// languages (1, 2) the blend multiplies it by its alpha itself.
+std::string StateScriptText(bool transparency, const std::string& background, bool transformEnabled,
+                            int language);
 std::string OutputImageText(const std::string& outputImage);
 std::string TimeText(int timeLimit);
 std::string ImagerText(int imagerCount);
@@ -83,7 +86,7 @@ bool WriteLightsScript(const std::string& folder, int lightCount, int language, 
                        const ShadowParameters& shadowParameters,
                        std::ostream& messages = std::cout);
 bool WriteStateScript(const std::string& folder, bool transparency, const std::string& background,
-                      bool transformEnabled, std::ostream& messages = std::cout);
+                      bool transformEnabled, int language, std::ostream& messages = std::cout);
 bool WriteOutputImageScript(const std::string& folder, const std::string& outputImage,
                             std::ostream& messages = std::cout);
 bool WriteTimeScript(const std::string& folder, int timeLimit, std::ostream& messages = std::cout);

@@ -1,8 +1,8 @@
 // What the compiled programs compute: each shader below is compiled for both targets, the ARB
 // fragment program is run by a small evaluator over the runner's own parser records and the
 // pixel shader 2.0 text by one over its instructions, with constants loaded the way the material
-// scripts load them (a scalar as (v, 0, 0, 0), a vector with w 1) and interpolants placed where
-// the formals text says; both must give the colour worked out by hand.
+// scripts load them (a scalar in its component of its register, a vector with w 1) and interpolants
+// placed where the formals text says; both must give the colour worked out by hand.
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -36,7 +36,10 @@ Vec4 sample(int unit, const Vec4& coordinates) {
     return make(coordinates.v[0], coordinates.v[1], float(unit), 1);
 }
 
-Vec4 operate(const std::string& op, const Vec4* s) {
+Vec4 operate(const std::string& name, const Vec4* s) {
+    // Any operation may clamp its result: mul_sat is mul, then the clamp of mov_sat.
+    const bool clamped = name.size() > 4 && name.compare(name.size() - 4, 4, "_sat") == 0;
+    const std::string op = clamped && name != "mov_sat" ? name.substr(0, name.size() - 4) : name;
     Vec4 out;
     auto each = [&](float (*f)(float, float, float)) {
         for (int c = 0; c < 4; ++c) out.v[c] = f(s[0].v[c], s[1].v[c], s[2].v[c]);
@@ -89,7 +92,7 @@ Vec4 operate(const std::string& op, const Vec4* s) {
         all(std::log2(std::fabs(s[0].v[0])));
     else
         ADD_FAILURE() << "no evaluation for " << op;
-    if (op == "mov_sat")
+    if (clamped)
         for (float& c : out.v) c = std::min(1.0f, std::max(0.0f, c));
     return out;
 }
@@ -123,14 +126,14 @@ Layout readLayout(const std::string& formals) {
             int reg, comp;
             std::string name;
             words >> reg >> comp >> name;
-            Vec4 value;
+            // Scalars share a register, each in its own component, as the scripts set them.
+            Vec4& value = layout.constants[reg];
             if (comp == -1) {
                 words >> value.v[0] >> value.v[1] >> value.v[2] >> value.v[3];
                 value.v[3] = 1;
             } else {
                 words >> value.v[comp];
             }
-            layout.constants[reg] = value;
         } else if (head == "t" || head == "v") {
             int slot, count;
             std::string name;
@@ -216,8 +219,8 @@ bool runArb(const std::string& text, Machine machine, Vec4& result, std::string&
                 instr.operands[k].kind != kArbOperandTextureTarget)
                 sources[k - 1] = valueOf(instr.operands[k]);
         Vec4 value = op == "tex" ? sample(int(instr.operands[2].index), sources[0])
-                                 : operate(instr.saturate ? "mov_sat" : op, sources);
-        if (instr.saturate && op != "mov")
+                                 : operate(op, sources);
+        if (instr.saturate)
             value = operate("mov_sat", &value);
         const ArbOperand& dst = instr.operands[0];
         unsigned mask = dst.selectorKind == kArbSelectorWriteMask ? dst.componentMask : 0xF;
@@ -372,6 +375,32 @@ TEST_P(MelundSemantics, BothTargetsComputeTheColourOfTheSource) {
     }
 }
 
+// The textbook brick, its sizes given by #define: s 0.1 and t 0.04 fall inside a brick, s
+// 0.001 in the mortar between two.
+const char kDefinedBrick[] = R"(
+#define BRICKWIDTH 0.25
+#define BRICKHEIGHT 0.08
+#define MORTARTHICKNESS 0.01
+#define BMWIDTH (BRICKWIDTH + MORTARTHICKNESS)
+#define BMHEIGHT (BRICKHEIGHT + MORTARTHICKNESS)
+#define MWF (MORTARTHICKNESS * 0.5 / BMWIDTH)
+#define MHF (MORTARTHICKNESS * 0.5 / BMHEIGHT)
+#define pulse(a, b, x) (step((a), (x)) - step((b), (x)))
+surface brick(color Cbrick = color(0.5, 0.15, 0.14); color Cmortar = color(0.5, 0.5, 0.5))
+{
+    float ss = s / BMWIDTH;
+    float tt = t / BMHEIGHT;
+    if (mod(tt * 0.5, 1) > 0.5)
+        ss += 0.5;
+    ss -= floor(ss);
+    tt -= floor(tt);
+    float w = pulse(MWF, 1 - MWF, ss);
+    float h = pulse(MHF, 1 - MHF, tt);
+    Oi = Os;
+    Ci = Os * mix(Cmortar, Cbrick, w * h);
+}
+)";
+
 const SemanticCase kSemanticCases[] = {
     {"GlslSwizzlesAndBuiltIns",
      kMelundGlsl,
@@ -412,6 +441,82 @@ surface s(float Kd = 0.5; color base = color(0.2, 0.4, 0.6))
       {"T", make(0.25f, 0.5f, 0, 0)}},
      // Os is 1: the objects carry no opacity.
      make(0.1f + 0.75f, 0.1f + 0.25f, 0.3f, 1)},
+    {"RenderManDefinedBrick",
+     kMelundRenderMan,
+     kDefinedBrick,
+     {},
+     {{"T", make(0.1f, 0.04f, 0, 0)}},
+     make(0.5f, 0.15f, 0.14f, 1)},
+    {"RenderManDefinedBrickMortar",
+     kMelundRenderMan,
+     kDefinedBrick,
+     {},
+     {{"T", make(0.001f, 0.04f, 0, 0)}},
+     make(0.5f, 0.5f, 0.5f, 1)},
+    {"GlslDefinesAndConditionals",
+     kMelundGlsl,
+     R"(
+#define HALF(x) ((x) * 0.5)
+#define LAYERS 2
+void main()
+{
+#if LAYERS >= 2 && !defined(FLAT)
+    gl_FragColor = vec4(HALF(gl_Color.rg), HALF(HALF(gl_Color.b)), 1.0);
+#else
+    gl_FragColor = gl_Color;
+#endif
+}
+)",
+     {},
+     {{"Cs", make(0.8f, 0.2f, 0.4f, 1)}},
+     make(0.4f, 0.1f, 0.1f, 1)},
+    // The channel form of a texture read: the picture shows (s, t, unit, 1).
+    {"RenderManTextureChannels",
+     kMelundRenderMan,
+     R"(
+surface s(string pic = "brick.tga")
+{
+    Ci = color(float texture(pic[1], s, t), 0, 0) + color texture(pic[2]) * 0.5;
+    Oi = 1;
+}
+)",
+     {},
+     {{"T", make(0.2f, 0.4f, 0, 0)}},
+     make(0.4f, 0.5f, 0.5f, 1)},
+    // Semantics in any case, a structure of inputs, SV_Target and the loop attributes.
+    {"HlslStructInputsAndLowerCaseSemantics",
+     kMelundHlsl,
+     R"(
+struct PS_IN
+{
+    float4 colour : color0;
+    float2 uv : texcoord0;
+};
+float4 main(PS_IN input) : SV_Target
+{
+    float4 c = input.colour;
+    [unroll] for (int i = 0; i < 2; i++)
+        c.r *= 0.5;
+    return float4(c.r, input.uv.yx, 1);
+}
+)",
+     {},
+     {{"Cs", make(0.8f, 0.2f, 0.4f, 1)}, {"T", make(0.3f, 0.6f, 0, 0)}},
+     make(0.2f, 0.6f, 0.3f, 1)},
+    {"HlslColourThroughAnOutParameter",
+     kMelundHlsl,
+     R"(
+void main(float4 c : COLOR0, out float4 o : COLOR)
+{
+    o.rgb = c.bgr;
+    [loop] for (int i = 0; i < 3; i++)
+        o.a = i * 0.25;
+    return;
+}
+)",
+     {},
+     {{"Cs", make(0.8f, 0.2f, 0.4f, 1)}},
+     make(0.4f, 0.2f, 0.8f, 0.5f)},
     {"HlslDivisionAndSaturate",
      kMelundHlsl,
      R"(
