@@ -80,7 +80,8 @@ bool readShaders(const std::vector<ShaderInstance>& shaders, const CompileOption
                                     "vertex shaders are outside the supported subset: "
                                     "the compiler writes the vertex stage itself"));
         std::string error;
-        if (!parseShader(instance.source, options.language, trees[k], error))
+        if (!parseShader(instance.source, options.language, trees[k], error, instance.path,
+                         options.readFile))
             return failWith(located(instance, error));
         bool isSurface = trees[k].kind == ShaderAst::Surface;
         if (isSurface && surface < 0) {
@@ -258,6 +259,7 @@ CompileResult compileMaterial(const std::string& materialName,
 
     bool direct3d = options.target == Target::Direct3D;
     dropUnread(program);
+    foldSaturates(program);
     expandTrig(program, direct3d);
     if (direct3d)
         fitPs20(program);

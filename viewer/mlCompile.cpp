@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <memory>
+#include <set>
 
 #include "foundation/file_helpers.h"
 #include "viewer/mlMaterialWriter.h"
@@ -107,6 +108,41 @@ void AddShaderToCompiler(IVMelund& compiler, const std::string& folder, ShaderRe
         compiler.setConstFormals(shader, instance, true);
 }
 
+int SetUpMaterialCompile(Scene& scene, IVMelund& compiler, const std::string& shaderPath, int index,
+                         int targetIndex, int arithmeticLimit, int textureLimit,
+                         int dependencyLimit, bool dumpFx, std::vector<RangeEntry>& ranges) {
+    const int lightRecords = scene.FirstNamedRecord();
+    const std::string material = scene.m_shaders[index].material;
+    int end = index;
+    while (end < scene.m_nNumShaders && scene.m_shaders[end].material == material) ++end;
+
+    compiler.init(1, initCode(targetIndex), 2);
+    compiler.setNative(scene.m_nLanguage + 1);
+    compiler.setResource(2, kMelundArithmeticLimit, arithmeticLimit);
+    compiler.setResource(2, kMelundTextureLimit, textureLimit);
+    compiler.setResource(2, kMelundDependencyLimit, dependencyLimit);
+    if (targetIndex == 6)
+        compiler.setResource(2, 4, 9);
+    compiler.setFlag(kMelundFlagOptimise, true);
+    compiler.setFlag(kMelundFlagDumpFx, dumpFx);
+
+    for (int record = index; record < end; ++record) {
+        AddShaderToCompiler(compiler, shaderPath, scene.m_shaders[record]);
+        addRangesWithLights(scene, scene.m_shaders[record], lightRecords, ranges);
+    }
+    if (!IsImagerMaterial(material)) {
+        for (int light = 0; light < lightRecords; ++light) {
+            AddShaderToCompiler(compiler, shaderPath, scene.m_shaders[light]);
+            addRangesWithLights(scene, scene.m_shaders[light], lightRecords, ranges);
+        }
+        if (scene.AtmosphereFirst()) {
+            AddShaderToCompiler(compiler, shaderPath, scene.m_shaders[lightRecords]);
+            addRangesWithLights(scene, scene.m_shaders[lightRecords], lightRecords, ranges);
+        }
+    }
+    return end;
+}
+
 int NumPasses(const Scene& scene, const std::string& material) {
     int first = scene.FirstNamedRecord() + (scene.AtmosphereFirst() ? 1 : 0);
     for (int index = first; index < scene.m_nNumShaders; ++index)
@@ -120,56 +156,57 @@ bool CompileScene(Scene& scene, IVMelund& compiler, const std::string& shaderPat
                   int arithmeticLimit, int textureLimit, int dependencyLimit, bool dumpFx,
                   std::ostringstream& log, std::ostream& messages, std::ostream& errors) {
     const int lightRecords = scene.FirstNamedRecord();
-    const bool atmosphere = scene.AtmosphereFirst();
-    const int first = lightRecords + (atmosphere ? 1 : 0);
+    const int first = lightRecords + (scene.AtmosphereFirst() ? 1 : 0);
     const std::vector<std::string> materials = scene.MaterialNames();
     const bool openGL = IsGLTarget(targetIndex);
     int maxBuffers = 0;
     int imagerCount = 0;
     // Every name is checked before the first file is written: a refused name further down the
     // scene must not leave programs of it, or of the materials before it, behind.
-    for (const std::string& material : materials) {
+    for (size_t at = 0; at < materials.size(); ++at) {
         std::ostringstream refusal;
-        if (!CheckMaterialName(material, refusal)) {
+        if (!CheckMaterialName(materials[at], refusal) ||
+            !CheckMaterialNameIsOwn(materials[at], materials, at, refusal)) {
             log << windowsLineEnds(refusal.str());
             return false;
         }
     }
 
+    // The Direct3D target's vertex programs and TrackMatrices.vnti read the built-in matrices
+    // only: a matrix line that binds a name otherwise would draw on OpenGL alone.
+    if (!openGL) {
+        const MatrixTrackTable builtIn;
+        for (int entry = 0; entry < scene.m_trackMatrices.Count(); ++entry) {
+            const std::string& name = scene.m_trackMatrices.Name(entry);
+            int matrix = -1, modifier = -1, builtInMatrix = -1, builtInModifier = -1;
+            scene.m_trackMatrices.LookupTrackMatrix(name, matrix, modifier);
+            builtIn.LookupTrackMatrix(name, builtInMatrix, builtInModifier);
+            if (matrix != builtInMatrix || modifier != builtInModifier) {
+                log << "Matrix line " << name
+                    << " is not taken by the Direct3D target: its vertex programs read the "
+                       "built-in matrices only\r\n";
+                return false;
+            }
+        }
+    }
+
+    // Every picture is defined once in the scripts a run reads: the background's block in
+    // Object.vnti, each material's other pictures in its texture script.
+    std::set<std::string> definedTextures;
+    if (!scene.m_background.empty() && scene.m_background != "ramp")
+        definedTextures.insert(scene.m_background);
+
     int index = first;
     while (index < scene.m_nNumShaders) {
         const std::string material = scene.m_shaders[index].material;
-        int end = index;
-        while (end < scene.m_nNumShaders && scene.m_shaders[end].material == material) ++end;
         ShaderRecord& head = scene.m_shaders[index];
 
-        compiler.init(1, initCode(targetIndex), 2);
-        compiler.setNative(scene.m_nLanguage + 1);
-        compiler.setResource(2, kMelundArithmeticLimit, arithmeticLimit);
-        compiler.setResource(2, kMelundTextureLimit, textureLimit);
-        compiler.setResource(2, kMelundDependencyLimit, dependencyLimit);
-        if (targetIndex == 6)
-            compiler.setResource(2, 4, 9);
-        compiler.setFlag(kMelundFlagOptimise, true);
-        compiler.setFlag(kMelundFlagDumpFx, dumpFx);
-
         std::vector<RangeEntry> ranges;
-        for (int record = index; record < end; ++record) {
-            AddShaderToCompiler(compiler, shaderPath, scene.m_shaders[record]);
-            addRangesWithLights(scene, scene.m_shaders[record], lightRecords, ranges);
-        }
-        if (!IsImagerMaterial(material)) {
-            for (int light = 0; light < lightRecords; ++light) {
-                AddShaderToCompiler(compiler, shaderPath, scene.m_shaders[light]);
-                addRangesWithLights(scene, scene.m_shaders[light], lightRecords, ranges);
-            }
-            if (atmosphere) {
-                AddShaderToCompiler(compiler, shaderPath, scene.m_shaders[lightRecords]);
-                addRangesWithLights(scene, scene.m_shaders[lightRecords], lightRecords, ranges);
-            }
-        } else {
+        const int end =
+            SetUpMaterialCompile(scene, compiler, shaderPath, index, targetIndex, arithmeticLimit,
+                                 textureLimit, dependencyLimit, dumpFx, ranges);
+        if (IsImagerMaterial(material))
             ++imagerCount;
-        }
         const std::vector<std::string> commonNames = scene.CommonNames();
 
         if (!compiler.invoke(material.c_str())) {
@@ -215,6 +252,7 @@ bool CompileScene(Scene& scene, IVMelund& compiler, const std::string& shaderPat
 
         MaterialWriter writer(vntPath);
         writer.SetMaterial(material);
+        writer.SetDefinedTextures(&definedTextures);
         GlobalLightParameters() = scene.m_lightParameters;
         int buffers = 0;
         if (!writer.WriteMaterialScripts(formalsTexts, commonNames, scene.m_trackMatrices, ranges,
@@ -249,12 +287,13 @@ bool CompileScene(Scene& scene, IVMelund& compiler, const std::string& shaderPat
     WriteMultiPassListScript(vntPath, materials, scene.m_shadow, targetIndex, messages);
     WriteSlidersListScript(vntPath, materials, messages);
     WriteSetupTexturesListScript(vntPath, materials, messages);
-    WriteObjectScript(vntPath, scene.m_object, scene.m_background, imagerCount > 0, messages);
+    WriteObjectScript(vntPath, scene.m_object, scene.m_background, imagerCount > 0, messages,
+                      scene.m_textures);
     WriteMaterialsListScript(vntPath, materials, scene.m_shadow, messages);
     WriteSceneScript(vntPath, materials, scene.m_object, scene.m_rotate, scene.m_scale,
                      scene.m_translate, messages);
     WriteStateScript(vntPath, scene.m_transparency, scene.m_background, scene.m_transformEnabled,
-                     messages);
+                     scene.m_nLanguage, messages);
     WriteOutputImageScript(vntPath, scene.m_outputImage, messages);
     WriteTimeScript(vntPath, scene.m_timeLimit, messages);
     WriteImagerScript(vntPath, imagerCount, messages);
@@ -267,6 +306,7 @@ bool CompileProgram(const ProgramList& list, Scene& scene, const CompileChoices&
                     const std::string& programName, std::string& log, std::ostream& messages,
                     std::ostream& errors) {
     log.clear();
+    RemoveCompiledSceneScripts(list.vntPath);
     int program = FindProgramEntry(list, programName);
     if (program < 0) {
         messages << "No program " << programName << " in the list file\n";
@@ -295,7 +335,7 @@ bool CompileProgram(const ProgramList& list, Scene& scene, const CompileChoices&
     }
     ResetScene(scene);
     scene.m_nLanguage = list.language;
-    if (!ReadScene(scene, text, list.shaderPath, messages)) {
+    if (!ReadScene(scene, text, list.shaderPath, messages, sceneFile)) {
         log = "Error in reading scene file: " + sceneFile + "\r\n";
         return false;
     }

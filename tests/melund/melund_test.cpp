@@ -3,6 +3,7 @@
 // accept and into formals that the viewer's parser reads; constant formals fold away; texts
 // outside the subset, broken calls and exceeded limits give a message with its line.
 #include <cstring>
+#include <set>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -180,6 +181,54 @@ TEST(MelundFormals, ConstantFormalsFoldIntoThePrograms) {
     EXPECT_NE(outcome.pixel.find("def c"), std::string::npos) << outcome.pixel;
 }
 
+// Scalar formals share constant registers four to each, every one in a component of its own:
+// thirty-six of them take nine registers on both targets, not thirty-six.
+TEST(MelundFormals, ScalarFormalsShareRegistersFourToEach) {
+    TempFolder folder;
+    std::string source, sum;
+    for (int k = 0; k < 36; ++k) {
+        source += "uniform float f" + std::to_string(k) + ";\n";
+        sum += (k ? " + f" : "f") + std::to_string(k);
+    }
+    source += "void main() { float s = " + sum + "; gl_FragColor = vec4(s, s, s, s); }\n";
+    for (int target : {kMelundTargetOpenGL, kMelundTargetDirect3D}) {
+        SCOPED_TRACE(target);
+        CompileOutcome outcome = compileSource(kMelundGlsl, source, target);
+        ASSERT_TRUE(outcome.ok) << outcome.error;
+        ParsedFormals formals = parseFormals(outcome.formals, kMelundGlsl, true);
+        ASSERT_EQ(formals.fragment.size(), 36u) << outcome.formals;
+        std::set<std::pair<int, int>> places;
+        std::set<int> registers;
+        for (const FormalEntry& entry : formals.fragment) {
+            EXPECT_GE(entry.nComp, 0) << entry.name;
+            places.insert({entry.nRegister, entry.nComp});
+            registers.insert(entry.nRegister);
+        }
+        EXPECT_EQ(places.size(), 36u) << outcome.formals;
+        EXPECT_EQ(registers.size(), 9u) << outcome.formals;
+        EXPECT_EQ(outcome.stats["Pixel Constant Registers"], "9") << outcome.pixel;
+    }
+}
+
+// A clamp of a value nothing else reads is the clamp modifier of the operation that computes
+// it, not a move of its own (what it computes, the semantics tests check).
+TEST(MelundFit, AClampRidesOnTheOperationItClamps) {
+    TempFolder folder;
+    const char* source =
+        "float4 main(float4 c : COLOR0) : COLOR { return float4(saturate(c.rgb "
+        "* 3), 1); }";
+    for (int target : {kMelundTargetOpenGL, kMelundTargetDirect3D}) {
+        SCOPED_TRACE(target);
+        CompileOutcome outcome = compileSource(kMelundHlsl, source, target);
+        ASSERT_TRUE(outcome.ok) << outcome.error;
+        const bool gl = target == kMelundTargetOpenGL;
+        EXPECT_NE(outcome.pixel.find(gl ? "MUL_SAT" : "mul_sat"), std::string::npos)
+            << outcome.pixel;
+        EXPECT_EQ(outcome.pixel.find(gl ? "MOV_SAT" : "mov_sat"), std::string::npos)
+            << outcome.pixel;
+    }
+}
+
 TEST(MelundFormals, AnAllLiteralShaderNeedsNoArithmeticBeyondItsOutput) {
     TempFolder folder;
     CompileOutcome outcome = compileSource(
@@ -289,8 +338,6 @@ const ErrorCase kErrorCases[] = {
     {kMelundGlsl, "void main() {\n gl_FragColor = vec4(1.0, 2.0);\n}",
      "line 2: vec4 needs 4 components, got 2"},
     {kMelundGlsl, "void main() { gl_FragColor = vec4(1.0) / 0.0; }", "division by zero"},
-    {kMelundGlsl, "#define X 1\nvoid main() { gl_FragColor = vec4(1.0); }",
-     "line 1: preprocessor directives"},
     {kMelundGlsl, "void main() { gl_FragColor = vec4(1.0) /* open", "comment not closed"},
     {kMelundGlsl, "void main() { gl_FragColor = vec4(1e40); }", "number out of range"},
     {kMelundGlsl, "void main() { gl_FragColor = vec4(1.0) @ 2; }", "unexpected character"},
@@ -323,6 +370,36 @@ const ErrorCase kErrorCases[] = {
     {kMelundHlsl, "float4 main() : COLOR { float4 a = 1; }", "never returns its colour"},
     {kMelundHlsl, "float4 main() : COLOR { return 1; float a = 2; }", "after return"},
     {kMelundHlsl, "float4 main() : DEPTH { return 1; }", "main must return COLOR"},
+    // A word that would be a type the compiler does not take is named as such.
+    {kMelundGlsl, "void main()\n{\n  bvec3 dummy = bvec3(true);\n  gl_FragColor = vec4(1.0);\n}",
+     "line 3: 'bvec3' is not a type the compiler takes"},
+    {kMelundGlsl, "uniform float k;\nuniform ivec2 size;\nvoid main() { gl_FragColor = vec4(k); }",
+     "line 2: 'ivec2' is not a type the compiler takes"},
+    {kMelundGlsl, "float f(uvec2 p) { return 1.0; }\nvoid main() { gl_FragColor = vec4(f(1.0)); }",
+     "line 1: 'uvec2' is not a type the compiler takes"},
+    {kMelundHlsl, "float4 main(\n  int3 p : TEXCOORD0) : COLOR { return 1; }",
+     "line 2: 'int3' is not a type the compiler takes"},
+    {kMelundRenderMan, "surface s()\n{\n  uniform mystery x = 1;\n  Ci = 1;\n}",
+     "line 3: 'mystery' is not a type the compiler takes"},
+    {kMelundGlsl,
+     "uniform sampler2D t;\nvoid main()\n{\n  gl_FragColor = texture2D(t[0], vec2(0.5));\n}",
+     "line 4: a texture is read with texture2D, not indexed"},
+    {kMelundRenderMan, "surface s(string pic = \"a.tga\")\n{\n  Ci = texture(pic[4], s, t);\n}",
+     "line 3: a texture's channels are 0 to 3, not 4"},
+    {kMelundHlsl, "void main(out float4 a : COLOR, out float4 b : COLOR1) { a = 1; b = 1; }",
+     "line 1: main gives one colour"},
+    {kMelundHlsl, "float4 main(out float4 a : COLOR) : COLOR { a = 1; return a; }",
+     "line 1: main gives one colour"},
+    {kMelundHlsl, "void main(float4 c : COLOR0) { }", "line 1: main must return the colour"},
+    {kMelundHlsl, "struct S { float4 c; };\nfloat4 main(S s) : COLOR { return s.c; }",
+     "line 1: field 'c' of an input of main needs a semantic"},
+    {kMelundHlsl,
+     "struct S { float4 c : COLOR0; };\nfloat4 main() : COLOR\n{\n  S s;\n  return 1;\n}",
+     "line 4: a structure is taken only as an input of main"},
+    {kMelundHlsl,
+     "float4 main() : COLOR\n{\n  float a = 0;\n  [fastopt] for (int i = 0; i < 2; i++) a += 1;\n"
+     "  return a;\n}",
+     "line 4: '[fastopt]' is not an attribute the compiler takes"},
     {kMelundHlsl, "float4x4 m;\nfloat4 main() : COLOR { return 1; }",
      "line 1: 'float4x4' is outside the supported subset"},
 };
