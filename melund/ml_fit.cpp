@@ -47,7 +47,7 @@ public:
             for (int k = 0; k < instr.sourceCount; ++k) {
                 Operand& operand = instr.src[k];
                 unsigned mask = readMask(instr, k);
-                bool plain = instr.op == Op::Tex || instr.op == Op::Out;
+                bool plain = instr.op == Op::Tex || instr.op == Op::Out || instr.op == Op::Kil;
                 if (instr.op == Op::Tex) {
                     // texld reads all four components: anything but a declared texture
                     // coordinate becomes (s, t, 0, 1) in a temporary of its own.
@@ -153,7 +153,7 @@ void dropUnread(Program& program) {
     std::vector<Instr> kept;
     for (size_t i = program.code.size(); i-- > 0;) {
         const Instr& instr = program.code[i];
-        if (instr.op != Op::Out && !read[instr.dst])
+        if (instr.op != Op::Out && instr.op != Op::Kil && !read[instr.dst])
             continue;
         for (int k = 0; k < instr.sourceCount; ++k)
             if (instr.src[k].kind == Operand::Temp)

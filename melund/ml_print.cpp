@@ -89,7 +89,8 @@ struct Printer {
         }
         if (scalar)
             return text + "." + kLetters[operand.swizzle[0]];
-        if (instr.op == Op::Tex || instr.op == Op::Out || identityOn(operand, mask))
+        if (instr.op == Op::Tex || instr.op == Op::Out || instr.op == Op::Kil ||
+            identityOn(operand, mask))
             return text;
         replicateOn(operand, mask, component);
         return text + "." + kLetters[component];
@@ -143,6 +144,8 @@ struct Printer {
                 return "SIN";
             case Op::Cos:
                 return "COS";
+            case Op::Kil:
+                return arb ? "KIL" : "texkill";
         }
         return "";
     }
@@ -150,6 +153,8 @@ struct Printer {
     std::string instruction(const Instr& instr) const {
         std::string line = mnemonic(instr.op, arb);
         line += " ";
+        if (instr.op == Op::Kil)
+            return line + source(instr, 0) + (arb ? ";\n" : "\n");
         if (instr.op == Op::Out)
             line += arb ? "result.color" : "oC0";
         else
