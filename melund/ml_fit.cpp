@@ -153,7 +153,7 @@ void foldSaturates(Program& program) {
     std::vector<int> writes(temps, 0), reads(temps, 0), writer(temps, -1);
     for (size_t i = 0; i < program.code.size(); ++i) {
         const Instr& instr = program.code[i];
-        if (instr.op != Op::Out) {
+        if (instr.dst >= 0) {  // Out and Kil write no temporary
             ++writes[instr.dst];
             writer[instr.dst] = int(i);
         }
