@@ -157,7 +157,7 @@ struct Writes {
     explicit Writes(const Program& program)
         : count(program.temporaries, 0), writer(program.temporaries, -1) {
         for (size_t i = 0; i < program.code.size(); ++i)
-            if (program.code[i].op != Op::Out) {
+            if (program.code[i].dst >= 0) {  // Out and Kil write no temporary
                 ++count[program.code[i].dst];
                 writer[program.code[i].dst] = int(i);
             }
@@ -231,12 +231,17 @@ void simplifyCopies(Program& program) {
     const Writes writes(program);
     std::vector<bool> dropped(program.code.size(), false);
     std::vector<int> copyOf(program.temporaries, -1);
+    // A kill reads a whole temporary as it stands: the copy that spreads its value stays.
+    std::vector<bool> killed(program.temporaries, false);
+    for (const Instr& instr : program.code)
+        if (instr.op == Op::Kil && instr.src[0].kind == Operand::Temp)
+            killed[instr.src[0].index] = true;
     for (size_t i = 0; i < program.code.size(); ++i) {
         const Instr& copy = program.code[i];
         const Operand& source = copy.src[0];
         int component;
         if (copy.op != Op::Mov || copy.saturate || source.kind != Operand::Temp ||
-            writes.count[copy.dst] != 1 || writes.count[source.index] != 1 ||
+            killed[copy.dst] || writes.count[copy.dst] != 1 || writes.count[source.index] != 1 ||
             !replicateOn(source, copy.mask, component))
             continue;
         copyOf[copy.dst] = int(i);
