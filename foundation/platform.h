@@ -13,6 +13,10 @@ namespace platform {
 // Text for an attached debugger (OutputDebugStringA); the native build drops it.
 void debugOutput(const char* text);
 
+// Text for the user on the console: the standard error the program was given, else the console
+// of the process that started it; nothing when it has neither. The native build writes stderr.
+void consoleOutput(const char* text);
+
 // The log's lock. It exists from static initialisation on, so a print never meets a lock that
 // was not set up.
 void enterLogLock();

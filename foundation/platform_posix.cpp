@@ -18,6 +18,10 @@ std::recursive_mutex& logMutex() {
 
 void debugOutput(const char*) {}
 
+void consoleOutput(const char* text) {
+    fputs(text, stderr);
+}
+
 void enterLogLock() {
     logMutex().lock();
 }

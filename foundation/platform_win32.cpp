@@ -6,6 +6,7 @@
 #include <io.h>
 #include <commdlg.h>
 
+#include <cstring>
 #include <vector>
 
 namespace platform {
@@ -28,6 +29,26 @@ const LogLock& g_logLockAtStartup = logLock();
 
 void debugOutput(const char* text) {
     OutputDebugStringA(text);
+}
+
+void consoleOutput(const char* text) {
+    HANDLE out = GetStdHandle(STD_ERROR_HANDLE);
+    bool ownHandle = false;
+    // A program of the window subsystem started from a console has no standard error of its
+    // own unless the caller redirected it: write to the caller's console then.
+    if (out == nullptr || out == INVALID_HANDLE_VALUE) {
+        if (!AttachConsole(ATTACH_PARENT_PROCESS))
+            return;
+        out = CreateFileA("CONOUT$", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                          OPEN_EXISTING, 0, nullptr);
+        if (out == INVALID_HANDLE_VALUE)
+            return;
+        ownHandle = true;
+    }
+    DWORD written = 0;
+    WriteFile(out, text, static_cast<DWORD>(strlen(text)), &written, nullptr);
+    if (ownHandle)
+        CloseHandle(out);
 }
 
 void enterLogLock() {

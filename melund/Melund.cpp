@@ -9,6 +9,21 @@
 
 #include "melund/ml_compiler.h"
 
+namespace {
+
+// A whole file as bytes; false when it cannot be opened.
+bool readWholeFile(const std::string& path, std::string& text) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    text = bytes.str();
+    return true;
+}
+
+}  // namespace
+
 struct MelundState {
     bool targetKnown = true;
     melund::CompileOptions options;
@@ -114,13 +129,7 @@ bool IVMelund::setFlag(int flag, bool value) {
 bool IVMelund::addShaderItem(const char* path) {
     MelundState::Item item;
     item.path = path ? path : "";
-    std::ifstream file(item.path, std::ios::binary);
-    if (file) {
-        std::ostringstream text;
-        text << file.rdbuf();
-        item.source = text.str();
-        item.readable = true;
-    }
+    item.readable = readWholeFile(item.path, item.source);
     state_->items.push_back(item);
     return item.readable;
 }
@@ -230,6 +239,8 @@ bool IVMelund::invoke(const char* material) {
     for (const MelundState::Shader& shader : state_->shaders)
         for (const melund::ShaderInstance& instance : shader.instances)
             instances.push_back(instance);
+    // A shader's #include reads the file beside it when the material is compiled.
+    state_->options.readFile = readWholeFile;
     state_->result = melund::compileMaterial(material ? material : "", instances, state_->options);
     return state_->result.ok;
 }

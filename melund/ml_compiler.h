@@ -5,6 +5,7 @@
 // touches files or a graphics API, so the fuzz target and the tests drive it with text alone.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,12 +36,17 @@ struct ShaderInstance {
     bool allConst = false;
 };
 
+// Reads a file a shader includes, by its path; false when it cannot be read. The library's
+// interface reads files; the tests hand texts of their own.
+using FileReader = std::function<bool(const std::string& path, std::string& text)>;
+
 struct CompileOptions {
     Language language = Language::RenderMan;
     Target target = Target::OpenGL;
     int arithmeticLimit = 0;  // 0 or less: no limit of our own beyond the profile's
     int textureLimit = 0;
     int dependencyLimit = 0;
+    FileReader readFile;  // none: an #include cannot be read
 };
 
 struct CompileResult {
@@ -124,6 +130,9 @@ struct Param {
     std::string semantic;  // HLSL input semantic
     int line = 0;
     bool constant = false;  // a GLSL or HLSL global const: its value, never a formal
+    // RenderMan output, GLSL and HLSL out and inout: a function's parameter whose last value
+    // goes back into the caller's variable; a shader's parameter that its body may assign.
+    bool output = false;
 };
 
 // A function besides main, inlined where it is called.
@@ -144,9 +153,18 @@ struct ShaderAst {
     std::vector<Stmt> body;
     TypeInfo returnType;  // HLSL main
     std::vector<Function> functions;
+    // Where each line of the preprocessed text came from ("3 of brick.h"), when it includes
+    // other files; empty when its lines are the source's own.
+    std::vector<std::string> lineNames;
 };
 
-// Reads one source. False with "line N: message" in error.
-bool parseShader(const std::string& source, Language language, ShaderAst& out, std::string& error);
+// "line N" of a message, or "line N of file" for a line an included file gave.
+std::string lineName(const std::vector<std::string>& lineNames, int line);
+
+// Reads one source, preprocessed first; its #include names files beside `path`. False with
+// "line N: message" in error.
+bool parseShader(const std::string& source, Language language, ShaderAst& out, std::string& error,
+                 const std::string& path = std::string(),
+                 const FileReader& readFile = FileReader());
 
 }  // namespace melund

@@ -11,6 +11,7 @@
 namespace melund {
 
 bool Parser::parse(ShaderAst& out) {
+    out.lineNames = lineNames_;
     if (!failed_) {
         if (language_ == Language::RenderMan)
             parseRenderMan(out);
@@ -24,11 +25,21 @@ void Parser::fail(int line, const std::string& message) {
     if (failed_)
         return;
     failed_ = true;
-    error_ = "line " + std::to_string(line) + ": " + message;
+    error_ = lineName(lineNames_, line) + ": " + message;
 }
 
-bool parseShader(const std::string& source, Language language, ShaderAst& out, std::string& error) {
-    Parser parser(source, language);
+std::string lineName(const std::vector<std::string>& lineNames, int line) {
+    if (line >= 1 && size_t(line) <= lineNames.size())
+        return "line " + lineNames[line - 1];
+    return "line " + std::to_string(line);
+}
+
+bool parseShader(const std::string& source, Language language, ShaderAst& out, std::string& error,
+                 const std::string& path, const FileReader& readFile) {
+    PreprocessedSource text;
+    if (!preprocess(source, path, language, readFile, text, error))
+        return false;
+    Parser parser(text.text, language, std::move(text.lineNames));
     if (parser.parse(out))
         return true;
     error = parser.error();

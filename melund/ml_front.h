@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "melund/ml_compiler.h"
@@ -27,10 +29,27 @@ struct Token {
 constexpr int kMaxDepth = 64;
 constexpr int kMaxHeight = 256;
 constexpr size_t kMaxTokens = 1u << 20;
+// A call's arguments: a spline takes as many knots as the writer gives it.
+constexpr size_t kMaxArguments = 64;
+
+// The source after its directives: one line for each line the writer wrote, and where each
+// came from (empty when no file was included).
+struct PreprocessedSource {
+    std::string text;
+    std::vector<std::string> lineNames;
+};
+
+// Directives, comments and macros out of the source (ml_front_preprocess.cpp). False with
+// "line N: message" in error.
+bool preprocess(const std::string& source, const std::string& path, Language language,
+                const FileReader& readFile, PreprocessedSource& out, std::string& error);
 
 class Parser {
 public:
-    Parser(const std::string& source, Language language) : language_(language) { tokenize(source); }
+    Parser(const std::string& source, Language language, std::vector<std::string> lineNames)
+        : language_(language), lineNames_(std::move(lineNames)) {
+        tokenize(source);
+    }
     bool parse(ShaderAst& out);
     const std::string& error() const { return error_; }
 
@@ -38,6 +57,7 @@ private:
     // What every part reads and moves: the tokens and the cursor over them, the first failure,
     // and how deep the expressions and statements are nested.
     Language language_;
+    std::vector<std::string> lineNames_;
     std::vector<Token> tokens_;
     size_t at_ = 0;
     bool failed_ = false;
@@ -64,6 +84,7 @@ private:
     bool typeOf(const std::string& word, TypeInfo& type) const;
     bool peekType(TypeInfo& type, size_t ahead = 0) const;
     bool refuseUnsupported();
+    bool refuseUnknownType();
 
     // Expressions (ml_front_expr.cpp).
     std::unique_ptr<Expr> make(Expr::Kind kind, int line);
@@ -109,8 +130,13 @@ private:
     void skipPrecision();
     bool parseGlslMain(bool isVoid, int line);
 
-    // HLSL's own piece of it (ml_front_hlsl.cpp).
+    // HLSL's own pieces of it (ml_front_hlsl.cpp): structures, main's inputs and its colour.
+    std::map<std::string, std::vector<Param>> structs_;
+    std::vector<std::pair<std::string, std::string>> structInputs_;  // main's input, its type
+    std::string mainOutput_;  // main's out parameter, when it gives its colour through one
+    bool parseStruct();
     bool parseHlslMain(ShaderAst& out, bool isVoid, const TypeInfo& type, int line);
+    void finishHlslMain(ShaderAst& out);
 };
 
 }  // namespace melund

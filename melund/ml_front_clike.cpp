@@ -35,12 +35,18 @@ void Parser::parseCLike(ShaderAst& out) {
             next();
             isVarying = true;
         }
+        if (language_ == Language::Hlsl && !isConstant && !isUniform && isWord("struct")) {
+            if (!parseStruct())
+                return;
+            continue;
+        }
         if (refuseUnsupported())
             return;
         TypeInfo type;
         bool isVoid = isWord("void");
         if (!isVoid && !peekType(type)) {
-            fail(line, "expected a declaration, found " + shown(peek()));
+            if (!refuseUnknownType())
+                fail(line, "expected a declaration, found " + shown(peek()));
             return;
         }
         next();
@@ -122,7 +128,11 @@ bool Parser::parseMain(ShaderAst& out, bool isVoid, const TypeInfo& type, int li
     } else if (!parseHlslMain(out, isVoid, type, line)) {
         return false;
     }
-    return parseBody(out.body);
+    if (!parseBody(out.body))
+        return false;
+    if (language_ == Language::Hlsl)
+        finishHlslMain(out);
+    return true;
 }
 
 }  // namespace melund

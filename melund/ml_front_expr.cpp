@@ -287,7 +287,7 @@ std::unique_ptr<Expr> Parser::parseNameOrCall() {
         node->name = word.text;
         if (!accept(")")) {
             for (;;) {
-                if (node->args.size() >= 8) {
+                if (node->args.size() >= kMaxArguments) {
                     fail(word.line, "too many arguments to " + word.text);
                     return nullptr;
                 }

@@ -54,13 +54,14 @@ void Parser::tokenize(const std::string& text) {
         Token token;
         token.line = line;
         if (c == '#') {
-            // A GLSL version line says nothing the subset needs; other directives would.
+            // The preprocessor took every directive but GLSL's version line, which says
+            // nothing the compiler needs; a '#' elsewhere is out of place.
             size_t endAt = text.find('\n', i);
             std::string directive =
                 text.substr(i, endAt == std::string::npos ? std::string::npos : endAt - i);
             if (!lineStart || directive.compare(0, 8, "#version") != 0 ||
                 language_ != Language::Glsl) {
-                fail(line, "preprocessor directives are outside the supported subset");
+                fail(line, "'#' stands only at the start of a directive's line");
                 return;
             }
             i = endAt == std::string::npos ? n : endAt;

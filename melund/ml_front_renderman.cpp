@@ -65,11 +65,9 @@ void Parser::parseRenderMan(ShaderAst& out) {
 // The shader's parameters up to the ')': each type with its names and their defaults.
 void Parser::parseRenderManParams(ShaderAst& out) {
     while (!failed_ && !accept(")")) {
-        while (isWord("uniform") || isWord("varying")) next();
-        if (isWord("output")) {
-            fail(peek().line, "output parameters are outside the supported subset");
-            return;
-        }
+        bool output = false;
+        while (isWord("uniform") || isWord("varying") || isWord("output"))
+            output = next().text == "output" || output;
         TypeInfo type;
         if (!peekType(type)) {
             fail(peek().line, "expected a parameter type, found " + shown(peek()));
@@ -80,6 +78,7 @@ void Parser::parseRenderManParams(ShaderAst& out) {
             Param param;
             param.type = type;
             param.line = peek().line;
+            param.output = output;
             if (!expectName(param.name) || !parseDeclaredValue(param))
                 return;
             out.uniforms.push_back(std::move(param));

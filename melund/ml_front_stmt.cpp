@@ -45,6 +45,27 @@ bool Parser::parseCondition(Stmt& stmt) {
 void Parser::parseStatement(std::vector<Stmt>& body) {
     if (accept(";"))
         return;
+    // HLSL's [unroll] and [loop] ask for what every loop is here: unrolled.
+    while (language_ == Language::Hlsl && isPunct("[") && peek(1).kind == Token::Word) {
+        std::string attribute = peek(1).text;
+        if (attribute != "unroll" && attribute != "loop") {
+            fail(peek().line, "'[" + attribute + "]' is not an attribute the compiler takes");
+            return;
+        }
+        next();
+        next();
+        if (accept("(")) {
+            if (peek().kind != Token::Number) {
+                fail(peek().line, "expected the number of turns, found " + shown(peek()));
+                return;
+            }
+            next();
+            if (!expect(")"))
+                return;
+        }
+        if (!expect("]"))
+            return;
+    }
     if (refuseUnsupported())
         return;
     int line = peek().line;
@@ -243,6 +264,8 @@ bool Parser::parseSimple(std::vector<Stmt>& body, bool ended) {
     TypeInfo type;
     if (peekType(type) && peek(1).kind == Token::Word)
         return parseDeclarations(body, ended, type, line);
+    if (refuseUnknownType())
+        return false;
     Stmt stmt;
     stmt.kind = Stmt::Assign;
     stmt.line = line;
@@ -355,10 +378,23 @@ bool Parser::parseFunction(ShaderAst& out, bool isVoid, const TypeInfo& type,
     while (!failed_ && !accept(")")) {
         if (isWord("in"))
             next();
-        while (language_ == Language::RenderMan && (isWord("uniform") || isWord("varying"))) next();
+        bool output = false;
+        for (;;) {
+            bool renderMan = language_ == Language::RenderMan;
+            if (renderMan && (isWord("uniform") || isWord("varying"))) {
+                next();
+            } else if (renderMan ? isWord("output") : (isWord("out") || isWord("inout"))) {
+                next();
+                output = true;
+            } else {
+                break;
+            }
+        }
         if (refuseUnsupported())
             return false;
         TypeInfo paramType;
+        if (refuseUnknownType())
+            return false;
         if (!peekType(paramType) || paramType.sampler) {
             fail(peek().line, "expected a parameter type, found " + shown(peek()));
             return false;
@@ -368,6 +404,7 @@ bool Parser::parseFunction(ShaderAst& out, bool isVoid, const TypeInfo& type,
             Param param;
             param.type = paramType;
             param.line = peek().line;
+            param.output = output;
             if (!expectName(param.name))
                 return false;
             function.params.push_back(std::move(param));

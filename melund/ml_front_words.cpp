@@ -47,6 +47,19 @@ bool Parser::peekType(TypeInfo& type, size_t ahead) const {
     return peek(ahead).kind == Token::Word && typeOf(peek(ahead).text, type);
 }
 
+// A word that is no type of the language where a declaration would stand (a word, then the name
+// it declares): named as the type it is meant to be, rather than a puzzle about what follows.
+bool Parser::refuseUnknownType() {
+    TypeInfo type;
+    if (peek().kind != Token::Word || peek(1).kind != Token::Word || peekType(type))
+        return false;
+    if (structs_.count(peek().text))
+        fail(peek().line, "a structure is taken only as an input of main");
+    else
+        fail(peek().line, "'" + peek().text + "' is not a type the compiler takes");
+    return true;
+}
+
 // Words that a shader writer may reach for and that this compiler does not take: each gets
 // a message of its own rather than a puzzling syntax error.
 bool Parser::refuseUnsupported() {

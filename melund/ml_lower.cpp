@@ -33,6 +33,7 @@ bool Lowering::run(const ShaderAst& ast) {
             unset.size = outputSize(output);
             variables_[output] = unset;
         }
+    declareOutputs(ast);
     for (const Stmt& stmt : ast.body) {
         if (failed_)
             break;
@@ -61,6 +62,30 @@ bool Lowering::declareUniforms(const ShaderAst& ast) {
             return false;
         }
     return true;
+}
+
+// A shader's output parameters are variables of its body from the start, so that any branch
+// may assign them. One the scene gives no value starts at its default, which takes no register
+// when it is known when compiling; the rest read their formal.
+void Lowering::declareOutputs(const ShaderAst& ast) {
+    for (const Param& param : ast.uniforms) {
+        if (!param.output || failed_)
+            continue;
+        if (param.type.sampler) {
+            fail(param.line, "an output parameter cannot be a texture");
+            return;
+        }
+        Value value;
+        if (!instance_->formals.count(param.name) && param.init &&
+            initialValue(param, "default", value) && value.literal)
+            value = sized(value, param.type.size, param.line);
+        else if (!instance_->formals.count(param.name) && !param.init)
+            value = sized(scalarLiteral(0), param.type.size, param.line);
+        else if (!failed_)
+            uniformValue(param.name, param.line, value);
+        if (!failed_)
+            variables_[param.name] = value;
+    }
 }
 
 // A parameter's default or a const's value; false with the message when it fails, as when

@@ -110,7 +110,7 @@ Value Lowering::floorOf(const Value& x, int line) {
     return binaryValues('-', x, fraction, line);
 }
 
-// sin, cos and tan, the refused inverses, and the components of a point.
+// sin, cos and tan, their inverses, and the components of a point.
 bool Lowering::angleBuiltIn(const Expr& expr, const std::vector<Value>& args, int depth,
                             Value& out) {
     const std::string& f = expr.name;
@@ -127,10 +127,21 @@ bool Lowering::angleBuiltIn(const Expr& expr, const std::vector<Value>& args, in
             out = trig(f == "sin" ? Op::Sin : Op::Cos, args[0]);
         return true;
     }
-    if (oneOf(f, {"asin", "acos", "atan", "atan2", "sincos"})) {
-        fail(line, f + " is outside the supported subset but for values known when "
-                       "compiling: the targets have no inverse of sin, cos and tan; read "
-                       "the curve from a texture, or use a polynomial of it");
+    if (oneOf(f, {"asin", "acos"})) {
+        if (argCount(expr, 1, 1))
+            out = arcCosine(args[0], f == "asin", line);
+        return true;
+    }
+    // atan(y, x) in RenderMan and GLSL, atan2(y, x) in HLSL.
+    if (f == "atan" || (f == "atan2" && language_ == Language::Hlsl)) {
+        size_t low = f == "atan2" ? 2 : 1, high = language_ == Language::Hlsl ? low : 2;
+        if (argCount(expr, low, high))
+            out = args.size() == 2 ? arcTangent(args[0], args[1], line)
+                                   : arcTangent(args[0], Value(), line);
+        return true;
+    }
+    if (f == "sincos") {
+        fail(line, "sincos is outside the supported subset: take sin and cos of the angle");
         return true;
     }
     if (oneOf(f, {"xcomp", "ycomp", "zcomp"})) {
@@ -156,12 +167,89 @@ bool Lowering::angleBuiltIn(const Expr& expr, const std::vector<Value>& args, in
     return false;
 }
 
+// test >= 0 ? yes : no per component, folded when all three are known when compiling.
+Value Lowering::whereNonNegative(const Value& test, const Value& yes, const Value& no, int line) {
+    int n = std::max({test.size, yes.size, no.size});
+    if (test.literal && yes.literal && no.literal) {
+        float values[4];
+        for (int k = 0; k < 4; ++k) {
+            auto at = [k](const Value& v) { return v.lit[v.size == 1 ? 0 : k]; };
+            values[k] = at(test) >= 0 ? at(yes) : at(no);
+        }
+        return literalValue(values, n);
+    }
+    Operand t, a, b;
+    if (!fit(test, n, line, t, "a value") || !fit(yes, n, line, a, "a value") ||
+        !fit(no, n, line, b, "a value"))
+        return Value();
+    return emit(Op::Cmp, n, {t, a, b}, std::max({test.depth, yes.depth, no.depth}));
+}
+
+// acos (or asin) of each component by the polynomial of Abramowitz and Stegun, 4.4.45:
+// acos |x| = sqrt(1 - |x|) (a0 + a1 |x| + a2 x^2 + a3 |x|^3), off by less than 7e-5, and
+// acos -x = pi - acos x.
+Value Lowering::arcCosine(const Value& x, bool sine, int line) {
+    auto arith = [&](char op, const Value& a, const Value& b) {
+        return binaryValues(op, a, b, line);
+    };
+    if (x.literal) {
+        float values[4];
+        for (int k = 0; k < 4; ++k) {
+            float v = std::min(1.0f, std::max(-1.0f, x.lit[k]));
+            values[k] = sine ? std::asin(v) : std::acos(v);
+        }
+        return literalValue(values, x.size);
+    }
+    Value magnitude = unary(Op::Sat, unary(Op::Abs, x));
+    Value poly = scalarLiteral(-0.0187293f);
+    for (float c : {0.0742610f, -0.2121144f, 1.5707288f})
+        poly = arith('+', arith('*', poly, magnitude), scalarLiteral(c));
+    Value root = perComponent(
+        Op::Rcp, perComponent(Op::Rsq, arith('-', scalarLiteral(1), magnitude), x.depth), x.depth);
+    Value near = arith('*', root, poly);
+    Value angle = whereNonNegative(x, near, arith('-', scalarLiteral(kPi), near), line);
+    return sine ? arith('-', scalarLiteral(kPi / 2), angle) : angle;
+}
+
+// atan of each component of y, or of y / x in the quadrant of (x, y) when x is given: the
+// smaller of the two magnitudes over the larger is within 0 and 1, where the odd polynomial of
+// Abramowitz and Stegun, 4.4.47, is off by less than 1e-5; the quadrant folds it out.
+Value Lowering::arcTangent(const Value& y, const Value& x, int line) {
+    auto arith = [&](char op, const Value& a, const Value& b) {
+        return binaryValues(op, a, b, line);
+    };
+    bool pair = x.valid;
+    if (y.literal && (!pair || x.literal)) {
+        float values[4];
+        for (int k = 0; k < 4; ++k)
+            values[k] =
+                pair ? std::atan2(y.lit[k], x.lit[x.size == 1 ? 0 : k]) : std::atan(y.lit[k]);
+        return literalValue(values, std::max(y.size, pair ? x.size : 1));
+    }
+    Value across = unary(Op::Abs, y);
+    Value along = pair ? unary(Op::Abs, x) : sized(scalarLiteral(1), y.size, line);
+    Value low = arith('-', across, along);  // at least 0 where |y| >= |x|
+    Value small = whereNonNegative(low, along, across, line);
+    Value large = whereNonNegative(low, across, along, line);
+    Value t = arith('*', small, perComponent(Op::Rcp, large, large.depth));
+    Value square = arith('*', t, t);
+    Value poly = scalarLiteral(0.0208351f);
+    for (float c : {-0.0851330f, 0.1801410f, -0.3302995f, 0.9998660f})
+        poly = arith('+', arith('*', poly, square), scalarLiteral(c));
+    Value angle = arith('*', poly, t);
+    angle = whereNonNegative(low, arith('-', scalarLiteral(kPi / 2), angle), angle, line);
+    if (pair)
+        angle = whereNonNegative(x, angle, arith('-', scalarLiteral(kPi), angle), line);
+    Value negative = angle;
+    negative.op.negate = !negative.op.negate;
+    return whereNonNegative(y, angle, negative, line);
+}
+
 // cross, distance, faceforward, reflect and refract.
 bool Lowering::vectorBuiltIn(const Expr& expr, const std::vector<Value>& args, int depth,
                              Value& out) {
     const std::string& f = expr.name;
     int line = expr.line;
-    Value one = scalarLiteral(1), zero = scalarLiteral(0);
     auto arith = [&](char op, const Value& a, const Value& b) {
         return binaryValues(op, a, b, line);
     };
@@ -197,31 +285,265 @@ bool Lowering::vectorBuiltIn(const Expr& expr, const std::vector<Value>& args, i
         return true;
     }
     if (f == "reflect") {
-        if (!argCount(expr, 2, 2))
-            return true;
-        Value d = dotValues(args[0], args[1], line);
-        out = arith('-', args[0], arith('*', arith('*', d, scalarLiteral(2)), args[1]));
+        if (argCount(expr, 2, 2))
+            out = reflected(args[0], args[1], line);
         return true;
     }
     if (f == "refract") {
-        if (!argCount(expr, 3, 3))
-            return true;
-        const Value &i = args[0], &n = args[1], &eta = args[2];
-        if (eta.size != 1) {
-            fail(line, "refract takes the ratio of indices as a float");
-            return true;
-        }
-        Value d = dotValues(n, i, line);
-        Value k =
-            arith('-', one, arith('*', arith('*', eta, eta), arith('-', one, arith('*', d, d))));
-        Value root = perComponent(Op::Rcp, perComponent(Op::Rsq, k, depth), depth);
-        Value bent =
-            arith('-', arith('*', eta, i), arith('*', arith('+', arith('*', eta, d), root), n));
-        Value total = compare('<', k, zero, line);
-        out = select(total, sized(zero, bent.size, line), bent, line);
+        if (argCount(expr, 3, 3))
+            out = refracted(args[0], args[1], args[2], line);
         return true;
     }
     return false;
+}
+
+// i mirrored about n.
+Value Lowering::reflected(const Value& i, const Value& n, int line) {
+    Value d = dotValues(i, n, line);
+    Value twice = binaryValues('*', d, scalarLiteral(2), line);
+    return binaryValues('-', i, binaryValues('*', twice, n, line), line);
+}
+
+// i bent through a surface of normal n by the ratio of indices eta by Snell's law; 0 where the
+// light is reflected whole.
+Value Lowering::refracted(const Value& i, const Value& n, const Value& eta, int line) {
+    if (eta.size != 1) {
+        fail(line, "refract takes the ratio of indices as a float");
+        return Value();
+    }
+    Value one = scalarLiteral(1), zero = scalarLiteral(0);
+    auto arith = [&](char op, const Value& a, const Value& b) {
+        return binaryValues(op, a, b, line);
+    };
+    int depth = std::max({i.depth, n.depth, eta.depth});
+    Value d = dotValues(n, i, line);
+    Value k = arith('-', one, arith('*', arith('*', eta, eta), arith('-', one, arith('*', d, d))));
+    Value root = perComponent(Op::Rcp, perComponent(Op::Rsq, k, depth), depth);
+    Value bent =
+        arith('-', arith('*', eta, i), arith('*', arith('+', arith('*', eta, d), root), n));
+    Value total = compare('<', k, zero, line);
+    if (failed_)
+        return Value();
+    return select(total, sized(zero, bent.size, line), bent, line);
+}
+
+// spline([basis,] x, k0, k1, ...): the Catmull-Rom spline through the knots (the first and the
+// last only steer the ends: x = 0 gives k1, x = 1 the last but one), or with "linear" the
+// broken line through all of them. Every knot is weighed by the basis function of its distance
+// from x in knot units, four knots side by side in one vector, so no knot is picked by an
+// index the targets do not have.
+Value Lowering::spline(const Expr& expr) {
+    int line = expr.line;
+    size_t first = 0;
+    std::string basis = "catmull-rom";
+    if (!expr.args.empty() && expr.args[0]->kind == Expr::Name && expr.args[0]->op == 's') {
+        basis = expr.args[0]->name;
+        first = 1;
+    }
+    bool linear = basis == "linear";
+    if (!linear && basis != "catmull-rom") {
+        fail(line, "the spline basis \"" + basis +
+                       "\" is not one the compiler takes: use \"catmull-rom\" or \"linear\"");
+        return Value();
+    }
+    size_t fewest = linear ? 2 : 4;
+    if (expr.args.size() < first + 1 + fewest) {
+        fail(line, "spline takes the value and at least " + std::to_string(fewest) + " knots");
+        return Value();
+    }
+    std::vector<Value> knots;
+    Value x;
+    for (size_t k = first; k < expr.args.size(); ++k) {
+        Value v = expression(*expr.args[k]);
+        if (failed_)
+            return Value();
+        if (k == first)
+            x = v;
+        else
+            knots.push_back(v);
+    }
+    int size = knots[0].size;
+    for (const Value& knot : knots)
+        if (knot.sampler || knot.size != size || (size != 1 && size != 3)) {
+            fail(line, "the knots of a spline are floats, or colours or points, all of one type");
+            return Value();
+        }
+    if (x.sampler || x.size != 1) {
+        fail(line, "spline takes a float where to read the curve");
+        return Value();
+    }
+    auto arith = [&](char op, const Value& a, const Value& b) {
+        return binaryValues(op, a, b, line);
+    };
+    int spans = int(knots.size()) - (linear ? 1 : 3);
+    // Known knots are cheaper as each span's coefficients, one constant a span and channel;
+    // past a dozen of those the weights of four knots a constant leave more registers free.
+    bool known = spans * size <= 12;
+    for (const Value& knot : knots) known = known && knot.literal;
+    if (known)
+        return splineOfKnownKnots(x, knots, spans, linear, line);
+    // Where x falls, in knots from the first.
+    Value place = arith('+', arith('*', unary(Op::Sat, x), scalarLiteral(float(spans))),
+                        scalarLiteral(linear ? 0.0f : 1.0f));
+    Value zero = scalarLiteral(0), one = scalarLiteral(1), two = scalarLiteral(2);
+    Value sum;
+    for (size_t group = 0; group < knots.size(); group += 4) {
+        const float index[4] = {float(group), float(group + 1), float(group + 2), float(group + 3)};
+        Value distance = unary(Op::Abs, arith('-', sized(place, 4, line), literalValue(index, 4)));
+        Value weight;
+        if (linear) {
+            weight = largest(arith('-', one, distance), 0);
+        } else {
+            Value square = arith('*', distance, distance);
+            Value near = arith(
+                '+',
+                arith('*',
+                      arith('-', arith('*', distance, scalarLiteral(1.5f)), scalarLiteral(2.5f)),
+                      square),
+                one);
+            Value far =
+                arith('+',
+                      arith('*',
+                            arith('-',
+                                  arith('*',
+                                        arith('+', arith('*', distance, scalarLiteral(-0.5f)),
+                                              scalarLiteral(2.5f)),
+                                        distance),
+                                  scalarLiteral(4)),
+                            distance),
+                      two);
+            weight = whereNonNegative(
+                arith('-', one, distance), near,
+                whereNonNegative(arith('-', two, distance), far, sized(zero, 4, line), line), line);
+        }
+        std::vector<Value> channels;
+        for (int c = 0; c < size; ++c) {
+            std::vector<Value> parts;
+            for (size_t k = group; k < group + 4; ++k)
+                parts.push_back(k < knots.size() ? component(knots[k], c) : zero);
+            Expr shape;
+            shape.line = line;
+            shape.name = "spline";
+            channels.push_back(dotValues(weight, construct(shape, 4, parts), line));
+        }
+        Value part = channels[0];
+        if (size == 3) {
+            Expr shape;
+            shape.line = line;
+            shape.name = "spline";
+            part = construct(shape, 3, channels);
+        }
+        if (failed_)
+            return Value();
+        sum = sum.valid ? arith('+', sum, part) : part;
+    }
+    return sum;
+}
+
+// A spline whose knots are known when compiling: each span's cubic (or line) has its four
+// coefficients worked out here, the span x falls in picks them, one select a span, and one dot
+// product with the powers of the place within the span gives each channel.
+Value Lowering::splineOfKnownKnots(const Value& x, const std::vector<Value>& knots, int spans,
+                                   bool linear, int line) {
+    auto arith = [&](char op, const Value& a, const Value& b) {
+        return binaryValues(op, a, b, line);
+    };
+    int size = knots[0].size;
+    Value place = arith('*', unary(Op::Sat, x), scalarLiteral(float(spans)));
+    Value span = floorOf(place, line);
+    if (!span.literal)
+        span = emit(Op::Min, 1, {replicate(span, 0), replicate(scalarLiteral(float(spans - 1)), 0)},
+                    span.depth, 1);
+    else
+        span = scalarLiteral(std::min(span.lit[0], float(spans - 1)));
+    Value t = arith('-', place, span);
+    Value square = arith('*', t, t);
+    Expr shape;
+    shape.line = line;
+    shape.name = "spline";
+    Value powers = construct(shape, 4, {scalarLiteral(1), t, square, arith('*', square, t)});
+    std::vector<Value> channels;
+    for (int c = 0; c < size && !failed_; ++c) {
+        Value picked;
+        for (int at = 0; at < spans; ++at) {
+            auto k = [&](int i) { return knots[at + i].lit[c]; };
+            float coefficients[4] = {k(0), k(1) - k(0), 0, 0};
+            if (!linear) {
+                coefficients[0] = k(1);
+                coefficients[1] = 0.5f * (k(2) - k(0));
+                coefficients[2] = k(0) - 2.5f * k(1) + 2 * k(2) - 0.5f * k(3);
+                coefficients[3] = -0.5f * k(0) + 1.5f * k(1) - 1.5f * k(2) + 0.5f * k(3);
+            }
+            Value these = literalValue(coefficients, 4);
+            picked = at == 0 ? these
+                             : whereNonNegative(arith('-', span, scalarLiteral(at - 0.5f)), these,
+                                                picked, line);
+        }
+        channels.push_back(dotValues(picked, powers, line));
+    }
+    if (failed_)
+        return Value();
+    return size == 1 ? channels[0] : construct(shape, 3, channels);
+}
+
+// fresnel(I, N, eta, Kr, Kt [, R, T]): the share of light a surface reflects and the share it
+// lets through by Fresnel's formula for unpolarised light, and the reflected and refracted
+// directions. eta is the ratio of the index on I's side to the index beyond the surface, as
+// for refract; all of the light is reflected where it cannot pass.
+void Lowering::fresnel(const Expr& expr) {
+    int line = expr.line;
+    if (!argCount(expr, 5, 7))
+        return;
+    std::vector<Value> args;
+    for (size_t k = 0; k < 3; ++k) {
+        args.push_back(expression(*expr.args[k]));
+        if (failed_)
+            return;
+    }
+    const Value &incident = args[0], &normal = args[1], &eta = args[2];
+    if (incident.size != 3 || normal.size != 3 || eta.size != 1 || incident.sampler ||
+        normal.sampler) {
+        fail(line, "fresnel takes a vector, a normal and the ratio of indices as a float");
+        return;
+    }
+    const char* shapes[] = {"Kr", "Kt", "R", "T"};
+    for (size_t k = 3; k < expr.args.size(); ++k) {
+        const Expr& target = *expr.args[k];
+        int wanted = k < 5 ? 1 : 3;
+        auto found = target.kind == Expr::Name ? variables_.find(target.name) : variables_.end();
+        if (found == variables_.end() || found->second.size != wanted) {
+            fail(line, std::string("fresnel gives ") + shapes[k - 3] + " into a " +
+                           (wanted == 1 ? "float" : "vector") + " variable");
+            return;
+        }
+    }
+    auto arith = [&](char op, const Value& a, const Value& b) {
+        return binaryValues(op, a, b, line);
+    };
+    Value one = scalarLiteral(1), zero = scalarLiteral(0);
+    Value cosine = arith('*', dotValues(normalized(incident, line), normalized(normal, line), line),
+                         scalarLiteral(-1));
+    Value ratio = arith('/', one, eta);
+    Value square =
+        arith('-', arith('+', arith('*', ratio, ratio), arith('*', cosine, cosine)), one);
+    Value g = perComponent(Op::Rcp, perComponent(Op::Rsq, largest(square, 0), eta.depth),
+                           std::max(square.depth, eta.depth));
+    Value a = arith('/', arith('-', g, cosine), arith('+', g, cosine));
+    Value b = arith('/', arith('-', arith('*', cosine, arith('+', g, cosine)), one),
+                    arith('+', arith('*', cosine, arith('-', g, cosine)), one));
+    Value kr = arith('*', arith('*', arith('*', a, a), scalarLiteral(0.5f)),
+                     arith('+', one, arith('*', b, b)));
+    if (failed_)
+        return;
+    kr = select(compare('<', square, zero, line), one, kr, line);
+    Value results[4] = {kr, arith('-', one, kr), Value(), Value()};
+    if (expr.args.size() > 5)
+        results[2] = reflected(incident, normal, line);
+    if (expr.args.size() > 6)
+        results[3] = refracted(incident, normal, eta, line);
+    if (failed_)
+        return;
+    for (size_t k = 3; k < expr.args.size(); ++k) variables_[expr.args[k]->name] = results[k - 3];
 }
 
 // step, smoothstep and sign.
@@ -428,7 +750,9 @@ Value Lowering::texture(const Expr& expr, const std::vector<Value>& args) {
                  place.swizzle[1] == 1;
     int depth = plain ? 1 : std::max(coordinates.depth, 1) + 1;
     program_.dependencyLevels = std::max(program_.dependencyLevels, depth);
-    return tempValue(instr.dst, language_ == Language::RenderMan ? 3 : 4, depth);
+    Value read = tempValue(instr.dst, language_ == Language::RenderMan ? 3 : 4, depth);
+    for (int c = 0; c < 4; ++c) read.op.swizzle[c] = std::min(sampler.channel + c, 3);
+    return read;
 }
 
 // Functions of the languages that the targets cannot compute: refused before their
@@ -475,8 +799,26 @@ bool Lowering::spaceChange(const Expr& expr, Value& out) {
     const std::string to = expr.args[strings - 1]->name;
     const std::string from = strings == 2 ? expr.args[0]->name : (colour ? "rgb" : "current");
     auto ours = [](const std::string& space) { return space == "current" || space == "camera"; };
+    auto object = [](const std::string& space) { return space == "object" || space == "shader"; };
+    // The surface point in the object's own space is what the vertex stage is given; it hands
+    // it on as an interpolant of its own. Other values would need the scene's matrices.
+    const Expr& given = *expr.args.back();
+    bool surfacePoint = f == "transform" && given.kind == Expr::Name && given.name == "P" &&
+                        !variables_.count("P") && !running_;
+    if (surfacePoint && ours(from) && object(to)) {
+        interpolantValue("Pobj", 3, out);
+        return true;
+    }
     bool known = colour ? to == "rgb" && (from == "rgb" || from == "hsv" || from == "hsl")
                         : ours(to) && ours(from);
+    if (!known && !colour && (object(to) || object(from) || to == "world" || from == "world")) {
+        fail(expr.line, f + " from \"" + from + "\" to \"" + to +
+                            "\" is outside the supported subset: the compiler is given no "
+                            "matrices of the scene; it takes transform(\"object\", P) and "
+                            "transform(\"shader\", P), the surface point in the object's own "
+                            "space, which the vertex stage hands on");
+        return true;
+    }
     if (!known) {
         fail(expr.line, f + " from \"" + from + "\" to \"" + to +
                             "\" is outside the supported subset: " +

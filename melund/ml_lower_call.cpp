@@ -17,14 +17,23 @@ Value Lowering::call(const Expr& expr) {
     Value changed;
     if (!functions_.count(expr.name) && spaceChange(expr, changed))
         return changed;
+    const std::string& f = expr.name;
+    auto user = functions_.find(f);
+    if (user == functions_.end() && language_ == Language::RenderMan && f == "fresnel") {
+        fresnel(expr);
+        return nothing();
+    }
+    if (user == functions_.end() && language_ == Language::RenderMan && f == "spline")
+        return spline(expr);
     std::vector<Value> args;
-    for (const auto& arg : expr.args) {
-        args.push_back(expression(*arg));
+    for (size_t k = 0; k < expr.args.size(); ++k) {
+        const Expr& arg = *expr.args[k];
+        bool output = user != functions_.end() && k < user->second->params.size() &&
+                      user->second->params[k].output;
+        args.push_back(output ? outputArgument(arg) : expression(arg));
         if (failed_)
             return Value();
     }
-    const std::string& f = expr.name;
-    auto user = functions_.find(f);
     if (user != functions_.end())
         return inlineCall(*user->second, expr, args);
     if (f == "(") {
@@ -178,6 +187,23 @@ Value Lowering::operationCall(const Expr& expr, const std::vector<Value>& args, 
     return Value();
 }
 
+// What a call of a void function gives.
+Value Lowering::nothing() {
+    Value none;
+    none.valid = true;
+    none.literal = true;
+    return none;
+}
+
+// The value an output parameter starts with: the caller's variable, which may have none yet.
+Value Lowering::outputArgument(const Expr& arg) {
+    auto found = arg.kind == Expr::Name ? variables_.find(arg.name) : variables_.end();
+    if (found != variables_.end())
+        return found->second;
+    fail(arg.line, "an output parameter takes a variable of the caller");
+    return Value();
+}
+
 Value Lowering::inlineCall(const Function& function, const Expr& expr,
                            const std::vector<Value>& args) {
     if (calling_.count(function.name)) {
@@ -211,9 +237,16 @@ Value Lowering::inlineCall(const Function& function, const Expr& expr,
     loops_ = 0;
     switchLoops_ = -1;
     openScope();
-    for (size_t k = 0; k < args.size() && !failed_; ++k)
-        declare(function.params[k].name, sized(args[k], function.params[k].type.size, expr.line),
-                expr.line);
+    for (size_t k = 0; k < args.size() && !failed_; ++k) {
+        const Param& param = function.params[k];
+        if (param.output && args[k].size != param.type.size)
+            fail(expr.line, "the output parameter '" + param.name + "' of " + function.name +
+                                " takes a " + typeName(param.type.size) + " variable");
+        else
+            declare(param.name,
+                    args[k].valid ? sized(args[k], param.type.size, expr.line) : args[k],
+                    expr.line);
+    }
     functionResult_ = Value();
     if (!failed_)
         for (const Stmt& stmt : function.body) {
@@ -221,6 +254,11 @@ Value Lowering::inlineCall(const Function& function, const Expr& expr,
                 break;
             statement(stmt);
         }
+    // The last values of the output parameters, before their scope closes.
+    std::vector<std::pair<std::string, Value>> given;
+    for (size_t k = 0; k < args.size() && !failed_; ++k)
+        if (function.params[k].output)
+            given.emplace_back(expr.args[k]->name, variables_[function.params[k].name]);
     closeScope();
     returning_ = false;
     Value result = functionResult_;
@@ -230,6 +268,7 @@ Value Lowering::inlineCall(const Function& function, const Expr& expr,
     for (const char* output : {"Ci", "Oi", "gl_FragColor"})
         if (after.count(output))
             variables_[output] = after[output];
+    for (const auto& output : given) variables_[output.first] = output.second;
     dynamicIfs_ = outerIfs;
     loops_ = outerLoops;
     switchLoops_ = outerSwitch;
@@ -237,12 +276,8 @@ Value Lowering::inlineCall(const Function& function, const Expr& expr,
     calling_.erase(function.name);
     if (failed_)
         return Value();
-    if (function.returnsVoid) {
-        Value none;
-        none.valid = true;
-        none.literal = true;
-        return none;
-    }
+    if (function.returnsVoid)
+        return nothing();
     if (!result.valid) {
         fail(expr.line, "function '" + function.name + "' ends without returning a value");
         return Value();

@@ -144,7 +144,22 @@ Value Lowering::index(const Expr& expr) {
     if (failed_)
         return Value();
     int k = int(expr.number);
-    if (value.sampler || k >= value.size) {
+    if (value.sampler && language_ == Language::RenderMan) {
+        // texture(name[1], s, t): the read starts at that channel of the picture.
+        if (k > 3) {
+            fail(expr.line, "a texture's channels are 0 to 3, not " + std::to_string(k));
+            return Value();
+        }
+        value.channel = k;
+        return value;
+    }
+    if (value.sampler) {
+        fail(expr.line, "a texture is read with " +
+                            std::string(language_ == Language::Glsl ? "texture2D" : "tex2D") +
+                            ", not indexed");
+        return Value();
+    }
+    if (k >= value.size) {
         fail(expr.line,
              "index " + std::to_string(k) + " is past the end of a " + typeName(value.size));
         return Value();
@@ -347,7 +362,36 @@ bool Lowering::isUnit(const Value& value) const {
     return false;
 }
 
+// The text of a string literal, or of a string parameter as the scene gives it (else its
+// default); false for any other expression.
+bool Lowering::stringText(const Expr& expr, std::string& text) {
+    if (expr.kind != Expr::Name)
+        return false;
+    if (expr.op == 's') {
+        text = expr.name;
+        return true;
+    }
+    auto found = uniforms_.find(expr.name);
+    if (variables_.count(expr.name) || found == uniforms_.end() || !found->second->type.sampler)
+        return false;
+    auto formal = instance_->formals.find(expr.name);
+    const Expr* init = found->second->init.get();
+    if (formal != instance_->formals.end())
+        text = formal->second.text;
+    else
+        text = init && init->kind == Expr::Name && init->op == 's' ? init->name : "";
+    return true;
+}
+
 Value Lowering::binary(const Expr& expr) {
+    std::string leftText, rightText;
+    if ((expr.op == 'e' || expr.op == 'n') && stringText(*expr.args[0], leftText) &&
+        stringText(*expr.args[1], rightText)) {
+        // Strings are the scene's names, known when compiling: the comparison is folded.
+        Value same = scalarLiteral((leftText == rightText) == (expr.op == 'e') ? 1 : 0);
+        same.boolean = true;
+        return same;
+    }
     Value left = expression(*expr.args[0]);
     Value right = expression(*expr.args[1]);
     if (failed_)

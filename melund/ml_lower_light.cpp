@@ -39,7 +39,11 @@ bool Lowering::runLight(Light& light, int line) {
     unset.size = 3;
     variables_["Cl"] = unset;
     variables_["Ol"] = unset;
+    // An ambient light has no direction, and the textbook one says so with L = 0; a light that
+    // shines declares its own L inside illuminate or solar, which hides this one.
+    variables_["L"] = sized(scalarLiteral(0), 3, line);
     running_ = &light;
+    declareOutputs(*light.ast);
     for (const Stmt& stmt : light.ast->body) {
         if (failed_)
             break;

@@ -28,6 +28,7 @@ struct Value {
     int depth = 0;  // texture dependency levels behind the value
     bool sampler = false;
     int samplerIndex = -1;
+    int channel = 0;  // RenderMan's texture(name[1]): the channel the read starts at
     bool valid = false;
     bool boolean = false;  // 0 or 1, as a comparison gives
     // A comparison's own test: the value is 1 where `test` is at least 0 when `whenNonNegative`,
@@ -118,6 +119,7 @@ private:
 
     // ---- ml_lower.cpp: the entry, the uniforms and inputs, the final colour ----
     bool declareUniforms(const ShaderAst& ast);
+    void declareOutputs(const ShaderAst& ast);
 
     // A parameter's default or a const's value; false with the message when it fails, as when
     // it reads itself, directly or through others, which would recurse for ever.
@@ -186,6 +188,7 @@ private:
 
     // A vector that is its own normalisation: v times the inverse root of v . v.
     bool isUnit(const Value& value) const;
+    bool stringText(const Expr& expr, std::string& text);
     Value binary(const Expr& expr);
     Value cross(const Value& a, const Value& b, int line);
     bool constructorSize(const std::string& word, int& size) const;
@@ -223,6 +226,17 @@ private:
     bool roundingBuiltIn(const Expr& expr, const std::vector<Value>& args, int depth, Value& out);
     bool powerBuiltIn(const Expr& expr, const std::vector<Value>& args, int depth, Value& out);
     Value floorOf(const Value& x, int line);
+    Value whereNonNegative(const Value& test, const Value& yes, const Value& no, int line);
+    Value arcCosine(const Value& x, bool sine, int line);
+    // atan of y, or of y / x in its quadrant when x is valid.
+    Value arcTangent(const Value& y, const Value& x, int line);
+    Value reflected(const Value& i, const Value& n, int line);
+    Value refracted(const Value& i, const Value& n, const Value& eta, int line);
+    // fresnel(I, N, eta, Kr, Kt [, R, T]), which gives its results into the caller's variables.
+    void fresnel(const Expr& expr);
+    Value spline(const Expr& expr);
+    Value splineOfKnownKnots(const Value& x, const std::vector<Value>& knots, int spans,
+                             bool linear, int line);
     Value texture(const Expr& expr, const std::vector<Value>& args);
 
     // Functions of the languages that the targets cannot compute: refused before their
@@ -243,6 +257,8 @@ private:
     Value numberConversion(const Expr& expr, const std::vector<Value>& args);
     Value operationCall(const Expr& expr, const std::vector<Value>& args, int depth);
     Value inlineCall(const Function& function, const Expr& expr, const std::vector<Value>& args);
+    Value nothing();
+    Value outputArgument(const Expr& arg);
 
     // ---- ml_lower_stmt.cpp: statements and control flow ----
     bool isOutput(const std::string& name) const;

@@ -24,7 +24,7 @@ void Lowering::fail(int line, const std::string& message) {
     if (failed_)
         return;
     failed_ = true;
-    error_ = "line " + std::to_string(line) + ": " + message;
+    error_ = lineName(ast_ ? ast_->lineNames : std::vector<std::string>(), line) + ": " + message;
 }
 
 std::string Lowering::typeName(int size) {

@@ -80,7 +80,8 @@ bool readShaders(const std::vector<ShaderInstance>& shaders, const CompileOption
                                     "vertex shaders are outside the supported subset: "
                                     "the compiler writes the vertex stage itself"));
         std::string error;
-        if (!parseShader(instance.source, options.language, trees[k], error))
+        if (!parseShader(instance.source, options.language, trees[k], error, instance.path,
+                         options.readFile))
             return failWith(located(instance, error));
         bool isSurface = trees[k].kind == ShaderAst::Surface;
         if (isSurface && surface < 0) {

@@ -59,6 +59,8 @@ std::string arbVertexProgram(const Program& program, std::vector<MatrixRows>& ma
             line("MOV result.color.secondary, vertex.color.secondary");
         } else if (entry.name == "T") {
             line("MOV " + out + ", vertex.texcoord[0]");
+        } else if (entry.name == "Pobj") {
+            line("MOV " + out + ", position");
         } else if (entry.name == "N") {
             for (int c = 0; c < 3; ++c)
                 line(std::string("DP3 r0.") + kLetters[c] + ", nm" + std::to_string(c) +

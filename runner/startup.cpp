@@ -15,6 +15,10 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
+bool isFolderSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
 // One -D definition of the second pass: "name=value" sets element 0 of a declared variable.
 // No "=" or an undeclared name changes nothing, silently.
 void applyDefinition(CParser* parser, const char* definition) {
@@ -104,7 +108,8 @@ void parseOptions(CParser* parser, int count, char** list) {
 
 ScriptPathParts splitScriptPath(const std::string& path) {
     ScriptPathParts parts;
-    size_t slash = path.rfind('\\');
+    // Windows takes both slashes in a path, and so does a user typing one.
+    size_t slash = path.find_last_of("\\/");
     if (slash == std::string::npos) {
         parts.fileName = path;
         return parts;
@@ -116,8 +121,26 @@ ScriptPathParts splitScriptPath(const std::string& path) {
     // folder, and "\x.vnt" would leave nothing: keep the root itself.
     bool driveOnly = parts.folder.size() == 2 && parts.folder[1] == ':';
     if (parts.folder.empty() || driveOnly)
-        parts.folder += '\\';
+        parts.folder += path[slash];
     return parts;
+}
+
+std::string folderEntryFailure(const std::string& scriptPath, const std::string& folder,
+                               const std::string& currentDirectory) {
+    // Windows refuses a current directory past this many characters, however long a path it
+    // otherwise takes.
+    constexpr size_t kLongestCurrentDirectory = 258;
+    const bool absolute = (folder.size() >= 2 && folder[1] == ':') ||
+                          (!folder.empty() && isFolderSeparator(folder[0]));
+    const size_t fullLength =
+        absolute ? folder.size() : currentDirectory.size() + 1 + folder.size();
+    std::string reason = fullLength > kLongestCurrentDirectory
+                             ? "its path has " + std::to_string(fullLength) +
+                                   " characters, more than the " +
+                                   std::to_string(kLongestCurrentDirectory) +
+                                   " Windows takes for a current directory"
+                             : "it does not exist or cannot be entered";
+    return "vantor: cannot enter the folder of the script " + scriptPath + ": " + reason + "\n";
 }
 
 CParser* loadScript() {
@@ -136,9 +159,13 @@ CParser* loadScript() {
     if (parts.hasFolder) {
         // Going on from the caller's folder would run its script and write its log: stop.
         if (!platform::setCurrentDirectory(parts.folder.c_str())) {
+            // Said where the user looks: the console, and a log in the folder vantor was
+            // started from (nothing of the script runs there).
             const std::string message =
-                "cannot enter the folder of the script " + state.scriptName + "\n";
-            platform::debugOutput(message.c_str());
+                folderEntryFailure(state.scriptName, parts.folder, platform::currentDirectory());
+            platform::consoleOutput(message.c_str());
+            DebugLog::open("vantor.log");
+            DebugLog::print("%s", message.c_str());
             state.exitCode = 1;
             return nullptr;
         }

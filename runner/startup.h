@@ -43,15 +43,21 @@ void parseOptions(CParser* parser, int count, char** list);
 
 // Chooses the script (the open-file dialog when none is named), makes its folder the current
 // directory, opens "vantor.log" there, reads and parses the script. Null when the dialog was
-// cancelled or the folder cannot be entered (exitCode says which).
+// cancelled or the folder cannot be entered (exitCode says which); the latter is said on the
+// console and in a "vantor.log" in the current folder.
 CParser* loadScript();
 
-// Folder part and file part of a script path as the start-up cuts it at the last backslash.
-// A path at a root keeps its root ("C:\x.vnt" gives "C:\", "\x.vnt" gives "\"). No backslash:
-// hasFolder is false.
+// Folder part and file part of a script path as the start-up cuts it at the last backslash or
+// forward slash. A path at a root keeps its root ("C:\x.vnt" gives "C:\", "\x.vnt" gives "\").
+// No slash of either kind: hasFolder is false.
 struct ScriptPathParts {
     bool hasFolder = false;
     std::string folder;
     std::string fileName;
 };
 ScriptPathParts splitScriptPath(const std::string& path);
+
+// The line that says why the folder of a script cannot be entered: too long a path for a
+// current directory (counted from currentDirectory when the folder is relative), or missing.
+std::string folderEntryFailure(const std::string& scriptPath, const std::string& folder,
+                               const std::string& currentDirectory);

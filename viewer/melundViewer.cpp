@@ -5,6 +5,7 @@
 
 #include <commctrl.h>
 
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -230,15 +231,29 @@ int itemType(HWND tree, HTREEITEM item) {
     return static_cast<int>(data.lParam);
 }
 
+// The item's whole text, however long. The control says nothing of the length, and Wine's
+// fills the whole buffer without a terminator when the text does not fit, so the buffer keeps
+// a terminator of its own past what the control may write and grows until the text ends short
+// of it.
 std::string itemText(HWND tree, HTREEITEM item) {
-    char text[256] = {};
-    TVITEMA data = {};
-    data.mask = TVIF_TEXT | TVIF_HANDLE;
-    data.hItem = item;
-    data.pszText = text;
-    data.cchTextMax = sizeof(text);
-    SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&data));
-    return text;
+    std::vector<char> text;
+    for (size_t size = 256;; size *= 2) {
+        text.assign(size + 1, '\0');
+        TVITEMA data = {};
+        data.mask = TVIF_TEXT | TVIF_HANDLE;
+        data.hItem = item;
+        data.pszText = text.data();
+        data.cchTextMax = static_cast<int>(size);
+        if (!SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&data)))
+            return "";
+        // The control may hand back its own buffer instead of filling the one given.
+        const char* read = data.pszText ? data.pszText : text.data();
+        if (read != text.data())
+            return read;
+        const size_t length = strnlen(text.data(), size);
+        if (length + 1 < size || size > (size_t(1) << 24))
+            return std::string(text.data(), length);
+    }
 }
 
 bool CompileSelected(HWND dialog, HTREEITEM item) {

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <memory>
+#include <set>
 
 #include "foundation/file_helpers.h"
 #include "viewer/mlMaterialWriter.h"
@@ -128,13 +129,38 @@ bool CompileScene(Scene& scene, IVMelund& compiler, const std::string& shaderPat
     int imagerCount = 0;
     // Every name is checked before the first file is written: a refused name further down the
     // scene must not leave programs of it, or of the materials before it, behind.
-    for (const std::string& material : materials) {
+    for (size_t at = 0; at < materials.size(); ++at) {
         std::ostringstream refusal;
-        if (!CheckMaterialName(material, refusal)) {
+        if (!CheckMaterialName(materials[at], refusal) ||
+            !CheckMaterialNameIsOwn(materials[at], materials, at, refusal)) {
             log << windowsLineEnds(refusal.str());
             return false;
         }
     }
+
+    // The Direct3D target's vertex programs and TrackMatrices.vnti read the built-in matrices
+    // only: a matrix line that binds a name otherwise would draw on OpenGL alone.
+    if (!openGL) {
+        const MatrixTrackTable builtIn;
+        for (int entry = 0; entry < scene.m_trackMatrices.Count(); ++entry) {
+            const std::string& name = scene.m_trackMatrices.Name(entry);
+            int matrix = -1, modifier = -1, builtInMatrix = -1, builtInModifier = -1;
+            scene.m_trackMatrices.LookupTrackMatrix(name, matrix, modifier);
+            builtIn.LookupTrackMatrix(name, builtInMatrix, builtInModifier);
+            if (matrix != builtInMatrix || modifier != builtInModifier) {
+                log << "Matrix line " << name
+                    << " is not taken by the Direct3D target: its vertex programs read the "
+                       "built-in matrices only\r\n";
+                return false;
+            }
+        }
+    }
+
+    // Every picture is defined once in the scripts a run reads: the background's block in
+    // Object.vnti, each material's other pictures in its texture script.
+    std::set<std::string> definedTextures;
+    if (!scene.m_background.empty() && scene.m_background != "ramp")
+        definedTextures.insert(scene.m_background);
 
     int index = first;
     while (index < scene.m_nNumShaders) {
@@ -215,6 +241,7 @@ bool CompileScene(Scene& scene, IVMelund& compiler, const std::string& shaderPat
 
         MaterialWriter writer(vntPath);
         writer.SetMaterial(material);
+        writer.SetDefinedTextures(&definedTextures);
         GlobalLightParameters() = scene.m_lightParameters;
         int buffers = 0;
         if (!writer.WriteMaterialScripts(formalsTexts, commonNames, scene.m_trackMatrices, ranges,
@@ -249,12 +276,13 @@ bool CompileScene(Scene& scene, IVMelund& compiler, const std::string& shaderPat
     WriteMultiPassListScript(vntPath, materials, scene.m_shadow, targetIndex, messages);
     WriteSlidersListScript(vntPath, materials, messages);
     WriteSetupTexturesListScript(vntPath, materials, messages);
-    WriteObjectScript(vntPath, scene.m_object, scene.m_background, imagerCount > 0, messages);
+    WriteObjectScript(vntPath, scene.m_object, scene.m_background, imagerCount > 0, messages,
+                      scene.m_textures);
     WriteMaterialsListScript(vntPath, materials, scene.m_shadow, messages);
     WriteSceneScript(vntPath, materials, scene.m_object, scene.m_rotate, scene.m_scale,
                      scene.m_translate, messages);
     WriteStateScript(vntPath, scene.m_transparency, scene.m_background, scene.m_transformEnabled,
-                     messages);
+                     scene.m_nLanguage, messages);
     WriteOutputImageScript(vntPath, scene.m_outputImage, messages);
     WriteTimeScript(vntPath, scene.m_timeLimit, messages);
     WriteImagerScript(vntPath, imagerCount, messages);
@@ -267,6 +295,7 @@ bool CompileProgram(const ProgramList& list, Scene& scene, const CompileChoices&
                     const std::string& programName, std::string& log, std::ostream& messages,
                     std::ostream& errors) {
     log.clear();
+    RemoveCompiledSceneScripts(list.vntPath);
     int program = FindProgramEntry(list, programName);
     if (program < 0) {
         messages << "No program " << programName << " in the list file\n";
@@ -295,7 +324,7 @@ bool CompileProgram(const ProgramList& list, Scene& scene, const CompileChoices&
     }
     ResetScene(scene);
     scene.m_nLanguage = list.language;
-    if (!ReadScene(scene, text, list.shaderPath, messages)) {
+    if (!ReadScene(scene, text, list.shaderPath, messages, sceneFile)) {
         log = "Error in reading scene file: " + sceneFile + "\r\n";
         return false;
     }

@@ -316,27 +316,16 @@ std::string MaterialWriter::TextureArgument(const std::string& name) const {
 
 std::string MaterialWriter::TextureScriptText(const std::vector<TextureEntry>& textures) const {
     std::ostringstream out;
+    std::set<std::string> defined =
+        m_definedTextures ? *m_definedTextures : std::set<std::string>();
     for (const TextureNames& names : m_textureNames) {
         for (const std::string& name : names) {
-            if (!isTgaFile(name))
+            // The runner keeps the first block of a name: a second one, from another pass, unit
+            // or material or the background, would be dropped without a word.
+            if (!isTgaFile(name) || !defined.insert(name).second)
                 continue;
-            std::string filters[3] = {"linear", "linear", "linear"};
-            for (const TextureEntry& texture : textures) {
-                if (texture.name == name) {
-                    filters[0] = texture.minFilter1;
-                    filters[1] = texture.minFilter2;
-                    filters[2] = texture.magFilter;
-                    break;
-                }
-            }
             out << "Texture(" << ScriptString(name) << ")\n";
-            out << "{\n";
-            out << "\tformat(RGBA8888);\n";
-            out << "\tTexFile(" << ScriptString("../textures/" + name) << ");\n";
-            out << "\tminfilter(" << filters[0] << ", " << filters[1] << ");\n";
-            out << "\tmagfilter(" << filters[2] << "); \n";
-            out << "\tTexUpload(TEXTURE_2D, 0, MIPMAPS); \n";
-            out << "}\n\n";
+            out << TextureBlockBody(name, textures) << "\n";
         }
     }
     const int passes = int(m_textureNames.size());
@@ -433,6 +422,11 @@ bool MaterialWriter::WriteMaterialScripts(const std::vector<std::string>& formal
         return false;
     if (!WriteTextFile(TextureScriptText(textures), m_textureScript, errors))
         return false;
+    if (m_definedTextures)
+        for (const TextureNames& names : m_textureNames)
+            for (const std::string& name : names)
+                if (isTgaFile(name))
+                    m_definedTextures->insert(name);
     if (strict) {
         for (size_t pass = 0; pass < m_interpolants.size(); ++pass) {
             std::ostringstream program;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ public:
     explicit MaterialWriter(const std::string& folder);
 
     void SetMaterial(const std::string& material);
+    // The pictures other scripts of the compile define already (the background, earlier
+    // materials): this writer's texture script defines only the others, and adds those it
+    // defines. None (the default): it defines every picture its passes read.
+    void SetDefinedTextures(std::set<std::string>* defined) { m_definedTextures = defined; }
     // Empties the lists and the global light-parameter map; every pass draws into the back
     // buffer again.
     void Reset();
@@ -81,6 +86,7 @@ private:
     std::vector<InterpolantMap> m_interpolants;
     int m_drawBuffer[MAX_PASSES];
     int m_intermediateBuffers = 0;
+    std::set<std::string>* m_definedTextures = nullptr;
 };
 
 // The distinct formals' order: by light (formals of no light first), non-colours before

@@ -48,6 +48,8 @@ public:
     // that neither knows; the result is true in every case.
     bool LookupTrackMatrix(const std::string& name, int& matrixCode, int& modifierCode) const;
     int Count() const { return static_cast<int>(entries_.size()); }
+    // The name of entry index (0 to Count() - 1), in the order of the matrix lines.
+    const std::string& Name(int index) const { return entries_[index].name; }
 
 private:
     struct Entry {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "viewer/mlScene.h"
+#include "viewer/mlScriptText.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ bool PassTextureRef(const std::string& name, int& pass, int& second) {
 }
 
 bool isTgaFile(const std::string& name) {
-    return name.size() >= 5 && name.compare(name.size() - 4, 4, ".tga") == 0;
+    return name.size() >= 5 && LowerCase(name.substr(name.size() - 4)) == ".tga";
 }
 
 int ImagerIndex(const std::string& name) {

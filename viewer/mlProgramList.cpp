@@ -44,7 +44,13 @@ void ReadProgramList(std::istream& text, ProgramList& list, ProgramTree* tree) {
     ProgramTreeItem programItem = nullptr;
     bool inProgram = false;
     std::string key, value;
+    bool firstWord = true;
     while (text >> key >> value) {
+        // Editors on Windows start a UTF-8 file with a byte-order mark, which the first word
+        // would carry into its key.
+        if (firstWord && key.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            key.erase(0, 3);
+        firstWord = false;
         const ListKey* found = findKey(key);
         if (!found)
             continue;

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "foundation/file_helpers.h"
+#include "viewer/mlScriptText.h"
 
 void FormalRecord::Reset() {
     type = FORMAL_FLOAT;
@@ -183,8 +184,7 @@ bool parseIntWord(const std::string& word, int& value) {
 // The script language's names for texture filters, which it reads in any case, and 0, the value
 // of NONE, which MINFILTER takes as "no mip-mapping" written as a number.
 bool isFilterWord(const std::string& word) {
-    std::string lower;
-    for (char c : word) lower += char(std::tolower(static_cast<unsigned char>(c)));
+    const std::string lower = LowerCase(word);
     return lower == "none" || lower == "nearest" || lower == "linear" || lower == "0";
 }
 
@@ -207,17 +207,27 @@ float normalizedAngle(float degrees) {
     return result >= 360.0f || result == 0.0f ? 0.0f : result;
 }
 
+// What one reading of a scene knows of its includes: the normalised path of the file read
+// first (empty when the text came from no file), those of the files included and being read,
+// outermost first, and the count of every file included.
+struct IncludeState {
+    std::string top;
+    std::vector<std::string> chain;
+    int files = 0;
+};
+
 // One reading of one scene text, with the values that each file starts afresh.
 class SceneReader {
 public:
     SceneReader(Scene& scene, std::istream& text, const std::string& folder, std::ostream& messages,
-                std::vector<std::string>& includeChain, int& includedFiles)
+                IncludeState& includes)
         : scene_(scene),
           text_(text),
           folder_(folder),
           messages_(messages),
-          includeChain_(includeChain),
-          includedFiles_(includedFiles) {}
+          includeChain_(includes.chain),
+          includedFiles_(includes.files),
+          includes_(includes) {}
 
     bool Read();
 
@@ -277,6 +287,7 @@ private:
     // file this reading has included.
     std::vector<std::string>& includeChain_;
     int& includedFiles_;
+    IncludeState& includes_;
 
     std::string currentMaterial_;
     int currentRecord_ = -1;
@@ -389,7 +400,8 @@ bool SceneReader::onInclude(const std::string& keyword) {
         return false;
     std::string path = folder_ + file;
     const std::string key = normalisedPath(path);
-    if (std::find(includeChain_.begin(), includeChain_.end(), key) != includeChain_.end()) {
+    if (key == includes_.top ||
+        std::find(includeChain_.begin(), includeChain_.end(), key) != includeChain_.end()) {
         messages_ << "Include of a file that is already being read skipped: " << path << "\n";
         return true;
     }
@@ -412,7 +424,7 @@ bool SceneReader::onInclude(const std::string& keyword) {
         return true;
     ++includedFiles_;
     includeChain_.push_back(key);
-    SceneReader(scene_, included, folder_, messages_, includeChain_, includedFiles_).Read();
+    SceneReader(scene_, included, folder_, messages_, includes_).Read();
     includeChain_.pop_back();
     return true;
 }
@@ -664,9 +676,12 @@ bool SceneReader::onMatrix(const std::string& keyword) {
 
 }  // namespace
 
-bool ReadScene(Scene& scene, std::istream& text, const std::string& folder,
-               std::ostream& messages) {
-    std::vector<std::string> includeChain;
-    int includedFiles = 0;
-    return SceneReader(scene, text, folder, messages, includeChain, includedFiles).Read();
+bool ReadScene(Scene& scene, std::istream& text, const std::string& folder, std::ostream& messages,
+               const std::string& path) {
+    // The file read first is not read again either: a scene that includes itself, or a file
+    // that includes it, would read every record of it twice.
+    IncludeState includes;
+    if (!path.empty())
+        includes.top = normalisedPath(path);
+    return SceneReader(scene, text, folder, messages, includes).Read();
 }

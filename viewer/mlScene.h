@@ -139,9 +139,10 @@ void ResetScene(Scene& scene);
 
 // Reads a scene file into the scene; "include" lines read folder + file. True when the text
 // ended, false after an error, whose message goes to `messages` with a line end (what was read
-// so far stays). The caller resets the scene and sets its language first.
+// so far stays). The caller resets the scene and sets its language first. `path`, when given,
+// is the file the text comes from, which an include then does not read again.
 bool ReadScene(Scene& scene, std::istream& text, const std::string& folder,
-               std::ostream& messages = std::cout);
+               std::ostream& messages = std::cout, const std::string& path = "");
 
 // The one scene of the process, and the light-parameter map that the compile copies the
 // scene's map into for the formals reader.

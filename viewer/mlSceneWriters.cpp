@@ -62,6 +62,18 @@ bool CheckMaterialName(const std::string& material, std::ostream& messages) {
     return false;
 }
 
+bool CheckMaterialNameIsOwn(const std::string& material, const std::vector<std::string>& materials,
+                            size_t position, std::ostream& messages) {
+    for (size_t before = 0; before < position; ++before) {
+        if (LowerCase(materials[before]) == LowerCase(material)) {
+            messages << "Material name " << material << " names the files of material "
+                     << materials[before] << " again (file names ignore case)\n";
+            return false;
+        }
+    }
+    return true;
+}
+
 bool IsImagerMaterial(const std::string& material) {
     return material.compare(0, 6, "imager") == 0;
 }
@@ -73,8 +85,7 @@ namespace {
 bool IsDeviceName(const std::string& path) {
     const size_t slash = path.find_last_of("\\/");
     std::string stem = path.substr(slash == std::string::npos ? 0 : slash + 1);
-    stem = stem.substr(0, stem.find('.'));
-    for (char& c : stem) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    stem = LowerCase(stem.substr(0, stem.find('.')));
     static const char* const kDevices[] = {"con", "prn", "aux", "nul"};
     for (const char* device : kDevices)
         if (stem == device)
@@ -151,8 +162,30 @@ std::string PassMaterialsText(int passes, const std::string& material, bool d3dT
     return out.str();
 }
 
+std::string TextureBlockBody(const std::string& picture,
+                             const std::vector<TextureEntry>& textures) {
+    std::string filters[3] = {"linear", "linear", "linear"};
+    for (const TextureEntry& texture : textures) {
+        if (texture.name == picture) {
+            filters[0] = texture.minFilter1;
+            filters[1] = texture.minFilter2;
+            filters[2] = texture.magFilter;
+            break;
+        }
+    }
+    std::ostringstream out;
+    out << "{\n";
+    out << "\tformat(RGBA8888);\n";
+    out << "\tTexFile(" << ScriptString("../textures/" + picture) << ");\n";
+    out << "\tminfilter(" << filters[0] << ", " << filters[1] << ");\n";
+    out << "\tmagfilter(" << filters[2] << "); \n";
+    out << "\tTexUpload(TEXTURE_2D, 0, MIPMAPS); \n";
+    out << "}\n";
+    return out.str();
+}
+
 std::string ObjectScriptText(const std::string& object, const std::string& background,
-                             bool imagerCompiled) {
+                             bool imagerCompiled, const std::vector<TextureEntry>& textures) {
     std::ostringstream out;
     out << "include " << ScriptString("../objects/" + object + ".vnto") << "\n";
     if (background == "ramp") {
@@ -160,13 +193,7 @@ std::string ObjectScriptText(const std::string& object, const std::string& backg
     } else if (!background.empty()) {
         out << "include \"../objects/backgroundplane.vnto\"\n";
         out << "Texture (" << ScriptString(background) << ")\n";
-        out << "{\n";
-        out << "\tformat(RGBA8888);\n";
-        out << "\tTexFile(" << ScriptString("../textures/" + background) << ");\n";
-        out << "\tminfilter(linear, linear);\n";
-        out << "\tmagfilter(linear); \n";
-        out << "\tTexUpload(TEXTURE_2D, 0, MIPMAPS); \n";
-        out << "}\n";
+        out << TextureBlockBody(background, textures);
     }
     if (imagerCompiled)
         out << "include \"../objects/imagerplane.vnto\"\n";
@@ -238,8 +265,8 @@ std::string LightsScriptText(int lightCount, int language, int targetIndex,
     return out.str();
 }
 
-std::string StateScriptText(bool transparency, const std::string& background,
-                            bool transformEnabled) {
+std::string StateScriptText(bool transparency, const std::string& background, bool transformEnabled,
+                            int language) {
     std::ostringstream out;
     out << "Function(\"PreRender\")\n";
     out << "{\n";
@@ -247,7 +274,8 @@ std::string StateScriptText(bool transparency, const std::string& background,
         out << "\tif (ml_nPass == ml_nPasses-1) \n";
         out << "\t{ \n";
         out << "\tZMode(NONE, FALSE); \n";
-        out << "\tBlend(ONE, INV_SRC_ALPHA); \n";
+        out << (language == LANG_RMAN ? "\tBlend(ONE, INV_SRC_ALPHA); \n"
+                                      : "\tBlend(SRC_ALPHA, INV_SRC_ALPHA); \n");
         out << "\t}\n";
         out << "\tif (ml_nPass != ml_nPasses-1) \n";
         out << "\t{ \n";
@@ -446,8 +474,9 @@ bool WritePassMaterialsScript(const std::string& folder, int passes, const std::
 }
 
 bool WriteObjectScript(const std::string& folder, const std::string& object,
-                       const std::string& background, bool imagerCompiled, std::ostream& messages) {
-    return WriteTextFile(ObjectScriptText(object, background, imagerCompiled),
+                       const std::string& background, bool imagerCompiled, std::ostream& messages,
+                       const std::vector<TextureEntry>& textures) {
+    return WriteTextFile(ObjectScriptText(object, background, imagerCompiled, textures),
                          folder + "Object.vnti", messages);
 }
 
@@ -463,8 +492,8 @@ bool WriteLightsScript(const std::string& folder, int lightCount, int language, 
 }
 
 bool WriteStateScript(const std::string& folder, bool transparency, const std::string& background,
-                      bool transformEnabled, std::ostream& messages) {
-    return WriteTextFile(StateScriptText(transparency, background, transformEnabled),
+                      bool transformEnabled, int language, std::ostream& messages) {
+    return WriteTextFile(StateScriptText(transparency, background, transformEnabled, language),
                          folder + "State.vnti", messages);
 }
 
@@ -516,4 +545,18 @@ bool WriteSceneScript(const std::string& folder, const std::vector<std::string>&
                       const float translate[3], std::ostream& messages) {
     return WriteTextFile(SceneScriptText(materials, object, rotate, scale, translate),
                          folder + "Scene.vnti", messages);
+}
+
+const std::vector<std::string>& CompiledSceneScripts() {
+    static const std::vector<std::string> names = {
+        "MaxBuffers.vnti",    "Lights.vnti",        "MultiPass.vnti", "Sliders.vnti",
+        "SetupTextures.vnti", "Object.vnti",        "Materials.vnti", "Scene.vnti",
+        "State.vnti",         "OutputImage.vnti",   "Time.vnti",      "Imager.vnti",
+        "Display.vnti",       "TrackMatrices.vnti", "Shadows.vnti",
+    };
+    return names;
+}
+
+void RemoveCompiledSceneScripts(const std::string& folder) {
+    for (const std::string& name : CompiledSceneScripts()) std::remove((folder + name).c_str());
 }

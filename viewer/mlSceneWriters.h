@@ -20,6 +20,11 @@ std::string VertexProgramExt(int targetIndex);
 // A material name becomes part of file names in the script folder and of script variables: a
 // name that cannot be both is reported on `messages` and refused.
 bool CheckMaterialName(const std::string& material, std::ostream& messages);
+// False, with the reason on `messages`, when a material before `position` in the list has the
+// name in another case (or the same name): Windows takes both for one file name, so the later
+// material's programs and scripts would replace the earlier one's.
+bool CheckMaterialNameIsOwn(const std::string& material, const std::vector<std::string>& materials,
+                            size_t position, std::ostream& messages);
 // The first six characters are "imager".
 bool IsImagerMaterial(const std::string& material);
 
@@ -33,8 +38,12 @@ using ShadowParameters = std::pair<std::string, std::string>[MAX_SHADOW_PARAMETE
 // The texts. Names from the scene stand inside string literals and are escaped there.
 std::string MultiPassMaterialText(int passes, const std::string& material, int targetIndex);
 std::string PassMaterialsText(int passes, const std::string& material, bool d3dTarget);
+// The body of a Texture block of a picture from ../textures/, "{" to "}", with the filters of
+// the scene's texture line for it ("linear" for all three without one). The background's block
+// and the materials' blocks share it, so a picture used as both is defined alike.
+std::string TextureBlockBody(const std::string& picture, const std::vector<TextureEntry>& textures);
 std::string ObjectScriptText(const std::string& object, const std::string& background,
-                             bool imagerCompiled);
+                             bool imagerCompiled, const std::vector<TextureEntry>& textures = {});
 std::string MaxBuffersText(int count);
 // The light count is held to the variable stems there are: 10 lights for RenderMan, 9 for GLSL
 // and HLSL (light i takes shadow parameter pair i + 1). Empty when a shadow parameter word
@@ -42,8 +51,11 @@ std::string MaxBuffersText(int count);
 std::string LightsScriptText(int lightCount, int language, int targetIndex,
                              const ShadowParameters& shadowParameters,
                              std::ostream& messages = std::cout);
-std::string StateScriptText(bool transparency, const std::string& background,
-                            bool transformEnabled);
+// With transparency the last pass blends over what is drawn: RenderMan's colour comes
+// multiplied by its opacity (Ci = Cs * Oi), a GLSL or HLSL colour does not, so for those
+// languages (1, 2) the blend multiplies it by its alpha itself.
+std::string StateScriptText(bool transparency, const std::string& background, bool transformEnabled,
+                            int language);
 std::string OutputImageText(const std::string& outputImage);
 std::string TimeText(int timeLimit);
 std::string ImagerText(int imagerCount);
@@ -66,14 +78,15 @@ bool WritePassMaterialsScript(const std::string& folder, int passes, const std::
                               bool d3dTarget, std::ostream& messages = std::cout);
 bool WriteObjectScript(const std::string& folder, const std::string& object,
                        const std::string& background, bool imagerCompiled,
-                       std::ostream& messages = std::cout);
+                       std::ostream& messages = std::cout,
+                       const std::vector<TextureEntry>& textures = {});
 bool WriteMaxBuffersScript(const std::string& folder, int count,
                            std::ostream& messages = std::cout);
 bool WriteLightsScript(const std::string& folder, int lightCount, int language, int targetIndex,
                        const ShadowParameters& shadowParameters,
                        std::ostream& messages = std::cout);
 bool WriteStateScript(const std::string& folder, bool transparency, const std::string& background,
-                      bool transformEnabled, std::ostream& messages = std::cout);
+                      bool transformEnabled, int language, std::ostream& messages = std::cout);
 bool WriteOutputImageScript(const std::string& folder, const std::string& outputImage,
                             std::ostream& messages = std::cout);
 bool WriteTimeScript(const std::string& folder, int timeLimit, std::ostream& messages = std::cout);
@@ -95,3 +108,11 @@ bool WriteMaterialsListScript(const std::string& folder, const std::vector<std::
 bool WriteSceneScript(const std::string& folder, const std::vector<std::string>& materials,
                       const std::string& object, const float rotate[3], const float scale[3],
                       const float translate[3], std::ostream& messages = std::cout);
+
+// The scripts of a compile that the top-level script includes from the scripts folder: the
+// scene-wide ones and the formals' Shadows.vnti.
+const std::vector<std::string>& CompiledSceneScripts();
+// Removes them from the folder before a compile, so that a compile which fails leaves nothing
+// that a run (the dialog's or one by hand) would take for its output: the previous compile's
+// scripts would draw its materials without a word.
+void RemoveCompiledSceneScripts(const std::string& folder);

@@ -1,5 +1,7 @@
 #include "viewer/mlScriptText.h"
 
+#include <cctype>
+
 #include <cstdio>
 
 std::string ScriptNameFault(const std::string& name, size_t reserve) {
@@ -36,4 +38,10 @@ std::string ScriptEscape(const std::string& text) {
 
 std::string ScriptString(const std::string& text) {
     return "\"" + ScriptEscape(text) + "\"";
+}
+
+std::string LowerCase(const std::string& name) {
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
 }

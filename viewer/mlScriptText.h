@@ -24,3 +24,6 @@ std::string ScriptString(const std::string& text);
 // The text with a backslash before every double quote and backslash, without the quotes, for a
 // value that a template places inside a literal of its own.
 std::string ScriptEscape(const std::string& text);
+
+// The name in lower case, as Windows compares file names and extensions.
+std::string LowerCase(const std::string& name);

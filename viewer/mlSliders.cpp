@@ -1,5 +1,6 @@
 #include "viewer/mlSliders.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -124,6 +125,24 @@ void writeAnimation(std::ostream& out, const FormalEntry& entry,
         writeOscillate(out, entry, animation);
 }
 
+// The range a slider gets for a start value: the first GETCONTROLS writes the slider's value
+// into the variable, so a range that did not hold the start value would clamp what the scene or
+// shader gave (an intensity of 4 drawn as 1) in a window but not full screen, which has no
+// sliders. The range grows to the start value instead.
+void rangeHolding(float value, float& low, float& high) {
+    if (!std::isfinite(value))
+        return;
+    low = std::min(low, value);
+    high = std::max(high, value);
+}
+
+void writeSlider(std::ostream& out, const std::string& label, const std::string& variable,
+                 float value, float low, float high) {
+    rangeHolding(value, low, high);
+    out << "\tControlSlider(" << ScriptString(label) << ", " << variable << ", " << FloatText(low)
+        << ", " << FloatText(high) << ");\n";
+}
+
 void writeControl(std::ostream& out, const FormalEntry& entry, const std::string& label, float low,
                   float high) {
     if (isColor(entry)) {
@@ -132,12 +151,10 @@ void writeControl(std::ostream& out, const FormalEntry& entry, const std::string
     } else if (isVector(entry)) {
         for (int i = 0; i < 3; ++i) {
             const char* suffix = ComponentSuffixes(entry)[i];
-            out << "\tControlSlider(" << ScriptString(label + suffix) << ", " << entry.variable
-                << suffix << ", " << FloatText(low) << ", " << FloatText(high) << ");\n";
+            writeSlider(out, label + suffix, entry.variable + suffix, entry.values[i], low, high);
         }
     } else {
-        out << "\tControlSlider(" << ScriptString(label) << ", " << entry.variable << ", "
-            << FloatText(low) << ", " << FloatText(high) << ");\n";
+        writeSlider(out, label, entry.variable, entry.values[0], low, high);
     }
 }
 

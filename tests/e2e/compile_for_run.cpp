@@ -8,12 +8,13 @@
 #include "viewer/mlScene.h"
 
 std::string compileForRun(const ProgramList& list, const std::string& program, int targetIndex,
-                          std::string* compileLog) {
+                          std::string* compileLog, int displayIndex) {
     if (!CreateCompiler())
         return "no compiler";
     Scene scene;
     CompileChoices choices;
     choices.targetIndex = targetIndex;
+    choices.displayIndex = displayIndex;
     std::string log;
     std::ostringstream messages, errors;
     const bool compiled = CompileProgram(list, scene, choices, program, log, messages, errors);
@@ -30,12 +31,12 @@ void copyExample(const TempFolder& folder) {
 
 std::string compileExampleProgram(const TempFolder& folder, const std::string& listFile,
                                   const std::string& scripts, const std::string& program,
-                                  int targetIndex, std::string* compileLog) {
+                                  int targetIndex, std::string* compileLog, int displayIndex) {
     ProgramList list;
     std::ostringstream errors;
     if (!LoadProgramList(folder.file(listFile), list, nullptr, errors))
         return errors.str() + "\n(the list was not read)";
     list.shaderPath = folder.path() + "/shaders/";
     list.vntPath = folder.path() + "/" + scripts + "/";
-    return compileForRun(list, program, targetIndex, compileLog);
+    return compileForRun(list, program, targetIndex, compileLog, displayIndex);
 }

@@ -9,11 +9,11 @@
 #include "tests/support/temp_folder.h"
 #include "viewer/mlProgramList.h"
 
-// Compiles the list's program for the target (0 GL, 1 DX PS_20). "" when it compiled; else what
-// the compile said (its log for the messages box, its messages and errors). The log, when asked
-// for, also when it compiled.
+// Compiles the list's program for the target (0 GL, 1 DX PS_20) and the display (0 a window,
+// 1 full screen). "" when it compiled; else what the compile said (its log for the messages box,
+// its messages and errors). The log, when asked for, also when it compiled.
 std::string compileForRun(const ProgramList& list, const std::string& program, int targetIndex,
-                          std::string* compileLog = nullptr);
+                          std::string* compileLog = nullptr, int displayIndex = 0);
 
 // Copies the viewer's example (examples/viewer) into the folder.
 void copyExample(const TempFolder& folder);
@@ -23,4 +23,5 @@ void copyExample(const TempFolder& folder);
 // folder. "" when it compiled; else why not, as compileForRun says it.
 std::string compileExampleProgram(const TempFolder& folder, const std::string& listFile,
                                   const std::string& scripts, const std::string& program,
-                                  int targetIndex, std::string* compileLog = nullptr);
+                                  int targetIndex, std::string* compileLog = nullptr,
+                                  int displayIndex = 0);

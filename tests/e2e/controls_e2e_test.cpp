@@ -18,7 +18,7 @@ FUNCTION("main") {
   CONTROLSLIDER("speed", speed, 0, 10);
   CONTROLCOLOR("tint", r, g, b);
   LOG("start " + str(speed) + " " + str(r) + " " + str(g) + " " + str(b) + "\n");
-  FOR(i = 0; i < 3000; i = i + 1) {
+  FOR(i = 0; i < 30000; i = i + 1) {
     GETCONTROLS();
     IF((speed != 2.5) & (b > 0)) { BREAK(1); }
     SLEEP(10);
@@ -44,8 +44,11 @@ protected:
         if (GetParam()[0] != '\0')
             arguments = {"-R", GetParam()};
         actions.insert(actions.begin(), e2e::windowsPath(folder.file("report.txt")));
-        e2e::BackgroundProgram driver(e2e::helperExe("drive_controls"), actions, 60);
-        DrivenRun result{e2e::runVantor(folder, "controls.vnt", arguments, 90), ""};
+        // The script waits for what the driver does (a bound of 30000 turns of 10 ms), and the
+        // driver for what the script makes (up to 180 s a wait); a driver that fails closes the
+        // script's window. These timeouts only catch a hang.
+        e2e::BackgroundProgram driver(e2e::helperExe("drive_controls"), actions, 400);
+        DrivenRun result{e2e::runVantor(folder, "controls.vnt", arguments, 420), ""};
         const int driven = driver.wait();
         if (folder.exists("report.txt"))
             result.report = folder.read("report.txt");
@@ -57,7 +60,7 @@ protected:
 
 TEST_P(ControlsE2E, MovedSliderAndPickedColourReachTheScriptWhichEndsByItself) {
     const DrivenRun driven =
-        runDriven(kScript, {"describe", "close", "slider:0:500", "color:0:10:20:30"});
+        runDriven(kScript, {"describe:6", "close", "slider:0:500", "color:0:10:20:30"});
     const std::string& report = driven.report;
     const e2e::VantorRun& run = driven.run;
 
@@ -93,7 +96,7 @@ FUNCTION("main") {
   WINDOW(200, 150);
   FOR(i = 0; i < 2000; i = i + 1) { v[i] = 2.5; CONTROLSLIDER("s" + str(i), v[i], 0, 10); }
   LOG("rows added\n");
-  FOR(i = 0; i < 3000; i = i + 1) {
+  FOR(i = 0; i < 30000; i = i + 1) {
     GETCONTROLS();
     IF(v[1999] != 2.5) { BREAK(1); }
     SLEEP(10);

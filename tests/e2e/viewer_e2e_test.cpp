@@ -169,6 +169,21 @@ TEST_F(ViewerE2E, TheCaptionsAndListItemsReadAsTheyStand) {
               "Pass 0\n");                // passes of the material compiled
 }
 
+// A program whose name is longer than a tree item's usual buffer is read from the tree whole:
+// the compile finds it in the list and compiles its scene.
+TEST_F(ViewerE2E, AProgramOfALongNameIsFoundAndCompiled) {
+    for (size_t length : {255u, 256u, 300u, 1000u}) {
+        const std::string name(length, 'P');
+        folder.write("list.dat", "shaderPath " + here + "\nvntPath " + here + "\nprogram " + name +
+                                     "\nscene shiny.scn\n");
+        std::string printed = drive({"select-first", "press:Compile", "print:1008", "close"});
+        EXPECT_NE(printed.find("Material shiny compiled:  1  Pass"), std::string::npos)
+            << length << "\n"
+            << printed.substr(0, 400);
+        EXPECT_EQ(viewerOutput, "") << length;
+    }
+}
+
 // A file of the list that cannot be opened shows in its place in the editor.
 TEST_F(ViewerE2E, AFileThatCannotBeOpenedShowsNoFile) {
     std::string printed =

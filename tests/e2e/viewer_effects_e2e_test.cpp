@@ -317,4 +317,49 @@ TEST(ViewerEffectsE2E, GlslAndHlslFoldersFindTheLightPassScripts) {
     }
 }
 
+// A translucent colour under "state transparency true", over the ramp: half the colour over
+// half the background in each language. GLSL and HLSL give the colour as it is with its alpha;
+// RenderMan gives it multiplied by its opacity (Ci = Oi * C), as its writers do. At the centre
+// the ramp is (0.35, 0.45, 0.65): half of it with half of red is (172, 57, 83).
+TEST(ViewerEffectsE2E, TranslucentColourBlendsHalfOverTheBackgroundInEveryLanguage) {
+    struct Translucent {
+        ExampleProgram program;
+        const char* file;
+        const char* source;
+    };
+    const Translucent cases[] = {
+        {{"melundViewerList.dat", "Example", "scene_rman.scn", "scripts", {"half"}},
+         "half.sl",
+         "surface half() { Oi = 0.5; Ci = Oi * color(1, 0, 0); }\n"},
+        {{"melundViewerList_glsl.dat", "ExampleGLSL", "scene_glsl.scn", "scripts_glsl", {"half"}},
+         "half.glsl",
+         "void main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 0.5); }\n"},
+        {{"melundViewerList_hlsl.dat", "ExampleHLSL", "scene_hlsl.scn", "scripts_hlsl", {"half"}},
+         "half.hlsl",
+         "float4 main() : COLOR { return float4(1, 0, 0, 0.5); }\n"},
+    };
+    for (const Translucent& translucent : cases) {
+        for (const Target& target : {kOpenGL, kDirect3D}) {
+            SCOPED_TRACE(std::string(translucent.program.program) + " on " + target.name);
+            TempFolder folder;
+            if (!compileExample(folder, target, translucent.program, [&](std::string& scene) {
+                    folder.write(std::string("shaders/") + translucent.file, translucent.source);
+                    scene = std::string(
+                                "background ramp\nstate transparency true\nobject "
+                                "quad\nmaterial half\nshader ") +
+                            translucent.file + "\n";
+                    return true;
+                }))
+                continue;
+            runCleanly(folder, target, "ml_RunAll.vnt", translucent.program.scripts);
+            TgaPicture frame(
+                folder.file(std::string(translucent.program.scripts) + "/ml_Frame.tga").c_str());
+            expectProbes(frame,
+                         {{256, 256, 172, 57, 83, "half red over half the ramp"},
+                          {40, 40, 35, 50, 112, "the ramp's top"}},
+                         8);
+        }
+    }
+}
+
 }  // namespace

@@ -84,9 +84,13 @@ const Target kDirect3D = {"Direct3D 9", 1, {"-R", "DX9", "-M", "REF"}};
 
 // The example's folders copied into the test's folder and the language's program compiled
 // there for the target, as the viewer does it from the example's folder.
-bool compileExample(const TempFolder& folder, const ExampleLanguage& language,
-                    const Target& target) {
+// sceneLines, when given, are added to the end of the RenderMan scene file first.
+bool compileExample(const TempFolder& folder, const ExampleLanguage& language, const Target& target,
+                    const std::string& sceneLines = "") {
     copyExample(folder);
+    if (!sceneLines.empty())
+        folder.write("shaders/scene_rman.scn",
+                     folder.read("shaders/scene_rman.scn") + "\n" + sceneLines);
     const std::string failed = compileExampleProgram(folder, language.list, language.scripts,
                                                      language.program, target.index);
     EXPECT_EQ(failed, "");
@@ -107,10 +111,11 @@ struct BoundedRun {
 // dumping the frame dumpFrame and the last one, while drive_controls does the actions on the
 // Controls window. The run ends by itself, with no missing function or include and no error.
 BoundedRun runBoundedExample(const ExampleLanguage& language, const Target& target, int frames,
-                             int dumpFrame, const std::vector<std::string>& actions) {
+                             int dumpFrame, const std::vector<std::string>& actions,
+                             const std::string& sceneLines = "") {
     BoundedRun result;
     TempFolder folder;
-    if (!compileExample(folder, language, target))
+    if (!compileExample(folder, language, target, sceneLines))
         return result;
     const std::string scripts = std::string(language.scripts) + "/";
     std::vector<std::string> arguments = target.arguments;
@@ -208,6 +213,31 @@ TEST(ViewerExampleFramesE2E, AMovedSliderChangesThePicture) {
         const unsigned char* ambient = pixel(*run.last, 128, y);
         EXPECT_GT(ambient[0], 20) << y;
         EXPECT_LT(ambient[0], 120) << y;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The scene's rotate and scale lines turn and size the object unless the scene says "disable
+// transform": then the frame is the example's own, on both targets.
+TEST(ViewerExampleFramesE2E, DisableTransformLeavesTheObjectAsItIs) {
+    for (const Target& target : {kOpenGL, kDirect3D}) {
+        SCOPED_TRACE(target.name);
+        BoundedRun plain = runBoundedExample(kRenderMan, target, 1, 0, {});
+        BoundedRun narrowed = runBoundedExample(kRenderMan, target, 1, 0, {}, "scale x 0.5\n");
+        BoundedRun disabled = runBoundedExample(kRenderMan, target, 1, 0, {},
+                                                "scale x 0.5\nrotate z 30\ndisable transform\n");
+        if (!plain.first || !narrowed.first || !disabled.first)
+            continue;
+        // Near the left edge of each column: inside the whole quad, outside the narrowed one.
+        for (int x : {50, 306})
+            EXPECT_GT(difference(pixel(*plain.first, x, 256), pixel(*narrowed.first, x, 256)), 24)
+                << "narrowed " << x;
+        const agreement::Outcome outcome =
+            agreement::comparePictures(*plain.first, *disabled.first);
+        EXPECT_TRUE(outcome.agree()) << "disabled transform: " << outcome.describe();
     }
 }
 

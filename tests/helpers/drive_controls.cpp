@@ -1,17 +1,20 @@
 // drive_controls REPORT ACTION...: drives vantor's "Controls" window from outside, as a user
-// would, and writes what it saw into the file REPORT ("-" for the standard output). It waits up
-// to 20 s for the window, then runs the actions in order:
-//   describe           one line for the window (client size, owner's title) and one for each
-//                      child, top to bottom: class, client position and size, text, and for a
-//                      trackbar its range and position
+// would, and writes what it saw into the file REPORT ("-" for the standard output). It waits for
+// the window, then runs the actions in order:
+//   describe[:N]       (with N: once the window has N children) one line for the window
+//                      (client size, owner's title) and one for each child, top to bottom:
+//                      class, client position and size, text, and for a trackbar its range
+//                      and position
 //   close              sends the window WM_CLOSE and reports whether it is still there
 //   slider:N:P         moves trackbar N (from the top, from 0) to position P with the arrow
 //                      keys, so the trackbar itself tells the window
 //   type:N:TEXT        types TEXT over the whole text of value box N
 //   color:N:R:G:B      clicks colour swatch N and picks R, G, B in the colour dialog
-// A row's windows that are not there yet (a row below the screen gets them a little after the
-// rows in sight) are waited for, up to 20 s.
-// Exits 0 when every action could be done, 1 otherwise (the report says which failed).
+// Every wait is for a condition (the window there, a row's windows made), never for a set time:
+// a busy machine only makes them longer. Each gives up after a bound far past what a loaded
+// machine takes, or at once when the Controls window has gone (the run is over).
+// Exits 0 when every action could be done, 1 otherwise (the report says which failed); on a
+// failure it closes the script's window, so the script stops waiting for what never comes.
 #include <windows.h>
 #include <colordlg.h>
 #include <commctrl.h>
@@ -26,7 +29,9 @@
 namespace {
 
 FILE* report = stdout;
-const DWORD kTimeoutMs = 20000;
+// Far past what the slowest wait takes on a loaded machine (the windows of 2000 rows take about
+// 0.4 s on an idle one); the test's own timeouts lie beyond it.
+const DWORD kTimeoutMs = 180000;
 
 struct Child {
     HWND window;
@@ -98,7 +103,8 @@ void waitForRows(HWND parent) {
 // child is slow with thousands of them, so only again once the children stop coming.
 template <typename Test>
 HWND nthChild(HWND parent, int index, Test test) {
-    for (const DWORD start = GetTickCount(); !timedOut(start); waitForRows(parent)) {
+    for (const DWORD start = GetTickCount(); !timedOut(start) && IsWindow(parent);
+         waitForRows(parent)) {
         int seen = 0;
         for (const Child& child : childrenOf(parent))
             if (test(child) && seen++ == index)
@@ -108,7 +114,13 @@ HWND nthChild(HWND parent, int index, Test test) {
     return nullptr;
 }
 
-bool describe(HWND controls) {
+bool describe(HWND controls, size_t children) {
+    for (const DWORD start = GetTickCount(); countChildren(controls) < children; Sleep(20)) {
+        if (timedOut(start) || !IsWindow(controls)) {
+            fprintf(report, "describe: %zu of %zu children\n", countChildren(controls), children);
+            return false;
+        }
+    }
     RECT client;
     GetClientRect(controls, &client);
     HWND owner = GetWindow(controls, GW_OWNER);
@@ -265,7 +277,7 @@ bool run(HWND controls, const char* action) {
     const std::vector<std::string> parts = split(action);
     const std::string& name = parts[0];
     if (name == "describe")
-        return describe(controls);
+        return describe(controls, parts.size() == 2 ? strtoul(parts[1].c_str(), nullptr, 10) : 0);
     if (name == "close")
         return closeWindow(controls);
     if (name == "slider" && parts.size() == 3)
@@ -310,6 +322,11 @@ int main(int argc, char** argv) {
     waitForRows(controls);
     bool ok = true;
     for (int i = 2; i < argc && ok; ++i) ok = run(controls, argv[i]);
+    if (!ok) {
+        HWND owner = GetWindow(controls, GW_OWNER);
+        if (owner)
+            PostMessageA(owner, WM_CLOSE, 0, 0);
+    }
     fflush(report);
     if (report != stdout)
         fclose(report);

@@ -288,6 +288,156 @@ float4 main(float4 c : COLOR0, float4 s : COLOR1) : COLOR
 }
 )",
          {}},
+        {"RenderManFresnelIntoGlass",
+         kMelundRenderMan,
+         R"(
+surface glass(float eta = 0.6666667)
+{
+    float Kr, Kt;
+    vector R, T;
+    fresnel(normalize(I), normalize(N), eta, Kr, Kt, R, T);
+    Ci = color(Kr, Kt, ycomp(R) * 0.5 - ycomp(T) * 0.25);
+    Oi = 1;
+}
+)",
+         {}},
+        {"RenderManFresnelReflectsAllBeyondTheCriticalAngle",
+         kMelundRenderMan,
+         R"(
+surface glass(float eta = 1.5)
+{
+    float Kr = 0.5, Kt = 0.5;
+    vector R, T;
+    fresnel(normalize(I), normalize(N), eta, Kr, Kt, R, T);
+    Ci = color(Kr, Kt, xcomp(T) + ycomp(T) + 0.5);
+    Oi = 1;
+}
+)",
+         {}},
+        {"RenderManOutputParameters",
+         kMelundRenderMan,
+         R"(
+void halves(float x; output float low, high)
+{
+    low = x * 0.25;
+    high = low + 0.5;
+}
+surface s(output varying color glow = color(0.1, 0.2, 0.3))
+{
+    float a, b;
+    halves(comp(Cs, 0), a, b);
+    glow = glow * 2;
+    if (comp(Cs, 1) > 0.5)
+        halves(b, b, a);
+    Ci = color(a, b, comp(glow, 2));
+    Oi = 1;
+}
+)",
+         {}},
+        {"GlslOutAndInoutParameters",
+         kMelundGlsl,
+         R"(
+void split(vec4 c, out float low, inout float high)
+{
+    low = c.r * 0.5;
+    high += c.g;
+}
+void main()
+{
+    float l;
+    float h = 0.25;
+    split(gl_Color, l, h);
+    gl_FragColor = vec4(l, h, 0.0, 1.0);
+}
+)",
+         {}},
+        {"HlslOutParameter",
+         kMelundHlsl,
+         R"(
+void split(float4 c, out float low, out float high)
+{
+    low = c.r * 0.5;
+    high = c.g + 0.25;
+}
+float4 main(float4 c : COLOR0) : COLOR
+{
+    float l, h;
+    split(c, l, h);
+    return float4(l, h, 0, 1);
+}
+)",
+         {}},
+        {"GlslInverseTrigonometry",
+         kMelundGlsl,
+         R"(
+varying vec4 P;
+void main()
+{
+    gl_FragColor = vec4(acos(P.x), asin(P.y), atan(P.z), atan(P.y, P.x)) / 4.0;
+}
+)",
+         {}},
+        {"RenderManInverseTrigonometry",
+         kMelundRenderMan,
+         R"(
+surface s()
+{
+    Ci = color(atan(ycomp(P), xcomp(P)), acos(zcomp(P)), asin(xcomp(P)) + atan(zcomp(P))) * 0.25;
+    Oi = 1;
+}
+)",
+         {}},
+        {"HlslInverseTrigonometryOfVectors",
+         kMelundHlsl,
+         R"(
+float4 main(float4 p : TEXCOORD0) : COLOR
+{
+    return float4(atan2(p.xy, p.zw), acos(p.xy)) * 0.25;
+}
+)",
+         {}},
+        {"RenderManShaderSpacePoint",
+         kMelundRenderMan,
+         R"(
+surface rings(float freq = 3)
+{
+    point Pshad = transform("shader", P);
+    point Po = transform("current", "object", P);
+    float d = xcomp(Pshad) * xcomp(Pshad) + zcomp(Pshad) * zcomp(Pshad);
+    Ci = Cs * mod(sqrt(d) * freq, 1) + (Po - Pshad) + P * 0.125;
+    Oi = 1;
+}
+)",
+         {}},
+        {"RenderManSplineOfColoursAndStringGuards",
+         kMelundRenderMan,
+         R"(
+surface s(string mapname = ""; string shadowname = "")
+{
+    color c = spline("catmull-rom", t, color(0, 0, 0), color(1, 0, 0), color(0, 1, 0),
+                     color(0, 0, 1), color(1, 1, 1), color(0.5, 0.5, 0.5), color(1, 1, 0));
+    float k = 0.25, l = spline("linear", s, 0, 1, 0.5);
+    if (mapname != "")
+        k = 0.5 * k;
+    if (shadowname == "")
+        l = l * 0.5;
+    Ci = c * 0.5 + color(k, l, 0);
+    Oi = 1;
+}
+)",
+         {{"mapname", 2, {}, "bricks.tga", false}}},
+        {"RenderManSplinesOfFloats",
+         kMelundRenderMan,
+         R"(
+surface s()
+{
+    float k = spline(s, 0, 0.2, 0.8, 0.4, 1, 0.6, 0.1, 0.9, 0.3);
+    float w = spline(t, 0, comp(Cs, 0), 1, 0.5, 0.25);
+    Ci = color(k, w, 0);
+    Oi = 1;
+}
+)",
+         {}},
     };
     return cases;
 }
@@ -395,6 +545,14 @@ extern const char kAmbientLight[] = R"(
 light ambientlight(float intensity = 1; color lightcolor = 1)
 {
     Cl = intensity * lightcolor;
+}
+)";
+// The ambient light as the textbooks write it: it says it has no direction.
+extern const char kTextbookAmbientLight[] = R"(
+light ambientlight(float intensity = 1; color lightcolor = 1)
+{
+    Cl = intensity * lightcolor;
+    L = 0;
 }
 )";
 extern const char kDistantLight[] = R"(

@@ -51,6 +51,7 @@ extern const char kMetal[];
 extern const char kPaintedPlastic[];
 extern const char kMatteLoop[];
 extern const char kAmbientLight[];
+extern const char kTextbookAmbientLight[];
 extern const char kDistantLight[];
 extern const char kPointLight[];
 extern const char kSpotLight[];

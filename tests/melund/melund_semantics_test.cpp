@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/noise.h"
 #include "shadercomp/arb_program_parser.h"
 #include "tests/melund/melund_cases.h"
 #include "tests/melund/shading_vectors.h"
@@ -312,6 +313,34 @@ Vec4 half(const Vec4& a, const Vec4& b) {
     return make((a.v[0] + b.v[0]) / 2, (a.v[1] + b.v[1]) / 2, (a.v[2] + b.v[2]) / 2, 1);
 }
 
+// The share of unpolarised light reflected at a surface, as the mean of the two polarisations'
+// amplitudes squared; `eta` is the index before the surface over the index beyond it.
+float reflectance(float cosine, float eta) {
+    float sinSquared = eta * eta * (1 - cosine * cosine);
+    if (sinSquared > 1)
+        return 1;
+    float through = std::sqrt(1 - sinSquared);
+    float across = (eta * cosine - through) / (eta * cosine + through);
+    float along = (cosine - eta * through) / (cosine + eta * through);
+    return (across * across + along * along) / 2;
+}
+
+// The Catmull-Rom splines of the spline case at x: channels 0 to 2 of its colour knots, 3 its
+// float knots, 4 its knots with Cs's red (0.6) among them.
+float splineAt(float x, int which) {
+    const float colours[7][3] = {{0, 0, 0}, {1, 0, 0},          {0, 1, 0}, {0, 0, 1},
+                                 {1, 1, 1}, {0.5f, 0.5f, 0.5f}, {1, 1, 0}};
+    const float floats[9] = {0, 0.2f, 0.8f, 0.4f, 1, 0.6f, 0.1f, 0.9f, 0.3f};
+    const float mixed[5] = {0, 0.6f, 1, 0.5f, 0.25f};
+    if (which == 3)
+        return noiseSpline(x, 9, floats);
+    if (which == 4)
+        return noiseSpline(x, 5, mixed);
+    float channel[7];
+    for (int k = 0; k < 7; ++k) channel[k] = colours[k][which];
+    return noiseSpline(x, 7, channel);
+}
+
 struct SemanticCase {
     const char* name;
     int language;
@@ -342,6 +371,32 @@ TEST_P(MelundSemantics, BothTargetsComputeTheColourOfTheSource) {
                 << outcome.pixel << outcome.formals;
     }
 }
+
+// The textbook brick, its sizes given by #define: s 0.1 and t 0.04 fall inside a brick, s
+// 0.001 in the mortar between two.
+const char kDefinedBrick[] = R"(
+#define BRICKWIDTH 0.25
+#define BRICKHEIGHT 0.08
+#define MORTARTHICKNESS 0.01
+#define BMWIDTH (BRICKWIDTH + MORTARTHICKNESS)
+#define BMHEIGHT (BRICKHEIGHT + MORTARTHICKNESS)
+#define MWF (MORTARTHICKNESS * 0.5 / BMWIDTH)
+#define MHF (MORTARTHICKNESS * 0.5 / BMHEIGHT)
+#define pulse(a, b, x) (step((a), (x)) - step((b), (x)))
+surface brick(color Cbrick = color(0.5, 0.15, 0.14); color Cmortar = color(0.5, 0.5, 0.5))
+{
+    float ss = s / BMWIDTH;
+    float tt = t / BMHEIGHT;
+    if (mod(tt * 0.5, 1) > 0.5)
+        ss += 0.5;
+    ss -= floor(ss);
+    tt -= floor(tt);
+    float w = pulse(MWF, 1 - MWF, ss);
+    float h = pulse(MHF, 1 - MHF, tt);
+    Oi = Os;
+    Ci = Os * mix(Cmortar, Cbrick, w * h);
+}
+)";
 
 const SemanticCase kSemanticCases[] = {
     {"GlslSwizzlesAndBuiltIns",
@@ -383,6 +438,82 @@ surface s(float Kd = 0.5; color base = color(0.2, 0.4, 0.6))
       {"T", make(0.25f, 0.5f, 0, 0)}},
      // Os is 1: the objects carry no opacity.
      make(0.1f + 0.75f, 0.1f + 0.25f, 0.3f, 1)},
+    {"RenderManDefinedBrick",
+     kMelundRenderMan,
+     kDefinedBrick,
+     {},
+     {{"T", make(0.1f, 0.04f, 0, 0)}},
+     make(0.5f, 0.15f, 0.14f, 1)},
+    {"RenderManDefinedBrickMortar",
+     kMelundRenderMan,
+     kDefinedBrick,
+     {},
+     {{"T", make(0.001f, 0.04f, 0, 0)}},
+     make(0.5f, 0.5f, 0.5f, 1)},
+    {"GlslDefinesAndConditionals",
+     kMelundGlsl,
+     R"(
+#define HALF(x) ((x) * 0.5)
+#define LAYERS 2
+void main()
+{
+#if LAYERS >= 2 && !defined(FLAT)
+    gl_FragColor = vec4(HALF(gl_Color.rg), HALF(HALF(gl_Color.b)), 1.0);
+#else
+    gl_FragColor = gl_Color;
+#endif
+}
+)",
+     {},
+     {{"Cs", make(0.8f, 0.2f, 0.4f, 1)}},
+     make(0.4f, 0.1f, 0.1f, 1)},
+    // The channel form of a texture read: the picture shows (s, t, unit, 1).
+    {"RenderManTextureChannels",
+     kMelundRenderMan,
+     R"(
+surface s(string pic = "brick.tga")
+{
+    Ci = color(float texture(pic[1], s, t), 0, 0) + color texture(pic[2]) * 0.5;
+    Oi = 1;
+}
+)",
+     {},
+     {{"T", make(0.2f, 0.4f, 0, 0)}},
+     make(0.4f, 0.5f, 0.5f, 1)},
+    // Semantics in any case, a structure of inputs, SV_Target and the loop attributes.
+    {"HlslStructInputsAndLowerCaseSemantics",
+     kMelundHlsl,
+     R"(
+struct PS_IN
+{
+    float4 colour : color0;
+    float2 uv : texcoord0;
+};
+float4 main(PS_IN input) : SV_Target
+{
+    float4 c = input.colour;
+    [unroll] for (int i = 0; i < 2; i++)
+        c.r *= 0.5;
+    return float4(c.r, input.uv.yx, 1);
+}
+)",
+     {},
+     {{"Cs", make(0.8f, 0.2f, 0.4f, 1)}, {"T", make(0.3f, 0.6f, 0, 0)}},
+     make(0.2f, 0.6f, 0.3f, 1)},
+    {"HlslColourThroughAnOutParameter",
+     kMelundHlsl,
+     R"(
+void main(float4 c : COLOR0, out float4 o : COLOR)
+{
+    o.rgb = c.bgr;
+    [loop] for (int i = 0; i < 3; i++)
+        o.a = i * 0.25;
+    return;
+}
+)",
+     {},
+     {{"Cs", make(0.8f, 0.2f, 0.4f, 1)}},
+     make(0.4f, 0.2f, 0.8f, 0.5f)},
     {"HlslDivisionAndSaturate",
      kMelundHlsl,
      R"(
@@ -559,6 +690,84 @@ surface s()
      {{"P", make(1, 2, 3, 1)}, {"I", make(1, 2, 3, 0)}, {"N", make(0, 0, 2, 1)}},
      // p + v + n = (2, 4, 8); hsv (0, 1, 1) is red.
      make(0.25f + 0.5f, 0.5f, 1, 1)},
+    {"RenderManFresnelIntoGlass",
+     kMelundRenderMan,
+     validShaderText("RenderManFresnelIntoGlass"),
+     {},
+     {{"I", make(0.6f, -0.8f, 0, 0)}, {"N", make(0, 2, 0, 1)}},
+     // 37 degrees from the normal into glass: R = (0.6, 0.8, 0), and by Snell's law T's
+     // component along -N is the cosine of the bent ray, sqrt(1 - (2/3)^2 0.36).
+     make(reflectance(0.8f, 2 / 3.0f), 1 - reflectance(0.8f, 2 / 3.0f),
+          0.4f + 0.25f * std::sqrt(0.84f), 1)},
+    {"RenderManFresnelReflectsAllBeyondTheCriticalAngle",
+     kMelundRenderMan,
+     validShaderText("RenderManFresnelReflectsAllBeyondTheCriticalAngle"),
+     {},
+     // 53 degrees from the normal out of glass, beyond its critical angle of 42.
+     {{"I", make(0.8f, -0.6f, 0, 0)}, {"N", make(0, 1, 0, 1)}},
+     make(1, 0, 0.5f, 1)},
+    {"RenderManOutputParameters",
+     kMelundRenderMan,
+     validShaderText("RenderManOutputParameters"),
+     {},
+     {{"Cs", make(0.8f, 0.7f, 0, 1)}},
+     // a = 0.2, b = 0.7; the branch is taken: b = 0.7 / 4, a = b + 0.5.
+     make(0.675f, 0.175f, 0.6f, 1)},
+    {"GlslOutAndInoutParameters",
+     kMelundGlsl,
+     validShaderText("GlslOutAndInoutParameters"),
+     {},
+     {{"Cs", make(0.8f, 0.5f, 0, 1)}},
+     make(0.4f, 0.75f, 0, 1)},
+    {"HlslOutParameter",
+     kMelundHlsl,
+     validShaderText("HlslOutParameter"),
+     {},
+     {{"Cs", make(0.8f, 0.5f, 0, 1)}},
+     make(0.4f, 0.75f, 0, 1)},
+    {"GlslInverseTrigonometry",
+     kMelundGlsl,
+     validShaderText("GlslInverseTrigonometry"),
+     {},
+     {{"P", make(-0.3f, 0.9f, -2.5f, 1)}},
+     make(std::acos(-0.3f) / 4, std::asin(0.9f) / 4, std::atan(-2.5f) / 4,
+          std::atan2(0.9f, -0.3f) / 4)},
+    {"RenderManInverseTrigonometry",
+     kMelundRenderMan,
+     validShaderText("RenderManInverseTrigonometry"),
+     {},
+     {{"P", make(-0.6f, -0.2f, 0.95f, 1)}},
+     make(std::atan2(-0.2f, -0.6f) / 4, std::acos(0.95f) / 4,
+          (std::asin(-0.6f) + std::atan(0.95f)) / 4, 1)},
+    {"HlslInverseTrigonometryOfVectors",
+     kMelundHlsl,
+     validShaderText("HlslInverseTrigonometryOfVectors"),
+     {},
+     {{"T", make(0.5f, -0.7f, -0.25f, 0.4f)}},
+     make(std::atan2(0.5f, -0.25f) / 4, std::atan2(-0.7f, 0.4f) / 4, std::acos(0.5f) / 4,
+          std::acos(-0.7f) / 4)},
+    {"RenderManShaderSpacePoint",
+     kMelundRenderMan,
+     validShaderText("RenderManShaderSpacePoint"),
+     {},
+     {{"Pobj", make(0.3f, 5, 0.4f, 1)}, {"P", make(1, 2, 3, 1)}, {"Cs", make(1, 0.5f, 0.2f, 1)}},
+     // The object's own point is 0.5 from its axis: 1.5 rings, half of one.
+     make(0.5f + 0.125f, 0.25f + 0.25f, 0.1f + 0.375f, 1)},
+    {"RenderManSplineOfColoursAndStringGuards",
+     kMelundRenderMan,
+     validShaderText("RenderManSplineOfColoursAndStringGuards"),
+     {{"mapname", 2, {}, "bricks.tga", false}},
+     {{"T", make(0.55f, 0.3f, 0, 0)}},
+     // The scene names a map, so k is halved, and no shadow, so l is halved; s = 0.55 is in
+     // the second of l's spans.
+     make(splineAt(0.3f, 0) * 0.5f + 0.125f, splineAt(0.3f, 1) * 0.5f + (1 - 0.1f * 0.5f) * 0.5f,
+          splineAt(0.3f, 2) * 0.5f, 1)},
+    {"RenderManSplinesOfFloats",
+     kMelundRenderMan,
+     validShaderText("RenderManSplinesOfFloats"),
+     {},
+     {{"T", make(0.55f, 0.3f, 0, 0)}, {"Cs", make(0.6f, 0, 0, 1)}},
+     make(splineAt(0.55f, 3), splineAt(0.3f, 4), 0, 1)},
     {"RenderManConstantFormal",
      kMelundRenderMan,
      R"(
@@ -694,6 +903,7 @@ struct LitCase {
     bool specular;
     float kd;
     bool ambient;  // an ambient light besides the distant and the point light
+    const char* ambientLight = kAmbientLight;
 };
 
 class MelundLights : public testing::TestWithParam<LitCase> {};
@@ -702,7 +912,7 @@ TEST_P(MelundLights, DistantAndPointLightsGiveTheReferenceColour) {
     TempFolder folder;
     const LitCase& lit = GetParam();
     folder.write("surface.sl", lit.surface);
-    folder.write("ambient.sl", kAmbientLight);
+    folder.write("ambient.sl", lit.ambientLight);
     folder.write("distant.sl", kDistantLight);
     folder.write("point.sl", kPointLight);
     const V3 n = {0, 0.6f, 0.8f}, p = {0.5f, -0.5f, -5}, cs = {0.8f, 0.4f, 0.2f};
@@ -736,6 +946,7 @@ const LitCase kLitCases[] = {
     {"Plastic", kPlastic, true, 0.5f, false},
     {"Matte", kMatte, false, 0.75f, true},
     {"MatteWithItsOwnIlluminance", kMatteLoop, false, 0.75f, true},
+    {"MatteUnderTheTextbookAmbientLight", kMatte, false, 0.75f, true, kTextbookAmbientLight},
 };
 
 INSTANTIATE_TEST_SUITE_P(Standard, MelundLights, testing::ValuesIn(kLitCases),

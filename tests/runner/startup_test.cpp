@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -127,7 +129,12 @@ TEST(SplitScriptPath, Table) {
     };
     const Case cases[] = {
         {"a.vnt", false, "", "a.vnt"},
-        {"dir/a.vnt", false, "", "dir/a.vnt"},  // a forward slash separates nothing
+        {"dir/a.vnt", true, "dir", "a.vnt"},  // Windows takes a forward slash too
+        {"C:/tests/a.vnt", true, "C:/tests", "a.vnt"},
+        {"C:\\tests/sub\\a.vnt", true, "C:\\tests/sub", "a.vnt"},
+        {"C:\\tests\\sub/a.vnt", true, "C:\\tests\\sub", "a.vnt"},
+        {"C:/x.vnt", true, "C:/", "x.vnt"},
+        {"/x.vnt", true, "/", "x.vnt"},
         {"C:\\tests\\a.vnt", true, "C:\\tests", "a.vnt"},
         {"C:\\my tests\\sub\\a.vnt", true, "C:\\my tests\\sub", "a.vnt"},
         {"C:\\x.vnt", true, "C:\\", "x.vnt"},
@@ -175,17 +182,68 @@ TEST(LoadScript, MissingScriptWithoutFolderOpensTheLogInTheCurrentFolder) {
 namespace {
 
 // A folder that cannot be entered (missing, or past the platform's path limit) must never leave
-// the run in the caller's folder, where another main.vnt and another log would be.
-TEST(LoadScript, AFolderThatCannotBeEnteredStopsWithExitCodeOne) {
+// the run in the caller's folder, where another main.vnt would be: the run stops with exit code
+// 1 and says why on the console and in a log in the caller's folder.
+TEST(LoadScript, AFolderThatCannotBeEnteredStopsWithExitCodeOneAndSaysWhy) {
+    for (const char* script : {"no-such-folder\\x.vnt", "no-such-folder/x.vnt"}) {
+        TempFolder folder;
+        folder.write("x.vnt", "FUNCTION(\"main\") { }");
+        DebugLog::close();
+        startupState() = StartupState();
+        startupState().scriptName = script;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(loadScript(), nullptr) << script;
+        const std::string console = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(startupState().exitCode, 1) << script;
+        DebugLog::close();
+        const std::string line = std::string("vantor: cannot enter the folder of the script ") +
+                                 script + ": it does not exist or cannot be entered\n";
+        EXPECT_EQ(console, line);
+        ASSERT_TRUE(folder.exists("vantor.log")) << script;
+        std::string log = folder.read("vantor.log");
+        log.erase(std::remove(log.begin(), log.end(), '\r'), log.end());  // a text-mode file
+        EXPECT_EQ(log, line);
+    }
+}
+
+TEST(FolderEntryFailure, NamesTheCurrentDirectoryLimitWhenThePathIsPastIt) {
+    const std::string prefix = "vantor: cannot enter the folder of the script s.vnt: ";
+    const std::string missing = "it does not exist or cannot be entered\n";
+    const std::string folder258 = "C:\\" + std::string(255, 'a');  // 258 characters
+    EXPECT_EQ(folderEntryFailure("s.vnt", folder258, "C:\\"), prefix + missing);
+    EXPECT_EQ(folderEntryFailure("s.vnt", folder258 + "b", "C:\\"),
+              prefix +
+                  "its path has 259 characters, more than the 258 Windows takes for a "
+                  "current directory\n");
+    // A relative folder counts from the current directory.
+    EXPECT_EQ(folderEntryFailure("s.vnt", std::string(200, 'b'), "C:\\" + std::string(60, 'c')),
+              prefix +
+                  "its path has 264 characters, more than the 258 Windows takes for a "
+                  "current directory\n");
+    EXPECT_EQ(folderEntryFailure("s.vnt", "/" + std::string(300, 'b'), "C:\\"),
+              prefix +
+                  "its path has 301 characters, more than the 258 Windows takes for a "
+                  "current directory\n");
+    EXPECT_EQ(folderEntryFailure("s.vnt", "sub", "C:\\work"), prefix + missing);
+}
+
+// A forward slash separates folders as a backslash does: the log lands beside the script and
+// what the script names beside it is found.
+TEST(LoadScript, AForwardSlashEntersTheScriptsFolder) {
     TempFolder folder;
-    folder.write("x.vnt", "FUNCTION(\"main\") { }");
+    std::filesystem::create_directories(folder.file("sub"));
+    folder.write("sub/beside.vnti", "FUNCTION(\"main\") { }");
+    folder.write("sub/x.vnt", "INCLUDE \"beside.vnti\"\n");
     DebugLog::close();
     startupState() = StartupState();
-    startupState().scriptName = "no-such-folder\\x.vnt";
-    EXPECT_EQ(loadScript(), nullptr);
-    EXPECT_EQ(startupState().exitCode, 1);
-    EXPECT_FALSE(DebugLog::isOpen());
+    startupState().scriptName = "sub/x.vnt";
+    static CParser* parser = loadScript();
+    ASSERT_NE(parser, nullptr);
+    EXPECT_EQ(startupState().scriptName, "x.vnt");
+    DebugLog::close();
+    EXPECT_TRUE(folder.exists("sub/vantor.log"));
     EXPECT_FALSE(folder.exists("vantor.log"));
+    EXPECT_EQ(folder.read("sub/vantor.log"), "");  // the include was found: no parse error
 }
 
 }  // namespace

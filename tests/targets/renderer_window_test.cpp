@@ -68,6 +68,41 @@ TEST(RendererWindow, HandsItsMessagesToTheBackEndAndTheArcball) {
     EXPECT_FALSE(backEnd.attachedWhenDestroyed);
 }
 
+// A drag holds the mouse, so a release outside the window still reaches it and ends the drag;
+// a drag whose mouse another window takes ends there too.
+TEST(RendererWindow, ADragHoldsTheMouseUntilItsReleaseAnywhere) {
+    ArcballOwner owner;
+    WindowedBackEnd backEnd;
+    backEnd.owner = &owner;
+    HWND window =
+        createRendererWindow(&backEnd, "VantorRendererWindowTest", "drag test", true, 64, 48);
+    ASSERT_NE(window, nullptr);
+    backEnd.window = window;
+
+    SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 20));
+    EXPECT_EQ(GetCapture(), window);
+    SendMessageA(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(-30, 100));
+    SendMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(-40, -5));
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(owner.events,
+              (std::vector<std::string>{"begin 10,20", "drag -30,100", "end -40,-5"}));
+
+    owner.events.clear();
+    SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 6));
+    EXPECT_EQ(GetCapture(), window);
+    WindowedBackEnd otherBackEnd;  // no owner: its own capture ends no drag of the test
+    HWND other =
+        createRendererWindow(&otherBackEnd, "VantorRendererWindowTest", "other", true, 8, 8);
+    ASSERT_NE(other, nullptr);
+    SetCapture(other);
+    ASSERT_EQ(owner.events.size(), 2u);
+    EXPECT_EQ(owner.events[0], "begin 5,6");
+    EXPECT_EQ(owner.events[1].rfind("end ", 0), 0u) << owner.events[1];
+    ReleaseCapture();
+    DestroyWindow(other);
+    DestroyWindow(window);
+}
+
 TEST(RendererWindow, ADetachedWindowReachesNoBackEnd) {
     WindowedBackEnd backEnd;
     HWND window =

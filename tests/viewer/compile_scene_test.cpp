@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/melund/melund_cases.h"
 #include "tests/support/temp_folder.h"
@@ -279,6 +281,126 @@ TEST_F(CompileSceneTest, AMaterialNameIsCheckedBeforeAnyFileIsWritten) {
     EXPECT_EQ(escaped, nullptr);
     if (escaped)
         std::fclose(escaped);
+}
+
+// Windows file names ignore case: a second material whose name differs from an earlier one's
+// only in case would write its programs and scripts over the earlier one's, so it is refused
+// before any file is written, as a name that cannot be a file name is.
+TEST_F(CompileSceneTest, AMaterialNameThatDiffersOnlyInCaseIsRefused) {
+    for (const char* second : {"TONE", "Tone", "tone"}) {
+        folder_.write("shiny.scn", std::string("material tone\nshader plastic.sl\nmaterial x\n"
+                                               "shader plastic.sl\nmaterial ") +
+                                       second + "\nshader plastic.sl\n");
+        EXPECT_FALSE(compile("shiny", 0)) << second;
+        EXPECT_EQ(log_, std::string("Material name ") + second +
+                            " names the files of material tone again (file names ignore "
+                            "case)\r\n\r\n")
+            << second;
+        for (const char* file : {"tone_program_0.fp", "x_program_0.fp", "formals_0.txt",
+                                 "tone_MultiPass.vnti", "MaxBuffers.vnti"})
+            EXPECT_FALSE(folder_.exists(file)) << second << " " << file;
+    }
+}
+
+// The program's scene is on the chain of files being read: one that includes itself is read
+// once, and its material keeps its one surface shader.
+TEST_F(CompileSceneTest, ASceneThatIncludesItselfCompilesAsReadOnce) {
+    folder_.write("shiny.scn",
+                  "object teapot\nmaterial shiny\nshader plastic.sl\ninclude shiny.scn\n");
+    ASSERT_TRUE(compile("shiny", 0)) << log_ << messages_.str();
+    EXPECT_EQ(log_.rfind("Material shiny compiled:  1  Pass", 0), 0u) << log_;
+    EXPECT_EQ(messages_.str(), "Include of a file that is already being read skipped: " +
+                                   list_.shaderPath + "shiny.scn\n");
+}
+
+// A picture that is the background and a material's texture is one texture of the run: it is
+// defined once, with the filters of the scene's texture line, so the material samples it as
+// the scene says. So is one that two materials read, and one named with an upper-case
+// extension, which is a TGA file as Windows takes it.
+TEST_F(CompileSceneTest, EachPictureIsDefinedOnceWithTheScenesFilters) {
+    folder_.write("brick.sl",
+                  "surface brick(string texname = \"\"; color tint = color(1, 1, 1)) {\n"
+                  "    Ci = texture(texname, s, t) * tint;\n    Oi = 1;\n}\n");
+    const struct {
+        const char* scene;
+        const char* picture;
+    } cases[] = {
+        {"background brick.tga\ntexture brick.tga nearest nearest nearest\nmaterial a\n"
+         "shader brick.sl\nstring texname brick.tga\nmaterial b\nshader brick.sl\n"
+         "string texname brick.tga\n",
+         "brick.tga"},
+        {"texture Brick.TGA nearest nearest nearest\nmaterial a\nshader brick.sl\n"
+         "string texname Brick.TGA\n",
+         "Brick.TGA"},
+    };
+    for (const auto& c : cases) {
+        folder_.write("shiny.scn", std::string("object teapot\n") + c.scene);
+        for (const char* stale : {"a_SetupTextures.vnti", "b_SetupTextures.vnti"})
+            std::remove(folder_.file(stale).c_str());
+        for (int target : {0, 1}) {
+            ASSERT_TRUE(compile("shiny", target)) << log_ << messages_.str() << errors_.str();
+            std::string blocks;
+            for (const char* script :
+                 {"Object.vnti", "a_SetupTextures.vnti", "b_SetupTextures.vnti"})
+                if (folder_.exists(script))
+                    blocks += folder_.read(script);
+            // The scripts are text files: a Windows build writes CR LF line ends.
+            blocks.erase(std::remove(blocks.begin(), blocks.end(), '\r'), blocks.end());
+            const std::string name = std::string("(\"") + c.picture + "\")\n{";
+            const size_t first = blocks.find(name);
+            ASSERT_NE(first, std::string::npos) << c.picture << "\n" << blocks;
+            EXPECT_EQ(blocks.find(name, first + 1), std::string::npos) << "defined twice\n"
+                                                                       << blocks;
+            EXPECT_EQ(blocks.compare(blocks.find("minfilter", first), 37,
+                                     "minfilter(nearest, nearest);\n\tmagfilt"),
+                      0)
+                << blocks;
+        }
+    }
+}
+
+// The Direct3D target draws with the built-in matrices: a matrix line that binds a name to
+// another matrix would change the OpenGL picture alone, so the Direct3D compile refuses it and
+// says why. A line that binds a built-in name as it is built in changes nothing and is taken.
+TEST_F(CompileSceneTest, MatrixLinesTheDirect3DTargetDoesNotTakeAreRefusedThere) {
+    const struct {
+        const char* line;
+        bool takenByDirect3D;
+    } cases[] = {
+        {"matrix WorldView PROJECTION NONE", false},
+        {"matrix mvpIT MODEL_VIEW_PROJECTION INVERSE_TRANSPOSE", false},
+        {"matrix Normal MODEL_VIEW INVERSE_TRANSPOSE", true},
+    };
+    for (const auto& c : cases) {
+        folder_.write("shiny.scn", std::string("object teapot\n") + c.line +
+                                       "\nmaterial shiny\nshader plastic.sl\n");
+        EXPECT_TRUE(compile("shiny", 0)) << c.line << log_;
+        EXPECT_EQ(compile("shiny", 1), c.takenByDirect3D) << c.line << log_;
+        if (c.takenByDirect3D)
+            continue;
+        const std::string name =
+            std::string(c.line).substr(7, std::string(c.line).find(' ', 7) - 7);
+        EXPECT_EQ(log_, "Matrix line " + name +
+                            " is not taken by the Direct3D target: its vertex programs read the "
+                            "built-in matrices only\r\n\r\n");
+        for (const char* file : {"shiny_program_0.psh", "MaxBuffers.vnti"})
+            EXPECT_FALSE(folder_.exists(file)) << c.line << " " << file;
+    }
+}
+
+// A compile that fails leaves no scripts behind that a run would take: the previous compile's
+// would draw its materials as though the failed compile had not happened.
+TEST_F(CompileSceneTest, AFailedCompileLeavesNoneOfThePreviousCompilesSceneScripts) {
+    std::vector<std::string> scripts(std::begin(kSceneWide), std::end(kSceneWide));
+    scripts.push_back("Shadows.vnti");
+    for (const char* failing : {"broken", "nobody", "missing"}) {
+        ASSERT_TRUE(compile("shiny", 0)) << log_ << messages_.str();
+        for (const std::string& name : scripts) ASSERT_TRUE(folder_.exists(name)) << name;
+        EXPECT_FALSE(compile(failing, 0));
+        for (const std::string& name : scripts)
+            EXPECT_FALSE(folder_.exists(name)) << failing << " " << name;
+    }
+    EXPECT_EQ(CompiledSceneScripts(), scripts);
 }
 
 // A material name that starts with a digit is a name like any other: it follows a prefix in

@@ -61,7 +61,7 @@ void writeCompile(const std::string& folder, int target) {
     ASSERT_TRUE(WriteObjectScript(folder, "teapot", "ramp", true));
     ASSERT_TRUE(WriteMaterialsListScript(folder, names, false));
     ASSERT_TRUE(WriteSceneScript(folder, names, "teapot", rotate, scale, translate));
-    ASSERT_TRUE(WriteStateScript(folder, true, "ramp", true));
+    ASSERT_TRUE(WriteStateScript(folder, true, "ramp", true, 0));
     ASSERT_TRUE(WriteOutputImageScript(folder, ""));
     ASSERT_TRUE(WriteTimeScript(folder, 20));
     ASSERT_TRUE(WriteImagerScript(folder, 1));

@@ -279,9 +279,11 @@ TEST(FormalNamesTest, PassReferencesPicturesAndImagers) {
         int imager;
     };
     const Row rows[] = {
-        {"a.tga", true, -1},    {".tga", false, -1},    {"a.TGA", false, -1},
-        {"a.tga.x", false, -1}, {"imager2", false, 2},  {"imager12", false, 12},
-        {"imager", false, -1},  {"imagerx", false, -1}, {"image2", false, -1},
+        // Windows takes an extension in any case: Brick.TGA is a TGA file.
+        {"a.tga", true, -1},     {".tga", false, -1},     {"a.TGA", true, -1},
+        {"Brick.Tga", true, -1}, {".TGA", false, -1},     {"a.tga.x", false, -1},
+        {"imager2", false, 2},   {"imager12", false, 12}, {"imager", false, -1},
+        {"imagerx", false, -1},  {"image2", false, -1},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(isTgaFile(row.name), row.tga) << row.name;

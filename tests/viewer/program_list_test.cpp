@@ -145,6 +145,23 @@ TEST(ProgramListTest, LoadsAFileWithWindowsLineEnds) {
     EXPECT_EQ(describe(list), "1:wood 7:wood.scn ");
 }
 
+// A file an editor saved as UTF-8 with a byte-order mark reads as one without it; the mark
+// anywhere but at the very start is part of a word.
+TEST(ProgramListTest, AByteOrderMarkAtTheStartIsSkipped) {
+    TempFolder folder;
+    folder.write("melundViewerList.dat",
+                 "\xEF\xBB\xBFshaderPath shaders\r\nvntPath scripts\r\nprogram wood\r\n"
+                 "scene wood.scn\r\n");
+    ProgramList list;
+    std::ostringstream errors;
+    EXPECT_TRUE(LoadProgramList("melundViewerList.dat", list, nullptr, errors));
+    EXPECT_EQ(list.shaderPath, "shaders\\");
+    EXPECT_EQ(describe(list), "1:wood 7:wood.scn ");
+    const std::string mark = "\xEF\xBB\xBF";
+    list = readList(mark + "program a program " + mark + mark + "b " + mark + "scene c");
+    EXPECT_EQ(describe(list), "1:a 1:" + mark + mark + "b ");
+}
+
 TEST(ProgramListTest, FindsTheFirstEntryOfANameWithoutRegardToCase) {
     ProgramList list = readList("program Wood scene wood.scn program wood.scn scene x.scn");
     EXPECT_EQ(FindProgramEntry(list, "WOOD"), 0);

@@ -19,12 +19,13 @@ struct Reading {
     std::string messages;
 };
 
-Reading read(const std::string& text, int language = LANG_RMAN, const std::string& folder = "") {
+Reading read(const std::string& text, int language = LANG_RMAN, const std::string& folder = "",
+             const std::string& path = "") {
     Reading reading;
     reading.scene->m_nLanguage = language;
     std::istringstream stream(text);
     std::ostringstream messages;
-    reading.result = ReadScene(*reading.scene, stream, folder, messages);
+    reading.result = ReadScene(*reading.scene, stream, folder, messages, path);
     reading.messages = messages.str();
     return reading;
 }
@@ -408,7 +409,7 @@ TEST(SceneReaderTest, ResetEmptiesTheSceneButKeepsAnimationValues) {
 class SceneIncludeTest : public ::testing::Test {
 protected:
     Reading readFile(const std::string& name) {
-        return read(folder.read(name), LANG_RMAN, folder.path() + "/");
+        return read(folder.read(name), LANG_RMAN, folder.path() + "/", folder.path() + "/" + name);
     }
     TempFolder folder;
 };
@@ -437,15 +438,25 @@ TEST_F(SceneIncludeTest, MissingFilesAndErrorsInsideEndOnlyTheIncludedReading) {
     EXPECT_EQ(reading.scene->m_background, "sky.tga");
 }
 
-TEST_F(SceneIncludeTest, AnIncludeCycleEnds) {
+// The scene read first is on the chain of files being read: neither it nor a file it includes
+// reads it again, so no record is read twice.
+TEST_F(SceneIncludeTest, AnIncludeCycleReadsEveryFileOnce) {
     folder.write("a.scn", "light a.sl include b.scn");
     folder.write("b.scn", "light b.sl include a.scn");
-    Reading reading = readFile("a.scn");
-    EXPECT_TRUE(reading.result);
-    // a (the text handed in), then b and a as includes; b's second include is refused.
-    EXPECT_EQ(reading.scene->m_nNumShaders, 3);
-    EXPECT_EQ(reading.messages, "Include of a file that is already being read skipped: " +
-                                    folder.path() + "/b.scn\n");
+    folder.write("self.scn", "light s.sl include ./SELF.scn");
+    const struct {
+        const char* file;
+        int shaders;
+        const char* skipped;
+    } cases[] = {{"a.scn", 2, "/a.scn"}, {"self.scn", 1, "/./SELF.scn"}};
+    for (const auto& c : cases) {
+        Reading reading = readFile(c.file);
+        EXPECT_TRUE(reading.result) << c.file;
+        EXPECT_EQ(reading.scene->m_nNumShaders, c.shaders) << c.file;
+        EXPECT_EQ(reading.messages, "Include of a file that is already being read skipped: " +
+                                        folder.path() + c.skipped + "\n")
+            << c.file;
+    }
 }
 
 // Reading that would never end: one file under several spellings, and a chain in which every
@@ -469,9 +480,9 @@ TEST_F(SceneIncludeTest, SpellingsOfOneFileAndFanOutsEnd) {
          {{"scene.scn",
            "light l.sl include scene.scn include ./scene.scn include ././scene.scn "
            "include sub/../scene.scn include SCENE.scn"}},
-         // The text handed in is not an include: each spelling reads it once more, no deeper.
+         // Every spelling names the file being read: none reads it again.
          "Include of a file that is already being read skipped: ",
-         6},
+         1},
         {"doubling", doubling, "Too many include files (at most 1024), skipped: ", 1024},
     };
     for (const Case& c : cases) {

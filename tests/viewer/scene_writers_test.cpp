@@ -227,8 +227,20 @@ TEST(SceneWriters, AShadowParameterMayStartWithADigit) {
                   " cannot be used in a script: it is longer than 244 characters\n");
 }
 
+// RenderMan's colour comes multiplied by its opacity, a GLSL or HLSL one does not: with
+// transparency those languages' blend multiplies by the alpha itself.
+TEST(SceneWriters, TransparencyBlendsGlslAndHlslColoursByTheirAlpha) {
+    for (int language : {1, 2}) {
+        const std::string state = StateScriptText(true, "", true, language);
+        EXPECT_NE(state.find("\tBlend(SRC_ALPHA, INV_SRC_ALPHA); \n"), std::string::npos) << state;
+        EXPECT_EQ(state.find("Blend(ONE, INV_SRC_ALPHA)"), std::string::npos) << state;
+    }
+    EXPECT_NE(StateScriptText(true, "", true, 0).find("\tBlend(ONE, INV_SRC_ALPHA); \n"),
+              std::string::npos);
+}
+
 TEST(SceneWriters, StateWithAndWithoutTransparencyAndBackground) {
-    EXPECT_EQ(parsed(StateScriptText(false, "", true)),
+    EXPECT_EQ(parsed(StateScriptText(false, "", true, 0)),
               "Function(\"PreRender\")\n"
               "{\n"
               "\tZMode(LEQUAL, TRUE);\n"
@@ -240,7 +252,7 @@ TEST(SceneWriters, StateWithAndWithoutTransparencyAndBackground) {
               "{\n"
               "\t ml_nEnableTransformObject = 1;\n"
               "}\n");
-    EXPECT_EQ(parsed(StateScriptText(true, "ramp", false)),
+    EXPECT_EQ(parsed(StateScriptText(true, "ramp", false, 0)),
               "Function(\"PreRender\")\n"
               "{\n"
               "\tif (ml_nPass == ml_nPasses-1) \n"
@@ -268,7 +280,7 @@ TEST(SceneWriters, StateWithAndWithoutTransparencyAndBackground) {
               "{\n"
               "\t ml_nEnableTransformObject = 0;\n"
               "}\n");
-    std::string picture = parsed(StateScriptText(false, "picture.tga", false));
+    std::string picture = parsed(StateScriptText(false, "picture.tga", false, 0));
     EXPECT_NE(picture.find("PixelMode(FIXED); \n"
                            "BindTexture(0, \"picture.tga\");\n"
                            "TexEnv(0, DECAL);\n"
@@ -409,7 +421,7 @@ TEST(SceneWriters, QuotesInSceneNamesStayInsideTheirLiterals) {
     const float zero[3] = {0, 0, 0};
     for (const std::string& text :
          {ObjectScriptText("odd\"name", "back\\\"ground.tga", false),
-          StateScriptText(false, "back\"ground.tga", false), OutputImageText("a\"b.tga"),
+          StateScriptText(false, "back\"ground.tga", false, 0), OutputImageText("a\"b.tga"),
           SceneScriptText({"a\"b"}, "o\"bj", zero, zero, zero), MaterialsListText({"a\"b"}, true),
           MultiPassListText({"a\"b"}, true, TARGET_GL), SlidersListText({"a\\b"})})
         parsed(text);
@@ -445,7 +457,7 @@ TEST(SceneWriters, WritersPutTheirFilesIntoTheFolderAndReportThoseThatCannotBeOp
     EXPECT_TRUE(WriteObjectScript(path, "teapot", "", false, messages));
     EXPECT_TRUE(WriteMaterialsListScript(path, {"m"}, false, messages));
     EXPECT_TRUE(WriteSceneScript(path, {"m"}, "teapot", zero, zero, zero, messages));
-    EXPECT_TRUE(WriteStateScript(path, false, "", false, messages));
+    EXPECT_TRUE(WriteStateScript(path, false, "", false, 0, messages));
     EXPECT_TRUE(WriteOutputImageScript(path, "", messages));
     EXPECT_TRUE(WriteTimeScript(path, 10, messages));
     EXPECT_TRUE(WriteImagerScript(path, 0, messages));

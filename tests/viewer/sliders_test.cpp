@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/runner/fake_controls.h"
 #include "tests/runner/script_run.h"
 #include "tests/viewer/script_check.h"
 #include "viewer/mlScene.h"
@@ -71,8 +72,9 @@ TEST_F(SlidersTest, ScalarVectorAndColourControls) {
     ksRange.name = "Ks";
     ksRange.rangeLow = 0.2f;
     ksRange.rangeHigh = 0.8f;
-    std::string text =
-        controls({formal("Ks", 0), formal("dir", -1), formal("baseColor", -1)}, {ksRange});
+    FormalEntry ks = formal("Ks", 0);
+    ks.values[0] = 0.5f;  // inside the scene's range, which stays as it is
+    std::string text = controls({ks, formal("dir", -1), formal("baseColor", -1)}, {ksRange});
     EXPECT_EQ(text, std::string("Function(\"ml_SlidersCreate_m\")\n"
                                 "{\n"
                                 "\tControlSlider(\"Ks\", s_m_Ks, 0.200000, 0.800000);\n"
@@ -330,6 +332,82 @@ TEST_F(SlidersTest, WriteSliderFunctionsWritesFragmentThenVertexFunctions) {
     EXPECT_LT(fragment, vertex);
     EXPECT_LT(text.find("ml_SlidersAnimate_m"), vertex);
     EXPECT_EQ(ScriptParseErrors(declarations({formal("Ks", 0), formal("Kv", 0)}) + text), "");
+}
+
+FormalEntry valued(const std::string& name, int nComp, float x, float y = 0, float z = 0) {
+    FormalEntry entry = formal(name, nComp);
+    entry.values[0] = x, entry.values[1] = y, entry.values[2] = z;
+    return entry;
+}
+
+RangeEntry ranged(const std::string& name, float low, float high) {
+    RangeEntry range;
+    range.name = name;
+    range.rangeLow = low;
+    range.rangeHigh = high;
+    return range;
+}
+
+// A slider's range always holds the value the formal starts with, whether the range is the
+// default or the scene's: a range that did not would clamp it at the first GETCONTROLS.
+TEST_F(SlidersTest, TheRangeGrowsToHoldTheStartValue) {
+    const struct {
+        FormalEntry formal;
+        std::vector<RangeEntry> ranges;
+        const char* rows;
+    } cases[] = {
+        {valued("intensity", 0, 4),
+         {},
+         "\tControlSlider(\"intensity\", s_m_intensity, 0.000000, 4.000000);\n"},
+        {valued("gain", 0, -2.5f),
+         {},
+         "\tControlSlider(\"gain\", s_m_gain, -2.500000, 1.000000);\n"},
+        {valued("Ks", 0, 0.25f), {}, "\tControlSlider(\"Ks\", s_m_Ks, 0.000000, 1.000000);\n"},
+        {valued("levels", 0, 3),
+         {ranged("levels", 0.5f, 2)},
+         "\tControlSlider(\"levels\", s_m_levels, 0.500000, 3.000000);\n"},
+        {valued("from", -1, 2, 0.5f, -3),
+         {},
+         "\tControlSlider(\"from_X\", s_m_from_X, -1.000000, 2.000000);\n"
+         "\tControlSlider(\"from_Y\", s_m_from_Y, -1.000000, 1.000000);\n"
+         "\tControlSlider(\"from_Z\", s_m_from_Z, -3.000000, 1.000000);\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = controls({c.formal}, c.ranges);
+        EXPECT_EQ(text.substr(0, text.find("}\n")),
+                  std::string("Function(\"ml_SlidersCreate_m\")\n{\n") + c.rows)
+            << c.formal.name;
+    }
+}
+
+// The runner's own Controls window, through GETCONTROLS, gives back the values the formals
+// started with.
+class SliderValuesRunTest : public ScriptRunTest {
+protected:
+    FakeControlsSystem windows;  // outlives the interpreter, which TearDown deletes
+};
+
+TEST_F(SliderValuesRunTest, GetControlsKeepsTheStartValuesOfFormalsWithoutARange) {
+    const std::vector<FormalEntry> formals = {valued("intensity", 0, 4),
+                                              valued("from", -1, 2, 2, 2), valued("gain", 0, -7)};
+    std::ostringstream generated;
+    WriteSliderControls(generated, "m", formals, {}, "", GLSL);
+    const std::string script =
+        declarations(formals) + generated.str() +
+        "FUNCTION(\"main\") {\n"
+        "    s_m_intensity = 4; s_m_from_X = 2; s_m_from_Y = 2; s_m_from_Z = 2;\n"
+        "    s_m_gain = -7;\n"
+        "    CALL(\"ml_SlidersCreate_m\");\n"
+        "    GETCONTROLS();\n"
+        "    LOG(str(s_m_intensity) + \" \" + str(s_m_from_X) + \" \" +\n"
+        "        str(s_m_from_Z) + \" \" + str(s_m_gain) + \"\\n\");\n"
+        "}\n";
+    load(script.c_str());
+    ASSERT_NE(interpreter, nullptr);
+    interpreter->SetControlsSystem(&windows);
+    logSeen = readLog().size();
+    interpreter->Run();
+    EXPECT_EQ(readLog().substr(logSeen), "4.000000 2.000000 2.000000 -7.000000\n");
 }
 
 TEST(SliderRange, DefaultsAndTheFirstEntryOfTheName) {
