@@ -148,6 +148,53 @@ void fitPs20(Program& program) {
     Ps20Fitter(program).run();
 }
 
+void foldSaturates(Program& program) {
+    const size_t temps = size_t(program.temporaries);
+    std::vector<int> writes(temps, 0), reads(temps, 0), writer(temps, -1);
+    for (size_t i = 0; i < program.code.size(); ++i) {
+        const Instr& instr = program.code[i];
+        if (instr.op != Op::Out) {
+            ++writes[instr.dst];
+            writer[instr.dst] = int(i);
+        }
+        for (int k = 0; k < instr.sourceCount; ++k)
+            if (instr.src[k].kind == Operand::Temp)
+                ++reads[instr.src[k].index];
+    }
+    std::vector<int> renamed(temps, -1);
+    std::vector<bool> dropped(program.code.size(), false);
+    for (size_t i = 0; i < program.code.size(); ++i) {
+        const Instr& clamp = program.code[i];
+        const Operand& source = clamp.src[0];
+        if (clamp.op != Op::Sat || source.kind != Operand::Temp || source.negate ||
+            !identityOn(source, clamp.mask) || writes[clamp.dst] != 1 ||
+            writes[source.index] != 1 || reads[source.index] != 1 || writer[source.index] < 0)
+            continue;
+        Instr& producer = program.code[writer[source.index]];
+        const bool arithmetic = producer.op == Op::Add || producer.op == Op::Sub ||
+                                producer.op == Op::Mul || producer.op == Op::Mad ||
+                                producer.op == Op::Dp3 || producer.op == Op::Dp4 ||
+                                producer.op == Op::Min || producer.op == Op::Max ||
+                                producer.op == Op::Mov || producer.op == Op::Cmp;
+        if (!arithmetic || producer.mask != clamp.mask)
+            continue;
+        producer.saturate = true;
+        renamed[clamp.dst] = source.index;
+        dropped[i] = true;
+    }
+    std::vector<Instr> kept;
+    for (size_t i = 0; i < program.code.size(); ++i) {
+        if (dropped[i])
+            continue;
+        Instr instr = program.code[i];
+        for (int k = 0; k < instr.sourceCount; ++k)
+            if (instr.src[k].kind == Operand::Temp && renamed[instr.src[k].index] >= 0)
+                instr.src[k].index = renamed[instr.src[k].index];
+        kept.push_back(instr);
+    }
+    program.code.swap(kept);
+}
+
 void dropUnread(Program& program) {
     std::vector<bool> read(program.temporaries, false);
     std::vector<Instr> kept;

@@ -20,6 +20,10 @@ Operand tempOperand(int temp);
 // was wanted.
 void dropUnread(Program& program);
 
+// Gives the clamp of a saturated move to the operation whose result it alone reads, when each
+// of the two values is written once: both targets clamp any arithmetic result for free.
+void foldSaturates(Program& program);
+
 // Fits operations to the pixel shader 2.0 rules, adding copies into new temporaries.
 void fitPs20(Program& program);
 

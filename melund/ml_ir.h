@@ -52,7 +52,8 @@ struct Instr {
     unsigned mask = 0xF;  // bit 0 x ... bit 3 w
     Operand src[3];
     int sourceCount = 0;
-    int sampler = -1;  // Tex: texture unit
+    int sampler = -1;       // Tex: texture unit
+    bool saturate = false;  // the result clamped to 0 and 1, as Sat clamps its source
 };
 
 // A constant register: a formal's value that the scripts set, or a literal of the program.
@@ -60,8 +61,9 @@ struct ConstantEntry {
     bool literal = true;
     float values[4] = {0, 0, 0, 0};
     std::string formalName;  // as the formals text names it
-    int components = 4;      // 1: a scalar formal in component x
+    int components = 4;      // 1: a scalar formal, in one component of its register
     int reg = -1;            // given when the program is printed
+    int component = 0;       // a scalar formal's component of reg, 0 to 3
 };
 
 // An interpolated value the pixel stage reads.

@@ -11,7 +11,8 @@ std::string formalsText(const Program& program, const std::vector<MatrixRows>& m
     for (const ConstantEntry& entry : program.constants) {
         if (entry.literal)
             continue;
-        text += "c " + std::to_string(entry.reg) + " " + (entry.components == 1 ? "0 " : "-1 ") +
+        text += "c " + std::to_string(entry.reg) + " " +
+                (entry.components == 1 ? std::to_string(entry.component) : "-1") + " " +
                 entry.formalName + " ";
         text += entry.components == 1
                     ? number(entry.values[0])
@@ -44,8 +45,8 @@ std::string fxText(const std::string& material, const Program& program, Target t
         if (entry.literal)
             continue;
         if (entry.components == 1)
-            text += "float " + entry.formalName + " : register(c" + std::to_string(entry.reg) +
-                    ") = " + number(entry.values[0]) + ";\n";
+            text += "float " + entry.formalName + " = " + number(entry.values[0]) + ";  // c" +
+                    std::to_string(entry.reg) + "." + kLetters[entry.component] + "\n";
         else
             text += "float4 " + entry.formalName + " : register(c" + std::to_string(entry.reg) +
                     ") = {" + fourValues(entry.values) + "};\n";

@@ -3,6 +3,7 @@
 // swizzle is written and in CMP's order of sources.
 #include "melund/ml_print.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "melund/ml_fit.h"
@@ -63,8 +64,19 @@ struct Printer {
         }
     }
 
+    // The operand as its register holds it: a scalar formal replicates its own component.
+    Operand packed(const Operand& operand) const {
+        Operand out = operand;
+        if (operand.kind == Operand::Constant) {
+            const ConstantEntry& entry = program.constants[operand.index];
+            if (!entry.literal && entry.components == 1)
+                for (int& s : out.swizzle) s = entry.component;
+        }
+        return out;
+    }
+
     std::string source(const Instr& instr, int k) const {
-        const Operand& operand = instr.src[k];
+        const Operand operand = packed(instr.src[k]);
         std::string text = (operand.negate ? "-" : "") + registerName(operand);
         unsigned mask = readMask(instr, k);
         int component;
@@ -149,6 +161,8 @@ struct Printer {
 
     std::string instruction(const Instr& instr) const {
         std::string line = mnemonic(instr.op, arb);
+        if (instr.saturate && instr.op != Op::Sat)
+            line += arb ? "_SAT" : "_sat";
         line += " ";
         if (instr.op == Op::Out)
             line += arb ? "result.color" : "oC0";
@@ -169,6 +183,29 @@ struct Printer {
 
 }  // namespace
 
+std::vector<int> formalRegisters(const Program& program) {
+    std::vector<int> registers;
+    for (const ConstantEntry& entry : program.constants)
+        if (!entry.literal &&
+            std::find(registers.begin(), registers.end(), entry.reg) == registers.end())
+            registers.push_back(entry.reg);
+    return registers;
+}
+
+std::string formalNames(const Program& program, int reg) {
+    std::string names;
+    for (const ConstantEntry& entry : program.constants) {
+        if (entry.literal || entry.reg != reg)
+            continue;
+        if (!names.empty())
+            names += ", ";
+        names += entry.formalName;
+        if (entry.components == 1)
+            names += std::string(" (") + kLetters[entry.component] + ")";
+    }
+    return names;
+}
+
 std::string fourValues(const float* values) {
     return number(values[0]) + ", " + number(values[1]) + ", " + number(values[2]) + ", " +
            number(values[3]);
@@ -177,14 +214,13 @@ std::string fourValues(const float* values) {
 std::string printArbFragment(const Program& program, const std::vector<int>& registers,
                              int temporaries, const std::string& material) {
     std::string text = "!!ARBfp1.0\n# material " + material + "\n";
-    for (const ConstantEntry& entry : program.constants) {
+    for (const ConstantEntry& entry : program.constants)
         if (entry.literal)
             text +=
                 "PARAM k" + std::to_string(entry.reg) + " = {" + fourValues(entry.values) + "};\n";
-        else
-            text += "PARAM c" + std::to_string(entry.reg) + " = program.local[" +
-                    std::to_string(entry.reg) + "];  # " + entry.formalName + "\n";
-    }
+    for (int reg : formalRegisters(program))
+        text += "PARAM c" + std::to_string(reg) + " = program.local[" + std::to_string(reg) +
+                "];  # " + formalNames(program, reg) + "\n";
     if (temporaries > 0) {
         text += "TEMP ";
         for (int k = 0; k < temporaries; ++k) text += (k ? ", r" : "r") + std::to_string(k);
@@ -206,9 +242,8 @@ std::string printPs20(const Program& program, const std::vector<int>& registers,
     for (const ConstantEntry& entry : program.constants)
         if (entry.literal)
             text += "def c" + std::to_string(entry.reg) + ", " + fourValues(entry.values) + "\n";
-    for (const ConstantEntry& entry : program.constants)
-        if (!entry.literal)
-            text += "// c" + std::to_string(entry.reg) + " = " + entry.formalName + "\n";
+    for (int reg : formalRegisters(program))
+        text += "// c" + std::to_string(reg) + " = " + formalNames(program, reg) + "\n";
     Printer printer{program, registers, false};
     for (const Instr& instr : program.code) text += printer.instruction(instr);
     return text;

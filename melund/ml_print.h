@@ -17,6 +17,10 @@ constexpr char kLetters[] = "xyzw";
 std::string number(float value);
 // Four numbers with ", " between them.
 std::string fourValues(const float* values);
+// The registers of the formals, each once, in the order they are given; and the formals one
+// register holds, ", " between them, a scalar's component after it ("Kd_0_0 (y)").
+std::vector<int> formalRegisters(const Program& program);
+std::string formalNames(const Program& program, int reg);
 
 // `registers` gives the register of each temporary; `temporaries` is how many there are.
 std::string printArbFragment(const Program& program, const std::vector<int>& registers,

@@ -48,8 +48,8 @@ void dropSelfMoves(Program& program, const std::vector<int>& registers) {
     std::vector<Instr> kept;
     for (const Instr& instr : program.code) {
         const Operand& source = instr.src[0];
-        bool selfMove = instr.op == Op::Mov && source.kind == Operand::Temp && !source.negate &&
-                        registers[source.index] == registers[instr.dst] &&
+        bool selfMove = instr.op == Op::Mov && !instr.saturate && source.kind == Operand::Temp &&
+                        !source.negate && registers[source.index] == registers[instr.dst] &&
                         identityOn(source, instr.mask);
         if (!selfMove)
             kept.push_back(instr);
@@ -58,10 +58,24 @@ void dropSelfMoves(Program& program, const std::vector<int>& registers) {
 }
 
 int assignConstantRegisters(Program& program) {
+    // Scalar formals share registers four at a time: the scripts set a register's four
+    // components at once, and a scalar is read by replicating its own component.
     int next = 0;
-    for (ConstantEntry& entry : program.constants)
-        if (!entry.literal)
+    int scalarRegister = -1, scalarsIn = 4;
+    for (ConstantEntry& entry : program.constants) {
+        if (entry.literal)
+            continue;
+        if (entry.components != 1) {
             entry.reg = next++;
+            continue;
+        }
+        if (scalarsIn == 4) {
+            scalarRegister = next++;
+            scalarsIn = 0;
+        }
+        entry.reg = scalarRegister;
+        entry.component = scalarsIn++;
+    }
     for (ConstantEntry& entry : program.constants)
         if (entry.literal)
             entry.reg = next++;

@@ -17,7 +17,8 @@ int allocateRegisters(const Program& program, std::vector<int>& registerOf);
 // Drops a copy into the register it came from (a value changed in place): it is no instruction.
 void dropSelfMoves(Program& program, const std::vector<int>& registers);
 
-// Gives constants their registers: formals from 0 in order, then the literals.
+// Gives constants their registers: formals from 0 in order, scalar formals four to a register
+// (each in a component of its own), then the literals.
 int assignConstantRegisters(Program& program);
 
 }  // namespace melund

@@ -127,7 +127,7 @@ struct TrigExpander {
             }
             const std::vector<size_t>& group = found.groups[found.groupEndingAt[i]];
             unsigned mask;
-            Operand angle;
+            std::vector<Operand> angle;
             int result;
             gather(group, i, mask, angle, result);
             if (!direct3d) {
@@ -138,36 +138,47 @@ struct TrigExpander {
         }
     }
 
-    // The angles of a group of more than one in a register of their own, a lane each, and the
-    // register whose lanes hold the results.
-    void gather(const std::vector<size_t>& group, size_t i, unsigned& mask, Operand& angle,
-                int& result) {
+    // The angle of each lane of a group of more than one (for one, the angle itself), and the
+    // register whose lanes hold the results. The angles are not gathered into a register: the
+    // first step of the reduction reads each where it is, a lane at a time, which costs no more
+    // instructions than the copies a gathering would.
+    void gather(const std::vector<size_t>& group, size_t i, unsigned& mask,
+                std::vector<Operand>& lanes, int& result) {
+        lanes.clear();
         if (group.size() == 1) {
             mask = source[i].mask;
-            angle = rename(source[i].src[0]);
+            lanes.push_back(rename(source[i].src[0]));
             result = source[i].dst;
         } else {
             mask = (1u << group.size()) - 1;
-            int angles = program.temporaries++;
             result = program.temporaries++;
             renamed.resize(program.temporaries, {-1, 0});
             for (size_t l = 0; l < group.size(); ++l) {
                 const Instr& member = source[group[l]];
-                add(Op::Mov, angles, 1u << l,
-                    {componentOf(rename(member.src[0]), lane(member.mask))});
+                lanes.push_back(componentOf(rename(member.src[0]), lane(member.mask)));
                 renamed[member.dst] = {result, int(l)};
             }
-            angle = tempOperand(angles);
         }
     }
 
-    void arbForm(const std::vector<size_t>& group, unsigned mask, const Operand& angle,
+    // op into dst's mask with the angle first and the other sources after it: one instruction
+    // for a lone angle, one a lane for a group.
+    void firstStep(Op op, int dst, unsigned mask, const std::vector<Operand>& lanes,
+                   std::initializer_list<Operand> others) {
+        for (size_t l = 0; l < lanes.size(); ++l) {
+            Instr instr = instruction(op, dst, lanes.size() == 1 ? mask : 1u << l, {lanes[l]});
+            for (const Operand& other : others) instr.src[instr.sourceCount++] = other;
+            program.code.push_back(instr);
+        }
+    }
+
+    void arbForm(const std::vector<size_t>& group, unsigned mask, const std::vector<Operand>& angle,
                  int result) {
         const float turn[4] = {float(1 / kTwoPi), 0.5f, float(kTwoPi), float(kTwoPi / 2)};
         Operand r = literalConstant(program, turn);
         int a = program.temporaries++;
         renamed.resize(program.temporaries, {-1, 0});
-        add(Op::Mad, a, mask, {angle, componentOf(r, 0), componentOf(r, 1)});
+        firstStep(Op::Mad, a, mask, angle, {componentOf(r, 0), componentOf(r, 1)});
         add(Op::Frc, a, mask, {tempOperand(a)});
         add(Op::Mad, a, mask, {tempOperand(a), componentOf(r, 2), componentOf(r, 3, true)});
         for (int c = 0; c < 4; ++c)
@@ -176,8 +187,8 @@ struct TrigExpander {
                     {componentOf(tempOperand(a), c)});
     }
 
-    void ps20Form(const std::vector<size_t>& group, unsigned mask, const Operand& angle,
-                  int result) {
+    void ps20Form(const std::vector<size_t>& group, unsigned mask,
+                  const std::vector<Operand>& angle, int result) {
         // The series' coefficients of z^9, z^7, z^5, z^3, and of z with the reduction's numbers.
         double k[5];
         double power = kTwoPi, factorial = 1;
@@ -204,11 +215,11 @@ struct TrigExpander {
                 allSine = allSine && sineIn(group, c);
             }
         if (allSine)
-            add(Op::Mad, z, mask, {angle, componentOf(r, 0), componentOf(r, 1, true)});
+            firstStep(Op::Mad, z, mask, angle, {componentOf(r, 0), componentOf(r, 1, true)});
         else if (anySine)
-            add(Op::Mad, z, mask, {angle, componentOf(r, 0), literalConstant(program, back)});
+            firstStep(Op::Mad, z, mask, angle, {componentOf(r, 0), literalConstant(program, back)});
         else
-            add(Op::Mul, z, mask, {angle, componentOf(r, 0)});
+            firstStep(Op::Mul, z, mask, angle, {componentOf(r, 0)});
         add(Op::Frc, z, mask, {tempOperand(z)});
         add(Op::Add, z, mask, {tempOperand(z), componentOf(r, 2, true)});
         add(Op::Abs, z, mask, {tempOperand(z)});

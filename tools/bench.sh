@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Builds the benchmarks with optimisation and without sanitizers and runs them: natively in
-# build-bench/ (the script language, the ARB translation), and the Windows build of the ARB one
+# build-bench/ (the script language, the ARB translation, the shading compiler's counts), and the Windows build of the ARB one
 # in build-bench-win/ under Wine, where it runs the translation and D3DXAssembleShader side by
 # side. They print their own figures; nothing here is a pass or a fail.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build-bench"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTOR_SANITIZE=OFF >/dev/null
-ninja -C "$build" -j "${JOBS:-3}" script_bench arb_bench
+ninja -C "$build" -j "${JOBS:-3}" script_bench arb_bench melund_bench
 "$build/bench/script_bench"
+echo "shading compiler, instructions and constant registers:"
+"$build/bench/melund_bench"
 
 # The script language against Lua 5.4 (Debian's lua5.4 package: apt-get install lua5.4), side by
 # side: the whole-process parse of the generated script against luac5.4 -p on the same statements

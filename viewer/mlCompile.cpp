@@ -108,6 +108,41 @@ void AddShaderToCompiler(IVMelund& compiler, const std::string& folder, ShaderRe
         compiler.setConstFormals(shader, instance, true);
 }
 
+int SetUpMaterialCompile(Scene& scene, IVMelund& compiler, const std::string& shaderPath, int index,
+                         int targetIndex, int arithmeticLimit, int textureLimit,
+                         int dependencyLimit, bool dumpFx, std::vector<RangeEntry>& ranges) {
+    const int lightRecords = scene.FirstNamedRecord();
+    const std::string material = scene.m_shaders[index].material;
+    int end = index;
+    while (end < scene.m_nNumShaders && scene.m_shaders[end].material == material) ++end;
+
+    compiler.init(1, initCode(targetIndex), 2);
+    compiler.setNative(scene.m_nLanguage + 1);
+    compiler.setResource(2, kMelundArithmeticLimit, arithmeticLimit);
+    compiler.setResource(2, kMelundTextureLimit, textureLimit);
+    compiler.setResource(2, kMelundDependencyLimit, dependencyLimit);
+    if (targetIndex == 6)
+        compiler.setResource(2, 4, 9);
+    compiler.setFlag(kMelundFlagOptimise, true);
+    compiler.setFlag(kMelundFlagDumpFx, dumpFx);
+
+    for (int record = index; record < end; ++record) {
+        AddShaderToCompiler(compiler, shaderPath, scene.m_shaders[record]);
+        addRangesWithLights(scene, scene.m_shaders[record], lightRecords, ranges);
+    }
+    if (!IsImagerMaterial(material)) {
+        for (int light = 0; light < lightRecords; ++light) {
+            AddShaderToCompiler(compiler, shaderPath, scene.m_shaders[light]);
+            addRangesWithLights(scene, scene.m_shaders[light], lightRecords, ranges);
+        }
+        if (scene.AtmosphereFirst()) {
+            AddShaderToCompiler(compiler, shaderPath, scene.m_shaders[lightRecords]);
+            addRangesWithLights(scene, scene.m_shaders[lightRecords], lightRecords, ranges);
+        }
+    }
+    return end;
+}
+
 int NumPasses(const Scene& scene, const std::string& material) {
     int first = scene.FirstNamedRecord() + (scene.AtmosphereFirst() ? 1 : 0);
     for (int index = first; index < scene.m_nNumShaders; ++index)
@@ -121,8 +156,7 @@ bool CompileScene(Scene& scene, IVMelund& compiler, const std::string& shaderPat
                   int arithmeticLimit, int textureLimit, int dependencyLimit, bool dumpFx,
                   std::ostringstream& log, std::ostream& messages, std::ostream& errors) {
     const int lightRecords = scene.FirstNamedRecord();
-    const bool atmosphere = scene.AtmosphereFirst();
-    const int first = lightRecords + (atmosphere ? 1 : 0);
+    const int first = lightRecords + (scene.AtmosphereFirst() ? 1 : 0);
     const std::vector<std::string> materials = scene.MaterialNames();
     const bool openGL = IsGLTarget(targetIndex);
     int maxBuffers = 0;
@@ -165,37 +199,14 @@ bool CompileScene(Scene& scene, IVMelund& compiler, const std::string& shaderPat
     int index = first;
     while (index < scene.m_nNumShaders) {
         const std::string material = scene.m_shaders[index].material;
-        int end = index;
-        while (end < scene.m_nNumShaders && scene.m_shaders[end].material == material) ++end;
         ShaderRecord& head = scene.m_shaders[index];
 
-        compiler.init(1, initCode(targetIndex), 2);
-        compiler.setNative(scene.m_nLanguage + 1);
-        compiler.setResource(2, kMelundArithmeticLimit, arithmeticLimit);
-        compiler.setResource(2, kMelundTextureLimit, textureLimit);
-        compiler.setResource(2, kMelundDependencyLimit, dependencyLimit);
-        if (targetIndex == 6)
-            compiler.setResource(2, 4, 9);
-        compiler.setFlag(kMelundFlagOptimise, true);
-        compiler.setFlag(kMelundFlagDumpFx, dumpFx);
-
         std::vector<RangeEntry> ranges;
-        for (int record = index; record < end; ++record) {
-            AddShaderToCompiler(compiler, shaderPath, scene.m_shaders[record]);
-            addRangesWithLights(scene, scene.m_shaders[record], lightRecords, ranges);
-        }
-        if (!IsImagerMaterial(material)) {
-            for (int light = 0; light < lightRecords; ++light) {
-                AddShaderToCompiler(compiler, shaderPath, scene.m_shaders[light]);
-                addRangesWithLights(scene, scene.m_shaders[light], lightRecords, ranges);
-            }
-            if (atmosphere) {
-                AddShaderToCompiler(compiler, shaderPath, scene.m_shaders[lightRecords]);
-                addRangesWithLights(scene, scene.m_shaders[lightRecords], lightRecords, ranges);
-            }
-        } else {
+        const int end =
+            SetUpMaterialCompile(scene, compiler, shaderPath, index, targetIndex, arithmeticLimit,
+                                 textureLimit, dependencyLimit, dumpFx, ranges);
+        if (IsImagerMaterial(material))
             ++imagerCount;
-        }
         const std::vector<std::string> commonNames = scene.CommonNames();
 
         if (!compiler.invoke(material.c_str())) {

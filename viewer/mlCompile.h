@@ -6,6 +6,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "melund/Melund.h"
 #include "viewer/mlProgramList.h"
@@ -48,6 +49,13 @@ bool CompileProgram(const ProgramList& list, Scene& scene, const CompileChoices&
                     std::ostream& messages = std::cout, std::ostream& errors = std::cerr);
 
 void AddShaderToCompiler(IVMelund& compiler, const std::string& folder, ShaderRecord& record);
+
+// Starts the compiler on the material whose first record is scene.m_shaders[index]: the target
+// and limits, then its records, and (but for an imager) the scene's lights and atmosphere after
+// them, their slider ranges appended to `ranges`. Gives the index after the material's records.
+int SetUpMaterialCompile(Scene& scene, IVMelund& compiler, const std::string& shaderPath, int index,
+                         int targetIndex, int arithmeticLimit, int textureLimit,
+                         int dependencyLimit, bool dumpFx, std::vector<RangeEntry>& ranges);
 
 // The pass count the last compile stored for the material; 0 for an unknown material.
 int NumPasses(const Scene& scene, const std::string& material);

@@ -444,6 +444,17 @@ surface s()
 
 namespace {
 
+void readStats(IVMelund& compiler, CompileOutcome& outcome) {
+    for (const char* key :
+         {"Total Pixel Instructions", "Total Vertex Instructions", "Pixel Arithmetic Instructions",
+          "Pixel Texture Instructions", "Pixel Temporary Registers", "Pixel Constant Registers",
+          "Interpolants", "Texture Dependency Levels"}) {
+        const std::string value = compiler.getStats(key);
+        if (!value.empty())
+            outcome.stats[key] = value;
+    }
+}
+
 CompileOutcome compileWith(int language, const std::string& source, int targetCode,
                            const std::vector<FormalSetting>& formals, const char* material) {
     const char* path = "shader.src";
@@ -482,6 +493,7 @@ CompileOutcome compileWith(int language, const std::string& source, int targetCo
     outcome.fx = compiler.getFX();
     outcome.pixelCount = compiler.getStats("Total Pixel Instructions");
     outcome.vertexCount = compiler.getStats("Total Vertex Instructions");
+    readStats(compiler, outcome);
     return outcome;
 }
 
@@ -634,6 +646,36 @@ spotlight(
 }
 )";
 
+extern const char kTutorialPlastic[] = R"(
+surface tutorialplastic(float Ka = 0.2; float Kd = 0.6; float Ks = 0.4; float roughness = 0.15;
+                        color specularcolor = color(1, 1, 1))
+{
+    normal Nf = faceforward(normalize(N), I);
+    vector V = -normalize(I);
+    color ambientpart = Ka * ambient();
+    color diffusepart = Kd * diffuse(Nf);
+    color specularpart = Ks * specular(Nf, V, roughness);
+    Oi = Os;
+    Ci = Os * (Cs * (ambientpart + diffusepart) + specularcolor * specularpart);
+}
+)";
+extern const char kTutorialSpotLight[] = R"(
+light tutorialspot(float intensity = 4; color lightcolor = color(1, 0.9, 0.8);
+                   point from = point "shader" (0, 0, 2); point to = point "shader" (0, 0, 0);
+                   float coneangle = radians(40); float conedeltaangle = radians(8))
+{
+    uniform vector axis = normalize(to - from);
+    uniform float outer = cos(coneangle);
+    uniform float inner = cos(coneangle - conedeltaangle);
+    illuminate(from, axis, coneangle) {
+        float d = length(L);
+        float cosangle = (L . axis) / d;
+        float falloff = 1 / (d * d);
+        Cl = intensity * lightcolor * falloff * smoothstep(outer, inner, cosangle);
+    }
+}
+)";
+
 const std::vector<StandardCase>& standardCases() {
     static const std::vector<StandardCase> cases = {
         {"constant", kConstant, ""},
@@ -672,5 +714,6 @@ CompileOutcome compileLit(const char* surface, const std::vector<const char*>& l
     outcome.vertex = compiler.getVertexShader(0);
     outcome.formals = compiler.getFormals(0);
     outcome.pixelCount = compiler.getStats("Pixel Arithmetic Instructions");
+    readStats(compiler, outcome);
     return outcome;
 }

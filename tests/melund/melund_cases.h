@@ -3,6 +3,7 @@
 // the Direct3D assembler test under Wine walk the same table.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ struct CompileOutcome {
     bool ok = false;
     std::string error, pixel, vertex, formals, fx, pixelCount, vertexCount;
     int passes = 0;
+    std::map<std::string, std::string> stats;  // every getStats key the compile gave
 };
 
 // Writes the source into the current folder and compiles it for code 9 (OpenGL) or 1
@@ -55,6 +57,10 @@ extern const char kTextbookAmbientLight[];
 extern const char kDistantLight[];
 extern const char kPointLight[];
 extern const char kSpotLight[];
+// The plastic of the shading tutorials (Ka, Kd, Ks and roughness over the scene's lights) and
+// their spotlight: a smoothstep across the cone's edge and the inverse square of the distance.
+extern const char kTutorialPlastic[];
+extern const char kTutorialSpotLight[];
 
 // The standard surfaces; `refusal` is a part of the message for those the compiler refuses.
 struct StandardCase {

@@ -1,8 +1,8 @@
 // What the compiled programs compute: each shader below is compiled for both targets, the ARB
 // fragment program is run by a small evaluator over the runner's own parser records and the
 // pixel shader 2.0 text by one over its instructions, with constants loaded the way the material
-// scripts load them (a scalar as (v, 0, 0, 0), a vector with w 1) and interpolants placed where
-// the formals text says; both must give the colour worked out by hand.
+// scripts load them (a scalar in its component of its register, a vector with w 1) and interpolants
+// placed where the formals text says; both must give the colour worked out by hand.
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -36,7 +36,10 @@ Vec4 sample(int unit, const Vec4& coordinates) {
     return make(coordinates.v[0], coordinates.v[1], float(unit), 1);
 }
 
-Vec4 operate(const std::string& op, const Vec4* s) {
+Vec4 operate(const std::string& name, const Vec4* s) {
+    // Any operation may clamp its result: mul_sat is mul, then the clamp of mov_sat.
+    const bool clamped = name.size() > 4 && name.compare(name.size() - 4, 4, "_sat") == 0;
+    const std::string op = clamped && name != "mov_sat" ? name.substr(0, name.size() - 4) : name;
     Vec4 out;
     auto each = [&](float (*f)(float, float, float)) {
         for (int c = 0; c < 4; ++c) out.v[c] = f(s[0].v[c], s[1].v[c], s[2].v[c]);
@@ -89,7 +92,7 @@ Vec4 operate(const std::string& op, const Vec4* s) {
         all(std::log2(std::fabs(s[0].v[0])));
     else
         ADD_FAILURE() << "no evaluation for " << op;
-    if (op == "mov_sat")
+    if (clamped)
         for (float& c : out.v) c = std::min(1.0f, std::max(0.0f, c));
     return out;
 }
@@ -123,14 +126,14 @@ Layout readLayout(const std::string& formals) {
             int reg, comp;
             std::string name;
             words >> reg >> comp >> name;
-            Vec4 value;
+            // Scalars share a register, each in its own component, as the scripts set them.
+            Vec4& value = layout.constants[reg];
             if (comp == -1) {
                 words >> value.v[0] >> value.v[1] >> value.v[2] >> value.v[3];
                 value.v[3] = 1;
             } else {
                 words >> value.v[comp];
             }
-            layout.constants[reg] = value;
         } else if (head == "t" || head == "v") {
             int slot, count;
             std::string name;
@@ -216,8 +219,8 @@ bool runArb(const std::string& text, Machine machine, Vec4& result, std::string&
                 instr.operands[k].kind != kArbOperandTextureTarget)
                 sources[k - 1] = valueOf(instr.operands[k]);
         Vec4 value = op == "tex" ? sample(int(instr.operands[2].index), sources[0])
-                                 : operate(instr.saturate ? "mov_sat" : op, sources);
-        if (instr.saturate && op != "mov")
+                                 : operate(op, sources);
+        if (instr.saturate)
             value = operate("mov_sat", &value);
         const ArbOperand& dst = instr.operands[0];
         unsigned mask = dst.selectorKind == kArbSelectorWriteMask ? dst.componentMask : 0xF;

@@ -3,6 +3,7 @@
 // accept and into formals that the viewer's parser reads; constant formals fold away; texts
 // outside the subset, broken calls and exceeded limits give a message with its line.
 #include <cstring>
+#include <set>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -178,6 +179,54 @@ TEST(MelundFormals, ConstantFormalsFoldIntoThePrograms) {
     EXPECT_EQ(findEntry(formals.fragment, "Ks_0_0"), nullptr) << outcome.formals;
     EXPECT_NE(findEntry(formals.fragment, "Kd_0_0"), nullptr) << outcome.formals;
     EXPECT_NE(outcome.pixel.find("def c"), std::string::npos) << outcome.pixel;
+}
+
+// Scalar formals share constant registers four to each, every one in a component of its own:
+// thirty-six of them take nine registers on both targets, not thirty-six.
+TEST(MelundFormals, ScalarFormalsShareRegistersFourToEach) {
+    TempFolder folder;
+    std::string source, sum;
+    for (int k = 0; k < 36; ++k) {
+        source += "uniform float f" + std::to_string(k) + ";\n";
+        sum += (k ? " + f" : "f") + std::to_string(k);
+    }
+    source += "void main() { float s = " + sum + "; gl_FragColor = vec4(s, s, s, s); }\n";
+    for (int target : {kMelundTargetOpenGL, kMelundTargetDirect3D}) {
+        SCOPED_TRACE(target);
+        CompileOutcome outcome = compileSource(kMelundGlsl, source, target);
+        ASSERT_TRUE(outcome.ok) << outcome.error;
+        ParsedFormals formals = parseFormals(outcome.formals, kMelundGlsl, true);
+        ASSERT_EQ(formals.fragment.size(), 36u) << outcome.formals;
+        std::set<std::pair<int, int>> places;
+        std::set<int> registers;
+        for (const FormalEntry& entry : formals.fragment) {
+            EXPECT_GE(entry.nComp, 0) << entry.name;
+            places.insert({entry.nRegister, entry.nComp});
+            registers.insert(entry.nRegister);
+        }
+        EXPECT_EQ(places.size(), 36u) << outcome.formals;
+        EXPECT_EQ(registers.size(), 9u) << outcome.formals;
+        EXPECT_EQ(outcome.stats["Pixel Constant Registers"], "9") << outcome.pixel;
+    }
+}
+
+// A clamp of a value nothing else reads is the clamp modifier of the operation that computes
+// it, not a move of its own (what it computes, the semantics tests check).
+TEST(MelundFit, AClampRidesOnTheOperationItClamps) {
+    TempFolder folder;
+    const char* source =
+        "float4 main(float4 c : COLOR0) : COLOR { return float4(saturate(c.rgb "
+        "* 3), 1); }";
+    for (int target : {kMelundTargetOpenGL, kMelundTargetDirect3D}) {
+        SCOPED_TRACE(target);
+        CompileOutcome outcome = compileSource(kMelundHlsl, source, target);
+        ASSERT_TRUE(outcome.ok) << outcome.error;
+        const bool gl = target == kMelundTargetOpenGL;
+        EXPECT_NE(outcome.pixel.find(gl ? "MUL_SAT" : "mul_sat"), std::string::npos)
+            << outcome.pixel;
+        EXPECT_EQ(outcome.pixel.find(gl ? "MOV_SAT" : "mov_sat"), std::string::npos)
+            << outcome.pixel;
+    }
 }
 
 TEST(MelundFormals, AnAllLiteralShaderNeedsNoArithmeticBeyondItsOutput) {
