@@ -50,10 +50,11 @@ public:
                 bool plain = instr.op == Op::Tex || instr.op == Op::Out;
                 if (instr.op == Op::Tex) {
                     // texld reads all four components: anything but a declared texture
-                    // coordinate becomes (s, t, 0, 1) in a temporary of its own.
+                    // coordinate becomes (s, t, 0, 1), or (s, t, r, 1), in a temporary of
+                    // its own.
                     if (operand.kind != Operand::Input || operand.negate ||
                         !identityOn(operand, mask) || program_.interpolants[operand.index].colour)
-                        operand = fullCoordinates(operand);
+                        operand = fullCoordinates(operand, mask);
                 } else if (plain) {
                     if (operand.kind != Operand::Temp)
                         operand = copy(operand, mask);
@@ -88,8 +89,8 @@ public:
 private:
     Program& program_;
 
-    Operand fullCoordinates(const Operand& operand) {
-        Operand coordinates = copy(operand, 0x3);
+    Operand fullCoordinates(const Operand& operand, unsigned mask) {
+        Operand coordinates = copy(operand, mask);
         ConstantEntry zeroOne;
         zeroOne.values[3] = 1;
         Operand constant;
@@ -105,7 +106,7 @@ private:
         Instr move;
         move.op = Op::Mov;
         move.dst = coordinates.index;
-        move.mask = 0xC;
+        move.mask = 0xF & ~mask;
         move.src[0] = constant;
         move.sourceCount = 1;
         program_.code.push_back(move);

@@ -18,7 +18,7 @@ unsigned readMask(const Instr& instr, int k) {
         case Op::Lg2:
             return 0x1;
         case Op::Tex:
-            return 0x3;
+            return instr.volume ? 0x7 : 0x3;
         default:
             return instr.mask;
     }

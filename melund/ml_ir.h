@@ -53,6 +53,7 @@ struct Instr {
     Operand src[3];
     int sourceCount = 0;
     int sampler = -1;       // Tex: texture unit
+    bool volume = false;    // Tex: of a 3D texture, read at three coordinates
     bool saturate = false;  // the result clamped to 0 and 1, as Sat clamps its source
 };
 
@@ -75,8 +76,15 @@ struct InterpolantEntry {
 
 struct SamplerEntry {
     std::string formalName;
-    std::string file;  // "none" when no picture was named
+    std::string file;     // "none" when no picture was named
+    bool volume = false;  // a 3D texture, read with three coordinates
 };
+
+// The noise volume the material scripts make for the noise built-ins: gradient noise over
+// kNoiseCells lattice cells a side, kNoiseTexelsPerCell texels a cell, from 0 to 1 with mean 0.5.
+constexpr const char kNoiseTexture[] = "NOISE3D";
+constexpr int kNoiseCells = 8;
+constexpr int kNoiseTexelsPerCell = 4;
 
 struct Program {
     std::vector<Instr> code;

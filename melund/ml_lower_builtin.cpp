@@ -486,6 +486,64 @@ Value Lowering::splineOfKnownKnots(const Value& x, const std::vector<Value>& kno
     return size == 1 ? channels[0] : construct(shape, 3, channels);
 }
 
+// noise, snoise and cellnoise of a float, of two floats or of a point, one value (or, where the
+// value is cast to or stored in a colour, point or vector, three) read from the material's noise
+// volume: gradient noise from 0 to 1 with mean 0.5 that repeats every kNoiseCells units. snoise
+// is the same from -1 to 1; cellnoise is constant over each unit cell, the noise at its middle.
+Value Lowering::noise(const Expr& expr, const std::vector<Value>& args, int size) {
+    int line = expr.line;
+    const std::string& f = expr.name;
+    if (!argCount(expr, 1, 2))
+        return Value();
+    for (const Value& arg : args)
+        if (arg.size != (args.size() == 2 ? 1 : arg.size) || (arg.size != 1 && arg.size != 3)) {
+            fail(line, f + " takes a float, two floats or a point");
+            return Value();
+        }
+    auto arith = [&](char op, const Value& a, const Value& b) {
+        return binaryValues(op, a, b, line);
+    };
+    // Where in the volume: the lattice's units over its size; a float or a pair of floats
+    // reads a plane of it away from the lattice points, where gradient noise is always 0.5.
+    std::vector<Value> parts;
+    for (const Value& arg : args)
+        for (int c = 0; c < arg.size; ++c) parts.push_back(component(arg, c));
+    const float away[2] = {0.37f, 0.61f};
+    while (parts.size() < 3) parts.push_back(scalarLiteral(away[parts.size() - 1]));
+    Expr shape;
+    shape.line = line;
+    shape.name = f;
+    Value place = construct(shape, 3, parts);
+    if (f == "cellnoise")
+        place = arith('+', floorOf(place, line), scalarLiteral(0.5f));
+    place = arith('*', place, scalarLiteral(1.0f / kNoiseCells));
+    if (failed_)
+        return Value();
+    if (noiseSampler_ < 0) {
+        SamplerEntry entry;
+        entry.formalName = "ml_noise";
+        entry.file = kNoiseTexture;
+        entry.volume = true;
+        program_.samplers.push_back(entry);
+        noiseSampler_ = int(program_.samplers.size() - 1);
+    }
+    // Three values from three places far apart in the volume, for a colour or a point.
+    const float offsets[3][3] = {
+        {0, 0, 0}, {0.4137f, 0.2291f, 0.7719f}, {0.8563f, 0.6683f, 0.3347f}};
+    std::vector<Value> channels;
+    for (int k = 0; k < size; ++k) {
+        Value at = k == 0 ? place : unary(Op::Frc, arith('+', place, literalValue(offsets[k], 3)));
+        if (failed_)
+            return Value();
+        Value texel = textureRead(at, noiseSampler_, 3);
+        channels.push_back(component(texel, 0));
+    }
+    Value out = size == 1 ? channels[0] : construct(shape, 3, channels);
+    if (f == "snoise")
+        out = arith('-', arith('*', out, scalarLiteral(2)), scalarLiteral(1));
+    return out;
+}
+
 // fresnel(I, N, eta, Kr, Kt [, R, T]): the share of light a surface reflects and the share it
 // lets through by Fresnel's formula for unpolarised light, and the reflected and refracted
 // directions. eta is the ratio of the index on I's side to the index beyond the surface, as
@@ -546,12 +604,12 @@ void Lowering::fresnel(const Expr& expr) {
     for (size_t k = 3; k < expr.args.size(); ++k) variables_[expr.args[k]->name] = results[k - 3];
 }
 
-// step, smoothstep and sign.
+// step, filterstep, smoothstep and sign.
 bool Lowering::stepBuiltIn(const Expr& expr, const std::vector<Value>& args, int depth,
                            Value& out) {
     const std::string& f = expr.name;
     int line = expr.line;
-    Value one = scalarLiteral(1), zero = scalarLiteral(0);
+    Value one = scalarLiteral(1), zero = scalarLiteral(0), two = scalarLiteral(2);
     auto arith = [&](char op, const Value& a, const Value& b) {
         return binaryValues(op, a, b, line);
     };
@@ -568,6 +626,29 @@ bool Lowering::stepBuiltIn(const Expr& expr, const std::vector<Value>& args, int
             return true;
         }
         out = emit(Op::Cmp, d.size, {operandOf(d), replicate(one, 0), replicate(zero, 0)}, depth);
+        return true;
+    }
+    if (f == "filterstep" && language_ == Language::RenderMan) {
+        // The targets give no derivatives, so no filter width of their own: a step, or with
+        // the range x covers the smoothstep across that range. The filter's name and width
+        // that may follow change nothing.
+        if (args.size() < 2) {
+            argCount(expr, 2, 2);
+            return true;
+        }
+        const Value &edge = args[0], &from = args[1];
+        if (args.size() == 2) {
+            out = whereNonNegative(arith('-', from, edge), one, zero, line);
+            return true;
+        }
+        const Value& to = args[2];
+        Value half = arith('*', unary(Op::Abs, arith('-', to, from)), scalarLiteral(0.5f));
+        Value middle = arith('*', arith('+', from, to), scalarLiteral(0.5f));
+        Value t = arith('/', arith('-', arith('+', middle, half), edge), arith('*', half, two));
+        if (failed_)
+            return true;
+        t = unary(Op::Sat, t);
+        out = arith('*', arith('*', t, t), arith('-', scalarLiteral(3), arith('*', t, two)));
         return true;
     }
     if (f == "smoothstep") {
@@ -734,12 +815,20 @@ Value Lowering::texture(const Expr& expr, const std::vector<Value>& args) {
         fail(expr.line, expr.name + " takes a texture and coordinates");
         return Value();
     }
+    return textureRead(coordinates, sampler.samplerIndex, language_ == Language::RenderMan ? 3 : 4,
+                       sampler.channel);
+}
+
+// One read of a texture unit at the coordinates, as a value of `size` components from the
+// channel given on.
+Value Lowering::textureRead(const Value& coordinates, int unit, int size, int channel) {
     Instr instr;
     instr.op = Op::Tex;
+    instr.volume = program_.samplers[unit].volume;
     instr.dst = newTemp();
     instr.src[0] = operandOf(coordinates);
     instr.sourceCount = 1;
-    instr.sampler = sampler.samplerIndex;
+    instr.sampler = unit;
     program_.code.push_back(instr);
     // A read straight from a texture coordinate set is the first level; coordinates that
     // were computed, even from a coordinate set alone, make the read dependent on that
@@ -750,8 +839,8 @@ Value Lowering::texture(const Expr& expr, const std::vector<Value>& args) {
                  place.swizzle[1] == 1;
     int depth = plain ? 1 : std::max(coordinates.depth, 1) + 1;
     program_.dependencyLevels = std::max(program_.dependencyLevels, depth);
-    Value read = tempValue(instr.dst, language_ == Language::RenderMan ? 3 : 4, depth);
-    for (int c = 0; c < 4; ++c) read.op.swizzle[c] = std::min(sampler.channel + c, 3);
+    Value read = tempValue(instr.dst, size, depth);
+    for (int c = 0; c < 4; ++c) read.op.swizzle[c] = std::min(channel + c, 3);
     return read;
 }
 
@@ -760,6 +849,8 @@ Value Lowering::texture(const Expr& expr, const std::vector<Value>& args) {
 bool Lowering::refused(const Expr& expr) {
     const std::string& f = expr.name;
     int line = expr.line;
+    if (language_ == Language::RenderMan && oneOf(f, {"noise", "snoise", "cellnoise"}))
+        return false;
     if (oneOf(f,
               {"noise", "cellnoise", "pnoise", "snoise", "noise1", "noise2", "noise3", "noise4"})) {
         fail(line, f + " is outside the supported subset: the targets cannot compute it "
@@ -775,6 +866,33 @@ bool Lowering::refused(const Expr& expr) {
         return true;
     }
     return false;
+}
+
+// Built-ins of the languages that no target here computes: said so, rather than taken for a
+// function the shader forgot to define. False for other names.
+bool Lowering::notTaken(const Expr& expr) {
+    const std::string& f = expr.name;
+    const char* why = nullptr;
+    if (language_ == Language::RenderMan) {
+        if (oneOf(f, {"Du", "Dv", "Deriv", "area", "filterwidth", "calculatenormal"}))
+            why = "the targets give no derivatives across the surface";
+        else if (oneOf(f, {"depth", "incident", "opposite", "lightsource", "surface",
+                           "displacement", "atmosphere", "attribute", "option", "rendererinfo",
+                           "textureinfo", "trace"}))
+            why = "it asks the renderer for what the programs are not given";
+        else if (oneOf(f, {"printf", "format", "concat", "match"}))
+            why = "strings are only the scene's names, known when compiling";
+        else if (f == "random")
+            why = "the targets have no random numbers";
+        else if (oneOf(f, {"rotate", "ptlined"}))
+            why = "write it with the vector built-ins";
+    } else if (oneOf(f, {"dFdx", "dFdy", "fwidth", "ddx", "ddy"})) {
+        why = "the targets give no derivatives across the surface";
+    }
+    if (!why)
+        return false;
+    fail(expr.line, "'" + f + "' is not a built-in the compiler takes: " + why);
+    return true;
 }
 
 // transform, vtransform and ntransform between "current" and "camera", the one space the

@@ -18,6 +18,11 @@ Value Lowering::call(const Expr& expr) {
     if (!functions_.count(expr.name) && spaceChange(expr, changed))
         return changed;
     const std::string& f = expr.name;
+    int wanted = wantedSize_;
+    wantedSize_ = 1;
+    int castSize = 0;
+    if (expr.op == 'c' && constructorSize(f, castSize))
+        wantedSize_ = castSize;
     auto user = functions_.find(f);
     if (user == functions_.end() && language_ == Language::RenderMan && f == "fresnel") {
         fresnel(expr);
@@ -28,12 +33,20 @@ Value Lowering::call(const Expr& expr) {
     std::vector<Value> args;
     for (size_t k = 0; k < expr.args.size(); ++k) {
         const Expr& arg = *expr.args[k];
+        // The filter's name and width after filterstep's values: the targets have no filter.
+        if (user == functions_.end() && language_ == Language::RenderMan && f == "filterstep" &&
+            arg.kind == Expr::Name && arg.op == 's')
+            break;
         bool output = user != functions_.end() && k < user->second->params.size() &&
                       user->second->params[k].output;
         args.push_back(output ? outputArgument(arg) : expression(arg));
+        wantedSize_ = 1;
         if (failed_)
             return Value();
     }
+    if (user == functions_.end() && language_ == Language::RenderMan &&
+        oneOf(f, {"noise", "snoise", "cellnoise"}))
+        return noise(expr, args, wanted == 3 ? 3 : 1);
     if (user != functions_.end())
         return inlineCall(*user->second, expr, args);
     if (f == "(") {
@@ -183,6 +196,8 @@ Value Lowering::operationCall(const Expr& expr, const std::vector<Value>& args, 
         }
         return emit(Op::Pow, 1, {replicate(args[0], 0), replicate(args[1], 0)}, depth, 1);
     }
+    if (notTaken(expr))
+        return Value();
     fail(expr.line, "unknown function '" + f + "': define it before the shader uses it");
     return Value();
 }

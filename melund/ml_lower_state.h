@@ -115,7 +115,11 @@ private:
     // shader 2.0, so each is computed once; a temporary's value never changes once written.
     std::map<std::string, Value> trigDone_;
 
-    int switchLoops_ = -1;  // the loop depth at the innermost switch, whose break ends a case
+    int switchLoops_ = -1;   // the loop depth at the innermost switch, whose break ends a case
+    int noiseSampler_ = -1;  // the unit of the noise volume, once a noise built-in reads it
+    // The size the value being lowered is wanted in (a cast's, or the variable's it is stored
+    // in), which picks the noise built-ins' one value or three, as RenderMan's types do.
+    int wantedSize_ = 1;
 
     // ---- ml_lower.cpp: the entry, the uniforms and inputs, the final colour ----
     bool declareUniforms(const ShaderAst& ast);
@@ -235,6 +239,8 @@ private:
     // fresnel(I, N, eta, Kr, Kt [, R, T]), which gives its results into the caller's variables.
     void fresnel(const Expr& expr);
     Value spline(const Expr& expr);
+    Value noise(const Expr& expr, const std::vector<Value>& args, int size);
+    Value textureRead(const Value& coordinates, int unit, int size, int channel = 0);
     Value splineOfKnownKnots(const Value& x, const std::vector<Value>& knots, int spans,
                              bool linear, int line);
     Value texture(const Expr& expr, const std::vector<Value>& args);
@@ -242,6 +248,7 @@ private:
     // Functions of the languages that the targets cannot compute: refused before their
     // arguments are looked at.
     bool refused(const Expr& expr);
+    bool notTaken(const Expr& expr);
 
     // transform, vtransform and ntransform between "current" and "camera", the one space the
     // compiler works in, leave the value as it is; ctransform to "rgb" turns a colour from

@@ -238,25 +238,32 @@ void Lowering::switchStatement(const Stmt& stmt) {
 
 void Lowering::evaluateStatement(const Stmt& stmt) {
     const Expr& call = *stmt.value;
-    if (call.kind == Expr::Call && call.name == "setcomp" && language_ == Language::RenderMan) {
-        // setcomp(v, i, x): v's component i becomes x.
-        if (!argCount(call, 3, 3))
+    static const char* const kSetters[] = {"setxcomp", "setycomp", "setzcomp"};
+    int fixed = -1;
+    for (int k = 0; k < 3; ++k)
+        if (call.kind == Expr::Call && call.name == kSetters[k])
+            fixed = k;
+    if (call.kind == Expr::Call && (call.name == "setcomp" || fixed >= 0) &&
+        language_ == Language::RenderMan) {
+        // setcomp(v, i, x): v's component i becomes x; setxcomp(v, x) is setcomp(v, 0, x).
+        size_t count = fixed >= 0 ? 2 : 3;
+        if (!argCount(call, count, count))
             return;
         const Expr& target = *call.args[0];
         if (target.kind != Expr::Name || !variables_.count(target.name)) {
-            fail(stmt.line, "setcomp changes a variable of the shader");
+            fail(stmt.line, call.name + " changes a variable of the shader");
             return;
         }
-        Value index = expression(*call.args[1]);
-        Value x = expression(*call.args[2]);
+        Value index = fixed >= 0 ? scalarLiteral(float(fixed)) : expression(*call.args[1]);
+        Value x = expression(*call.args[count - 1]);
         if (failed_)
             return;
         Value& v = variables_[target.name];
         if (!index.literal || index.lit[0] < 0 || int(index.lit[0]) >= v.size || x.size != 1 ||
             !v.valid) {
-            fail(stmt.line,
-                 "setcomp needs a component number known when compiling, "
-                 "below the size, and a float");
+            fail(stmt.line, call.name +
+                                " needs a component number known when compiling, "
+                                "below the size, and a float");
             return;
         }
         int k = int(index.lit[0]);
@@ -375,7 +382,9 @@ void Lowering::declareStatement(const Stmt& stmt) {
     Value value;
     value.size = stmt.type.size;
     if (stmt.value) {
+        wantedSize_ = stmt.type.size;
         Value given = expression(*stmt.value);
+        wantedSize_ = 1;
         if (failed_)
             return;
         value = sized(given, stmt.type.size, stmt.line);
@@ -434,7 +443,9 @@ void Lowering::assignment(const Stmt& stmt) {
     }
     Value current = found->second;
     int size = current.size;
+    wantedSize_ = stmt.mask.empty() ? size : int(stmt.mask.size());
     Value given = expression(*stmt.value);
+    wantedSize_ = 1;
     if (failed_)
         return;
     // A function call in the value replaces the variables while it runs.

@@ -175,7 +175,8 @@ struct Printer {
             for (int k = 0; k < instr.sourceCount; ++k) line += ", " + source(instr, k);
         }
         if (instr.op == Op::Tex)
-            line += arb ? ", texture[" + std::to_string(instr.sampler) + "], 2D"
+            line += arb ? ", texture[" + std::to_string(instr.sampler) + "], " +
+                              (program.samplers[instr.sampler].volume ? "3D" : "2D")
                         : ", s" + std::to_string(instr.sampler);
         return line + (arb ? ";\n" : "\n");
     }
@@ -238,7 +239,8 @@ std::string printPs20(const Program& program, const std::vector<int>& registers,
         text +=
             std::string("dcl ") + (entry.colour ? "v" : "t") + std::to_string(entry.slot) + "\n";
     for (size_t unit = 0; unit < program.samplers.size(); ++unit)
-        text += "dcl_2d s" + std::to_string(unit) + "\n";
+        text += std::string(program.samplers[unit].volume ? "dcl_volume s" : "dcl_2d s") +
+                std::to_string(unit) + "\n";
     for (const ConstantEntry& entry : program.constants)
         if (entry.literal)
             text += "def c" + std::to_string(entry.reg) + ", " + fourValues(entry.values) + "\n";

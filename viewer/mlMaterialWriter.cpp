@@ -11,6 +11,9 @@
 
 namespace {
 
+// The texture the compiler names for its noise built-ins; the script makes it, no file holds it.
+const char kNoiseVolume[] = "NOISE3D";
+
 // The registers the entries name, in order: every one of them gets its statement, also those
 // above the 32 of a Direct3D pixel shader that an OpenGL program's locals go up to.
 std::set<int> NamedRegisters(const std::vector<FormalEntry>& entries) {
@@ -320,6 +323,21 @@ std::string MaterialWriter::TextureScriptText(const std::vector<TextureEntry>& t
         m_definedTextures ? *m_definedTextures : std::set<std::string>();
     for (const TextureNames& names : m_textureNames) {
         for (const std::string& name : names) {
+            if (name == kNoiseVolume) {
+                // The library's noise built-ins read gradient noise over 8 lattice cells a
+                // side, 4 texels a cell, which repeats as the texture does.
+                if (!defined.insert(name).second)
+                    continue;
+                out << "Texture(" << ScriptString(name) << ")\n";
+                out << "{\n";
+                out << "\tformat(LUM8);\n";
+                out << "\tTexNoise3D(32, 0, 8, 32, 0, 8, 32, 0, 8);\n";
+                out << "\tminfilter(0, linear);\n";
+                out << "\tmagfilter(linear); \n";
+                out << "\tTexUpload(TEXTURE_3D, 0); \n";
+                out << "}\n\n";
+                continue;
+            }
             // The runner keeps the first block of a name: a second one, from another pass, unit
             // or material or the background, would be dropped without a word.
             if (!isTgaFile(name) || !defined.insert(name).second)

@@ -4,6 +4,8 @@
 // both renderers draw the same two frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,12 +80,15 @@ struct SceneFrames {
 };
 
 // Compiles the scene for the target, runs the top-level script with the arguments and checks
-// that both frames put the square in one place, the shaded one in the material's colour.
-SceneFrames expectSceneDrawnInPlace(int targetIndex, const std::string& topLevel,
-                                    const std::vector<std::string>& arguments) {
+// that both frames put the square in one place, the shaded one, under plastic, in the
+// material's colour.
+SceneFrames expectSceneDrawnInPlace(
+    int targetIndex, const std::string& topLevel, const std::vector<std::string>& arguments,
+    const std::string& shader = validShaderSource("RenderManPlastic")) {
     SceneFrames frames;
     TempFolder folder;
-    folder.write("plastic.sl", validShaderSource("RenderManPlastic"));
+    bool plastic = shader == validShaderSource("RenderManPlastic");
+    folder.write("plastic.sl", shader);
     folder.write("shiny.scn", "material shiny\nshader plastic.sl\nfloat Kd 0.5\n");
     ProgramList list;
     list.shaderPath = folder.path() + "/";
@@ -123,28 +128,30 @@ SceneFrames expectSceneDrawnInPlace(int targetIndex, const std::string& topLevel
     const unsigned char* plain = fixed.pixels + 4 * (size_t(160) * fixed.width + 480);
     const unsigned char* lit = shaded.pixels + 4 * (size_t(160) * shaded.width + 480);
     EXPECT_GT(plain[2], 240);
-    EXPECT_LT(lit[2], lit[0]) << int(lit[0]) << " " << int(lit[1]) << " " << int(lit[2]);
+    if (plastic) {
+        EXPECT_LT(lit[2], lit[0]) << int(lit[0]) << " " << int(lit[1]) << " " << int(lit[2]);
+    }
     if (testing::Test::HasFailure())
         ADD_FAILURE() << lines << "\n" << folder.read("shiny_Material.vnti");
     return frames;
 }
 
-SceneFrames drawOnOpenGL() {
+SceneFrames drawOnOpenGL(const std::string& shader = validShaderSource("RenderManPlastic")) {
     SCOPED_TRACE("OpenGL");
-    return expectSceneDrawnInPlace(0, kTopLevel, {});
+    return expectSceneDrawnInPlace(0, kTopLevel, {}, shader);
 }
 
 // On a Direct3D target the viewer writes its own vs_2_0 programs, which read the matrices from
 // the fixed registers that the scene-wide track function fills (c0 to c3 the
 // world-view-projection): it runs before the shaded square, in the frame that draws it.
-SceneFrames drawOnDirect3D() {
+SceneFrames drawOnDirect3D(const std::string& shader = validShaderSource("RenderManPlastic")) {
     SCOPED_TRACE("Direct3D 9");
     std::string topLevel = kTopLevel;
     const std::string include = "include \"shiny_Material.vnti\"\n";
     topLevel.insert(topLevel.find(include) + include.size(), "include \"TrackMatrices.vnti\"\n");
     const std::string shaded = "    RENDEROBJECT(\"shaded\");\n";
     topLevel.insert(topLevel.find(shaded), "    CALL(\"ml_TrackMatrices\");\n");
-    return expectSceneDrawnInPlace(1, topLevel, {"-R", "DX9", "-M", "REF"});
+    return expectSceneDrawnInPlace(1, topLevel, {"-R", "DX9", "-M", "REF"}, shader);
 }
 
 // Each target puts the square where fixed function does, and the two renderers draw the same
@@ -159,6 +166,42 @@ TEST(ViewerSceneE2E, BothTargetsDrawTheirObjectWhereFixedFunctionPutsItAndAgree)
     EXPECT_TRUE(fixed.agree()) << "fixed.tga: " << fixed.describe();
     const agreement::Outcome shaded = agreement::comparePictures(*openGl.shaded, *direct3D.shaded);
     EXPECT_TRUE(shaded.agree()) << "shaded.tga: " << shaded.describe();
+}
+
+// Noise over the square, read from the volume the material's texture script makes: both
+// renderers draw the same noise, which spans its range around the middle grey.
+TEST(ViewerSceneE2E, NoiseIsTheSameOnBothTargetsAndSpreadsAroundItsMean) {
+    const char shader[] = R"(
+surface clouds(float Kd = 1)
+{
+    float n = noise(s * 8, t * 8);
+    Ci = n * Kd * 2;
+    Oi = 1;
+}
+)";
+    const SceneFrames openGl = drawOnOpenGL(shader);
+    const SceneFrames direct3D = drawOnDirect3D(shader);
+    if (!openGl.shaded || !direct3D.shaded)
+        return;
+    const agreement::Outcome shaded = agreement::comparePictures(*openGl.shaded, *direct3D.shaded);
+    EXPECT_TRUE(shaded.agree()) << "shaded.tga: " << shaded.describe();
+    for (const TgaPicture* frame : {openGl.shaded.get(), direct3D.shaded.get()}) {
+        int low = 255, high = 0;
+        double sum = 0;
+        int count = 0;
+        for (int y = 104; y < 216; y += 2)
+            for (int x = 404; x < 556; x += 2) {
+                const unsigned char* p = frame->pixels + 4 * (size_t(y) * frame->width + x);
+                EXPECT_EQ(p[0], p[2]) << x << "," << y << ": noise is grey";
+                low = std::min<int>(low, p[0]);
+                high = std::max<int>(high, p[0]);
+                sum += p[0];
+                ++count;
+            }
+        EXPECT_LT(low, 90);
+        EXPECT_GT(high, 165);
+        EXPECT_NEAR(sum / count, 127.5, 20);
+    }
 }
 
 }  // namespace

@@ -438,6 +438,22 @@ surface s()
 }
 )",
          {}},
+        {"RenderManTurbulentMarble",
+         kMelundRenderMan,
+         R"(
+surface marble(float Kd = 0.8; float freq = 2)
+{
+    point PP = transform("shader", P) * freq;
+    float turb = 0, f;
+    for (f = 1; f < 8; f *= 2)
+        turb += abs(snoise(PP * f)) / f;
+    color c = color noise(PP);
+    float n = noise(s * 4, t * 4) + noise(s) + cellnoise(PP);
+    Ci = Cs * Kd * (turb * 0.5 + c * 0.25) + n * 0.1;
+    Oi = 1;
+}
+)",
+         {}},
     };
     return cases;
 }

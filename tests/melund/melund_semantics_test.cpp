@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -31,9 +32,11 @@ Vec4 make(float x, float y, float z, float w) {
     return out;
 }
 
-// The picture every texture unit shows: the coordinates, the unit and 1.
-Vec4 sample(int unit, const Vec4& coordinates) {
-    return make(coordinates.v[0], coordinates.v[1], float(unit), 1);
+// The picture every texture unit shows: the coordinates, the unit and 1; a volume adds its
+// third coordinate to the first.
+Vec4 sample(int unit, const Vec4& coordinates, bool volume) {
+    return make(coordinates.v[0] + (volume ? coordinates.v[2] : 0), coordinates.v[1], float(unit),
+                1);
 }
 
 Vec4 operate(const std::string& name, const Vec4* s) {
@@ -107,6 +110,7 @@ void store(Vec4& target, const Vec4& value, unsigned mask) {
 struct Layout {
     std::map<int, Vec4> constants;
     std::map<std::string, std::pair<bool, int>> interpolants;  // name: colour?, slot
+    std::set<int> volumes;                                     // units of 3D textures
 };
 
 Layout readLayout(const std::string& formals) {
@@ -134,6 +138,12 @@ Layout readLayout(const std::string& formals) {
             } else {
                 words >> value.v[comp];
             }
+        } else if (head == "s") {
+            int unit;
+            std::string kind;
+            words >> unit >> kind;
+            if (kind == "3D")
+                layout.volumes.insert(unit);
         } else if (head == "t" || head == "v") {
             int slot, count;
             std::string name;
@@ -150,8 +160,10 @@ struct Machine {
     Vec4 colour[2];
     Vec4 texcoord[8];
     std::map<int, Vec4> constants;
+    std::set<int> volumes;
 
-    Machine(const Layout& layout, const Inputs& inputs) : constants(layout.constants) {
+    Machine(const Layout& layout, const Inputs& inputs)
+        : constants(layout.constants), volumes(layout.volumes) {
         for (const auto& input : inputs) {
             auto place = layout.interpolants.find(input.first);
             if (place == layout.interpolants.end())
@@ -218,7 +230,8 @@ bool runArb(const std::string& text, Machine machine, Vec4& result, std::string&
             if (instr.operands[k].kind != kArbOperandTextureUnit &&
                 instr.operands[k].kind != kArbOperandTextureTarget)
                 sources[k - 1] = valueOf(instr.operands[k]);
-        Vec4 value = op == "tex" ? sample(int(instr.operands[2].index), sources[0])
+        int unit = int(instr.operands[2].index);
+        Vec4 value = op == "tex" ? sample(unit, sources[0], machine.volumes.count(unit) > 0)
                                  : operate(op, sources);
         if (instr.saturate)
             value = operate("mov_sat", &value);
@@ -278,7 +291,8 @@ bool runPs20(const std::string& text, Machine machine, Vec4& result, std::string
         };
         Vec4 sources[3];
         for (size_t k = 1; k < parts.size() && k < 4; ++k) sources[k - 1] = read(parts[k]);
-        Vec4 value = op == "texld" ? sample(std::stoi(parts[2].substr(1)), sources[0])
+        int unit = op == "texld" ? std::stoi(parts[2].substr(1)) : 0;
+        Vec4 value = op == "texld" ? sample(unit, sources[0], machine.volumes.count(unit) > 0)
                                    : operate(op, sources);
         std::string dst = parts[0];
         unsigned mask = 0xF;
@@ -771,6 +785,44 @@ surface s()
      {},
      {{"T", make(0.55f, 0.3f, 0, 0)}, {"Cs", make(0.6f, 0, 0, 1)}},
      make(splineAt(0.55f, 3), splineAt(0.3f, 4), 0, 1)},
+    {"RenderManFilterstepAndSetComponents",
+     kMelundRenderMan,
+     R"(
+surface s()
+{
+    float a = filterstep(0.5, s);
+    float b = filterstep(0.5, s - 0.1, s + 0.1, "width", 2);
+    float c = filterstep(0.5, t, t + 0.2);
+    color k = 0;
+    setxcomp(k, a);
+    setycomp(k, b);
+    setzcomp(k, c);
+    Ci = k;
+    Oi = 1;
+}
+)",
+     {},
+     {{"T", make(0.55f, 0.2f, 0, 0)}},
+     // b: s's range 0.45 to 0.65 is three quarters above the edge, smoothed; c's range lies
+     // below it.
+     make(1, 0.75f * 0.75f * (3 - 1.5f), 0, 1)},
+    {"RenderManNoiseReadsTheNoiseVolume",
+     kMelundRenderMan,
+     R"(
+surface s()
+{
+    color c = noise(P);
+    Ci = color(noise(P), noise(xcomp(P)) + comp(c, 1), cellnoise(P) + snoise(P)) * 0.5;
+    Oi = 1;
+}
+)",
+     {},
+     {{"P", make(2.5f, 1.5f, 0.5f, 1)}},
+     // The evaluator's volumes show the sum of their first and third coordinates: a noise
+     // value is where it reads, the point over the volume's 8 cells, the second of three values
+     // read at places moved on by a fixed offset.
+     make(3.0f / 16, ((2.5f + 0.61f) / 8 + (2.5f / 8 + 0.4137f) + (0.5f / 8 + 0.7719f)) / 2,
+          (3.0f / 8 + 2 * 3.0f / 8 - 1) / 2, 1)},
     {"RenderManConstantFormal",
      kMelundRenderMan,
      R"(

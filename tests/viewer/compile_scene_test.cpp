@@ -388,6 +388,21 @@ TEST_F(CompileSceneTest, MatrixLinesTheDirect3DTargetDoesNotTakeAreRefusedThere)
     }
 }
 
+// A slider's range holds the value the formal starts with, the shader's default as much as the
+// scene's value: the first GETCONTROLS writes the slider's value back into the formal.
+TEST_F(CompileSceneTest, SliderRangesHoldTheShadersDefaultsAndTheScenesValues) {
+    folder_.write("gain.sl",
+                  "surface gain(float gain = 4; float level = 0.5; color tint = color(1, 1, 1)) {\n"
+                  "    Ci = Cs * tint * gain * level;\n    Oi = 1;\n}\n");
+    folder_.write("shiny.scn",
+                  "object teapot\nmaterial m\nshader gain.sl\nfloat level -3\nrange 0 1\n");
+    ASSERT_TRUE(compile("shiny", 0)) << log_ << messages_.str() << errors_.str();
+    const std::string sliders = folder_.read("m_Sliders.vnti");
+    for (const char* row : {"ControlSlider(\"gain\", s_m_gain_0_0, 0.000000, 4.000000);",
+                            "ControlSlider(\"level\", s_m_level_0_0, -3.000000, 1.000000);"})
+        EXPECT_NE(sliders.find(row), std::string::npos) << row << "\n" << sliders;
+}
+
 // A compile that fails leaves no scripts behind that a run would take: the previous compile's
 // would draw its materials as though the failed compile had not happened.
 TEST_F(CompileSceneTest, AFailedCompileLeavesNoneOfThePreviousCompilesSceneScripts) {

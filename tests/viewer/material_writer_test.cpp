@@ -332,6 +332,23 @@ TEST_F(MaterialWriterTest, DistinctFormalsSortByLightThenColoursLastThenName) {
     expectScriptsParse("m");
 }
 
+TEST_F(MaterialWriterTest, TheNoiseVolumeIsMadeByTheTextureScript) {
+    ASSERT_TRUE(write("m", {fragmentPass("s 0 3D ml_noise NOISE3D")})) << errors;
+    std::string script = file("m_SetupTextures.vnti");
+    EXPECT_EQ(script.find("Texture(\"NOISE3D\")\n"
+                          "{\n"
+                          "\tformat(LUM8);\n"
+                          "\tTexNoise3D(32, 0, 8, 32, 0, 8, 32, 0, 8);\n"
+                          "\tminfilter(0, linear);\n"
+                          "\tmagfilter(linear); \n"
+                          "\tTexUpload(TEXTURE_3D, 0); \n"
+                          "}\n"),
+              0u)
+        << script;
+    EXPECT_NE(script.find("\tBindTexture(0, \"NOISE3D\");\n"), std::string::npos) << script;
+    expectScriptsParse("m");
+}
+
 TEST_F(MaterialWriterTest, SceneTexturesBindTheImagersPicture) {
     ASSERT_TRUE(write("imager1", {fragmentPass("s 0 a b SCENE")})) << errors;
     EXPECT_NE(file("imager1_SetupTextures.vnti").find("\tBindTexture(0, \"texScene_1\");\n"),
