@@ -1,6 +1,7 @@
 #include "foundation/frustum_culler.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -16,7 +17,15 @@ Vector4 makePlane(double a, double b, double c, double d) {
 
 }  // namespace
 
-void FrustumCuller::SetPlanes(const FrustumParams& p) {
+void FrustumCuller::SetPlanes(const FrustumParams& given) {
+    // A mirrored frustum (left beyond right, as a mirror pass or negative opening angles give)
+    // shows what lies between its sides all the same: the planes are made from the sides in
+    // order, so that their inner sides face each other.
+    FrustumParams p = given;
+    if (p.left > p.right)
+        std::swap(p.left, p.right);
+    if (p.bottom > p.top)
+        std::swap(p.bottom, p.top);
     const double n = p.zNear;
     frustumPlanes[0] = makePlane(0, 0, -1, -n);        // near: z <= -near
     frustumPlanes[1] = makePlane(0, 0, 1, p.zFar);     // far: z >= -far

@@ -23,7 +23,9 @@ class FrustumCuller {
 public:
     // The process-wide planes, in the order near, far, right, left, top, bottom; a point p is on
     // the inner side of (a, b, c, d) when a p.x + b p.y + c p.z + d >= 0 (not normalised). All
-    // six are (0, 0, 0, 0) until the first SetPlanes, so every box is visible then.
+    // six are (0, 0, 0, 0) until the first SetPlanes, so every box is visible then. Sides given
+    // the other way round (left > right, bottom > top: a mirrored projection) bound the same
+    // frustum as in order.
     static constexpr int kPlaneCount = 6;
     static void SetPlanes(const FrustumParams& params);
     static const Vector4* GetPlanes();

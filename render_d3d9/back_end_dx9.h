@@ -177,6 +177,10 @@ public:
     D3DXMATRIX world;
     D3DXMATRIX view;
     D3DXMATRIX projection;
+    // RASONLY's projection is the identity, which OpenGL reads with its clip depths of -1 to 1:
+    // the device takes them to 0 to 1 until another projection replaces it, so that a depth
+    // drawn there compares alike with later ones, and z from -1 to 0 is drawn, not clipped.
+    bool rasterOnlyDepths = false;
     ID3DXMatrixStack* matrixStack = nullptr;
 
     // The resource lists (functions and materials are CBackEnd's); each count, not the array's

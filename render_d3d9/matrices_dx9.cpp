@@ -104,8 +104,16 @@ void CBackEndDX9::setDeviceProjection(const D3DXMATRIX& matrix) {
     if (FAILED(device->GetViewport(&viewport)))
         viewport.Width = viewport.Height = 0;
     // Turned back from the device's left-handed eye space, then moved by half a pixel.
+    D3DXMATRIX depths = matrix;
+    if (rasterOnlyDepths) {
+        // z' = (z + w) / 2, after the script's matrix.
+        D3DXMATRIX glDepths = identityMatrix();
+        glDepths._33 = 0.5f;
+        glDepths._43 = 0.5f;
+        D3DXMatrixMultiply(&depths, &matrix, &glDepths);
+    }
     D3DXMATRIX turned;
-    deviceProjectionDX9(matrix, turned);
+    deviceProjectionDX9(depths, turned);
     D3DXMATRIX moved;
     pixelCentreProjectionDX9(turned, viewport.Width, viewport.Height, moved);
     device->SetTransform(D3DTS_PROJECTION, &moved);
@@ -130,6 +138,7 @@ void CBackEndDX9::setWorld(const D3DXMATRIX& matrix) {
 
 void CBackEndDX9::setProjection(const D3DXMATRIX& matrix) {
     projection = matrix;
+    rasterOnlyDepths = false;
     setTransform(kTransformProjection, projection);
     UploadProjectionConstants();
 }
@@ -245,6 +254,7 @@ void CBackEndDX9::RasOnly(CStatement* statement) {
     world = identityMatrix();
     view = identityMatrix();
     projection = identityMatrix();
+    rasterOnlyDepths = true;
     // The fixed-function stage draws with these too, not only the tracked rows.
     setTransform(kTransformWorld, world);
     setTransform(kTransformView, view);
@@ -291,6 +301,8 @@ void CBackEndDX9::changeMatrix(CStatement* statement, const D3DXMATRIX& factor, 
     } else {
         *matrix = factor;
     }
+    if (target.slot == kMatrixSlotProjection)
+        rasterOnlyDepths = false;
     if (target.slot == kMatrixSlotTexture)
         applyTextureMatrix(target.index);
     else
@@ -354,6 +366,11 @@ void CBackEndDX9::MatrixLookAt(CStatement* statement) {
                              float(GetParamFloat(statement, 6)));
     const D3DXVECTOR3 up(float(GetParamFloat(statement, 7)), float(GetParamFloat(statement, 8)),
                          float(GetParamFloat(statement, 9)));
+    const float eyeAt[3] = {eye.x, eye.y, eye.z};
+    const float centreAt[3] = {centre.x, centre.y, centre.z};
+    const float upAlong[3] = {up.x, up.y, up.z};
+    if (LookAtRefused("MATRIXLOOKAT", eyeAt, centreAt, upAlong))
+        return;
     D3DXMATRIX matrix;
     D3DXMatrixLookAtRH(&matrix, &eye, &centre, &up);
     changeMatrix(statement, matrix, true);

@@ -213,7 +213,7 @@ void CBackEndDX9::RenderObjectImmediate(CStatement* statement) {
 void CBackEndDX9::Tesselate(CStatement* statement) {
     CObjectDX9* source = FindObject(GetParamText(statement, 0));
     // The copy splits the frozen triangles: a source still recording has none to give.
-    if (source == nullptr || !source->IsFrozen())
+    if (source == nullptr || !CObject::CanTessellate(source))
         return;
     const char* newName = GetParamText(statement, 1);
     // A name that exists is replaced, so a TESSELATE in a loop does not pile up copies; an

@@ -433,8 +433,8 @@ namespace {
 
 // What the script may have left on that would hide the text or change its look beyond the
 // switches PRINTXY makes for good: off for the text, back as they were after it. Enables and
-// the polygon state ride the attribute stack; the colour mask and unit 0's texture matrix are
-// kept here.
+// the polygon state ride the attribute stack; the colour mask, unit 0's texture matrix and its
+// texture environment (TEXENV) are kept here.
 // clang-format off
 const GLenum kEnablesOffForText[] = {
     GL_CULL_FACE, GL_ALPHA_TEST, GL_STENCIL_TEST,   // CULLING, ALPHATEST, STENCILMODE and CUSTOM
@@ -448,6 +448,7 @@ const GLenum kEnablesOffForText[] = {
 
 struct TextStates {
     GLboolean colourMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+    GLint environmentMode = GL_MODULATE;
 };
 
 TextStates holdTextStates(CBackEndOGL& backEnd) {
@@ -461,6 +462,9 @@ TextStates holdTextStates(CBackEndOGL& backEnd) {
     gl.glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     gl.glGetBooleanv(GL_COLOR_WRITEMASK, kept.colourMask);
     gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // The glyphs' alpha times the current colour, whatever unit 0's TEXENV says.
+    gl.glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &kept.environmentMode);
+    gl.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     gl.glMatrixMode(GL_TEXTURE);
     gl.glPushMatrix();
     gl.glLoadIdentity();
@@ -473,6 +477,7 @@ void restoreTextStates(const TextStates& kept) {
     gl.glPopMatrix();
     gl.glMatrixMode(GL_MODELVIEW);
     gl.glColorMask(kept.colourMask[0], kept.colourMask[1], kept.colourMask[2], kept.colourMask[3]);
+    gl.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, kept.environmentMode);
     gl.glPopAttrib();
 }
 
@@ -489,7 +494,6 @@ void CBackEndOGL::PrintXY(CStatement* statement) {
     const int y = GetParamInt(statement, 1);
     UseFixedFunctionPipelines();
     releaseAllTextureUnits();
-    gl.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     gl.glDisable(GL_LIGHTING);
     const bool depthTest = gl.glIsEnabled(GL_DEPTH_TEST) != GL_FALSE;
     frustumValid = 0;

@@ -93,12 +93,19 @@ void CBackEndOGL::BindLight(CStatement* statement) {
             gl.glDisable(light);
             return;
     }
-    gl.glLightfv(light, GL_SPOT_DIRECTION, spot.direction);
-    gl.glLightf(light, GL_SPOT_EXPONENT, spot.exponent);
-    gl.glLightf(light, GL_SPOT_CUTOFF, spot.cutoff);
-    gl.glLightf(light, GL_CONSTANT_ATTENUATION, spot.constantAttenuation);
-    gl.glLightf(light, GL_LINEAR_ATTENUATION, spot.linearAttenuation);
-    gl.glLightf(light, GL_QUADRATIC_ATTENUATION, spot.quadraticAttenuation);
+    const GLfloat attenuation[3] = {spot.constantAttenuation, spot.linearAttenuation,
+                                    spot.quadraticAttenuation};
+    SendLightCone(light, spot.direction, spot.exponent, spot.cutoff, attenuation);
+}
+
+void SendLightCone(GLenum light, const GLfloat direction[3], GLfloat exponent, GLfloat cutoff,
+                   const GLfloat attenuation[3]) {
+    gl.glLightfv(light, GL_SPOT_DIRECTION, direction);
+    gl.glLightf(light, GL_SPOT_EXPONENT, exponent);
+    gl.glLightf(light, GL_SPOT_CUTOFF, cutoff);
+    gl.glLightf(light, GL_CONSTANT_ATTENUATION, attenuation[0]);
+    gl.glLightf(light, GL_LINEAR_ATTENUATION, attenuation[1]);
+    gl.glLightf(light, GL_QUADRATIC_ATTENUATION, attenuation[2]);
 }
 
 void CBackEndOGL::UnbindLight(CStatement* statement) {

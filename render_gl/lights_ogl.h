@@ -19,3 +19,8 @@ public:
 
     ResourceOriginOGL origin;
 };
+
+// The cone and the fall-off of a GL light: its spot direction, exponent and cut-off, and its
+// constant, linear and quadratic attenuations.
+void SendLightCone(GLenum light, const GLfloat direction[3], GLfloat exponent, GLfloat cutoff,
+                   const GLfloat attenuation[3]);

@@ -403,6 +403,11 @@ void CBackEndOGL::MatrixLookAt(CStatement* statement) {
     const Vector3 eye(floatAt(statement, 1), floatAt(statement, 2), floatAt(statement, 3));
     const Vector3 centre(floatAt(statement, 4), floatAt(statement, 5), floatAt(statement, 6));
     const Vector3 up(floatAt(statement, 7), floatAt(statement, 8), floatAt(statement, 9));
+    const float eyeAt[3] = {eye.x, eye.y, eye.z};
+    const float centreAt[3] = {centre.x, centre.y, centre.z};
+    const float upAlong[3] = {up.x, up.y, up.z};
+    if (LookAtRefused("MATRIXLOOKAT", eyeAt, centreAt, upAlong))
+        return;
     Matrix4 view;
     view.LookAt(centre - eye, up, eye);
     onMatrix(statement, view, false, [&] { gl.glMultMatrixf(view.m); });

@@ -577,7 +577,8 @@ void CBackEndOGL::RenderSortedObject(CStatement* statement) {
 
 void CBackEndOGL::Tesselate(CStatement* statement) {
     const CObjectOGL* source = FindObject(GetParamText(statement, 0));
-    if (!source)
+    // As on Direct3D 9: a source still recording makes no copy, said in the log.
+    if (!source || !CObject::CanTessellate(source))
         return;
     const NameCopy name(GetParamText(statement, 1));
     // A name that exists is replaced, so a TESSELATE in a loop does not pile up copies (as on

@@ -19,6 +19,7 @@
 #include "script/expression.h"
 #include "script/records.h"
 #include "targets/statement_params.h"
+#include "render_gl/context_state_ogl.h"
 #include "render_gl/objects_ogl.h"
 #include "render_gl/textures_ogl.h"
 
@@ -550,44 +551,6 @@ void CBackEndOGL::makeRenderTarget(CRenderTargetOGL& made) {
     findClipControl();
 }
 
-namespace {
-
-// What a script sets once and expects wherever it draws: the clear values and the two matrices.
-// Each pbuffer has a context of its own, so they are handed over when DRAWBUFFER changes
-// contexts, as the pixel and vertex modes and the bound programs are (the back end keeps those:
-// CarryProgramPipelines); every other state stays with its context (shared are only the
-// textures, programs and buffers). No texture unit needs handing over: DRAWBUFFER lets go of
-// every unit before the switch, and the new context let go of its own when it was last left.
-struct CarriedState {
-    GLfloat clearColour[4] = {0, 0, 0, 0};
-    GLfloat clearDepth = 1;
-    GLint clearStencil = 0;
-    GLint matrixMode = GL_MODELVIEW;
-    GLfloat projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    GLfloat modelview[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
-    void read() {
-        gl.glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
-        gl.glGetFloatv(GL_DEPTH_CLEAR_VALUE, &clearDepth);
-        gl.glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &clearStencil);
-        gl.glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
-        gl.glGetFloatv(GL_PROJECTION_MATRIX, projection);
-        gl.glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
-    }
-    void apply() const {
-        gl.glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
-        gl.glClearDepth(clearDepth);
-        gl.glClearStencil(clearStencil);
-        gl.glMatrixMode(GL_PROJECTION);
-        gl.glLoadMatrixf(projection);
-        gl.glMatrixMode(GL_MODELVIEW);
-        gl.glLoadMatrixf(modelview);
-        gl.glMatrixMode(GLenum(matrixMode));
-    }
-};
-
-}  // namespace
-
 void CBackEndOGL::contextOf(int target, HDC* dc, HGLRC* drawingContext) const {
     // The window, an unknown name and uber-buffer targets draw in the window's context; a
     // target whose creation failed has none, so nothing is current and nothing draws.
@@ -619,15 +582,21 @@ void CBackEndOGL::switchContext(int oldTarget, int newTarget) {
         boundObject = nullptr;
         recordingObject = recording;
     }
-    CarriedState state;
+    // Everything the script set goes along (context_state_ogl.h): a change of target changes
+    // where the pixels go and nothing else.
+    ContextStateOGL state;
     if (oldContext)
-        state.read();
+        state.Read(FixedFunctionTextureUnits());
     gl.wglMakeCurrent(newDC, newContext);
     // A pbuffer's context starts with GL's light model; the renderer draws with its own in each.
     if (newContext)
         applyLightModel();
     if (newContext && oldContext)
-        state.apply();
+        state.Apply();
+    // The current colour, normal, texture coordinates and the rest are the script's in every
+    // context, for the text and immediate mode as for what objects leave behind.
+    if (newContext)
+        SendAttributes(scriptAttributes, FixedFunctionTextureUnits());
     if (newContext)
         CarryProgramPipelines();
     // The origin at the upper left turns the picture in the viewport transform, after every
@@ -714,7 +683,9 @@ bool CBackEndOGL::BindRenderTargetImage(const char* name, GLenum bindTarget, int
         dropGlErrors();
         return true;
     }
-    if (!glExtensions.has_WGL_ARB_render_texture)
+    // A buffer that names none (TEXBINDTORENDERTARGET's 0 or an unknown value) binds nothing, as
+    // on Direct3D 9: the texture shows no image rather than whichever buffer the driver picks.
+    if (!glExtensions.has_WGL_ARB_render_texture || wglBuffer == 0)
         return false;
     const bool bound = record->pbuffer && gl.wglBindTexImageARB(record->pbuffer, wglBuffer);
     dropGlErrors();
@@ -734,7 +705,7 @@ void CBackEndOGL::ReleaseRenderTargetImage(const char* name, GLenum bindTarget, 
         return;
     if (record->uberMemory && glExtensions.has_GL_ZEX_uber_buffers)
         gl.glAttachMemZEX(bindTarget, 0);
-    else if (glExtensions.has_WGL_ARB_render_texture && record->pbuffer)
+    else if (glExtensions.has_WGL_ARB_render_texture && record->pbuffer && wglBuffer != 0)
         gl.wglReleaseTexImageARB(record->pbuffer, wglBuffer);
     dropGlErrors();
 }

@@ -116,6 +116,18 @@ LightSettings readLightSettings(CStatement* definition) {
                 break;
         }
     }
+    // Every attenuation 0 divides by 0: OpenGL lights everything fully, Direct3D 9 nothing.
+    if (settings.constantAttenuation == 0.0f && settings.linearAttenuation == 0.0f &&
+        settings.quadraticAttenuation == 0.0f) {
+        const LightSettings defaults;
+        settings.constantAttenuation = defaults.constantAttenuation;
+        settings.linearAttenuation = defaults.linearAttenuation;
+        settings.quadraticAttenuation = defaults.quadraticAttenuation;
+        const char* name = GetParamText(definition, 0);
+        DebugLog::print("LIGHT: light \"%s\" has all three attenuations 0: it keeps %g %g %g\n",
+                        name ? name : "", double(settings.constantAttenuation),
+                        double(settings.linearAttenuation), double(settings.quadraticAttenuation));
+    }
     return settings;
 }
 

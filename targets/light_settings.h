@@ -5,7 +5,8 @@
 //
 // The values OpenGL refuses (it would drop them with GL_INVALID_VALUE and keep what it had) are
 // refused here for both renderers, with a line in the log: a spot cut-off outside 0 to 90 that
-// is not 180, a spot exponent outside 0 to 128, a negative attenuation, and, for
+// is not 180, a spot exponent outside 0 to 128, a negative attenuation, all three attenuations 0
+// (the block's attenuations then give way to the defaults), and, for
 // MATERIALSHININESS, a shininess outside 0 to 128. So one script lights alike on both.
 #pragma once
 

@@ -88,13 +88,18 @@ CObject::CObject() {
     growIndices.policy = kGrowDouble;
 }
 
+bool CObject::CanTessellate(const CObject* source) {
+    if (source && source->frozen)
+        return true;
+    DebugLog::print("an object is tessellated before its definition has ended\n");
+    return false;
+}
+
 CObject::CObject(const CObject* source) {
     // The copy records nothing, so its growable arrays never grow.
     frozen = true;
-    if (!source || !source->frozen) {
-        DebugLog::print("an object is tessellated before its definition has ended\n");
+    if (!CanTessellate(source))
         return;
-    }
     positionSize = source->positionSize;
     normalSize = source->normalSize;
     colorSize = source->colorSize;

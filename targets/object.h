@@ -62,6 +62,9 @@ public:
     // vertex is kept.
     void ClearGeometry();
     bool IsFrozen() const { return frozen; }
+    // Whether TESSELATE can copy the source: false, with a line, while it still records (before
+    // WINDOW has built it, or from inside its own definition), when it has no triangles to give.
+    static bool CanTessellate(const CObject* source);
 
     void Normal3f(CStatement* statement) override;
     void Color3f(CStatement* statement) override;

@@ -63,3 +63,34 @@ bool RotationAxisRefused(const char* command, float x, float y, float z) {
                     z);
     return true;
 }
+
+bool LookAtRefused(const char* command, const float eye[3], const float centre[3],
+                   const float up[3]) {
+    const double sight[3] = {double(centre[0]) - eye[0], double(centre[1]) - eye[1],
+                             double(centre[2]) - eye[2]};
+    const double sightLength =
+        std::sqrt(sight[0] * sight[0] + sight[1] * sight[1] + sight[2] * sight[2]);
+    if (!std::isfinite(sightLength) || sightLength <= 1e-4) {
+        DebugLog::print(
+            "%s: the eye %g, %g, %g is on the centre: there is no line of sight, the matrix "
+            "stays\n",
+            command, eye[0], eye[1], eye[2]);
+        return true;
+    }
+    const double upLength =
+        std::sqrt(double(up[0]) * up[0] + double(up[1]) * up[1] + double(up[2]) * up[2]);
+    // The sine of the angle between up and the line of sight.
+    const double side[3] = {sight[1] * up[2] - sight[2] * up[1],
+                            sight[2] * up[0] - sight[0] * up[2],
+                            sight[0] * up[1] - sight[1] * up[0]};
+    const double sine = std::sqrt(side[0] * side[0] + side[1] * side[1] + side[2] * side[2]) /
+                        (sightLength * upLength);
+    if (!std::isfinite(upLength) || upLength <= 1e-4 || !std::isfinite(sine) || sine <= 1e-4) {
+        DebugLog::print(
+            "%s: the up vector %g, %g, %g has no direction across the line of sight: the "
+            "matrix stays\n",
+            command, up[0], up[1], up[2]);
+        return true;
+    }
+    return false;
+}

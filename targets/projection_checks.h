@@ -1,8 +1,8 @@
-// The projections (and the rotations) that both renderers refuse. Angles or a box that make no projection would give
-// a projection matrix of infinities (Direct3D 9's helpers), or none at all (GL refuses glFrustum
-// and glOrtho after the command has loaded the identity): either way the picture goes blank
-// without a word. A refused command logs one line and changes nothing, so the projection it
-// would have replaced stays in force, and with it the culling by its planes.
+// The projections (and the rotations and look-ats) that both renderers refuse. Angles or a box that
+// make no projection would give a projection matrix of infinities (Direct3D 9's helpers), or none
+// at all (GL refuses glFrustum and glOrtho after the command has loaded the identity): either way
+// the picture goes blank without a word. A refused command logs one line and changes nothing, so
+// the projection it would have replaced stays in force, and with it the culling by its planes.
 #pragma once
 
 // True, with the line, when FRUSTUMFOV's angles give no perspective: an angle that is 0 or not
@@ -32,3 +32,10 @@ bool ProjectionBoxRefused(const char* command, const ProjectionBox& box, bool pe
 // than 1e-4, or not a finite number): GL turns nothing about such an axis, Direct3D's helper
 // would make a matrix of NaNs that draws nothing. A refused rotation changes no matrix.
 bool RotationAxisRefused(const char* command, float x, float y, float z);
+
+// True, with a line that names the command, when a look-at has no line of sight (the eye on the
+// centre) or no up across it (an up vector of no length, or along the line of sight): the
+// matrix would be NaNs on either renderer, and everything after it would vanish. A refused
+// look-at changes no matrix.
+bool LookAtRefused(const char* command, const float eye[3], const float centre[3],
+                   const float up[3]);

@@ -52,6 +52,11 @@ const std::vector<FeatureSwitch>& featureSwitches() {
              "RASONLY, MATRIXIDENTITY or MATRIXLOAD of PROJECTION after a perspective",
              &Rules::rawAfterFrustum),
         own("zero-axes", "ROTATE about the axis (0, 0, 0)", &Features::zeroAxes),
+        own("mirrored-projections",
+            "FRUSTUM with its sides the other way round, FRUSTUMFOV with negative angles",
+            &Features::mirroredProjections),
+        own("degenerate-lookat", "MATRIXLOOKAT with no line of sight or up along it",
+            &Features::degenerateLookAt),
         own("light-directions", "SETLIGHTDIR and SETLIGHTSPOTDIR", &Features::lightDirections),
         resource("vertex-alpha", "vertex colours with alpha below 1",
                  &ResourceChoices::vertexAlpha),
@@ -71,6 +76,8 @@ const std::vector<FeatureSwitch>& featureSwitches() {
         resource("spot-lights", "SPOT lights", &ResourceChoices::spotLights),
         resource("attenuation", "ATTCONSTANT, ATTLINEAR and ATTQUADRATIC in lights",
                  &ResourceChoices::attenuation),
+        resource("zero-attenuation", "lights whose three attenuations are all 0",
+                 &ResourceChoices::zeroAttenuation),
         program("high-units", "fragment programs sampling units 8 to 15",
                 &ProgramChoices::highUnits),
         rule("rebound-lights", "a DIRECTIONAL light bound where a SPOT light was",
@@ -81,6 +88,12 @@ const std::vector<FeatureSwitch>& featureSwitches() {
              &Rules::lightsUnderModelview),
         rule("fixed-multitexture", "fixed-function textures on units 1 to 7",
              &Rules::fixedMultitexture),
+        rule("carried-states",
+             "states, lights, materials and texture matrices set before DRAWBUFFER used in the "
+             "render target",
+             &Rules::carriedStates),
+        rule("rasonly-depths", "RASONLY drawn with depths compared against other projections'",
+             &Rules::rasOnlyDepths),
     };
     return switches;
 }

@@ -27,6 +27,10 @@ struct Features {
     bool bindsBeforeWindow = true;  // PIXELMODE, BINDPIXELPROGRAM, PIXELCONSTANT before WINDOW
     bool lightDirections = true;    // SETLIGHTDIR and SETLIGHTSPOTDIR
     bool zeroAxes = true;           // ROTATE and MATRIXROTATE about the axis (0, 0, 0)
+    // FRUSTUM with left beyond right or bottom above top, FRUSTUMFOV with negative angles.
+    bool mirroredProjections = true;
+    // MATRIXLOOKAT with the eye on the centre or up along the line of sight.
+    bool degenerateLookAt = true;
 };
 
 struct FeatureSwitch {

@@ -502,11 +502,13 @@ private:
                     break;
                 case 2:
                 case 3:
-                    emit(makeAction(Op::Frustum, frustumBox()));
+                    emit(makeAction(Op::Frustum, mirrored(frustumBox())));
                     perspectiveModelview();
                     break;
                 case 4: {
-                    const double angle = random_.stepped(40, 70, 5);
+                    double angle = random_.stepped(40, 70, 5);
+                    if (features_.mirroredProjections && random_.chance(0.3))
+                        angle = -angle;
                     emit(makeAction(Op::FrustumFov, {angle, angle, 1, 10}));
                     perspectiveModelview();
                     break;
@@ -520,12 +522,24 @@ private:
                     break;
                 }
                 case 6: {
-                    emit(makeAction(Op::Frustum, frustumBox()));
+                    emit(makeAction(Op::Frustum, mirrored(frustumBox())));
                     emit(makeAction(Op::Identity));
+                    const double eye[3] = {random_.stepped(-1.5, 1.5, 0.5),
+                                           random_.stepped(-1, 1, 0.5),
+                                           random_.stepped(2.5, 4, 0.5)};
+                    if (features_.degenerateLookAt && random_.chance(0.2)) {
+                        // Refused: the eye on the centre, or up along the line of sight. The
+                        // camera then comes from a translation before it.
+                        emit(makeAction(Op::Translate, {0, 0, -eye[2]}));
+                        const bool onCentre = random_.chance(0.5);
+                        emit(makeAction(Op::MatrixLookAt,
+                                        {kMatrixModelview, eye[0], eye[1], eye[2],
+                                         onCentre ? eye[0] : 0, onCentre ? eye[1] : 0,
+                                         onCentre ? eye[2] : 0, -eye[0], -eye[1], -eye[2]}));
+                        break;
+                    }
                     emit(makeAction(Op::MatrixLookAt,
-                                    {kMatrixModelview, random_.stepped(-1.5, 1.5, 0.5),
-                                     random_.stepped(-1, 1, 0.5), random_.stepped(2.5, 4, 0.5), 0,
-                                     0, 0, 0, 1, 0}));
+                                    {kMatrixModelview, eye[0], eye[1], eye[2], 0, 0, 0, 0, 1, 0}));
                     break;
                 }
                 case 7:
@@ -555,6 +569,17 @@ private:
             if (need.kind == NeedKind::Projection || need.kind == NeedKind::Modelview)
                 return true;
         return false;
+    }
+
+    // A box with its sides now and then the other way round, which mirrors the picture.
+    std::vector<double> mirrored(std::vector<double> box) {
+        if (!features_.mirroredProjections || !random_.chance(0.3))
+            return box;
+        if (random_.chance(0.6))
+            std::swap(box[0], box[1]);
+        else
+            std::swap(box[2], box[3]);
+        return box;
     }
 
     std::vector<double> frustumBox() {

@@ -6,6 +6,23 @@
 namespace differential {
 namespace {
 
+// The look-at the renderers refuse: the eye on the centre, or up of no length or along the line
+// of sight (the sine between them at most 1e-4).
+bool lookAtDegenerate(const double eye[3], const double centre[3], const double up[3]) {
+    const double sight[3] = {centre[0] - eye[0], centre[1] - eye[1], centre[2] - eye[2]};
+    const double sightLength =
+        std::sqrt(sight[0] * sight[0] + sight[1] * sight[1] + sight[2] * sight[2]);
+    const double upLength = std::sqrt(up[0] * up[0] + up[1] * up[1] + up[2] * up[2]);
+    if (sightLength <= 1e-4 || upLength <= 1e-4)
+        return true;
+    const double side[3] = {sight[1] * up[2] - sight[2] * up[1],
+                            sight[2] * up[0] - sight[0] * up[2],
+                            sight[0] * up[1] - sight[1] * up[0]};
+    return std::sqrt(side[0] * side[0] + side[1] * side[1] + side[2] * side[2]) /
+               (sightLength * upLength) <=
+           1e-4;
+}
+
 constexpr int kMaxStack = 16;
 constexpr int kMaterialNesting = 4;
 
@@ -104,8 +121,11 @@ bool RenderModel::modelviewIsIdentity() const {
 }
 
 void RenderModel::switchContext() {
-    // Each OpenGL render target has a context of its own: only the clear values and the two
-    // matrices go along, and the modelview stack stays behind.
+    // Each OpenGL render target has a context of its own; what the script set goes along into
+    // it. Without that rule only the clear values and the two matrices do, and the modelview
+    // stack stays behind.
+    if (rules_.carriedStates)
+        return;
     state_.culling.reset();
     state_.zmode.reset();
     state_.alphaTest.reset();
@@ -470,6 +490,7 @@ bool RenderModel::applyMatrix(const Action& action, std::string* problem) {
             s.projection = Mat4::frustum(value(action, 0), value(action, 1), value(action, 2),
                                          value(action, 3), value(action, 4), value(action, 5));
             s.rawProjection = false;
+            s.rasterOnly = false;
             s.frustumCulls = true;
             return true;
         case Op::FrustumFov: {
@@ -481,6 +502,7 @@ bool RenderModel::applyMatrix(const Action& action, std::string* problem) {
             s.projection =
                 Mat4::frustum(-half, half, -half, half, value(action, 2), value(action, 3));
             s.rawProjection = false;
+            s.rasterOnly = false;
             s.frustumCulls = true;
             return true;
         }
@@ -488,12 +510,14 @@ bool RenderModel::applyMatrix(const Action& action, std::string* problem) {
             s.projection = Mat4::ortho(value(action, 0), value(action, 1), value(action, 2),
                                        value(action, 3), value(action, 4), value(action, 5));
             s.rawProjection = false;
+            s.rasterOnly = false;
             s.frustumCulls = false;
             return true;
         case Op::RasOnly:
             s.projection = Mat4::identity();
             s.modelview = Mat4::identity();
-            s.rawProjection = true;
+            s.rawProjection = !rules_.rasOnlyDepths;
+            s.rasterOnly = rules_.rasOnlyDepths;
             return true;
         default:
             break;
@@ -507,6 +531,11 @@ bool RenderModel::applyMatrix(const Action& action, std::string* problem) {
                                                                 : nullptr;
     if (target == nullptr)
         return fail(problem, "a MATRIX command on a matrix the model does not follow");
+    // RASONLY's depths are OpenGL's on both renderers only until its projection is changed.
+    if (matrix == kMatrixProjection && s.rasterOnly) {
+        s.rasterOnly = false;
+        s.rawProjection = true;
+    }
     switch (action.op) {
         case Op::MatrixIdentity:
             *target = Mat4::identity();
@@ -556,6 +585,9 @@ bool RenderModel::applyMatrix(const Action& action, std::string* problem) {
             const double eye[3] = {value(action, 1), value(action, 2), value(action, 3)};
             const double centre[3] = {value(action, 4), value(action, 5), value(action, 6)};
             const double up[3] = {value(action, 7), value(action, 8), value(action, 9)};
+            // No line of sight, or no up across it: both renderers refuse it and keep the matrix.
+            if (lookAtDegenerate(eye, centre, up))
+                return true;
             times(*target, Mat4::lookAt(eye, centre, up));
             return true;
         }

@@ -37,6 +37,13 @@ struct Rules {
     bool lightsUnderModelview = true;
     // Textures on fixed-function units above 0.
     bool fixedMultitexture = true;
+    // What the script set before a DRAWBUFFER holds in the render target drawn into (OpenGL's
+    // targets once had contexts of their own, which took only the clear values and two
+    // matrices along).
+    bool carriedStates = true;
+    // RASONLY draws with OpenGL's depths on both renderers (Direct3D 9 once clipped z below 0
+    // there and wrote z itself as the depth).
+    bool rasOnlyDepths = true;
 };
 
 constexpr int kWindowWidth = 640;
@@ -93,6 +100,7 @@ struct ModelState {
     std::optional<Mat4> textureMatrix[kFixedUnits];
     std::optional<Mat4> modelview, projection;
     bool rawProjection = false;
+    bool rasterOnly = false;  // the projection is RASONLY's, untouched since
     std::vector<std::optional<Mat4>> stack;
     std::map<std::string, TargetState> targets;  // "" the window
     std::optional<bool> depthMask;  // OpenGL's depth write mask (ZMODE(0, w) leaves it)

@@ -67,6 +67,14 @@ std::vector<Action> with(std::vector<Action> first, const std::vector<Action>& t
 
 const Action kDraw = act(Op::RenderObject, {}, "o");
 
+// DRAWBUFFER takes every texture off its unit on OpenGL: the units emptied again.
+std::vector<Action> emptyUnits() {
+    std::vector<Action> actions;
+    for (int unit = 0; unit < kFixedUnits; ++unit)
+        actions.push_back(act(Op::UnbindTexture, {double(unit)}));
+    return actions;
+}
+
 struct Case {
     const char* what;
     std::vector<Action> actions;
@@ -153,17 +161,24 @@ TEST(DifferentialModel, ADrawIsMeaningfulOnlyWithWhatItDependsOnKnown) {
         {"FRUSTUMFOV with two angles", with(ready(), {act(Op::FrustumFov, {60, 45, 1, 10})}),
          false},
         {"an identity projection with the square at z = 0 (clipped on one renderer only)",
-         with(ready(), {act(Op::RasOnly), kDraw}), false},
+         with(ready(), {act(Op::MatrixIdentity, {93}), act(Op::Identity), kDraw}), false},
+        {"RASONLY with the square at z = 0 (OpenGL's depths on both renderers)",
+         with(ready(), {act(Op::RasOnly), kDraw}), true},
+        {"RASONLY's projection moved by a MATRIX command (no longer mapped alike)",
+         with(ready(), {act(Op::RasOnly), act(Op::MatrixTranslate, {93, 0.1, 0, 0}), kDraw}),
+         false},
         {"an identity projection with the square moved into 0 < z < 1",
          with(ready(), {act(Op::RasOnly), act(Op::Translate, {0, 0, 0.5}), kDraw}), true},
         {"depth compared across two depth mappings",
-         with(ready(), {act(Op::RasOnly), act(Op::Translate, {0, 0, 0.5}), kDraw,
-                        act(Op::Ortho, {-1, 1, -1, 1, -2, 2}), act(Op::Identity), kDraw}),
+         with(ready(),
+              {act(Op::MatrixIdentity, {93}), act(Op::Identity), act(Op::Translate, {0, 0, 0.5}),
+               kDraw, act(Op::Ortho, {-1, 1, -1, 1, -2, 2}), act(Op::Identity), kDraw}),
          false},
         {"the same after the depth was cleared",
-         with(ready(), {act(Op::RasOnly), act(Op::Translate, {0, 0, 0.5}), kDraw,
-                        act(Op::Ortho, {-1, 1, -1, 1, -2, 2}), act(Op::Identity),
-                        act(Op::Clear, {0, 1, 0}), kDraw}),
+         with(ready(),
+              {act(Op::MatrixIdentity, {93}), act(Op::Identity), act(Op::Translate, {0, 0, 0.5}),
+               kDraw, act(Op::Ortho, {-1, 1, -1, 1, -2, 2}), act(Op::Identity),
+               act(Op::Clear, {0, 1, 0}), kDraw}),
          true},
         {"an object drawn again on its own depth",
          with(ready(), {kDraw, act(Op::Translate, {0.1, 0, 0}), kDraw}), false},
@@ -177,13 +192,19 @@ TEST(DifferentialModel, ADrawIsMeaningfulOnlyWithWhatItDependsOnKnown) {
          with(ready(), {act(Op::DrawBuffer, {}, "rt"), act(Op::Culling, {0}),
                         act(Op::ZMode, {24, 1}), kDraw}),
          false},
-        {"into a render target: the other context's states are not known",
+        {"into a render target: the states set before hold there, but for the units",
+         with(with(with(ready(), {act(Op::DrawBuffer, {}, "rt"), act(Op::Clear, {1, 1, 0})}),
+                   emptyUnits()),
+              {kDraw, act(Op::DrawBuffer, {}, "")}),
+         true},
+        {"into a render target: DRAWBUFFER takes the textures off on OpenGL",
          with(ready(), {act(Op::DrawBuffer, {}, "rt"), act(Op::Clear, {1, 1, 0}), kDraw}), false},
         {"a render target's texture bound while it is drawn into",
          with(ready(), {act(Op::DrawBuffer, {}, "rt"), act(Op::BindTexture, {0}, "rtt")}), false},
-        {"a POPMATRIX in another context",
-         with(ready(), {act(Op::PushMatrix), act(Op::DrawBuffer, {}, "rt"), act(Op::PopMatrix)}),
-         false},
+        {"a POPMATRIX in another context (the stack is the renderer's own)",
+         with(ready(), {act(Op::PushMatrix), act(Op::DrawBuffer, {}, "rt"), act(Op::PopMatrix),
+                        act(Op::DrawBuffer, {}, "")}),
+         true},
         {"DRAWBUFFER of the window takes the textures off on OpenGL",
          with(ready(), {act(Op::BindTexture, {0}, "t"), act(Op::DrawBuffer, {}, ""), kDraw}),
          false},
@@ -238,9 +259,12 @@ TEST(DifferentialModel, RulesKeepOpenFaultsOut) {
         {"MATRIXIDENTITY of the projection after FRUSTUMFOV", &Rules::rawAfterFrustum,
          with(ready(), {act(Op::FrustumFov, {60, 60, 1, 10}), act(Op::MatrixIdentity, {93}),
                         act(Op::Translate, {0, 0, 0.5}), kDraw})},
-        {"an identity projection after a frustum", &Rules::rawAfterFrustum,
-         with(ready(), {act(Op::Frustum, {-1, 1, -1, 1, 1, 10}), act(Op::RasOnly),
-                        act(Op::Translate, {0, 0, 0.5}), kDraw})},
+        {"RASONLY with the square at z = 0", &Rules::rasOnlyDepths,
+         with(ready(), {act(Op::RasOnly), kDraw})},
+        {"into a render target with the states set before", &Rules::carriedStates,
+         with(with(with(ready(), {act(Op::DrawBuffer, {}, "rt"), act(Op::Clear, {1, 1, 0})}),
+                   emptyUnits()),
+              {kDraw, act(Op::DrawBuffer, {}, "")})},
     };
     for (const RuleCase& c : cases) {
         Plan plan = fixture();

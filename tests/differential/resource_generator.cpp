@@ -533,6 +533,10 @@ LightDef generateLight(Random& random, const std::string& name, const ResourceCh
         body.push_back(call("ATTLINEAR", n(random.stepped(0, 0.5, 0.25))));
         if (random.chance(0.5))
             body.push_back(call("ATTQUADRATIC", n(random.stepped(0, 0.25, 0.05))));
+    } else if (choices.attenuation && choices.zeroAttenuation && random.chance(0.25)) {
+        body.push_back(call("ATTCONSTANT", "0"));
+        body.push_back(call("ATTLINEAR", "0"));
+        body.push_back(call("ATTQUADRATIC", "0"));
     }
     return light;
 }

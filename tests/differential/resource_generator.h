@@ -25,6 +25,7 @@ struct ResourceChoices {
     bool borderAddress = true;     // CLAMP_TO_BORDER
     bool spotLights = true;
     bool attenuation = true;
+    bool zeroAttenuation = true;  // all three attenuations 0
 };
 
 // A channel value of the palette: 0, about 1/3, about 2/3 or 1, written so that every texel

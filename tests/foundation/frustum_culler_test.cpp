@@ -75,6 +75,20 @@ TEST(FrustumCullerTest, SetPlanesMakesNearFarAndTheFourSidePlanes) {
             << planeText(expected[i]);
 }
 
+// A mirrored projection (FRUSTUM with left > right or bottom > top, FRUSTUMFOV with negative
+// angles) shows what lies between its sides: its planes are those of the frustum in order.
+TEST(FrustumCullerTest, MirroredSidesBoundTheSameFrustum) {
+    const float centre[6] = {-0.5f, 0.5f, -0.5f, 0.5f, -5.5f, -4.5f};
+    const float outside[6] = {30, 31, -0.5f, 0.5f, -5.5f, -4.5f};
+    const float sides[][4] = {{-1, 1, 1, -1}, {1, -1, 1, -1}, {-1, 1, -1, 1}, {1, -1, -1, 1}};
+    for (const auto& side : sides) {
+        setFrustum(side[0], side[1], side[2], side[3], 1, 10);
+        SCOPED_TRACE(planeText(FrustumCuller::GetPlanes()[2]));
+        EXPECT_EQ(FrustumCuller::IsBoxVisible(centre, identity()), 1);
+        EXPECT_EQ(FrustumCuller::IsBoxVisible(outside, identity()), 0);
+    }
+}
+
 // An off-centre frustum: at z = -10 it spans x from -20 to 30 and y from -50 to 40.
 class FrustumCullerVisibilityTest : public ::testing::Test {
 protected:

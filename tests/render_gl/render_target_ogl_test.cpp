@@ -219,12 +219,14 @@ TEST_F(DrawBufferTest, PairZeroDecidesWhichContextIsCurrent) {
     run("DRAWBUFFER(\"rt\", BACK); DRAWBUFFER(\"rt\", FRONT); DRAWBUFFER(\"other\", BACK);"
         "DRAWBUFFER(BACK); DRAWBUFFERS(BACK, \"rt\", BACK); DRAWBUFFER(\"nosuch\", BACK);");
     EXPECT_EQ(g_calls, (std::vector<std::string>{
-                           "MakeCurrent 11 21", "DrawBuffer 0x402",  // window to rt
-                           "DrawBuffer 0x400",                       // rt again: no switch
-                           "MakeCurrent 12 22", "DrawBuffer 0x402",  // rt to other
-                           "MakeCurrent 0 0", "DrawBuffer 0x402",    // back to the window
-                           "DrawBuffer 0x402",                       // pair 0 stays the window
-                           "DrawBuffer 0x402",                       // an unknown name: window
+                           "MakeCurrent 11 21", "DrawBuffer 0x402",      // window to rt
+                           "DrawBuffer 0x400",                           // rt again: no switch
+                           "MakeCurrent 12 22",                          // rt to other, with
+                           "StencilFunc 0x0 0 0x0", "StencilMask 0x0",   // the states of the
+                           "StencilOp 0x0 0x0 0x0", "DrawBuffer 0x402",  // context it leaves
+                           "MakeCurrent 0 0", "DrawBuffer 0x402",        // back to the window
+                           "DrawBuffer 0x402",                           // pair 0 stays the window
+                           "DrawBuffer 0x402",                           // an unknown name: window
                        }));
 }
 
@@ -265,24 +267,31 @@ void APIENTRY fakeLightModeli(GLenum name, GLint value) {
 TEST_F(DrawBufferTest, EveryContextDrawnInGetsTheRenderersLightModel) {
     beforeRun = [] { gl.glLightModeli = fakeLightModeli; };
     run("DRAWBUFFER(\"rt\", BACK); DRAWBUFFER(\"other\", BACK);");
-    EXPECT_EQ(g_calls, (std::vector<std::string>{
-                           "MakeCurrent 11 21", "LightModeli 0x81F8 0x81FA", "DrawBuffer 0x402",
-                           "MakeCurrent 12 22", "LightModeli 0x81F8 0x81FA", "DrawBuffer 0x402"}));
+    EXPECT_EQ(g_calls,
+              (std::vector<std::string>{
+                  "MakeCurrent 11 21", "LightModeli 0x81F8 0x81FA", "DrawBuffer 0x402",
+                  "MakeCurrent 12 22", "LightModeli 0x81F8 0x81FA", "StencilFunc 0x0 0 0x0",
+                  "StencilMask 0x0", "StencilOp 0x0 0x0 0x0", "DrawBuffer 0x402"}));
 }
 
-// What the old context holds: clear colour (0.25, 0.5, 0.75, 1), a projection scaling x by 2 and
-// a modelview moving x by 3.
+// What the old context holds: clear colour (0.25, 0.5, 0.75, 1), a projection scaling x by 2, a
+// modelview moving x by 3, a texture matrix scaling s by 5, and blending on.
 void APIENTRY fakeGetFloatvOfOldContext(GLenum name, GLfloat* value) {
     static const GLfloat colour[4] = {0.25f, 0.5f, 0.75f, 1.0f};
     if (name == GL_COLOR_CLEAR_VALUE)
         memcpy(value, colour, sizeof(colour));
-    if (name == GL_PROJECTION_MATRIX || name == GL_MODELVIEW_MATRIX) {
+    if (name == GL_PROJECTION_MATRIX || name == GL_MODELVIEW_MATRIX || name == GL_TEXTURE_MATRIX) {
         for (int i = 0; i < 16; ++i) value[i] = i % 5 == 0 ? 1.0f : 0.0f;
         if (name == GL_PROJECTION_MATRIX)
             value[0] = 2;
+        else if (name == GL_TEXTURE_MATRIX)
+            value[0] = 5;
         else
             value[12] = 3;
     }
+}
+GLboolean APIENTRY fakeIsEnabledOfOldContext(GLenum capability) {
+    return capability == GL_BLEND ? GL_TRUE : GL_FALSE;
 }
 void APIENTRY fakeClearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
     char text[64];
@@ -292,21 +301,34 @@ void APIENTRY fakeClearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
 void APIENTRY fakeLoadMatrixf(const GLfloat* m) {
     g_calls.push_back("LoadMatrix " + std::to_string(int(m[0])) + " " + std::to_string(int(m[12])));
 }
+void APIENTRY fakeColor4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
+    char text[64];
+    snprintf(text, sizeof(text), "Color %.2f %.2f %.2f %.2f", r, g, b, a);
+    g_calls.push_back(text);
+}
 
-TEST_F(DrawBufferTest, ClearValuesAndMatricesGoWithTheDrawingIntoAnotherContext) {
+// Each pbuffer has a context of its own: what the script set goes along into it, the current
+// colour too (the text and immediate mode draw with it), so that the target draws as the window
+// would.
+TEST_F(DrawBufferTest, WhatTheScriptSetGoesWithTheDrawingIntoAnotherContext) {
     beforeRun = [this] {
         gl.glGetFloatv = fakeGetFloatvOfOldContext;
+        gl.glIsEnabled = fakeIsEnabledOfOldContext;
         gl.glClearColor = fakeClearColor;
         gl.glLoadMatrixf = fakeLoadMatrixf;
+        gl.glColor4f = fakeColor4f;
         backEnd->context = handle<HGLRC>(2);
         backEnd->deviceContext = handle<HDC>(1);
     };
-    run("DRAWBUFFER(\"rt\", BACK); DRAWBUFFER(\"rt\", FRONT);");
+    run("COLOR4F(1, 0, 0, 0.5); DRAWBUFFER(\"rt\", BACK); DRAWBUFFER(\"rt\", FRONT);");
     backEnd->context = nullptr;
     backEnd->deviceContext = nullptr;
     EXPECT_EQ(g_calls, (std::vector<std::string>{
-                           "MakeCurrent 11 21", "ClearColor 0.25 0.50 0.75 1.00", "LoadMatrix 2 0",
-                           "LoadMatrix 1 3", "DrawBuffer 0x402", "DrawBuffer 0x400"}));
+                           "Color 1.00 0.00 0.00 0.50", "MakeCurrent 11 21",
+                           "ClearColor 0.25 0.50 0.75 1.00", "Enable 0xBE2",
+                           "StencilFunc 0x0 0 0x0", "StencilMask 0x0", "StencilOp 0x0 0x0 0x0",
+                           "LoadMatrix 5 0", "LoadMatrix 2 0", "LoadMatrix 1 3",
+                           "Color 1.00 0.00 0.00 0.50", "DrawBuffer 0x402", "DrawBuffer 0x400"}));
 }
 
 TEST_F(DrawBufferTest, AnAuxiliaryBufferTheWindowLacksIsSaid) {

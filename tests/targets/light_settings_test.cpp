@@ -94,7 +94,8 @@ struct RefusedCase {
     const char* line;
 };
 
-// OpenGL's ranges: a cut-off of 0 to 90 or 180, an exponent of 0 to 128, no attenuation below 0.
+// OpenGL's ranges: a cut-off of 0 to 90 or 180, an exponent of 0 to 128, no attenuation below 0,
+// and not every attenuation 0.
 const RefusedCase kRefused[] = {
     {"LIGHTCUTOFF(30); LIGHTCUTOFF(120);", &LightSettings::cutoff, 30,
      "LIGHTCUTOFF: 120 is neither 180 nor within 0 to 90: light \"l\" keeps 30\n"},
@@ -114,6 +115,13 @@ const RefusedCase kRefused[] = {
      "ATTLINEAR: -0.25 is below 0: light \"l\" keeps 0.5\n"},
     {"ATTQUADRATIC(-3);", &LightSettings::quadraticAttenuation, 0,
      "ATTQUADRATIC: -3 is below 0: light \"l\" keeps 0\n"},
+    // All three 0 together divide by nothing: the block's attenuations give way to 1, 0, 0.
+    {"ATTCONSTANT(0);", &LightSettings::constantAttenuation, 1,
+     "LIGHT: light \"l\" has all three attenuations 0: it keeps 1 0 0\n"},
+    {"ATTLINEAR(2); ATTCONSTANT(0); ATTLINEAR(0);", &LightSettings::linearAttenuation, 0,
+     "LIGHT: light \"l\" has all three attenuations 0: it keeps 1 0 0\n"},
+    {"ATTCONSTANT(0); ATTQUADRATIC(0.5);", &LightSettings::quadraticAttenuation, 0.5f, ""},
+    {"ATTCONSTANT(0); ATTLINEAR(0.25);", &LightSettings::constantAttenuation, 0, ""},
 };
 
 TEST_F(LightSettingsTest, ValuesOpenGLRefusesKeepTheEarlierSettingWithALine) {
