@@ -149,6 +149,108 @@ void fitPs20(Program& program) {
     Ps20Fitter(program).run();
 }
 
+namespace {
+
+// How many times each temporary is written, and the instruction that wrote it last.
+struct Writes {
+    std::vector<int> count, writer;
+    explicit Writes(const Program& program)
+        : count(program.temporaries, 0), writer(program.temporaries, -1) {
+        for (size_t i = 0; i < program.code.size(); ++i)
+            if (program.code[i].op != Op::Out) {
+                ++count[program.code[i].dst];
+                writer[program.code[i].dst] = int(i);
+            }
+    }
+    // The one instruction that writes the operand's temporary, or null.
+    const Instr* single(const Program& program, const Operand& operand) const {
+        if (operand.kind != Operand::Temp || count[operand.index] != 1)
+            return nullptr;
+        return &program.code[writer[operand.index]];
+    }
+};
+
+bool sameOperand(const Operand& a, const Operand& b) {
+    return a.kind == b.kind && a.index == b.index && a.negate == b.negate &&
+           std::equal(a.swizzle, a.swizzle + 4, b.swizzle);
+}
+
+// The operand read through a copy: component c of the result reads component c of the copy's
+// source.
+Operand throughCopy(const Operand& reader, const Operand& copied) {
+    Operand out = copied;
+    for (int c = 0; c < 4; ++c) out.swizzle[c] = copied.swizzle[reader.swizzle[c]];
+    out.negate = reader.negate != copied.negate;
+    return out;
+}
+
+// The code without the dropped instructions, every source of the rest passed through reread.
+template <typename Reread>
+void keepAndReread(Program& program, const std::vector<bool>& dropped, Reread reread) {
+    std::vector<Instr> kept;
+    for (size_t i = 0; i < program.code.size(); ++i) {
+        if (dropped[i])
+            continue;
+        Instr instr = program.code[i];
+        for (int k = 0; k < instr.sourceCount; ++k) reread(instr.src[k]);
+        kept.push_back(instr);
+    }
+    program.code.swap(kept);
+}
+
+}  // namespace
+
+void simplifyCopies(Program& program) {
+    {
+        const Writes writes(program);
+        for (Instr& instr : program.code) {
+            int component;
+            if (instr.op != Op::Mul || instr.saturate || !sameOperand(instr.src[0], instr.src[1]) ||
+                !replicateOn(instr.src[0], instr.mask, component))
+                continue;
+            const Instr* root = writes.single(program, instr.src[0]);
+            if (root == nullptr || root->op != Op::Rcp || root->saturate)
+                continue;
+            const Instr* inverse = writes.single(program, root->src[0]);
+            if (inverse == nullptr || inverse->op != Op::Rsq || inverse->saturate ||
+                root->src[0].negate)
+                continue;
+            // rsq reads the absolute value of its source: s is no square's value unless it is
+            // one that cannot be negative, as a dot product of a value with itself is.
+            const Instr* square = writes.single(program, inverse->src[0]);
+            if (square == nullptr || square->op != Op::Dp3 || inverse->src[0].negate ||
+                !sameOperand(square->src[0], square->src[1]))
+                continue;
+            Operand s = inverse->src[0];
+            for (int& c : s.swizzle) c = inverse->src[0].swizzle[0];
+            instr.op = Op::Mov;
+            instr.src[0] = s;
+            instr.sourceCount = 1;
+        }
+    }
+    const Writes writes(program);
+    std::vector<bool> dropped(program.code.size(), false);
+    std::vector<int> copyOf(program.temporaries, -1);
+    for (size_t i = 0; i < program.code.size(); ++i) {
+        const Instr& copy = program.code[i];
+        const Operand& source = copy.src[0];
+        int component;
+        if (copy.op != Op::Mov || copy.saturate || source.kind != Operand::Temp ||
+            writes.count[copy.dst] != 1 || writes.count[source.index] != 1 ||
+            !replicateOn(source, copy.mask, component))
+            continue;
+        copyOf[copy.dst] = int(i);
+        dropped[i] = true;
+    }
+    const Program before = program;
+    keepAndReread(program, dropped, [&](Operand& operand) {
+        // A chain of copies is followed to its first value.
+        while (operand.kind == Operand::Temp && copyOf[operand.index] >= 0)
+            operand = throughCopy(operand, before.code[copyOf[operand.index]].src[0]);
+    });
+    dropUnread(program);
+}
+
 void foldSaturates(Program& program) {
     const size_t temps = size_t(program.temporaries);
     std::vector<int> writes(temps, 0), reads(temps, 0), writer(temps, -1);
@@ -183,17 +285,10 @@ void foldSaturates(Program& program) {
         renamed[clamp.dst] = source.index;
         dropped[i] = true;
     }
-    std::vector<Instr> kept;
-    for (size_t i = 0; i < program.code.size(); ++i) {
-        if (dropped[i])
-            continue;
-        Instr instr = program.code[i];
-        for (int k = 0; k < instr.sourceCount; ++k)
-            if (instr.src[k].kind == Operand::Temp && renamed[instr.src[k].index] >= 0)
-                instr.src[k].index = renamed[instr.src[k].index];
-        kept.push_back(instr);
-    }
-    program.code.swap(kept);
+    keepAndReread(program, dropped, [&](Operand& operand) {
+        if (operand.kind == Operand::Temp && renamed[operand.index] >= 0)
+            operand.index = renamed[operand.index];
+    });
 }
 
 void dropUnread(Program& program) {

@@ -20,6 +20,12 @@ Operand tempOperand(int temp);
 // was wanted.
 void dropUnread(Program& program);
 
+// The square of a length, rcp(rsq(s)) times itself, is s; and a copy of a value written once
+// is read from the value itself where the copy would have been read (swizzles composed), when
+// both are written once and the copy keeps the swizzle rules (identity or replicate). The
+// copies, and what they read alone, are dropped.
+void simplifyCopies(Program& program);
+
 // Gives the clamp of a saturated move to the operation whose result it alone reads, when each
 // of the two values is written once: both targets clamp any arithmetic result for free.
 void foldSaturates(Program& program);

@@ -259,6 +259,7 @@ CompileResult compileMaterial(const std::string& materialName,
 
     bool direct3d = options.target == Target::Direct3D;
     dropUnread(program);
+    simplifyCopies(program);
     foldSaturates(program);
     expandTrig(program, direct3d);
     if (direct3d)

@@ -1081,4 +1081,72 @@ TEST(MelundSpotlight, MatteUnderTheStandardSpotlightGivesTheReferenceColour) {
     }
 }
 
+// The tutorials' plastic under their spotlight, worked out on the CPU with the shaders' own
+// defaults: the light falls off as 1 / distance^2 and smoothly to nothing across the cone's
+// edge; the highlight follows the half-way vector.
+V3 tutorialReference(V3 n, V3 p, V3 cs) {
+    const float kd = 0.6f, ks = 0.4f, roughness = 0.15f, intensity = 4;
+    const V3 from = {0, 0, 2}, to = {0, 0, 0}, lightColour = {1, 0.9f, 0.8f};
+    const float outer = std::cos(40 * 3.14159265f / 180), inner = std::cos(32 * 3.14159265f / 180);
+    V3 nf = unit(n);
+    if (dot3(p, nf) > 0)
+        nf = nf * -1;
+    V3 v = unit(p) * -1;
+    V3 fromLight = p - from;
+    float d = std::sqrt(dot3(fromLight, fromLight));
+    float cosangle = dot3(fromLight, unit(to - from)) / d;
+    if (cosangle < outer)
+        return {0, 0, 0};
+    float t = std::min(1.0f, std::max(0.0f, (cosangle - outer) / (inner - outer)));
+    V3 cl = lightColour * (intensity / (d * d) * t * t * (3 - 2 * t));
+    V3 l = unit(fromLight * -1);
+    float facing = dot3(l, nf);
+    V3 out = cs * (cl * (kd * std::max(0.0f, facing)));
+    if (facing >= 0)
+        out = out + cl * (ks * std::pow(std::max(0.0f, dot3(nf, unit(l + v))), 1 / roughness));
+    return out;
+}
+
+// The tutorials' plastic under their spotlight fits one pass within the viewer's limits on
+// Direct3D (63 arithmetic, 31 texture instructions), and both targets shade it as the formulas
+// say: in the full light, across the cone's edge and outside it.
+TEST(MelundSpotlight, TheTutorialsPlasticUnderTheirSpotlightFitsOnePassAndShadesRight) {
+    TempFolder folder;
+    folder.write("surface.sl", kTutorialPlastic);
+    folder.write("spot.sl", kTutorialSpotLight);
+    const V3 cs = {0.8f, 0.6f, 0.4f};
+    struct Point {
+        V3 p, n;
+    };
+    // The light at (0, 0, 2) looks down -z; the eye at the origin. From the axis: 3 and 22
+    // degrees (full light), 36 (the edge), 42 and 83 (outside).
+    const Point points[] = {{{0.2f, 0.1f, -2}, {0.1f, 0.2f, 1}},
+                            {{1.2f, 0, -1}, {-0.2f, 0, 1}},
+                            {{2.2f, 0, -1}, {-0.3f, 0.1f, 1}},
+                            {{2.7f, 0, -1}, {0, 0, 1}},
+                            {{4, 0, 1.5f}, {0, 0.1f, 1}}};
+    EXPECT_GT(tutorialReference(points[2].n, points[2].p, cs).x, 0.02f);
+    EXPECT_LT(tutorialReference(points[2].n, points[2].p, cs).x,
+              0.9f * tutorialReference(points[1].n, points[1].p, cs).x);
+    for (int target : {kMelundTargetOpenGL, kMelundTargetDirect3D}) {
+        IVMelund compiler;
+        compiler.init(1, target, 2);
+        compiler.setNative(kMelundRenderMan);
+        compiler.setResource(2, kMelundArithmeticLimit, 63);
+        compiler.setResource(2, kMelundTextureLimit, 31);
+        compiler.setResource(2, kMelundDependencyLimit, 4);
+        for (const char* file : {"surface.sl", "spot.sl"}) {
+            compiler.addShaderItem(file);
+            compiler.addShaderInstance(compiler.addShader(2, "main"));
+        }
+        ASSERT_TRUE(compiler.invoke("m")) << compiler.getError();
+        const std::string pixel = compiler.getPixelShader(0), formals = compiler.getFormals(0);
+        for (const Point& point : points)
+            expectColour(shadeAt(target, pixel, formals, point.n, point.p, cs),
+                         tutorialReference(point.n, point.p, cs),
+                         "at x " + std::to_string(point.p.x) + " on target " +
+                             std::to_string(target) + "\n" + pixel + formals);
+    }
+}
+
 }  // namespace
