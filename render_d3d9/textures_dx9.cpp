@@ -1,5 +1,6 @@
 #include "render_d3d9/textures_dx9.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -139,142 +140,125 @@ void CTextureDX9::makeTexture(UINT levelWidth, UINT levelHeight, UINT levelDepth
         volumeTexture = nullptr;
         cubeTexture = nullptr;
         DebugLog::print("%s", wordsOf(kind).creationFailure);
-        return;
     }
-    createdFormat = surfaceFormat;
-    createdUsage = usage;
 }
 
 namespace {
 
-// Copies one level into another of the same format, row by row, as much as both hold.
-void copySurface(IDirect3DSurface9* from, IDirect3DSurface9* to) {
-    D3DSURFACE_DESC fromDescription = {};
-    D3DSURFACE_DESC toDescription = {};
-    D3DLOCKED_RECT source = {};
-    D3DLOCKED_RECT destination = {};
-    if (FAILED(from->GetDesc(&fromDescription)) || FAILED(to->GetDesc(&toDescription)) ||
-        FAILED(from->LockRect(&source, nullptr, D3DLOCK_READONLY)))
-        return;
-    if (SUCCEEDED(to->LockRect(&destination, nullptr, 0))) {
-        const size_t rowBytes =
-            size_t(source.Pitch < destination.Pitch ? source.Pitch : destination.Pitch);
-        const UINT rows = fromDescription.Height < toDescription.Height ? fromDescription.Height
-                                                                        : toDescription.Height;
-        for (UINT row = 0; row < rows; ++row)
-            memcpy(static_cast<unsigned char*>(destination.pBits) + size_t(destination.Pitch) * row,
-                   static_cast<const unsigned char*>(source.pBits) + size_t(source.Pitch) * row,
-                   rowBytes);
-        to->UnlockRect();
+// Levels of a chain whose level 0 has that largest side: down to 1.
+unsigned chainLength(unsigned largestSide) {
+    unsigned levels = 1;
+    while (largestSide > 1) {
+        largestSide >>= 1;
+        ++levels;
     }
-    from->UnlockRect();
+    return levels;
+}
+
+// A side of level 0 from a side of that level: the level's side doubled back, as far as it
+// goes without overflowing.
+UINT sideAtLevelZero(unsigned side, unsigned level) {
+    while (level-- > 0 && side < 0x40000000u) side <<= 1;
+    return side;
 }
 
 }  // namespace
 
-void CTextureDX9::remakeTexture(UINT levelWidth, UINT levelHeight, UINT levels, UINT keptLevels) {
-    IDirect3DBaseTexture9* old = texture;
-    IDirect3DTexture9* old2D = texture2D;
-    IDirect3DCubeTexture9* oldCube = cubeTexture;
-    IDirect3DVolumeTexture9* oldVolume = volumeTexture;
-    const D3DFORMAT oldFormat = createdFormat;
-    const DWORD oldUsage = createdUsage;
-    texture = nullptr;
-    texture2D = nullptr;
-    volumeTexture = nullptr;
-    cubeTexture = nullptr;
-    makeTexture(levelWidth, levelHeight, depth, levels);
-    if (texture == nullptr) {
-        // The new one could not be made (and has said so): the texture stays as it was.
-        texture = old;
-        texture2D = old2D;
-        cubeTexture = oldCube;
-        volumeTexture = oldVolume;
-        createdFormat = oldFormat;
-        createdUsage = oldUsage;
+void CTextureDX9::EndDefinition() {
+    makeFromUploads();
+}
+
+void CTextureDX9::makeFromUploads() {
+    if (texture != nullptr)
+        return;
+    if (uploads.empty()) {
+        // A size without an image makes an empty texture of that size, as a first upload would.
+        if (emptyTextureAsked)
+            CreateTexture();
         return;
     }
-    const int faces = kind == kTextureCube ? 6 : 1;
-    for (UINT level = 0; level < keptLevels; ++level)
-        for (int face = 0; face < faces; ++face) {
-            IDirect3DSurface9* from = nullptr;
-            IDirect3DSurface9* to = nullptr;
-            HRESULT gotFrom = E_FAIL, gotTo = E_FAIL;
-            if (kind == kTextureCube && oldCube && cubeTexture) {
-                const D3DCUBEMAP_FACES which = static_cast<D3DCUBEMAP_FACES>(face);
-                gotFrom = oldCube->GetCubeMapSurface(which, level, &from);
-                gotTo = cubeTexture->GetCubeMapSurface(which, level, &to);
-            } else if (kind == kTexture2D && old2D && texture2D) {
-                gotFrom = old2D->GetSurfaceLevel(level, &from);
-                gotTo = texture2D->GetSurfaceLevel(level, &to);
-            }
-            if (SUCCEEDED(gotFrom) && SUCCEEDED(gotTo) && from && to)
-                copySurface(from, to);
-            if (from)
-                from->Release();
-            if (to)
-                to->Release();
+    // Level 0 is the last one the block uploaded; without one, the smallest level the block
+    // gave, doubled back to level 0.
+    const Upload* sizing = nullptr;
+    for (const Upload& upload : uploads)
+        if (sizing == nullptr || upload.level < sizing->level ||
+            (upload.level == 0 && sizing->level == 0))
+            sizing = &upload;
+    const UINT levelWidth = sideAtLevelZero(sizing->image->width, sizing->level);
+    const UINT levelHeight = sideAtLevelZero(sizing->image->height, sizing->level);
+    const UINT levelDepth =
+        kind == kTextureVolume ? sideAtLevelZero(sizing->image->depth, sizing->level) : 1;
+    // Real levels end at the last one the block gave, as OpenGL samples no level past it (a
+    // level never written would be sampled as black); a halved chain gives all of its own.
+    const unsigned full = chainLength(std::max(levelWidth, std::max(levelHeight, levelDepth)));
+    unsigned levels = 0;
+    if (wantedUsage() == 0) {
+        // A level past the chain is refused below and gives no level.
+        for (const Upload& upload : uploads)
+            if (upload.level < full)
+                levels = std::max(levels, upload.chain ? full : upload.level + 1);
+    }
+    makeTexture(levelWidth, levelHeight, levelDepth, levels);
+    if (kind == kTextureCube) {
+        // The faces the block did not give are transparent black, whatever the device's new
+        // memory holds, as OpenGL's are made.
+        unsigned given = 0;
+        for (const Upload& upload : uploads) given |= 1u << upload.face;
+        for (uint32_t face = 0; face < 6; ++face) {
+            if (given & (1u << face))
+                continue;
+            Upload blank;
+            blank.face = face;
+            blank.format = format;
+            blank.chain = true;
+            blank.image.reset(new FloatImage(levelWidth, levelWidth, 4));
+            uploads.insert(uploads.begin(), std::move(blank));
         }
-    old->Release();
-}
-
-bool CTextureDX9::levelZeroSize(UINT& levelWidth, UINT& levelHeight) const {
-    D3DSURFACE_DESC levelZero = {};
-    if (!(texture2D && SUCCEEDED(texture2D->GetLevelDesc(0, &levelZero))) &&
-        !(cubeTexture && SUCCEEDED(cubeTexture->GetLevelDesc(0, &levelZero))))
-        return false;
-    levelWidth = levelZero.Width;
-    levelHeight = levelZero.Height;
-    return true;
-}
-
-void CTextureDX9::refitTexture() {
-    if (texture == nullptr || borrowed)
-        return;
-    const bool formatChanged = surfaceFormat != createdFormat;
-    if (!formatChanged && wantedUsage() == createdUsage)
-        return;
-    // A texture of another format is made as a first upload makes it and starts empty, since no
-    // texel may keep the old layout. Real levels in place of automatic ones keep the level 0
-    // uploaded so far, and its size (the block's size has moved on to the level it uploads now).
-    UINT levelWidth = width, levelHeight = height;
-    if (!formatChanged)
-        levelZeroSize(levelWidth, levelHeight);
-    remakeTexture(levelWidth, levelHeight, 0, formatChanged ? 0 : 1);
-    if (formatChanged && createdFormat == surfaceFormat)
-        highestLevelGiven = -1;
-}
-
-void CTextureDX9::EndDefinition() {
-    fitLevelsToGiven();
-}
-
-void CTextureDX9::fitLevelsToGiven() {
-    // Automatic levels are all there; a volume's chain is always uploaded to its end; a
-    // render target's texture is not this block's.
-    if (texture == nullptr || borrowed || (createdUsage & D3DUSAGE_AUTOGENMIPMAP) != 0 ||
-        kind == kTextureVolume || highestLevelGiven < 0)
-        return;
-    const UINT levels = UINT(highestLevelGiven) + 1;
-    UINT levelWidth = 0, levelHeight = 0;
-    if (levels >= texture->GetLevelCount() || !levelZeroSize(levelWidth, levelHeight))
-        return;
-    remakeTexture(levelWidth, levelHeight, levels, levels);
+    }
+    for (Upload& upload : uploads) {
+        if (texture == nullptr)
+            break;
+        if (upload.level >= texture->GetLevelCount()) {
+            DebugLog::print("TEXUPLOAD: texture %s has no level %u\n", name.text, upload.level);
+            continue;
+        }
+        uploadLevel(upload.face, upload.level, upload.image.get(), upload.format);
+        if (!upload.chain)
+            continue;
+        const FloatImage* previous = upload.image.get();
+        std::unique_ptr<FloatImage> half;
+        for (unsigned next = upload.level + 1;
+             next < texture->GetLevelCount() &&
+             (previous->width > 1 || previous->height > 1 || previous->depth > 1);
+             ++next) {
+            std::unique_ptr<FloatImage> smaller(previous->HalfSize());
+            if (smaller == nullptr || smaller->texels == nullptr)
+                break;
+            half = std::move(smaller);
+            uploadLevel(upload.face, next, half.get(), upload.format);
+            previous = half.get();
+        }
+    }
+    uploads.clear();
 }
 
 void CTextureDX9::TexUpload(CStatement* statement) {
     const UploadTargetDX9 target = uploadTargetDX9(GetParamInt(statement, 0));
     const int levelParam = GetParamInt(statement, 1);
+    bool chainAsked = false;
     for (int i = 2; GetParam(statement, i) != nullptr; ++i) {
         const int option = GetParamInt(statement, i);
-        if (option == CONST_MIPMAPS)
+        if (option == CONST_MIPMAPS) {
             mipmaps = 1;
-        else if (option == CONST_COLORMIPMAPS)
+            chainAsked = true;
+        } else if (option == CONST_COLORMIPMAPS) {
             mipmaps = colorMipmaps = 1;
+            chainAsked = true;
+        }
     }
-    // The texture is made once: an upload to another kind would reach it through the wrong
-    // interface, so it is refused instead.
-    if (texture != nullptr && target.kind != kind) {
+    // The first upload fixes the kind: one of another kind is refused, as OpenGL refuses to
+    // bind the texture to another target.
+    if ((kindFixed || texture != nullptr) && target.kind != kind) {
         DebugLog::print("TEXUPLOAD: texture %s is a %s texture, not a %s one\n", name.text,
                         wordsOf(kind).name, wordsOf(target.kind).name);
         FreeImage();
@@ -286,56 +270,41 @@ void CTextureDX9::TexUpload(CStatement* statement) {
         FreeImage();
         return;
     }
+    if (image == nullptr) {
+        // No image and no size: there is nothing to make a texture of, and nothing failed.
+        if (width != 0 && height != 0)
+            kindFixed = emptyTextureAsked = true;
+        return;
+    }
+    if (!UploadFits(name.text, levelParam, kind == kTextureCube)) {
+        FreeImage();
+        return;
+    }
+    kindFixed = true;
     // What the block does decides the levels: an upload of a level above 0 asks for real ones.
     if (levelParam > 0)
         ownLevels = true;
-    // No image and no size: there is nothing to make a texture of, and nothing failed.
-    if (image == nullptr && texture == nullptr && (width == 0 || height == 0))
-        return;
-    // A texture made before a FORMAT, or with automatic levels that now hide the block's own, is
-    // made again to fit.
-    refitTexture();
-    CreateTexture();
-    if (image == nullptr || texture == nullptr || levelParam < 0) {
-        FreeImage();
-        return;
-    }
-    const unsigned level = unsigned(levelParam);
-    if (level >= texture->GetLevelCount()) {
-        DebugLog::print("TEXUPLOAD: texture %s has no level %u\n", name.text, level);
-        FreeImage();
-        return;
-    }
-    uploadLevel(target.face, level, image);
-    // Volumes always get their smaller levels from the image, and so does every kind with
-    // COLORMIPMAPS; the other 2D and cube textures have the device make them.
-    if (kind == kTextureVolume || colorMipmaps) {
-        const FloatImage* previous = image;
-        FloatImage* half = nullptr;
-        for (unsigned next = level + 1;
-             next < texture->GetLevelCount() &&
-             (previous->width > 1 || previous->height > 1 || previous->depth > 1);
-             ++next) {
-            FloatImage* smaller = previous->HalfSize();
-            if (smaller == nullptr)
-                break;
-            delete half;
-            half = smaller;
-            uploadLevel(target.face, next, half);
-            previous = half;
-        }
-        delete half;
-    }
-    FreeImage();
+    Upload upload;
+    upload.face = target.face;
+    upload.level = unsigned(levelParam);
+    upload.format = format;
+    // Volumes always get their smaller levels from the image, and so does a chain asked for at
+    // level 0 where the device makes none (a texture of real levels); an upload of a level above
+    // 0 writes that level alone, as on OpenGL.
+    upload.chain = kind == kTextureVolume || (chainAsked && upload.level == 0);
+    upload.image.reset(image);
+    image = nullptr;
+    uploads.push_back(std::move(upload));
 }
 
-void CTextureDX9::uploadLevel(uint32_t face, unsigned level, const FloatImage* source) {
+void CTextureDX9::uploadLevel(uint32_t face, unsigned level, const FloatImage* source,
+                              int sourceFormat) {
     if (source == nullptr || source->texels == nullptr)
         return;
     TexelSourceDX9 texels{source->texels, source->channels, source->width, source->height,
                           source->depth};
     // Whatever the image holds and whatever surface stands in for the format.
-    texels.luminance = ChannelsOfFormat(format) == 1;
+    texels.luminance = ChannelsOfFormat(sourceFormat) == 1;
     TexelDestinationDX9 destination;
     if (kind == kTextureVolume) {
         IDirect3DVolume9* volume = nullptr;
@@ -354,7 +323,6 @@ void CTextureDX9::uploadLevel(uint32_t face, unsigned level, const FloatImage* s
             // The texels take the layout of the level itself, whatever was chosen since.
             convertTexelsDX9(uint32_t(description.Format), destination, texels);
             volume->UnlockBox();
-            noteLevelGiven(level);
         }
         volume->Release();
         return;
@@ -380,14 +348,8 @@ void CTextureDX9::uploadLevel(uint32_t face, unsigned level, const FloatImage* s
         texels.depth = 1;
         convertTexelsDX9(uint32_t(description.Format), destination, texels);
         surface->UnlockRect();
-        noteLevelGiven(level);
     }
     surface->Release();
-}
-
-void CTextureDX9::noteLevelGiven(unsigned level) {
-    if (int(level) > highestLevelGiven)
-        highestLevelGiven = int(level);
 }
 
 IDirect3DBaseTexture9* CTextureDX9::GetTexture() {

@@ -6,6 +6,9 @@
 
 #include <d3d9.h>
 
+#include <memory>
+#include <vector>
+
 #include "targets/resource_name.h"
 #include "render_d3d9/resource_rules_dx9.h"
 #include "targets/texture.h"
@@ -27,12 +30,13 @@ public:
     void Anisotropy(CStatement* statement) override;
     void AddressMode(CStatement* statement) override;
     void TexBindToRenderTarget(CStatement* statement) override;
-    // The block has ended: a texture of real levels keeps those it was given and no more.
+    // The block has ended: its uploads make the texture.
     void EndDefinition() override;
 
     void ChooseFormat();
     // Makes the texture of the current kind when there is none yet, in the chosen format, with
-    // automatic levels unless the block has uploaded a level of its own or asked for COLORMIPMAPS.
+    // a level 0 of the block's size and automatic levels unless the block has uploaded a level
+    // of its own or asked for COLORMIPMAPS.
     void CreateTexture();
     // The texture, or the named render target's colour texture when bound to one; may be null.
     IDirect3DBaseTexture9* GetTexture();
@@ -58,36 +62,36 @@ public:
     IDirect3DTexture9* texture2D = nullptr;
     IDirect3DVolumeTexture9* volumeTexture = nullptr;
     IDirect3DCubeTexture9* cubeTexture = nullptr;
-    // The format and usage the texture was made with.
-    D3DFORMAT createdFormat = D3DFMT_UNKNOWN;
-    DWORD createdUsage = 0;
     // The texture is a render target's, taken by a binding.
     bool borrowed = false;
     // A TEXUPLOAD of a level above 0 has run: the texture has real levels.
     bool ownLevels = false;
-    // The highest level an upload has written into the texture, -1 for none.
-    int highestLevelGiven = -1;
     CStatement* definition = nullptr;
 
 private:
+    // One TEXUPLOAD of the block, kept until the block ends: only then are the size of level 0,
+    // the levels and the format known, whatever order the block gave its levels in.
+    struct Upload {
+        uint32_t face = 0;
+        unsigned level = 0;
+        int format = 0;      // the script format in force at the upload
+        bool chain = false;  // the smaller levels are halved from this one
+        std::unique_ptr<FloatImage> image;
+    };
+
     IDirect3DDevice9* device() const;
     // Automatic levels, or none.
     DWORD wantedUsage() const;
     // CreateTexture with a level 0 of that size and that many levels (0: the whole chain).
     void makeTexture(UINT levelWidth, UINT levelHeight, UINT levelDepth, UINT levels);
-    // Makes the texture again with a level 0 of that size and that many levels, its first
-    // keptLevels levels of every face copied across; when it cannot be made the old one stays.
-    void remakeTexture(UINT levelWidth, UINT levelHeight, UINT levels, UINT keptLevels);
-    // The size of level 0 of a 2D or cube texture; false for any other.
-    bool levelZeroSize(UINT& levelWidth, UINT& levelHeight) const;
-    // Makes the texture again when the chosen format or the levels it needs no longer fit the
-    // one made; real levels in place of automatic ones keep level 0.
-    void refitTexture();
-    // A texture of real levels ends at the last level the block gave: OpenGL samples no level
-    // past it, and a level never written would be sampled as black.
-    void fitLevelsToGiven();
-    void noteLevelGiven(unsigned level);
+    // Makes the texture from the uploads of the block, in their order, and lets them go.
+    void makeFromUploads();
     // Converts the image into one level (of one face); the image keeps its own size and only what
     // lies inside the level is written.
-    void uploadLevel(uint32_t face, unsigned level, const FloatImage* source);
+    void uploadLevel(uint32_t face, unsigned level, const FloatImage* source, int sourceFormat);
+
+    std::vector<Upload> uploads;
+    // An upload has fixed the kind (or a size without an image asked for an empty texture).
+    bool kindFixed = false;
+    bool emptyTextureAsked = false;
 };

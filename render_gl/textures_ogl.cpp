@@ -244,8 +244,10 @@ void CTextureOGL::SetParameters() {
 }
 
 void CTextureOGL::EndDefinition() {
-    if (glName)
+    if (glName) {
+        fillFacesNotGiven();
         return;
+    }
     gl.glGenTextures(1, &glName);
     gl.glBindTexture(bindTarget, glName);
     SetParameters();
@@ -278,9 +280,7 @@ void CTextureOGL::TexUpload(CStatement* statement) {
     gl.glBindTexture(bindTarget, glName);
     if (!image)
         return;
-    if (level < 0) {
-        DebugLog::print("texture %s: TEXUPLOAD of level %d: levels count from 0\n",
-                        origin.name.text, level);
+    if (!UploadFits(origin.name.text, level, bindTarget == GL_TEXTURE_CUBE_MAP)) {
         FreeImage();
         return;
     }
@@ -290,15 +290,17 @@ void CTextureOGL::TexUpload(CStatement* statement) {
         FreeImage();
         return;
     }
-    if (level > 0 && baseSize > 0 && (baseSize >> level) == 0) {
+    if (level > 0 && baseSize > 0 && (level >= 32 || (baseSize >> level) == 0)) {
         DebugLog::print("TEXUPLOAD: texture %s has no level %d\n", origin.name.text, level);
         FreeImage();
         return;
     }
     if (level == 0)
         baseSize = std::max(image->width, std::max(image->height, image->depth));
-    const bool driverChain =
-        mipmaps && !ownChain && level == 0 && glExtensions.has_GL_SGIS_generate_mipmap;
+    // The driver's generation serves flat textures only: on a cube face (and a volume) it
+    // leaves the driver hanging at its next wait, so those chains are halved here.
+    const bool driverChain = mipmaps && !ownChain && level == 0 && bindTarget == GL_TEXTURE_2D &&
+                             glExtensions.has_GL_SGIS_generate_mipmap;
     if (!driverChain && mipmaps && level == 0)
         ownChain = true;
     if (driverChain)
@@ -307,17 +309,55 @@ void CTextureOGL::TexUpload(CStatement* statement) {
         hasMipLevels = true;
     SetParameters();
     if (level > 0) {
-        // Levels given one by one: GL samples the chain as far as it has been given.
+        // Levels given one by one: GL samples the chain as far as it has been given. A level
+        // within a chain already there replaces that level alone; the chain keeps the rest.
         if (uploadLevel(target.imageTarget, level, *image) && level > highestLevel) {
             highestLevel = level;
             gl.glTexParameteri(bindTarget, GL_TEXTURE_MAX_LEVEL, highestLevel);
         }
-    } else if (ownChain) {
-        uploadChain(target.imageTarget, 0);
+    } else if (driverChain || ownChain) {
+        if (ownChain)
+            uploadChain(target.imageTarget, 0);
+        else
+            uploadLevel(target.imageTarget, 0, *image);
+        // Every level of the chain exists now: none may be cut off by a later level's upload.
+        int last = 0;
+        while ((baseSize >> last) > 1) ++last;
+        if (last > highestLevel) {
+            highestLevel = last;
+            gl.glTexParameteri(bindTarget, GL_TEXTURE_MAX_LEVEL, highestLevel);
+        }
     } else {
         uploadLevel(target.imageTarget, 0, *image);
     }
+    if (bindTarget == GL_TEXTURE_CUBE_MAP)
+        cubeFacesGiven |= 1u << (target.imageTarget - GL_TEXTURE_CUBE_MAP_POSITIVE_X);
+    // The generation stays a setting of the texture: left on, a later upload of level 0 would
+    // make the chain again over the levels the block gave since.
+    if (driverChain)
+        gl.glTexParameteri(bindTarget, GL_GENERATE_MIPMAP_SGIS, 0);
     FreeImage();
+}
+
+void CTextureOGL::fillFacesNotGiven() {
+    constexpr unsigned kAllFaces = 0x3F;
+    if (bindTarget != GL_TEXTURE_CUBE_MAP || cubeFacesGiven == 0 || cubeFacesGiven == kAllFaces ||
+        baseSize == 0)
+        return;
+    // A cube lacking a face would be incomplete, and GL would sample it as no texture at all:
+    // the faces the block did not give are transparent black, as a new Direct3D 9 cube's are.
+    gl.glBindTexture(bindTarget, glName);
+    const int levels = hasMipLevels ? highestLevel : 0;
+    for (unsigned face = 0; face < 6; ++face) {
+        if (cubeFacesGiven & (1u << face))
+            continue;
+        for (int level = 0; level <= levels; ++level) {
+            const unsigned side = std::max(1u, baseSize >> level);
+            uploadLevel(GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face), level,
+                        FloatImage(side, side, 4));
+        }
+    }
+    cubeFacesGiven = kAllFaces;
 }
 
 void CTextureOGL::uploadChain(GLenum imageTarget, int level) {

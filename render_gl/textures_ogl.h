@@ -73,12 +73,15 @@ private:
     // One level of the image into the image target; false when GL refused it (logged once for
     // the texture).
     bool uploadLevel(GLenum imageTarget, int level, const FloatImage& levelImage);
+    // Transparent black in every level of the cube faces the block did not upload.
+    void fillFacesNotGiven();
     // The image at `level` and every half below it until 1 x 1 x 1.
     void uploadChain(GLenum imageTarget, int level);
 
     // The GL texture exists and a setting changed since SetParameters last ran.
     void settingChanged() { parametersStale = glName != 0; }
 
+    unsigned cubeFacesGiven = 0;  // a bit for each face, from GL_TEXTURE_CUBE_MAP_POSITIVE_X
     bool refusalLogged = false;
     bool parametersStale = false;
 };

@@ -69,6 +69,20 @@ void CTexture::FreeImage() {
     image = nullptr;
 }
 
+bool CTexture::UploadFits(const char* textureName, int level, bool cubeFace) const {
+    if (level < 0) {
+        DebugLog::print("texture %s: TEXUPLOAD of level %d: levels count from 0\n", textureName,
+                        level);
+        return false;
+    }
+    if (cubeFace && image && image->width != image->height) {
+        DebugLog::print("texture %s: TEXUPLOAD of a cube face of %u x %u: cube faces are square\n",
+                        textureName, image->width, image->height);
+        return false;
+    }
+    return true;
+}
+
 void CTexture::startGeneratedImage(unsigned newWidth, unsigned newHeight, unsigned newDepth,
                                    int channels) {
     FreeImage();

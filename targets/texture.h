@@ -25,6 +25,10 @@ public:
     // large; writes into it are then dropped.
     void MakeImage();
     void FreeImage();
+    // Whether the image may be uploaded at that level (into a cube face when cubeFace): a level
+    // below 0 and a cube face that is not square are refused with a line, the same on both
+    // renderers, before any driver sees them.
+    bool UploadFits(const char* textureName, int level, bool cubeFace) const;
 
     // The renderer classes bind, unbind and upload; the base accepts these and does nothing.
     void Bind(CStatement* statement) override {}

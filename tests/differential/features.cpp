@@ -67,6 +67,10 @@ const std::vector<FeatureSwitch>& featureSwitches() {
                  &ResourceChoices::formatChanges),
         resource("level-loops", "texture levels uploaded from a FOR loop",
                  &ResourceChoices::levelLoops),
+        resource("upload-orders",
+                 "texture levels in any order, into a whole chain, level 0 again in another "
+                 "size, cubes of some faces",
+                 &ResourceChoices::uploadOrders),
         resource("cube-volume", "cube and volume textures", &ResourceChoices::cubeAndVolume),
         resource("material-draws", "MATERIAL blocks that draw another object",
                  &ResourceChoices::materialDraws),

@@ -84,6 +84,7 @@ TEST(DifferentialGenerator, EachSwitchTakesItsCommandsOutAndPutsThemInWhenOn) {
         {"unknown-program", "BINDPIXELPROGRAM\\(\"nosuch\"\\)"},
         {"unknown-draw-buffer", "DRAWBUFFER\\(\"nosuch\""},
         {"level-loops", "TEXUPLOAD\\(TEXTURE_2D, dl_level\\)"},
+        {"upload-orders", "COLORMIPMAPS|dl_level >= 0"},
         {"specular-colours", "[ \n]SPECULAR3F"},
         {"projective-texcoords", "TEXCOORD4F\\([0-9], [^;]*, (0\\.5|1\\.5|2)\\);"},
         {"cube-volume", "TEXTURE_CUBE_XPOS|TEXTURE_3D"},
@@ -105,8 +106,10 @@ TEST(DifferentialGenerator, EachSwitchTakesItsCommandsOutAndPutsThemInWhenOn) {
         for (bool on : {true, false}) {
             Features features;
             ASSERT_TRUE(setFeatures(features, c.name, on, nullptr)) << c.name;
+            // On, the first script that has it will do (a rare command may take a few dozen);
+            // off, none of a dozen may have it.
             int found = 0;
-            for (int script = 0; script < 12; ++script)
+            for (int script = 0; script < (on ? 48 : 12) && !(on && found > 0); ++script)
                 found += std::regex_search(scriptText(generatePlan(kSeed, script, features)),
                                            std::regex(c.pattern));
             if (on)

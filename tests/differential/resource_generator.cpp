@@ -312,14 +312,20 @@ void addressModes(Random& random, std::vector<std::string>& body, bool volume,
 }
 
 // Levels 0 to the last of a square texture, each of its own colour, uploaded by the script:
-// statement by statement, or from one loop whose level is a variable.
-void ownLevels(Random& random, std::vector<std::string>& body, int size, bool loop) {
+// statement by statement (in any order when `anyOrder`), or from one loop whose level is a
+// variable (counting down when `anyOrder`, as a loop from the smallest level does).
+void ownLevels(Random& random, std::vector<std::string>& body, int size, bool loop, bool anyOrder) {
     int levels = 1;
     while ((size >> (levels - 1)) > 1) ++levels;
     std::vector<Colour> colours;
     for (int level = 0; level < levels; ++level) colours.push_back(paletteColour(random, true));
     if (!loop) {
-        for (int level = 0; level < levels; ++level) {
+        std::vector<int> order;
+        for (int level = 0; level < levels; ++level) order.push_back(level);
+        if (anyOrder)
+            for (int i = levels - 1; i > 0; --i)
+                std::swap(order[size_t(i)], order[size_t(random.below(i + 1))]);
+        for (int level : order) {
             const int side = size >> level;
             body.push_back(call("TEXSIZE", std::to_string(side) + ", " + std::to_string(side)));
             fill(body, side, side, 1, fourValues(colours[size_t(level)]));
@@ -340,8 +346,12 @@ void ownLevels(Random& random, std::vector<std::string>& body, int size, bool lo
         channels += (channels.empty() ? "" : ", ") + sum;
     }
     const std::string side = std::to_string(size) + " / (2 ^ dl_level)";
-    body.push_back("FOR(dl_level = 0; dl_level < " + std::to_string(levels) +
-                   "; dl_level = dl_level + 1) {");
+    if (anyOrder)
+        body.push_back("FOR(dl_level = " + std::to_string(levels - 1) +
+                       "; dl_level >= 0; dl_level = dl_level - 1) {");
+    else
+        body.push_back("FOR(dl_level = 0; dl_level < " + std::to_string(levels) +
+                       "; dl_level = dl_level + 1) {");
     body.push_back("    TEXSIZE(" + side + ", " + side + ");");
     body.push_back("    FOR(dl_y = 0; dl_y < " + side +
                    "; dl_y = dl_y + 1) { FOR(dl_x = 0; dl_x < " + side +
@@ -368,7 +378,8 @@ TextureDef flatTexture(Random& random, const std::string& name, const ResourceCh
     const std::string minification = random.pick(kFilters);
     if (mipmaps >= 2) {
         body.push_back(call("MINFILTER", std::string(random.pick(kFilters)) + ", " + minification));
-        ownLevels(random, body, random.pick({4, 8}), choices.levelLoops && mipmaps == 3);
+        ownLevels(random, body, random.pick({4, 8}), choices.levelLoops && mipmaps == 3,
+                  choices.uploadOrders && random.chance(0.5));
         return texture;
     }
     static const int sides[] = {1, 2, 4, 8, 16};
@@ -378,11 +389,33 @@ TextureDef flatTexture(Random& random, const std::string& name, const ResourceCh
     texture.uniform = !varied;
     if (mipmaps == 1) {
         body.push_back(call("MINFILTER", std::string(random.pick(kFilters)) + ", " + minification));
-        body.push_back(call("TEXUPLOAD", "TEXTURE_2D, 0, MIPMAPS"));
+        const bool own = choices.uploadOrders && random.chance(0.3);
+        body.push_back(
+            call("TEXUPLOAD", own ? "TEXTURE_2D, 0, COLORMIPMAPS" : "TEXTURE_2D, 0, MIPMAPS"));
+        if (choices.uploadOrders && std::max(w, h) > 1 && random.chance(0.4)) {
+            // One level of the whole chain given again in a colour of its own: the chain keeps
+            // every other level.
+            int last = 0;
+            while ((std::max(w, h) >> last) > 1) ++last;
+            const int level = random.between(1, last);
+            const int lw = std::max(1, w >> level), lh = std::max(1, h >> level);
+            body.push_back(call("TEXSIZE", std::to_string(lw) + ", " + std::to_string(lh)));
+            fill(body, lw, lh, 1, fourValues(paletteColour(random, false)));
+            body.push_back(call("TEXUPLOAD", "TEXTURE_2D, " + std::to_string(level)));
+            texture.uniform = false;
+        }
         return texture;
     }
     body.push_back(call("MINFILTER", "0, " + minification));
     body.push_back(call("TEXUPLOAD", "TEXTURE_2D, 0"));
+    if (choices.uploadOrders && random.chance(0.25)) {
+        // Level 0 again in another size: the second upload replaces the first whole.
+        const int w2 = random.pick(sides), h2 = random.pick(sides);
+        body.push_back(call("TEXSIZE", std::to_string(w2) + ", " + std::to_string(h2)));
+        texture.uniform = !content(random, body, w2, h2, fourChannels);
+        body.push_back(call("TEXUPLOAD", "TEXTURE_2D, 0"));
+        return texture;
+    }
     if (choices.formatChanges && random.chance(0.25)) {
         // The same texture uploaded again in another format: the second upload is what shows.
         const bool four = random.chance(0.5);
@@ -408,13 +441,20 @@ TextureDef singleLevel(Random& random, const std::string& name, TextureKind kind
     return texture;
 }
 
-TextureDef cubeTexture(Random& random, const std::string& name) {
+TextureDef cubeTexture(Random& random, const std::string& name, const ResourceChoices& choices) {
     TextureDef texture =
         singleLevel(random, name, TextureKind::Cube,
                     random.chance(0.7) ? "RGBA8888" : random.pick(kFourChannelFormats));
     std::vector<std::string>& body = texture.body;
     const int side = random.pick({1, 2});
-    for (const char* face : kCubeFaces) {
+    // Some faces only (one at least): those not given are transparent black.
+    unsigned faces = 0x3F;
+    if (choices.uploadOrders && random.chance(0.3))
+        faces = unsigned(random.between(1, 62));
+    for (int index = 0; index < 6; ++index) {
+        if ((faces & (1u << index)) == 0)
+            continue;
+        const char* face = kCubeFaces[index];
         body.push_back(call("TEXSIZE", std::to_string(side) + ", " + std::to_string(side)));
         fill(body, side, side, 1, fourValues(paletteColour(random, false)));
         if (side == 2 && random.chance(0.5))
@@ -467,7 +507,7 @@ TextureDef generateTexture(Random& random, const std::string& name, TextureKind 
                            const ResourceChoices& choices) {
     switch (kind) {
         case TextureKind::Cube:
-            return cubeTexture(random, name);
+            return cubeTexture(random, name, choices);
         case TextureKind::Volume:
             return volumeTexture(random, name, choices);
         default:

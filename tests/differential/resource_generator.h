@@ -18,6 +18,9 @@ struct ResourceChoices {
     bool projectiveTexcoords = true;  // TEXCOORD4F with q other than 1
     bool formatChanges = true;        // a second upload in another format
     bool levelLoops = true;           // levels uploaded from a FOR loop
+    // Levels in any order, a level given into a whole chain, level 0 again in another size, cube
+    // textures of some faces only.
+    bool uploadOrders = true;
     bool cubeAndVolume = true;
     bool materialDraws = true;     // MATERIAL blocks that draw another object
     bool vertexAlpha = true;       // vertex colours with alpha below 1

@@ -382,7 +382,7 @@ TEST_F(BackEndDX9Test, ATextureOfItsOwnLevelsEndsAtTheLastLevelGiven) {
         ASSERT_NE(texture->texture, nullptr);
         EXPECT_EQ(texture->texture->GetLevelCount(), c.levels);
     }
-    // Level 0 of the one made again is the 8 x 8 first uploaded, texels and all.
+    // Level 0 is the 8 x 8 uploaded, texels and all.
     CTextureDX9* own = backEnd->FindTexture("own");
     D3DSURFACE_DESC levelZero = {};
     ASSERT_EQ(own->texture2D->GetLevelDesc(0, &levelZero), D3D_OK);
@@ -394,6 +394,70 @@ TEST_F(BackEndDX9Test, ATextureOfItsOwnLevelsEndsAtTheLastLevelGiven) {
             << "level " << level;
         own->texture2D->UnlockRect(level);
     }
+}
+
+// The texture is made from what its block uploaded, once the block has ended: level 0 has the
+// size of the last level 0 uploaded (or of the smallest level, doubled back), whatever order the
+// levels came in, and each upload replaces the level it names alone.
+TEST_F(BackEndDX9Test, ATextureIsMadeFromItsBlocksUploadsInAnyOrderAndSize) {
+    run("INT l;\n"
+        "TEXTURE(\"down\") { FOR(l = 2; l >= 0; l = l - 1) { TEXSIZE(16 / (2 ^ l), 16 / (2 ^ l));\n"
+        "  SETPIXEL2D(0, 0, l == 0, l == 1, l == 2, 1); SETPIXEL2D(16 / (2 ^ l) - 1, 0, l == 0,\n"
+        "  l == 1, l == 2, 1); TEXUPLOAD(TEXTURE_2D, l); } }\n"
+        "TEXTURE(\"grow\") { TEXSIZE(2, 1); SETPIXEL2D(1, 0, 0, 1, 0, 1); TEXUPLOAD(TEXTURE_2D, "
+        "0);\n"
+        "  TEXSIZE(4, 1); SETPIXEL2D(3, 0, 1, 0, 0, 1); TEXUPLOAD(TEXTURE_2D, 0); }\n"
+        "TEXTURE(\"shrink\") { TEXCHESS(4, 1); TEXUPLOAD(TEXTURE_2D, 0);\n"
+        "  TEXSIZE(2, 2); SETPIXEL2D(1, 0, 1, 0, 0, 1); TEXUPLOAD(TEXTURE_2D, 0); }\n"
+        "TEXTURE(\"replaced\") { TEXSIZE(16, 16); SETPIXEL2D(0, 0, 1, 0, 0, 1);\n"
+        "  TEXUPLOAD(TEXTURE_2D, 0, MIPMAPS);\n"
+        "  TEXSIZE(8, 8); SETPIXEL2D(0, 0, 0, 1, 0, 1); TEXUPLOAD(TEXTURE_2D, 1); }\n"
+        "TEXTURE(\"below\") { TEXSIZE(1, 1); SETPIXEL2D(0, 0, 1); TEXUPLOAD(TEXTURE_2D, -1); }\n"
+        "TEXTURE(\"oblong\") { TEXSIZE(4, 2); SETPIXEL2D(0, 0, 1); "
+        "TEXUPLOAD(TEXTURE_CUBE_ZPOS, 0); }\n"
+        "FUNCTION(\"main\") { WINDOW(32, 32); }\n");
+    const struct {
+        const char* name;
+        UINT width, height, levels;
+        UINT level, x;  // a texel to read
+        DWORD texel;
+    } kTextures[] = {
+        {"down", 16, 16, 3, 0, 15, 0xFFFF0000u},
+        {"down", 16, 16, 3, 2, 3, 0xFF0000FFu},
+        {"grow", 4, 1, 0, 0, 3, 0xFFFF0000u},
+        {"shrink", 2, 2, 0, 0, 1, 0xFFFF0000u},
+        // Level 3 is halved from level 0 (a 64th of its one red texel), not from the green level 1.
+        {"replaced", 16, 16, 5, 1, 0, 0xFF00FF00u},
+        {"replaced", 16, 16, 5, 3, 0, 0x03030000u},
+    };
+    for (const auto& c : kTextures) {
+        SCOPED_TRACE(std::string(c.name) + " level " + std::to_string(c.level));
+        CTextureDX9* texture = backEnd->FindTexture(c.name);
+        ASSERT_NE(texture, nullptr);
+        ASSERT_NE(texture->texture2D, nullptr);
+        if (c.levels != 0) {
+            EXPECT_EQ(texture->texture->GetLevelCount(), c.levels);
+        }
+        D3DSURFACE_DESC levelZero = {};
+        ASSERT_EQ(texture->texture2D->GetLevelDesc(0, &levelZero), D3D_OK);
+        EXPECT_EQ(levelZero.Width, c.width);
+        EXPECT_EQ(levelZero.Height, c.height);
+        D3DLOCKED_RECT locked = {};
+        ASSERT_EQ(texture->texture2D->LockRect(c.level, &locked, nullptr, D3DLOCK_READONLY),
+                  D3D_OK);
+        EXPECT_EQ(static_cast<const DWORD*>(locked.pBits)[c.x], c.texel);
+        texture->texture2D->UnlockRect(c.level);
+    }
+    // Refused with OpenGL's lines, and nothing is made of them.
+    EXPECT_EQ(backEnd->FindTexture("below")->texture, nullptr);
+    EXPECT_EQ(backEnd->FindTexture("oblong")->texture, nullptr);
+    const std::string text = log();
+    EXPECT_NE(text.find("texture below: TEXUPLOAD of level -1: levels count from 0"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("texture oblong: TEXUPLOAD of a cube face of 4 x 2: cube faces are square"),
+              std::string::npos)
+        << text;
 }
 
 }  // namespace

@@ -59,19 +59,57 @@ TEST_F(TextureTest, MipmapsWithTheDriversChainUploadLevel0AndAskTheDriver) {
     glExtensions.has_GL_SGIS_generate_mipmap = 1;
     run(withTexture("TEXSIZE(16, 16); SETPIXEL2D(0, 0, 1); TEXUPLOAD(TEXTURE_2D, 0, MIPMAPS);"));
     expectCallList(uploads(), {"TexImage2D 0x0DE1 0 0x1908 16x16 0x1908"});
+    // The generation is asked for this upload only: a later upload of level 0 writes level 0.
     expectCallList(callsStartingWith({"TexParameteri 0x0DE1 0x8191"}),
-                   {"TexParameteri 0x0DE1 0x8191 0x0001"});
+                   {"TexParameteri 0x0DE1 0x8191 0x0001", "TexParameteri 0x0DE1 0x8191 0x0000"});
     expectCallList(minFilters(), {"TexParameteri 0x0DE1 0x2801 0x2703"});
+    // The chain's levels, 0 to 4, are all sampled.
+    expectCallList(callsStartingWith({"TexParameteri 0x0DE1 0x813D"}),
+                   {"TexParameteri 0x0DE1 0x813D 0x0004"});
 }
 
-TEST_F(TextureTest, ColourMipmapsUploadTheirOwnChainEvenWhenTheDriverCouldMakeOne) {
+// A level given into a whole chain replaces that level alone: the levels below it stay sampled,
+// whoever made the chain.
+TEST_F(TextureTest, ALevelGivenIntoAWholeChainKeepsEveryLevelSampled) {
     glExtensions.has_GL_SGIS_generate_mipmap = 1;
-    run(withTexture("TEXSIZE(4, 4); SETPIXEL2D(0, 0, 1); TEXUPLOAD(TEXTURE_2D, 0, COLORMIPMAPS);"));
-    expectCallList(uploads(), {"TexImage2D 0x0DE1 0 0x1908 4x4 0x1908",
-                               "TexImage2D 0x0DE1 1 0x1908 2x2 0x1908",
-                               "TexImage2D 0x0DE1 2 0x1908 1x1 0x1908"});
-    EXPECT_TRUE(callsStartingWith({"TexParameteri 0x0DE1 0x8191"}).empty());
-    expectCallList(minFilters(), {"TexParameteri 0x0DE1 0x2801 0x2703"});
+    const std::string level1 = "TEXSIZE(8, 8); SETPIXEL2D(0, 0, 1); TEXUPLOAD(TEXTURE_2D, 1); }\n";
+    run("TEXTURE(\"driver\") { TEXSIZE(16, 16); SETPIXEL2D(0, 0, 1); "
+        "TEXUPLOAD(TEXTURE_2D, 0, MIPMAPS); " +
+        level1 +
+        "TEXTURE(\"own\") { TEXSIZE(16, 16); SETPIXEL2D(0, 0, 1); "
+        "TEXUPLOAD(TEXTURE_2D, 0, COLORMIPMAPS); " +
+        level1 + "FUNCTION(\"main\") { WINDOW(64, 64); SYNC(); }");
+    // Levels 0 to 4 of both chains stay sampled: nothing sets the last level to 1.
+    expectCallList(callsStartingWith({"TexParameteri 0x0DE1 0x813D"}),
+                   {"TexParameteri 0x0DE1 0x813D 0x0004", "TexParameteri 0x0DE1 0x813D 0x0004"});
+    const std::vector<std::string> given = uploads();
+    EXPECT_EQ(std::count(given.begin(), given.end(), "TexImage2D 0x0DE1 1 0x1908 8x8 0x1908"),
+              3);  // the driver's chain's, the own chain's half and the level given
+}
+
+// The driver's generation of a cube face's chain hangs the driver: a cube face and a volume
+// halve their own chains even where the driver could generate them.
+TEST_F(TextureTest, CubeFacesAndVolumesHalveTheirOwnChainsWithoutTheDriversGeneration) {
+    glExtensions.has_GL_SGIS_generate_mipmap = 1;
+    run("TEXTURE(\"cube\") {"
+        " TEXSIZE(2, 2); SETPIXEL2D(0, 0, 1); TEXUPLOAD(TEXTURE_CUBE_ZPOS, 0, MIPMAPS);"
+        " TEXSIZE(2, 2); SETPIXEL2D(0, 0, 1); TEXUPLOAD(TEXTURE_CUBE_XPOS, 0, MIPMAPS); }\n"
+        "TEXTURE(\"volume\") {"
+        " TEXSIZE(2, 2, 2); SETPIXEL3D(0, 0, 0, 1); TEXUPLOAD(TEXTURE_3D, 0, MIPMAPS); }\n"
+        "FUNCTION(\"main\") { WINDOW(64, 64); SYNC(); }");
+    EXPECT_TRUE(callsStartingWith({"TexParameteri 0x8513 0x8191"}).empty());
+    EXPECT_TRUE(callsStartingWith({"TexParameteri 0x806F 0x8191"}).empty());
+    const std::vector<std::string> given = uploads();
+    ASSERT_GE(given.size(), 4u);
+    expectCallList(
+        std::vector<std::string>(given.begin(), given.begin() + 4),
+        {"TexImage2D 0x8519 0 0x1908 2x2 0x1908", "TexImage2D 0x8519 1 0x1908 1x1 0x1908",
+         "TexImage2D 0x8515 0 0x1908 2x2 0x1908", "TexImage2D 0x8515 1 0x1908 1x1 0x1908"});
+    // Then the four faces not given, each with its two levels, and the volume's chain.
+    ASSERT_EQ(given.size(), 14u);
+    expectCallList(
+        std::vector<std::string>(given.end() - 2, given.end()),
+        {"TexImage3D 0x806F 0 0x1908 2x2x2 0x1908", "TexImage3D 0x806F 1 0x1908 1x1x1 0x1908"});
 }
 
 // With the default mip-mapping filter a texture of one level would be incomplete, and GL would
@@ -126,10 +164,16 @@ TEST_F(TextureTest, CubeFacesGoToTheirOwnTargetsOfOneCubeTexture) {
         withTexture("TEXSIZE(8, 8); SETPIXEL2D(0, 0, 1); TEXUPLOAD(TEXTURE_CUBE_XPOS, 0);"
                     "SETPIXEL2D(0, 0, 1); TEXUPLOAD(TEXTURE_CUBE_ZNEG, 0);"
                     "ADDRESSMODE(WRAP_R, CLAMP_TO_EDGE);"));
-    expectCallList(uploads(), {"TexImage2D 0x8515 0 0x1908 8x8 0x1908",
-                               "TexImage2D 0x851A 0 0x1908 8x8 0x1908"});
-    expectCallList(callsStartingWith({"BindTexture", "GenTextures"}),
-                   {"GenTextures 1", "BindTexture 0x8513 1", "BindTexture 0x8513 1"});
+    // The faces the block did not give are filled when it ends (transparent black), so the cube
+    // is complete.
+    expectCallList(
+        uploads(),
+        {"TexImage2D 0x8515 0 0x1908 8x8 0x1908", "TexImage2D 0x851A 0 0x1908 8x8 0x1908",
+         "TexImage2D 0x8516 0 0x1908 8x8 0x1908", "TexImage2D 0x8517 0 0x1908 8x8 0x1908",
+         "TexImage2D 0x8518 0 0x1908 8x8 0x1908", "TexImage2D 0x8519 0 0x1908 8x8 0x1908"});
+    expectCallList(
+        callsStartingWith({"BindTexture", "GenTextures"}),
+        {"GenTextures 1", "BindTexture 0x8513 1", "BindTexture 0x8513 1", "BindTexture 0x8513 1"});
     expectCallList(callsStartingWith({"TexParameteri 0x8513 0x8072"}),
                    {"TexParameteri 0x8513 0x8072 0x2901", "TexParameteri 0x8513 0x8072 0x2901"});
 }
