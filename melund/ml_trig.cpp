@@ -189,16 +189,11 @@ struct TrigExpander {
 
     void ps20Form(const std::vector<size_t>& group, unsigned mask,
                   const std::vector<Operand>& angle, int result) {
-        // The series' coefficients of z^9, z^7, z^5, z^3, and of z with the reduction's numbers.
-        double k[5];
-        double power = kTwoPi, factorial = 1;
-        for (int n = 0; n < 5; ++n) {
-            k[4 - n] = (n % 2 ? -power : power) / factorial;
-            power *= kTwoPi * kTwoPi;
-            factorial *= double(2 * n + 2) * double(2 * n + 3);
-        }
-        const float series[4] = {float(k[0]), float(k[1]), float(k[2]), float(k[3])};
-        const float turn[4] = {float(1 / kTwoPi), 0.25f, 0.5f, float(k[4])};
+        // sin(2 pi z) for z within a quarter turn of zero, as an odd polynomial of degree 7
+        // whose coefficients (of z^7, z^5, z^3 and z) make its largest error the least, 6e-7:
+        // one step fewer than the series of degree 9, and closer.
+        const float series[4] = {-70.99341320583345f, 81.34076701184642f, -41.3371423224471f, 0};
+        const float turn[4] = {float(1 / kTwoPi), 0.25f, 0.5f, 6.283164044000182f};
         Operand p = literalConstant(program, series);
         Operand r = literalConstant(program, turn);
         int z = program.temporaries++, square = program.temporaries++;
@@ -227,7 +222,6 @@ struct TrigExpander {
         add(Op::Mul, square, mask, {tempOperand(z), tempOperand(z)});
         add(Op::Mad, sum, mask, {tempOperand(square), componentOf(p, 0), componentOf(p, 1)});
         add(Op::Mad, sum, mask, {tempOperand(sum), tempOperand(square), componentOf(p, 2)});
-        add(Op::Mad, sum, mask, {tempOperand(sum), tempOperand(square), componentOf(p, 3)});
         add(Op::Mad, sum, mask, {tempOperand(sum), tempOperand(square), componentOf(r, 3)});
         add(Op::Mul, result, mask, {tempOperand(sum), tempOperand(z)});
     }

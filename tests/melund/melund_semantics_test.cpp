@@ -1084,7 +1084,7 @@ TEST(MelundSpotlight, MatteUnderTheStandardSpotlightGivesTheReferenceColour) {
 // The tutorials' plastic under their spotlight, worked out on the CPU with the shaders' own
 // defaults: the light falls off as 1 / distance^2 and smoothly to nothing across the cone's
 // edge; the highlight follows the half-way vector.
-V3 tutorialReference(V3 n, V3 p, V3 cs) {
+V3 tutorialReference(V3 n, V3 p, V3 cs, float ambient = 0) {
     const float kd = 0.6f, ks = 0.4f, roughness = 0.15f, intensity = 4;
     const V3 from = {0, 0, 2}, to = {0, 0, 0}, lightColour = {1, 0.9f, 0.8f};
     const float outer = std::cos(40 * 3.14159265f / 180), inner = std::cos(32 * 3.14159265f / 180);
@@ -1095,8 +1095,9 @@ V3 tutorialReference(V3 n, V3 p, V3 cs) {
     V3 fromLight = p - from;
     float d = std::sqrt(dot3(fromLight, fromLight));
     float cosangle = dot3(fromLight, unit(to - from)) / d;
+    const V3 ambientPart = cs * (0.2f * ambient);
     if (cosangle < outer)
-        return {0, 0, 0};
+        return ambientPart;
     float t = std::min(1.0f, std::max(0.0f, (cosangle - outer) / (inner - outer)));
     V3 cl = lightColour * (intensity / (d * d) * t * t * (3 - 2 * t));
     V3 l = unit(fromLight * -1);
@@ -1104,16 +1105,18 @@ V3 tutorialReference(V3 n, V3 p, V3 cs) {
     V3 out = cs * (cl * (kd * std::max(0.0f, facing)));
     if (facing >= 0)
         out = out + cl * (ks * std::pow(std::max(0.0f, dot3(nf, unit(l + v))), 1 / roughness));
-    return out;
+    return out + ambientPart;
 }
 
-// The tutorials' plastic under their spotlight fits one pass within the viewer's limits on
-// Direct3D (63 arithmetic, 31 texture instructions), and both targets shade it as the formulas
-// say: in the full light, across the cone's edge and outside it.
+// The tutorials' plastic under their spotlight, with and without an ambient light, fits one
+// pass within the viewer's limits on Direct3D (63 arithmetic, 31 texture instructions), and
+// both targets shade it as the formulas say: in the full light, across the cone's edge and
+// outside it.
 TEST(MelundSpotlight, TheTutorialsPlasticUnderTheirSpotlightFitsOnePassAndShadesRight) {
     TempFolder folder;
     folder.write("surface.sl", kTutorialPlastic);
     folder.write("spot.sl", kTutorialSpotLight);
+    folder.write("ambient.sl", kAmbientLight);
     const V3 cs = {0.8f, 0.6f, 0.4f};
     struct Point {
         V3 p, n;
@@ -1128,25 +1131,30 @@ TEST(MelundSpotlight, TheTutorialsPlasticUnderTheirSpotlightFitsOnePassAndShades
     EXPECT_GT(tutorialReference(points[2].n, points[2].p, cs).x, 0.02f);
     EXPECT_LT(tutorialReference(points[2].n, points[2].p, cs).x,
               0.9f * tutorialReference(points[1].n, points[1].p, cs).x);
-    for (int target : {kMelundTargetOpenGL, kMelundTargetDirect3D}) {
-        IVMelund compiler;
-        compiler.init(1, target, 2);
-        compiler.setNative(kMelundRenderMan);
-        compiler.setResource(2, kMelundArithmeticLimit, 63);
-        compiler.setResource(2, kMelundTextureLimit, 31);
-        compiler.setResource(2, kMelundDependencyLimit, 4);
-        for (const char* file : {"surface.sl", "spot.sl"}) {
-            compiler.addShaderItem(file);
-            compiler.addShaderInstance(compiler.addShader(2, "main"));
+    for (int target : {kMelundTargetOpenGL, kMelundTargetDirect3D})
+        for (bool ambient : {false, true}) {
+            IVMelund compiler;
+            compiler.init(1, target, 2);
+            compiler.setNative(kMelundRenderMan);
+            compiler.setResource(2, kMelundArithmeticLimit, 63);
+            compiler.setResource(2, kMelundTextureLimit, 31);
+            compiler.setResource(2, kMelundDependencyLimit, 4);
+            std::vector<const char*> files = {"surface.sl", "spot.sl"};
+            if (ambient)
+                files.push_back("ambient.sl");
+            for (const char* file : files) {
+                compiler.addShaderItem(file);
+                compiler.addShaderInstance(compiler.addShader(2, "main"));
+            }
+            ASSERT_TRUE(compiler.invoke("m")) << compiler.getError();
+            const std::string pixel = compiler.getPixelShader(0), formals = compiler.getFormals(0);
+            for (const Point& point : points)
+                expectColour(shadeAt(target, pixel, formals, point.n, point.p, cs),
+                             tutorialReference(point.n, point.p, cs, ambient ? 1 : 0),
+                             "at x " + std::to_string(point.p.x) + " on target " +
+                                 std::to_string(target) + (ambient ? " with" : " without") +
+                                 " the ambient light\n" + pixel + formals);
         }
-        ASSERT_TRUE(compiler.invoke("m")) << compiler.getError();
-        const std::string pixel = compiler.getPixelShader(0), formals = compiler.getFormals(0);
-        for (const Point& point : points)
-            expectColour(shadeAt(target, pixel, formals, point.n, point.p, cs),
-                         tutorialReference(point.n, point.p, cs),
-                         "at x " + std::to_string(point.p.x) + " on target " +
-                             std::to_string(target) + "\n" + pixel + formals);
-    }
 }
 
 }  // namespace
