@@ -101,7 +101,8 @@ struct Stmt {
         Illuminance,
         Illuminate,
         Solar,
-        Switch
+        Switch,
+        Discard
     } kind = Assign;
     int line = 0;
     std::vector<Stmt> body;      // Block, the statement of If, For, While and the light loops

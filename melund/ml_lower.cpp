@@ -358,6 +358,17 @@ void Lowering::finish(const ShaderAst& ast) {
     } else {
         finalColour = operandOf(colour);
     }
+    if (discarded_.valid && !(discarded_.literal && discarded_.lit[0] >= 0)) {
+        // Both targets' kill reads a whole temporary, every component of it.
+        Operand below = operandOf(discarded_);
+        for (int& c : below.swizzle) c = below.swizzle[0];
+        Value spread = emit(Op::Mov, 4, {below}, discarded_.depth);
+        Instr kill;
+        kill.op = Op::Kil;
+        kill.src[0] = operandOf(spread);
+        kill.sourceCount = 1;
+        program_.code.push_back(kill);
+    }
     Instr out;
     out.op = Op::Out;
     out.src[0] = finalColour;

@@ -143,7 +143,7 @@ struct PassNeeds {
 // Pixel shader 2.0 counts instruction slots: pow takes 3, lrp 2.
 void countSlots(const Program& program, bool direct3d, PassNeeds& needs) {
     for (const Instr& instr : program.code) {
-        if (instr.op == Op::Tex)
+        if (instr.op == Op::Tex || instr.op == Op::Kil)
             ++needs.texture;
         else if (direct3d && instr.op == Op::Pow)
             needs.arithmetic += 3;

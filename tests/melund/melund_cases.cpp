@@ -278,6 +278,31 @@ surface s(float hue = 0.3)
 }
 )",
          {{"hue", 0, {0.3f}, nullptr, false}}},
+        {"GlslDiscard",
+         kMelundGlsl,
+         R"(
+void main()
+{
+    if (gl_Color.r < 0.5)
+        discard;
+    gl_FragColor = gl_Color;
+}
+)",
+         {}},
+        // clip of a vector discards where any of its components is below 0; under an if,
+        // only there.
+        {"HlslClip",
+         kMelundHlsl,
+         R"(
+float4 main(float4 c : COLOR0) : COLOR
+{
+    clip(c.rg - 0.25);
+    if (c.r > 0.5)
+        clip(c.b - 0.1);
+    return c;
+}
+)",
+         {}},
         {"HlslColourOnly",
          kMelundHlsl,
          R"(
