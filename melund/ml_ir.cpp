@@ -19,7 +19,7 @@ unsigned readMask(const Instr& instr, int k) {
         case Op::Lg2:
             return 0x1;
         case Op::Tex:
-            return instr.volume ? 0x7 : 0x3;
+            return instr.volume || instr.cube ? 0x7 : 0x3;
         default:
             return instr.mask;
     }

@@ -56,6 +56,7 @@ struct Instr {
     int sourceCount = 0;
     int sampler = -1;       // Tex: texture unit
     bool volume = false;    // Tex: of a 3D texture, read at three coordinates
+    bool cube = false;      // Tex: of a cube map, read in the direction of three coordinates
     bool saturate = false;  // the result clamped to 0 and 1, as Sat clamps its source
 };
 
@@ -80,6 +81,7 @@ struct SamplerEntry {
     std::string formalName;
     std::string file;     // "none" when no picture was named
     bool volume = false;  // a 3D texture, read with three coordinates
+    bool cube = false;    // a cube map, read with a direction
 };
 
 // The noise volume the material scripts make for the noise built-ins: gradient noise over

@@ -786,6 +786,12 @@ Value Lowering::texture(const Expr& expr, const std::vector<Value>& args) {
         fail(expr.line, expr.name + " needs a texture as its first argument");
         return Value();
     }
+    if (program_.samplers[sampler.samplerIndex].cube) {
+        fail(expr.line, "'" + program_.samplers[sampler.samplerIndex].formalName +
+                            "' is read as a cube map by environment, so " + expr.name +
+                            " cannot read it as a picture");
+        return Value();
+    }
     Value coordinates;
     if (args.size() == 1) {
         if (language_ != Language::RenderMan) {
@@ -819,12 +825,40 @@ Value Lowering::texture(const Expr& expr, const std::vector<Value>& args) {
                        sampler.channel);
 }
 
+// environment(name, R): the colour of the cube map `name` in the direction R, its picture
+// faces given by the scene. A texture parameter read this way is a cube map for the whole
+// material, so it cannot be read as a picture too.
+Value Lowering::environment(const Expr& expr, const std::vector<Value>& args) {
+    if (!argCount(expr, 2, 2))
+        return Value();
+    const Value& sampler = args[0];
+    if (!sampler.sampler) {
+        fail(expr.line, "environment needs a texture as its first argument");
+        return Value();
+    }
+    if (args[1].sampler || args[1].size != 3) {
+        fail(expr.line, "environment reads in a direction: a point, vector or normal");
+        return Value();
+    }
+    SamplerEntry& entry = program_.samplers[sampler.samplerIndex];
+    for (const Instr& instr : program_.code)
+        if (instr.op == Op::Tex && instr.sampler == sampler.samplerIndex && !instr.cube) {
+            fail(expr.line, "'" + entry.formalName +
+                                "' is read as a picture by texture, so environment cannot read "
+                                "it as a cube map");
+            return Value();
+        }
+    entry.cube = true;
+    return textureRead(args[1], sampler.samplerIndex, 3, sampler.channel);
+}
+
 // One read of a texture unit at the coordinates, as a value of `size` components from the
 // channel given on.
 Value Lowering::textureRead(const Value& coordinates, int unit, int size, int channel) {
     Instr instr;
     instr.op = Op::Tex;
     instr.volume = program_.samplers[unit].volume;
+    instr.cube = program_.samplers[unit].cube;
     instr.dst = newTemp();
     instr.src[0] = operandOf(coordinates);
     instr.sourceCount = 1;
@@ -859,8 +893,7 @@ bool Lowering::refused(const Expr& expr) {
                        "texture lookup, a texture parameter named after the picture");
         return true;
     }
-    if (oneOf(f,
-              {"environment", "shadow", "bump", "textureCube", "texCUBE", "texture3D", "tex3D"})) {
+    if (oneOf(f, {"shadow", "bump", "textureCube", "texCUBE", "texture3D", "tex3D"})) {
         fail(line, f + " is outside the supported subset: the programs read 2D textures "
                        "only; read a picture with the 2D texture lookup");
         return true;

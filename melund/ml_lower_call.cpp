@@ -74,6 +74,8 @@ Value Lowering::call(const Expr& expr) {
             return Value();
         return texture(expr, args);
     }
+    if (language_ == Language::RenderMan && f == "environment")
+        return environment(expr, args);
     for (const Value& arg : args)
         if (arg.sampler) {
             fail(expr.line, "a texture can only be read with the texture lookup");

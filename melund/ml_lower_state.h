@@ -249,6 +249,7 @@ private:
     Value splineOfKnownKnots(const Value& x, const std::vector<Value>& knots, int spans,
                              bool linear, int line);
     Value texture(const Expr& expr, const std::vector<Value>& args);
+    Value environment(const Expr& expr, const std::vector<Value>& args);
 
     // Functions of the languages that the targets cannot compute: refused before their
     // arguments are looked at.

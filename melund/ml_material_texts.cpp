@@ -21,7 +21,10 @@ std::string formalsText(const Program& program, const std::vector<MatrixRows>& m
         text += "\n";
     }
     for (size_t unit = 0; unit < program.samplers.size(); ++unit)
-        text += "s " + std::to_string(unit) + (program.samplers[unit].volume ? " 3D " : " 2D ") +
+        text += "s " + std::to_string(unit) +
+                (program.samplers[unit].cube     ? " CUBE "
+                 : program.samplers[unit].volume ? " 3D "
+                                                 : " 2D ") +
                 program.samplers[unit].formalName + " " + program.samplers[unit].file + "\n";
     for (const InterpolantEntry& entry : program.interpolants)
         text += std::string(entry.colour ? "v " : "t ") + std::to_string(entry.slot) + " 4 " +
@@ -55,9 +58,11 @@ std::string fxText(const std::string& material, const Program& program, Target t
         const SamplerEntry& sampler = program.samplers[unit];
         text += "texture " + sampler.formalName + "_texture < string name = \"" + sampler.file +
                 "\"; >;\n";
-        text += std::string(sampler.volume ? "sampler3D " : "sampler2D ") + sampler.formalName +
-                " : register(s" + std::to_string(unit) + ") = sampler_state { Texture = <" +
-                sampler.formalName + "_texture>; };\n";
+        text += std::string(sampler.cube     ? "samplerCUBE "
+                            : sampler.volume ? "sampler3D "
+                                             : "sampler2D ") +
+                sampler.formalName + " : register(s" + std::to_string(unit) +
+                ") = sampler_state { Texture = <" + sampler.formalName + "_texture>; };\n";
     }
     text += "\ntechnique " + material + "\n{\n    pass P0\n    {\n";
     auto indented = [](const std::string& body, const char* prefix) {

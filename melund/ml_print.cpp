@@ -181,7 +181,9 @@ struct Printer {
         }
         if (instr.op == Op::Tex)
             line += arb ? ", texture[" + std::to_string(instr.sampler) + "], " +
-                              (program.samplers[instr.sampler].volume ? "3D" : "2D")
+                              (program.samplers[instr.sampler].cube     ? "CUBE"
+                               : program.samplers[instr.sampler].volume ? "3D"
+                                                                        : "2D")
                         : ", s" + std::to_string(instr.sampler);
         return line + (arb ? ";\n" : "\n");
     }
@@ -244,7 +246,9 @@ std::string printPs20(const Program& program, const std::vector<int>& registers,
         text +=
             std::string("dcl ") + (entry.colour ? "v" : "t") + std::to_string(entry.slot) + "\n";
     for (size_t unit = 0; unit < program.samplers.size(); ++unit)
-        text += std::string(program.samplers[unit].volume ? "dcl_volume s" : "dcl_2d s") +
+        text += std::string(program.samplers[unit].cube     ? "dcl_cube s"
+                            : program.samplers[unit].volume ? "dcl_volume s"
+                                                            : "dcl_2d s") +
                 std::to_string(unit) + "\n";
     for (const ConstantEntry& entry : program.constants)
         if (entry.literal)

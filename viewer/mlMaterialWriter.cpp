@@ -187,7 +187,7 @@ bool MaterialWriter::ParseFormals(std::istream& text, const std::vector<std::str
                                   TextureNames& textureNames, InterpolantMap& interpolants,
                                   int language, bool strict, std::ostream& errors) {
     return ::ParseFormals(m_material, text, commonNames, fragmentEntries, vertexEntries,
-                          textureNames, interpolants, language, strict, errors);
+                          textureNames, interpolants, language, strict, errors, &m_cubeMaps);
 }
 
 void MaterialWriter::CollectDistinctFormals(const std::vector<FormalList>& passes,
@@ -338,6 +338,12 @@ std::string MaterialWriter::TextureScriptText(const std::vector<TextureEntry>& t
                 out << "}\n\n";
                 continue;
             }
+            if (m_cubeMaps.count(name)) {
+                if (defined.insert(name).second)
+                    out << "Texture(" << ScriptString(name) << ")\n"
+                        << CubeMapBlockBody(name, textures) << "\n";
+                continue;
+            }
             // The runner keeps the first block of a name: a second one, from another pass, unit
             // or material or the background, would be dropped without a word.
             if (!isTgaFile(name) || !defined.insert(name).second)
@@ -413,6 +419,7 @@ bool MaterialWriter::WriteMaterialScripts(const std::vector<std::string>& formal
     m_vertexFormals.clear();
     m_textureNames.clear();
     m_interpolants.clear();
+    m_cubeMaps.clear();
     for (const std::string& formals : formalsTexts) {
         FormalList fragment, vertex;
         TextureNames names;
@@ -443,7 +450,7 @@ bool MaterialWriter::WriteMaterialScripts(const std::vector<std::string>& formal
     if (m_definedTextures)
         for (const TextureNames& names : m_textureNames)
             for (const std::string& name : names)
-                if (isTgaFile(name))
+                if (isTgaFile(name) || m_cubeMaps.count(name))
                     m_definedTextures->insert(name);
     if (strict) {
         for (size_t pass = 0; pass < m_interpolants.size(); ++pass) {

@@ -87,6 +87,7 @@ private:
     int m_drawBuffer[MAX_PASSES];
     int m_intermediateBuffers = 0;
     std::set<std::string>* m_definedTextures = nullptr;
+    std::set<std::string> m_cubeMaps;  // the texture names the passes read as cube maps
 };
 
 // The distinct formals' order: by light (formals of no light first), non-colours before

@@ -179,7 +179,8 @@ bool ParseFormals(const std::string& material, std::istream& text,
                   const std::vector<std::string>& commonNames,
                   std::vector<FormalEntry>& fragmentEntries,
                   std::vector<FormalEntry>& vertexEntries, TextureNames& textureNames,
-                  InterpolantMap& interpolants, int language, bool strict, std::ostream& errors) {
+                  InterpolantMap& interpolants, int language, bool strict, std::ostream& errors,
+                  std::set<std::string>* cubeMaps) {
     bool vertexSection = false;
     int itemCount = 0;
     auto error = [&]() {
@@ -244,13 +245,16 @@ bool ParseFormals(const std::string& material, std::istream& text,
                 break;
             }
             case 's': {
-                std::string ignored1, ignored2, picture;
-                if (!(text >> ignored1 >> ignored2 >> picture))
+                std::string kind, ignored, picture;
+                if (!(text >> kind >> ignored >> picture))
                     return true;
                 if (first < 0 || first >= MAX_TEXTURE_UNITS)
                     return error();
-                if (picture != "none")
+                if (picture != "none") {
                     textureNames[first] = picture;
+                    if (kind == "CUBE" && cubeMaps)
+                        cubeMaps->insert(picture);
+                }
                 break;
             }
             case 't':

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <iostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,13 +64,14 @@ using TextureNames = std::array<std::string, MAX_TEXTURE_UNITS>;
 // entered into the global light-parameter map. Strict (a Direct3D target, whose vertex programs
 // the viewer writes itself) fails on an interpolant it does not know. False after
 // "formals:Error line %d" on `errors` for a component outside -1 to 3, or a texture unit or
-// output outside its range. The material writer's ParseFormals is this with its material.
+// output outside its range. The names of the textures read as cube maps (kind CUBE) go into
+// `cubeMaps` when it is given. The material writer's ParseFormals is this with its material.
 bool ParseFormals(const std::string& material, std::istream& text,
                   const std::vector<std::string>& commonNames,
                   std::vector<FormalEntry>& fragmentEntries,
                   std::vector<FormalEntry>& vertexEntries, TextureNames& textureNames,
                   InterpolantMap& interpolants, int language, bool strict,
-                  std::ostream& errors = std::cerr);
+                  std::ostream& errors = std::cerr, std::set<std::string>* cubeMaps = nullptr);
 
 // The code of an interpolant name, 0 for a name it does not know.
 int InterpolantCode(const std::string& name);

@@ -1,6 +1,7 @@
 #include "viewer/mlSceneWriters.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -162,24 +163,48 @@ std::string PassMaterialsText(int passes, const std::string& material, bool d3dT
     return out.str();
 }
 
+namespace {
+
+// The filters of a texture block: the scene's texture line of the name, else linear ones.
+std::array<std::string, 3> textureFilters(const std::string& name,
+                                          const std::vector<TextureEntry>& textures) {
+    for (const TextureEntry& texture : textures)
+        if (texture.name == name)
+            return {texture.minFilter1, texture.minFilter2, texture.magFilter};
+    return {"linear", "linear", "linear"};
+}
+
+void writeFilterLines(std::ostream& out, const std::array<std::string, 3>& filters) {
+    out << "\tminfilter(" << filters[0] << ", " << filters[1] << ");\n";
+    out << "\tmagfilter(" << filters[2] << "); \n";
+}
+
+}  // namespace
+
 std::string TextureBlockBody(const std::string& picture,
                              const std::vector<TextureEntry>& textures) {
-    std::string filters[3] = {"linear", "linear", "linear"};
-    for (const TextureEntry& texture : textures) {
-        if (texture.name == picture) {
-            filters[0] = texture.minFilter1;
-            filters[1] = texture.minFilter2;
-            filters[2] = texture.magFilter;
-            break;
-        }
-    }
     std::ostringstream out;
     out << "{\n";
     out << "\tformat(RGBA8888);\n";
     out << "\tTexFile(" << ScriptString("../textures/" + picture) << ");\n";
-    out << "\tminfilter(" << filters[0] << ", " << filters[1] << ");\n";
-    out << "\tmagfilter(" << filters[2] << "); \n";
+    writeFilterLines(out, textureFilters(picture, textures));
     out << "\tTexUpload(TEXTURE_2D, 0, MIPMAPS); \n";
+    out << "}\n";
+    return out.str();
+}
+
+std::string CubeMapBlockBody(const std::string& name, const std::vector<TextureEntry>& textures) {
+    const std::string stem = isTgaFile(name) ? name.substr(0, name.size() - 4) : name;
+    std::ostringstream out;
+    out << "{\n";
+    out << "\tformat(RGBA8888);\n";
+    writeFilterLines(out, textureFilters(name, textures));
+    for (const char* face : {"XPOS", "XNEG", "YPOS", "YNEG", "ZPOS", "ZNEG"}) {
+        std::string lower = face;
+        for (char& c : lower) c = char(std::tolower((unsigned char)c));
+        out << "\tTexFile(" << ScriptString("../textures/" + stem + "_" + lower + ".tga") << ");\n";
+        out << "\tTexUpload(TEXTURE_CUBE_" << face << ", 0, MIPMAPS); \n";
+    }
     out << "}\n";
     return out.str();
 }

@@ -42,6 +42,10 @@ std::string PassMaterialsText(int passes, const std::string& material, bool d3dT
 // the scene's texture line for it ("linear" for all three without one). The background's block
 // and the materials' blocks share it, so a picture used as both is defined alike.
 std::string TextureBlockBody(const std::string& picture, const std::vector<TextureEntry>& textures);
+// The block of a cube map that a shader reads with environment: its six faces are the pictures
+// named after it (its name without ".tga"), "_xpos.tga", "_xneg.tga", "_ypos.tga", "_yneg.tga",
+// "_zpos.tga" and "_zneg.tga" in ../textures/, with the filters of the name's texture line.
+std::string CubeMapBlockBody(const std::string& name, const std::vector<TextureEntry>& textures);
 std::string ObjectScriptText(const std::string& object, const std::string& background,
                              bool imagerCompiled, const std::vector<TextureEntry>& textures = {});
 std::string MaxBuffersText(int count);

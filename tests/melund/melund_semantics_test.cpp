@@ -32,9 +32,19 @@ Vec4 make(float x, float y, float z, float w) {
     return out;
 }
 
+enum class TextureKind { Picture, Volume, Cube };
+
 // The picture every texture unit shows: the coordinates, the unit and 1; a volume adds its
-// third coordinate to the first.
-Vec4 sample(int unit, const Vec4& coordinates, bool volume) {
+// third coordinate to the first. A cube map shows the direction it is read in, over its
+// largest component as the faces are chosen, and the unit.
+Vec4 sample(int unit, const Vec4& coordinates, TextureKind kind) {
+    if (kind == TextureKind::Cube) {
+        float largest = 0;
+        for (int c = 0; c < 3; ++c) largest = std::max(largest, std::fabs(coordinates.v[c]));
+        return make(coordinates.v[0] / largest, coordinates.v[1] / largest,
+                    coordinates.v[2] / largest, float(unit));
+    }
+    bool volume = kind == TextureKind::Volume;
     return make(coordinates.v[0] + (volume ? coordinates.v[2] : 0), coordinates.v[1], float(unit),
                 1);
 }
@@ -110,7 +120,7 @@ void store(Vec4& target, const Vec4& value, unsigned mask) {
 struct Layout {
     std::map<int, Vec4> constants;
     std::map<std::string, std::pair<bool, int>> interpolants;  // name: colour?, slot
-    std::set<int> volumes;                                     // units of 3D textures
+    std::map<int, TextureKind> kinds;                          // units of 3D textures and cube maps
 };
 
 Layout readLayout(const std::string& formals) {
@@ -142,8 +152,8 @@ Layout readLayout(const std::string& formals) {
             int unit;
             std::string kind;
             words >> unit >> kind;
-            if (kind == "3D")
-                layout.volumes.insert(unit);
+            if (kind == "3D" || kind == "CUBE")
+                layout.kinds[unit] = kind == "3D" ? TextureKind::Volume : TextureKind::Cube;
         } else if (head == "t" || head == "v") {
             int slot, count;
             std::string name;
@@ -160,16 +170,20 @@ struct Machine {
     Vec4 colour[2];
     Vec4 texcoord[8];
     std::map<int, Vec4> constants;
-    std::set<int> volumes;
+    std::map<int, TextureKind> kinds;
 
     Machine(const Layout& layout, const Inputs& inputs)
-        : constants(layout.constants), volumes(layout.volumes) {
+        : constants(layout.constants), kinds(layout.kinds) {
         for (const auto& input : inputs) {
             auto place = layout.interpolants.find(input.first);
             if (place == layout.interpolants.end())
                 continue;
             (place->second.first ? colour : texcoord)[place->second.second] = input.second;
         }
+    }
+    TextureKind kind(int unit) const {
+        auto found = kinds.find(unit);
+        return found == kinds.end() ? TextureKind::Picture : found->second;
     }
 };
 
@@ -240,8 +254,8 @@ bool runArb(const std::string& text, Machine machine, Vec4& result, std::string&
                 instr.operands[k].kind != kArbOperandTextureTarget)
                 sources[k - 1] = valueOf(instr.operands[k]);
         int unit = int(instr.operands[2].index);
-        Vec4 value = op == "tex" ? sample(unit, sources[0], machine.volumes.count(unit) > 0)
-                                 : operate(op, sources);
+        Vec4 value =
+            op == "tex" ? sample(unit, sources[0], machine.kind(unit)) : operate(op, sources);
         if (instr.saturate)
             value = operate("mov_sat", &value);
         const ArbOperand& dst = instr.operands[0];
@@ -310,8 +324,8 @@ bool runPs20(const std::string& text, Machine machine, Vec4& result, std::string
         Vec4 sources[3];
         for (size_t k = 1; k < parts.size() && k < 4; ++k) sources[k - 1] = read(parts[k]);
         int unit = op == "texld" ? std::stoi(parts[2].substr(1)) : 0;
-        Vec4 value = op == "texld" ? sample(unit, sources[0], machine.volumes.count(unit) > 0)
-                                   : operate(op, sources);
+        Vec4 value =
+            op == "texld" ? sample(unit, sources[0], machine.kind(unit)) : operate(op, sources);
         std::string dst = parts[0];
         unsigned mask = 0xF;
         size_t dot = dst.find('.');
@@ -887,6 +901,26 @@ surface s()
      // read at places moved on by a fixed offset.
      make(3.0f / 16, ((2.5f + 0.61f) / 8 + (2.5f / 8 + 0.4137f) + (0.5f / 8 + 0.7719f)) / 2,
           (3.0f / 8 + 2 * 3.0f / 8 - 1) / 2, 1)},
+    {"RenderManEnvironmentReadsACubeMapInTheDirection",
+     kMelundRenderMan,
+     R"(
+surface s(string envname = "sky"; string mapname = ""; string pic = "brick.tga")
+{
+    vector R = reflect(normalize(I), normalize(N));
+    color c = 0;
+    if (envname != "")
+        c = color environment(envname, R) * 0.5 + float environment(envname, -R) * 0.25;
+    if (mapname != "")
+        c = environment(mapname, R);
+    Ci = c + color texture(pic, 0.25, 0.5);
+    Oi = 1;
+}
+)",
+     {},
+     {{"I", make(0, 0, -2, 0)}, {"N", make(0, 0.6f, 0.8f, 0)}},
+     // R = I - 2 (N.I) N = (0, 0.96, 0.28), read at R and at -R (whose first channel is 0) over
+     // its largest component; the picture beside it is on unit 1.
+     make(0.25f, 0.5f + 0.5f, 0.5f * 0.28f / 0.96f + 1, 1)},
     {"RenderManImager",
      kMelundRenderMan,
      validShaderText("RenderManImager"),

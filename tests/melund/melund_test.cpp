@@ -341,6 +341,16 @@ const ErrorCase kErrorCases[] = {
      "line 3: pnoise is outside the supported subset"},
     {kMelundRenderMan, "surface s()\n{\n  Ci = noise(P, P);\n}",
      "line 3: noise takes a float, two floats or a point"},
+    {kMelundRenderMan,
+     "surface s(string e = \"sky\")\n{\n  Ci = texture(e, 0, 0);\n  Ci += environment(e, N);\n}",
+     "line 4: 'e_0_0' is read as a picture by texture, so environment cannot read it as a cube "
+     "map"},
+    {kMelundRenderMan,
+     "surface s(string e = \"sky\")\n{\n  Ci = environment(e, N);\n  Ci += texture(e, 0, 0);\n}",
+     "line 4: 'e_0_0' is read as a cube map by environment, so texture cannot read it as a "
+     "picture"},
+    {kMelundRenderMan, "surface s(string e = \"sky\")\n{\n  Ci = environment(e, s);\n}",
+     "line 3: environment reads in a direction: a point, vector or normal"},
     {kMelundRenderMan, "surface s()\n{\n  Ci = color \"xyz\" (0, 1, 1);\n}",
      "line 3: the space \"xyz\" of a color is outside the supported subset: give the colour in "
      "\"rgb\", \"hsv\" or \"hsl\""},

@@ -1,5 +1,6 @@
 #include "viewer/mlMaterialWriter.h"
 
+#include <cctype>
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -346,6 +347,44 @@ TEST_F(MaterialWriterTest, TheNoiseVolumeIsMadeByTheTextureScript) {
               0u)
         << script;
     EXPECT_NE(script.find("\tBindTexture(0, \"NOISE3D\");\n"), std::string::npos) << script;
+    expectScriptsParse("m");
+}
+
+// A texture read as a cube map loads its six faces, with its own texture line's filters, and is
+// bound like a picture; the same name read as a picture elsewhere is not.
+TEST_F(MaterialWriterTest, CubeMapsLoadTheirSixFaces) {
+    TextureEntry sky;
+    sky.name = "sky";
+    sky.minFilter1 = "nearest";
+    sky.minFilter2 = "nearest";
+    sky.magFilter = "nearest";
+    ASSERT_TRUE(
+        write("m", {fragmentPass("s 0 CUBE env sky s 1 CUBE glass glass.tga")}, false, {}, {sky}))
+        << errors;
+    std::string script = file("m_SetupTextures.vnti");
+    std::string wanted =
+        "Texture(\"sky\")\n"
+        "{\n"
+        "\tformat(RGBA8888);\n"
+        "\tminfilter(nearest, nearest);\n"
+        "\tmagfilter(nearest); \n";
+    for (const char* face : {"xpos", "xneg", "ypos", "yneg", "zpos", "zneg"}) {
+        std::string upper = face;
+        for (char& c : upper) c = char(std::toupper((unsigned char)c));
+        wanted += std::string("\tTexFile(\"../textures/sky_") + face + ".tga\");\n" +
+                  "\tTexUpload(TEXTURE_CUBE_" + upper + ", 0, MIPMAPS); \n";
+    }
+    wanted += "}\n";
+    EXPECT_EQ(script.find(wanted), 0u) << script;
+    EXPECT_NE(
+        script.find("Texture(\"glass.tga\")\n{\n\tformat(RGBA8888);\n\tminfilter(linear, "
+                    "linear);\n\tmagfilter(linear); \n\tTexFile(\"../textures/glass_xpos.tga\")"),
+        std::string::npos)
+        << script;
+    EXPECT_EQ(script.find("TEXTURE_2D"), std::string::npos) << script;
+    EXPECT_NE(script.find("\tBindTexture(0, \"sky\");\n\tBindTexture(1, \"glass.tga\");\n"),
+              std::string::npos)
+        << script;
     expectScriptsParse("m");
 }
 
