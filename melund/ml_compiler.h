@@ -101,7 +101,8 @@ struct Stmt {
         Illuminance,
         Illuminate,
         Solar,
-        Switch
+        Switch,
+        Discard
     } kind = Assign;
     int line = 0;
     std::vector<Stmt> body;      // Block, the statement of If, For, While and the light loops
@@ -146,7 +147,8 @@ struct Function {
 };
 
 struct ShaderAst {
-    enum Kind { Surface, Light, Atmosphere } kind = Surface;
+    // An imager is a surface of the scene's picture: its Ci starts as the picture's colour.
+    enum Kind { Surface, Light, Atmosphere, Imager } kind = Surface;
     std::string name;
     std::vector<Param> uniforms;
     std::vector<Param> inputs;  // GLSL varyings, HLSL parameters of main

@@ -47,7 +47,7 @@ public:
             for (int k = 0; k < instr.sourceCount; ++k) {
                 Operand& operand = instr.src[k];
                 unsigned mask = readMask(instr, k);
-                bool plain = instr.op == Op::Tex || instr.op == Op::Out;
+                bool plain = instr.op == Op::Tex || instr.op == Op::Out || instr.op == Op::Kil;
                 if (instr.op == Op::Tex) {
                     // texld reads all four components: anything but a declared texture
                     // coordinate becomes (s, t, 0, 1), or (s, t, r, 1), in a temporary of
@@ -157,7 +157,7 @@ struct Writes {
     explicit Writes(const Program& program)
         : count(program.temporaries, 0), writer(program.temporaries, -1) {
         for (size_t i = 0; i < program.code.size(); ++i)
-            if (program.code[i].op != Op::Out) {
+            if (program.code[i].dst >= 0) {  // Out and Kil write no temporary
                 ++count[program.code[i].dst];
                 writer[program.code[i].dst] = int(i);
             }
@@ -231,12 +231,17 @@ void simplifyCopies(Program& program) {
     const Writes writes(program);
     std::vector<bool> dropped(program.code.size(), false);
     std::vector<int> copyOf(program.temporaries, -1);
+    // A kill reads a whole temporary as it stands: the copy that spreads its value stays.
+    std::vector<bool> killed(program.temporaries, false);
+    for (const Instr& instr : program.code)
+        if (instr.op == Op::Kil && instr.src[0].kind == Operand::Temp)
+            killed[instr.src[0].index] = true;
     for (size_t i = 0; i < program.code.size(); ++i) {
         const Instr& copy = program.code[i];
         const Operand& source = copy.src[0];
         int component;
         if (copy.op != Op::Mov || copy.saturate || source.kind != Operand::Temp ||
-            writes.count[copy.dst] != 1 || writes.count[source.index] != 1 ||
+            killed[copy.dst] || writes.count[copy.dst] != 1 || writes.count[source.index] != 1 ||
             !replicateOn(source, copy.mask, component))
             continue;
         copyOf[copy.dst] = int(i);
@@ -256,7 +261,7 @@ void foldSaturates(Program& program) {
     std::vector<int> writes(temps, 0), reads(temps, 0), writer(temps, -1);
     for (size_t i = 0; i < program.code.size(); ++i) {
         const Instr& instr = program.code[i];
-        if (instr.op != Op::Out) {
+        if (instr.dst >= 0) {  // Out and Kil write no temporary
             ++writes[instr.dst];
             writer[instr.dst] = int(i);
         }
@@ -296,7 +301,7 @@ void dropUnread(Program& program) {
     std::vector<Instr> kept;
     for (size_t i = program.code.size(); i-- > 0;) {
         const Instr& instr = program.code[i];
-        if (instr.op != Op::Out && !read[instr.dst])
+        if (instr.op != Op::Out && instr.op != Op::Kil && !read[instr.dst])
             continue;
         for (int k = 0; k < instr.sourceCount; ++k)
             if (instr.src[k].kind == Operand::Temp)

@@ -112,6 +112,13 @@ void Parser::parseStatement(std::vector<Stmt>& body) {
         parseFor(stmt, body);
         return;
     }
+    if (language_ != Language::RenderMan && isWord("discard")) {
+        next();
+        stmt.kind = Stmt::Discard;
+        if (expect(";"))
+            body.push_back(std::move(stmt));
+        return;
+    }
     if (isWord("break") || isWord("continue")) {
         stmt.kind = next().text == "break" ? Stmt::Break : Stmt::Continue;
         if (expect(";"))

@@ -72,7 +72,7 @@ bool Parser::refuseUnsupported() {
         {"switch", "write it with if and else"},
         {"case", "case belongs in a switch"},
         {"default", "default belongs in a switch"},
-        {"discard", "set the colour's alpha instead"},
+        {"discard", "RenderMan has no discard: set Oi instead"},
         {"struct", "use separate variables"},
         {"mat2", "use vectors and dot products"},
         {"mat3", "use vectors and dot products"},
@@ -95,7 +95,8 @@ bool Parser::refuseUnsupported() {
     bool cLike = language_ != Language::RenderMan;
     for (const Refusal& refusal : kWords)
         if (peek().text == refusal.word &&
-            !(cLike && (peek().text == "do" || peek().text == "switch")) &&
+            !(cLike &&
+              (peek().text == "do" || peek().text == "switch" || peek().text == "discard")) &&
             !(!cLike && (peek().text == "case" || peek().text == "default"))) {
             fail(peek().line,
                  "'" + peek().text + "' is outside the supported subset: " + refusal.instead);

@@ -10,6 +10,7 @@ unsigned readMask(const Instr& instr, int k) {
             return 0x7;
         case Op::Dp4:
         case Op::Out:
+        case Op::Kil:
             return 0xF;
         case Op::Rsq:
         case Op::Rcp:

@@ -12,7 +12,8 @@ namespace melund {
 
 // Cmp gives src0 >= 0 ? src1 : src2 per component; Ex2 and Lg2 are base 2, Frc the fraction;
 // Mad is src0 * src1 + src2. Sin and Cos work per component on any angle until the printer's
-// target form replaces them (ml_trig.cpp).
+// target form replaces them (ml_trig.cpp). Kil, like Out, writes no temporary: it discards the
+// pixel where a component of its source is below 0.
 enum class Op {
     Mov,
     Add,
@@ -36,7 +37,8 @@ enum class Op {
     Lg2,
     Mad,
     Sin,
-    Cos
+    Cos,
+    Kil
 };
 
 struct Operand {

@@ -115,13 +115,21 @@ Value Lowering::numberConversion(const Expr& expr, const std::vector<Value>& arg
     }
     if (f == "bool")
         return truth(x, expr.line);
-    if (x.literal)
-        return scalarLiteral(std::trunc(x.lit[0]));
+    return truncated(x, expr.line);
+}
+
+// Each component with its fraction dropped towards zero.
+Value Lowering::truncated(const Value& x, int line) {
+    if (x.literal) {
+        float whole[4];
+        for (int c = 0; c < 4; ++c) whole[c] = std::trunc(x.lit[c]);
+        return literalValue(whole, x.size);
+    }
     Value magnitude = unary(Op::Abs, x);
-    Value whole = binaryValues('-', magnitude, unary(Op::Frc, magnitude), expr.line);
+    Value whole = binaryValues('-', magnitude, unary(Op::Frc, magnitude), line);
     Value negative = whole;
     negative.op.negate = !negative.op.negate;
-    return emit(Op::Cmp, 1, {replicate(x, 0), operandOf(whole), operandOf(negative)}, x.depth);
+    return emit(Op::Cmp, x.size, {operandOf(x), operandOf(whole), operandOf(negative)}, x.depth);
 }
 
 // The functions of one operation or two: dot, mix or lerp, clamp, saturate, min, max, abs and
@@ -166,6 +174,26 @@ Value Lowering::operationCall(const Expr& expr, const std::vector<Value>& args, 
             return Value();
         Value raised = emit(Op::Max, n, {x, low}, depth);
         return emit(Op::Min, n, {operandOf(raised), high}, depth);
+    }
+    if (f == "clip" && language_ == Language::Hlsl) {
+        // clip(x): the pixel is discarded where a component of x is below 0.
+        if (!argCount(expr, 1, 1))
+            return Value();
+        Value least = component(args[0], 0);
+        for (int c = 1; c < args[0].size; ++c)
+            least = emit(Op::Min, 1, {operandOf(least), operandOf(component(args[0], c))}, depth);
+        discardWhere(least, expr.line);
+        return scalarLiteral(0);
+    }
+    if (f == "fmod" && language_ == Language::Hlsl) {
+        // a - b * trunc(a / b): the remainder takes the sign of a.
+        if (!argCount(expr, 2, 2))
+            return Value();
+        Value quotient = binaryValues('/', args[0], args[1], expr.line);
+        if (failed_)
+            return Value();
+        Value whole = truncated(quotient, expr.line);
+        return binaryValues('-', args[0], binaryValues('*', args[1], whole, expr.line), expr.line);
     }
     if (f == "saturate" && language_ == Language::Hlsl) {
         if (!argCount(expr, 1, 1))

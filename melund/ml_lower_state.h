@@ -87,6 +87,9 @@ private:
     bool breaking_ = false, continuing_ = false, returning_ = false;
     int loops_ = 0;
     int dynamicIfs_ = 0;
+    // Below 0 where the pixel is discarded (discard, clip), merged over the ifs like a
+    // variable; a literal 0 or more discards nothing.
+    Value discarded_;
     int functionDepth_ = 0;
     Value functionResult_;
     std::map<std::string, const Param*> uniforms_;  // declared, not yet given a register
@@ -124,6 +127,7 @@ private:
     // ---- ml_lower.cpp: the entry, the uniforms and inputs, the final colour ----
     bool declareUniforms(const ShaderAst& ast);
     void declareOutputs(const ShaderAst& ast);
+    void startImager();
 
     // A parameter's default or a const's value; false with the message when it fails, as when
     // it reads itself, directly or through others, which would recurse for ever.
@@ -184,6 +188,7 @@ private:
     Value swizzle(const Expr& expr);
     static float apply(char op, float a, float b);
     Value binaryValues(char op, const Value& left, const Value& right, int line);
+    Value truncated(const Value& x, int line);
     Value quotient(const Value& left, const Value& right, const Operand& a, int size, int depth,
                    int line);
 
@@ -284,6 +289,7 @@ private:
     // cond ? yes : no, with cond 0 or 1.
     Value select(const Value& cond, const Value& yes, const Value& no, int line);
     void ifStatement(const Stmt& stmt);
+    void discardWhere(const Value& below, int line);
 
     // `inCone`: the body of a light loop, which runs only inside a cone. A variable it first
     // gives a value has none outside, where any value is as good, so it keeps the inside one.

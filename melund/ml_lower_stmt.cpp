@@ -108,6 +108,22 @@ void Lowering::ifStatement(const Stmt& stmt) {
     branch(condition, stmt.body, stmt.elseBody, stmt.line);
 }
 
+// The pixel is discarded where `below` is below 0, besides where it already was.
+void Lowering::discardWhere(const Value& below, int line) {
+    if (!discarded_.valid || (discarded_.literal && below.literal)) {
+        float was = discarded_.valid ? discarded_.lit[0] : 0;
+        discarded_ = below.literal ? scalarLiteral(std::min(was, below.lit[0])) : below;
+        return;
+    }
+    if (discarded_.literal && discarded_.lit[0] >= 0) {
+        discarded_ = below;
+        return;
+    }
+    discarded_ = emit(Op::Min, 1, {operandOf(discarded_), operandOf(below)},
+                      std::max(discarded_.depth, below.depth));
+    (void)line;
+}
+
 // `inCone`: the body of a light loop, which runs only inside a cone. A variable it first
 // gives a value has none outside, where any value is as good, so it keeps the inside one.
 void Lowering::branch(const Value& condition, const std::vector<Stmt>& yesBody,
@@ -119,16 +135,24 @@ void Lowering::branch(const Value& condition, const std::vector<Stmt>& yesBody,
     }
     // Both sides are computed and every variable they change is selected afterwards.
     std::map<std::string, Value> before = variables_;
+    const Value discardedBefore = discarded_.valid ? discarded_ : scalarLiteral(0);
+    discarded_ = discardedBefore;
     ++dynamicIfs_;
     block(yesBody);
     std::map<std::string, Value> yes = variables_;
+    const Value discardedYes = discarded_;
     variables_ = before;
+    discarded_ = discardedBefore;
     block(noBody);
     std::map<std::string, Value> no = variables_;
+    const Value discardedNo = discarded_;
     variables_ = before;
+    discarded_ = discardedBefore;
     --dynamicIfs_;
     if (failed_)
         return;
+    if (!sameValue(discardedYes, discardedNo))
+        discarded_ = select(condition, discardedYes, discardedNo, line);
     for (auto& entry : variables_) {
         const Value& a = yes[entry.first];
         const Value& b = no[entry.first];
@@ -304,6 +328,9 @@ void Lowering::statement(const Stmt& stmt) {
             return;
         case Stmt::Evaluate:
             evaluateStatement(stmt);
+            return;
+        case Stmt::Discard:
+            discardWhere(scalarLiteral(-1), stmt.line);
             return;
         case Stmt::Illuminance:
         case Stmt::Illuminate:

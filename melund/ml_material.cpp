@@ -83,7 +83,7 @@ bool readShaders(const std::vector<ShaderInstance>& shaders, const CompileOption
         if (!parseShader(instance.source, options.language, trees[k], error, instance.path,
                          options.readFile))
             return failWith(located(instance, error));
-        bool isSurface = trees[k].kind == ShaderAst::Surface;
+        bool isSurface = trees[k].kind == ShaderAst::Surface || trees[k].kind == ShaderAst::Imager;
         if (isSurface && surface < 0) {
             surface = int(k);
         } else if (isSurface && options.language == Language::RenderMan) {
@@ -143,7 +143,7 @@ struct PassNeeds {
 // Pixel shader 2.0 counts instruction slots: pow takes 3, lrp 2.
 void countSlots(const Program& program, bool direct3d, PassNeeds& needs) {
     for (const Instr& instr : program.code) {
-        if (instr.op == Op::Tex)
+        if (instr.op == Op::Tex || instr.op == Op::Kil)
             ++needs.texture;
         else if (direct3d && instr.op == Op::Pow)
             needs.arithmetic += 3;

@@ -101,7 +101,8 @@ struct Printer {
         }
         if (scalar)
             return text + "." + kLetters[operand.swizzle[0]];
-        if (instr.op == Op::Tex || instr.op == Op::Out || identityOn(operand, mask))
+        if (instr.op == Op::Tex || instr.op == Op::Out || instr.op == Op::Kil ||
+            identityOn(operand, mask))
             return text;
         replicateOn(operand, mask, component);
         return text + "." + kLetters[component];
@@ -155,6 +156,8 @@ struct Printer {
                 return "SIN";
             case Op::Cos:
                 return "COS";
+            case Op::Kil:
+                return arb ? "KIL" : "texkill";
         }
         return "";
     }
@@ -164,6 +167,8 @@ struct Printer {
         if (instr.saturate && instr.op != Op::Sat)
             line += arb ? "_SAT" : "_sat";
         line += " ";
+        if (instr.op == Op::Kil)
+            return line + source(instr, 0) + (arb ? ";\n" : "\n");
         if (instr.op == Op::Out)
             line += arb ? "result.color" : "oC0";
         else

@@ -259,15 +259,23 @@ int ArbShaderTranslator::emitInstruction(const ArbInstruction* instruction, uint
 }
 
 unsigned ArbShaderTranslator::takeScratch() {
-    if (scratchCounter >= kScratchTemporaries)
-        return ~0u;
-    return scratchTemporaries[scratchCounter++];
+    if (scratchCounter < scratchCount)
+        return scratchTemporaries[scratchCounter++];
+    // Said in the program's terms: its TEMPs that hold values here, and what that leaves.
+    const unsigned dead = scratchCount - (kTemporaries - fixedTemporaries);
+    refuse(
+        "too large for ps_2_0: the instruction needs more than the %u temporaries free "
+        "here: %u of the program's %u TEMPs hold values here, and the result colours take "
+        "%u of ps_2_0's %u temporaries",
+        scratchCount, temporaries.count - dead, temporaries.count,
+        fixedTemporaries - temporaries.count, kTemporaries);
+    return ~0u;
 }
 
 int ArbShaderTranslator::moveSourceToScratch(unsigned position, uint32_t sourceToken) {
     uint32_t temporary = takeScratch();
     if (temporary == ~0u)
-        return refuse("more scratch temporaries needed than %u", kScratchTemporaries);
+        return 1;
     append(instruction(kMov, 2));
     append(destination(kTemp, temporary));
     append(sourceToken);
@@ -283,7 +291,7 @@ int ArbShaderTranslator::moveSourceToScratch(unsigned position, uint32_t sourceT
 int ArbShaderTranslator::moveSwizzled(unsigned position, uint32_t token) {
     uint32_t temporary = takeScratch();
     if (temporary == ~0u)
-        return refuse("more scratch temporaries needed than %u", kScratchTemporaries);
+        return 1;
     const uint32_t swizzle = swizzleOf(token);
     if (isAllowedSwizzle(swizzle)) {
         append(instruction(kMov, 2));
@@ -338,7 +346,8 @@ int ArbShaderTranslator::legaliseSwizzles(const ArbInstruction& instruction, uns
 }
 
 // One class of register (constants, texture coordinates, colours): the sources of that class
-// that read a second distinct register of it are copied into scratch temporaries first.
+// that read a second distinct register of it are copied into scratch temporaries first. An
+// instruction reads two distinct constants (ps_2_0's read ports), so only a third one moves.
 int ArbShaderTranslator::legaliseClass(const ArbInstruction& instruction,
                                        int (ArbShaderTranslator::*registerOf)(const ArbOperand&)
                                            const,
@@ -354,6 +363,12 @@ int ArbShaderTranslator::legaliseClass(const ArbInstruction& instruction,
     auto move = [&](unsigned k) {
         return moveSourceToScratch(k, source(registerType, uint32_t(registers[k])));
     };
+    if (registerType == kConst) {
+        const bool threeDistinct = sources == 3 && registers[1] >= 0 && registers[2] >= 0 &&
+                                   registers[3] >= 0 && registers[1] != registers[2] &&
+                                   registers[2] != registers[3] && registers[1] != registers[3];
+        return threeDistinct ? move(3) : 0;
+    }
     // Pair rule: both of the class and different: move the second.
     auto pair = [&](unsigned a, unsigned b, bool* moved) {
         *moved = registers[a] >= 0 && registers[b] >= 0 && registers[a] != registers[b];
@@ -406,6 +421,8 @@ int ArbShaderTranslator::finishThroughScratch(const ArbInstruction& instruction,
 
 int ArbShaderTranslator::expandSinCos(const ArbInstruction& instruction) {
     const uint32_t s = takeScratch();
+    if (s == ~0u)
+        return 1;
     const uint32_t range = sinCosRegisters[2];
     const Parameter sw = {-1, destination(kTemp, s, 0x8)};
     const Parameter sReplicatedW = {-1, source(kTemp, s, replicate(3))};
@@ -509,14 +526,16 @@ int ArbShaderTranslator::translateHomogeneousDot(const ArbInstruction& instructi
 }
 
 // LIT: x = w = 1, y = max(x, 0), z = x > 0 ? max(y, 0) to the power of w clamped to
-// [-128, 128] : 0; the helper constant holds 0, 1, 128 and -128.
+// [-128, 128] : 0, where 0 to the power 0 is 1 (log and exp alone give 0 times -infinity, NaN:
+// a power of 0 picks 1 by the sign of -w * w); the helper constant holds 0, 1, 128 and -128.
 int ArbShaderTranslator::translateLight(const ArbInstruction& instruction) {
     uint32_t operand = 0;
     if (legaliseSwizzles(instruction, 0x2, false) != 0 ||
         sourceToken(instruction, 1, &operand) != 0)
         return 1;
-    const uint32_t a = takeScratch(), r = takeScratch();
-    if (a == ~0u || r == ~0u)
+    const uint32_t a = takeScratch();
+    const uint32_t r = a == ~0u ? ~0u : takeScratch();
+    if (r == ~0u)
         return 1;
     const uint32_t h = helperRegister;
     auto d = [](uint32_t number, uint32_t mask) {
@@ -535,6 +554,10 @@ int ArbShaderTranslator::translateLight(const ArbInstruction& instruction) {
            emitInstruction(&instruction, kLog, {d(r, 0x4), s(a, 1)}) ||
            emitInstruction(&instruction, kMul, {d(r, 0x4), s(r, 2), s(a, 3)}) ||
            emitInstruction(&instruction, kExp, {d(r, 0x4), s(r, 2)}) ||
+           emitInstruction(&instruction, kMul, {d(r, 0x1), s(a, 3), s(a, 3)}) ||
+           emitInstruction(
+               &instruction, kCmp,
+               {d(r, 0x4), {-1, source(kTemp, r, replicate(0)) | kNegate}, c(1), s(r, 2)}) ||
            emitInstruction(
                &instruction, kCmp,
                {d(r, 0x4), {-1, source(kTemp, a, replicate(0)) | kNegate}, c(0), s(r, 2)}) ||
@@ -635,9 +658,28 @@ int ArbShaderTranslator::translateGeneric(unsigned index) {
     return failed ? 1 : 0;
 }
 
+// POW: 2 to the power b times the base-2 logarithm of a, except that a power of 0 gives 1
+// (where a is 0 the product is 0 times -infinity, NaN): cmp picks 1 by the sign of -b * b.
+int ArbShaderTranslator::translatePower(const ArbInstruction& instruction) {
+    const uint32_t s = takeScratch();
+    if (s == ~0u)
+        return 1;
+    const Parameter sw = {-1, destination(kTemp, s, 0x8)};
+    return emitInstruction(&instruction, kLog, {sw, {1, 0}}) ||
+           emitInstruction(&instruction, kMul, {sw, {-1, source(kTemp, s)}, {2, 0}}) ||
+           emitInstruction(&instruction, kExp, {sw, {-1, source(kTemp, s, replicate(3))}}) ||
+           emitInstruction(&instruction, kMul,
+                           {{-1, destination(kTemp, s, 0x1)}, {2, 0}, {2, 0}}) ||
+           emitInstruction(&instruction, kCmp,
+                           {{0, 0},
+                            {-1, source(kTemp, s, replicate(0)) | kNegate},
+                            {-1, source(kConst, helperRegister, replicate(1))},
+                            {-1, source(kTemp, s, replicate(3))}});
+}
+
 int ArbShaderTranslator::translateInstruction(unsigned index) {
     const ArbInstruction& instruction = parser->instructions.data[index];
-    scratchCounter = 0;
+    chooseScratchTemporaries(index);
     for (int& sourceOverride : sourceOverrides) sourceOverride = -1;
     for (bool& applied : overrideApplied_) applied = false;
 
@@ -648,19 +690,13 @@ int ArbShaderTranslator::translateInstruction(unsigned index) {
             if (legaliseSwizzles(instruction, 0x2, false) != 0)
                 return 1;
             const uint32_t s = takeScratch();
+            if (s == ~0u)
+                return 1;
             return emitInstruction(&instruction, kFrc, {{-1, destination(kTemp, s)}, {1, 0}}) ||
                    emitInstruction(&instruction, kSub, {{0, 0}, {1, 0}, {-1, source(kTemp, s)}});
         }
-        case kArbOpPOW: {
-            const uint32_t s = takeScratch();
-            return emitInstruction(&instruction, kLog,
-                                   {{-1, destination(kTemp, s, 0x8)}, {1, 0}}) ||
-                   emitInstruction(
-                       &instruction, kMul,
-                       {{-1, destination(kTemp, s, 0x8)}, {-1, source(kTemp, s)}, {2, 0}}) ||
-                   emitInstruction(&instruction, kExp,
-                                   {{0, 0}, {-1, source(kTemp, s, replicate(3))}});
-        }
+        case kArbOpPOW:
+            return translatePower(instruction);
         case kArbOpSIN:
         case kArbOpCOS:
             return expandSinCos(instruction);

@@ -47,6 +47,8 @@ ArbShaderTranslator::ArbShaderTranslator(const ArbProgramParser* programParser)
     : limits{12, 32, 16, 2, 8},
       resultTemporary(~0u),
       scratchCounter(0),
+      scratchCount(0),
+      fixedTemporaries(0),
       sourceOverrides{-1, -1, -1, -1},
       sinCosRegisters{0, 0, 0},
       helperRegister(0),
@@ -180,19 +182,33 @@ const uint32_t* ArbShaderTranslator::translate() {
         if (parser->symbols.data[i].value.kind == kArbOperandTemp && temporaries.Append(i) != 0)
             return nullptr;
     }
-    // The result and scratch temporaries sit above the program's own; their numbers must fit
-    // the register field.
-    if (temporaries.count + kScratchTemporaries > kMaxRegisterNumber)
-        return nullptr;
+    // The result temporaries sit above the program's own.
     resultTemporary = temporaries.count;
+    if (temporaries.count >= kTemporaries)
+        return refuse(
+                   "too large for ps_2_0: the program has %u TEMPs, and %u fit beside "
+                   "result.color in ps_2_0's %u temporaries",
+                   temporaries.count, kTemporaries - 1, kTemporaries),
+               nullptr;
     if (assignColorOutputs() != 0)
         return nullptr;
-    unsigned next = resultTemporary + 1;
+    fixedTemporaries = resultTemporary + 1;
     for (unsigned n = 1; n < kColorOutputs; ++n) {
         if (colorTemporaries[n] != ~0u)
-            next = colorTemporaries[n] + 1;
+            fixedTemporaries = colorTemporaries[n] + 1;
     }
-    for (unsigned k = 0; k < kScratchTemporaries; ++k) scratchTemporaries[k] = next + k;
+    currentLine_ = 0;  // the refusal below concerns the program as a whole
+    if (fixedTemporaries > kTemporaries) {
+        const unsigned results = fixedTemporaries - temporaries.count;
+        return refuse(
+                   "too large for ps_2_0: the program has %u TEMPs and writes %u result "
+                   "colours through temporaries; %u TEMPs fit beside them in ps_2_0's %u "
+                   "temporaries",
+                   temporaries.count, results, kTemporaries - results, kTemporaries),
+               nullptr;
+    }
+    if (findLiveTemporaries() != 0)
+        return refuse("out of memory"), nullptr;
 
     if (declareRegisters() != 0 || placeConstants() != 0)
         return nullptr;
@@ -234,6 +250,60 @@ const uint32_t* ArbShaderTranslator::translate() {
         return nullptr;
     }
     return tokens.data;
+}
+
+void ArbShaderTranslator::temporariesOf(const ArbInstruction& instruction, uint32_t* reads,
+                                        uint32_t* writes, uint32_t* fullWrites) const {
+    *reads = *writes = *fullWrites = 0;
+    for (unsigned k = 0; k < instruction.operandCount && k < 4; ++k) {
+        int symbol;
+        const ArbOperand* value = resolve(instruction.operands[k], &symbol);
+        if (value == nullptr || value->kind != kArbOperandTemp)
+            continue;
+        const int number = temporaryNumberOf(symbol);
+        if (number < 0 || unsigned(number) >= kTemporaries)
+            continue;
+        const uint32_t bit = 1u << number;
+        if (k == 0 && instruction.opcode != kArbOpKIL) {
+            *writes |= bit;
+            if (destinationMask(instruction) == 0xF)
+                *fullWrites |= bit;
+        } else {
+            *reads |= bit;
+        }
+    }
+}
+
+// A program has no jumps, so a TEMP holds a value after an instruction exactly when a later
+// instruction reads it before one writes all of it.
+int ArbShaderTranslator::findLiveTemporaries() {
+    const unsigned count = parser->instructions.count;
+    if (liveAfter.Grow(count) != 0)
+        return 1;
+    uint32_t live = 0;
+    for (unsigned i = count; i-- > 0;) {
+        liveAfter.data[i] = live;
+        uint32_t reads, writes, fullWrites;
+        temporariesOf(parser->instructions.data[i], &reads, &writes, &fullWrites);
+        live = (live & ~fullWrites) | reads;
+    }
+    return 0;
+}
+
+void ArbShaderTranslator::chooseScratchTemporaries(unsigned index) {
+    scratchCounter = 0;
+    scratchCount = 0;
+    for (unsigned n = fixedTemporaries; n < kTemporaries; ++n)
+        scratchTemporaries[scratchCount++] = n;
+    // A TEMP that the instruction does not touch and whose value no later instruction reads
+    // is free to hold the instruction's intermediate values.
+    uint32_t reads, writes, fullWrites;
+    temporariesOf(parser->instructions.data[index], &reads, &writes, &fullWrites);
+    const uint32_t busy = liveAfter.data[index] | reads | writes;
+    for (unsigned n = 0; n < temporaries.count; ++n) {
+        if (!(busy & (1u << n)))
+            scratchTemporaries[scratchCount++] = n;
+    }
 }
 
 // ps_2_0 refuses a read of a temporary component that nothing wrote before, where ARB leaves
@@ -467,7 +537,8 @@ int ArbShaderTranslator::placeConstants() {
     for (unsigned i = 0; i < parser->instructions.count; ++i) {
         unsigned opcode = parser->instructions.data[i].opcode;
         needsSinCos |= opcode == kArbOpSIN || opcode == kArbOpCOS || opcode == kArbOpSCS;
-        needsHelper |= opcode == kArbOpLIT || opcode == kArbOpSGE || opcode == kArbOpSLT;
+        needsHelper |= opcode == kArbOpLIT || opcode == kArbOpPOW || opcode == kArbOpSGE ||
+                       opcode == kArbOpSLT;
     }
     if (needsSinCos && placeSinCosConstants() != 0)
         return 1;
@@ -475,7 +546,7 @@ int ArbShaderTranslator::placeConstants() {
         return 0;
     int slot = lowestFreeSlot();
     if (slot < 0)
-        return refuse("no constant register left for the constants of LIT, SGE or SLT");
+        return refuse("no constant register left for the constants of LIT, POW, SGE or SLT");
     constantSlots.data[slot] = ConstantSlot{1, kSlotHelper, -1};
     helperRegister = unsigned(slot);
     return defineConstant(unsigned(slot), kHelperConstant);

@@ -40,9 +40,9 @@ public:
         kTexCoordLimit = 4,
     };
     static constexpr unsigned kEnvEntries = 1024;
-    // Legalising and expanding one instruction never needs more; the profile's 12 temporaries
-    // usually end it sooner.
-    static constexpr unsigned kScratchTemporaries = 8;
+    // ps_2_0's temporaries r0 to r11: the program's TEMPs, the result colours and the scratch
+    // temporaries of each instruction share them.
+    static constexpr unsigned kTemporaries = 12;
     static constexpr unsigned kColorOutputs = 4;
 
     enum SlotKind : unsigned {
@@ -50,7 +50,7 @@ public:
         kSlotLocal = 1,
         kSlotLiteral = 2,
         kSlotSinCos = 3,
-        kSlotHelper = 4,  // 0, 1, 128, -128 for LIT, SGE and SLT
+        kSlotHelper = 4,  // 0, 1, 128, -128 for LIT, POW, SGE and SLT
     };
 
     struct SamplerEntry {
@@ -94,11 +94,18 @@ public:
     GrowArray<EnvEntry> envMap;
     GrowArray<unsigned> temporaries;  // symbol index of each TEMP
     unsigned resultTemporary;
+    // The scratch temporaries of the instruction being translated: the registers above the
+    // program's TEMPs and the result colours, then those of TEMPs that hold no value here.
     unsigned scratchCounter;
-    unsigned scratchTemporaries[kScratchTemporaries];
+    unsigned scratchCount;
+    unsigned scratchTemporaries[kTemporaries];
+    // The registers from r0 that the program's TEMPs and the result colours hold throughout.
+    unsigned fixedTemporaries;
+    // Per instruction, bit n for each TEMP n whose value a later instruction still reads.
+    GrowArray<uint32_t> liveAfter;
     int sourceOverrides[4];
     unsigned sinCosRegisters[3];  // first and second sincos constant, range constant
-    unsigned helperRegister;      // the constant of LIT, SGE and SLT
+    unsigned helperRegister;      // the constant of LIT, POW, SGE and SLT
     // Per colour output 1 to 3: the temporary that stands for it, or ~0 when the program's one
     // write of it is a plain mov that can write the output itself.
     unsigned colorTemporaries[kColorOutputs];
@@ -133,6 +140,11 @@ private:
     int destinationToken(const ArbInstruction& instruction, uint32_t mask, uint32_t* token);
     unsigned destinationMask(const ArbInstruction& instruction) const;
     unsigned takeScratch();
+    int findLiveTemporaries();
+    void chooseScratchTemporaries(unsigned index);
+    // Bits of the TEMPs an instruction reads, and of those it writes (all of them when full).
+    void temporariesOf(const ArbInstruction& instruction, uint32_t* reads, uint32_t* writes,
+                       uint32_t* fullWrites) const;
     int moveSwizzled(unsigned position, uint32_t sourceToken);
     int legaliseSwizzles(const ArbInstruction& instruction, unsigned positions, bool identityOnly);
     int translateGeneric(unsigned index);
@@ -142,6 +154,7 @@ private:
     int translateSinCos(const ArbInstruction& instruction);
     int translateSetOnCompare(const ArbInstruction& instruction);
     int translateLight(const ArbInstruction& instruction);
+    int translatePower(const ArbInstruction& instruction);
     int translateHomogeneousDot(const ArbInstruction& instruction);
     int finishThroughScratch(const ArbInstruction& instruction, uint32_t scratchRegister,
                              uint32_t usableMask);

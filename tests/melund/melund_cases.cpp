@@ -278,6 +278,31 @@ surface s(float hue = 0.3)
 }
 )",
          {{"hue", 0, {0.3f}, nullptr, false}}},
+        {"GlslDiscard",
+         kMelundGlsl,
+         R"(
+void main()
+{
+    if (gl_Color.r < 0.5)
+        discard;
+    gl_FragColor = gl_Color;
+}
+)",
+         {}},
+        // clip of a vector discards where any of its components is below 0; under an if,
+        // only there.
+        {"HlslClip",
+         kMelundHlsl,
+         R"(
+float4 main(float4 c : COLOR0) : COLOR
+{
+    clip(c.rg - 0.25);
+    if (c.r > 0.5)
+        clip(c.b - 0.1);
+    return c;
+}
+)",
+         {}},
         {"HlslColourOnly",
          kMelundHlsl,
          R"(
@@ -451,6 +476,16 @@ surface marble(float Kd = 0.8; float freq = 2)
     float n = noise(s * 4, t * 4) + noise(s) + cellnoise(PP);
     Ci = Cs * Kd * (turb * 0.5 + c * 0.25) + n * 0.1;
     Oi = 1;
+}
+)",
+         {}},
+        {"RenderManImager",
+         kMelundRenderMan,
+         R"(
+imager fade(float amount = 0.5)
+{
+    Ci = Ci * amount + color(0, 0, 1) * (1 - amount);
+    alpha = 1;
 }
 )",
          {}},

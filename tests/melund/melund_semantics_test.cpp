@@ -175,8 +175,11 @@ struct Machine {
 
 const char* const kArbNames[] = {
     "",    "abs", "add", "",    "arbcmp", "cos", "dp3", "dp4", "",    "", "ex2", "", "",    "frc",
-    "",    "",    "",    "",    "",       "",    "",    "",    "lg2", "", "lrp", "", "mad", "max",
+    "",    "",    "",    "",    "",       "",    "",    "kil", "lg2", "", "lrp", "", "mad", "max",
     "min", "mov", "mul", "pow", "rcp",    "rsq", "sin", "",    "",    "", "sub", "", "tex"};
+
+// What a discarded pixel reads: no colour a test expects.
+const Vec4 kDiscarded = {{-1, -1, -1, -1}};
 
 // Runs an ARB fragment program as the runner's parser reads it.
 bool runArb(const std::string& text, Machine machine, Vec4& result, std::string& why) {
@@ -221,10 +224,16 @@ bool runArb(const std::string& text, Machine machine, Vec4& result, std::string&
             for (float& v : out.v) v = -v;
         return out;
     };
+    bool discarded = false;
     for (unsigned i = 0; i < parser.instructions.count; ++i) {
         const ArbInstruction& instr = parser.instructions.data[i];
         std::string op =
             instr.opcode < sizeof kArbNames / sizeof *kArbNames ? kArbNames[instr.opcode] : "";
+        if (op == "kil") {
+            Vec4 tested = valueOf(instr.operands[0]);
+            for (float v : tested.v) discarded = discarded || v < 0;
+            continue;
+        }
         Vec4 sources[3];
         for (unsigned k = 1; k < instr.operandCount && k < 4; ++k)
             if (instr.operands[k].kind != kArbOperandTextureUnit &&
@@ -242,6 +251,8 @@ bool runArb(const std::string& text, Machine machine, Vec4& result, std::string&
         else
             store(temps[dst.name], value, mask);
     }
+    if (discarded)
+        result = kDiscarded;
     return true;
 }
 
@@ -254,6 +265,7 @@ bool runPs20(const std::string& text, Machine machine, Vec4& result, std::string
     for (int k = 0; k < 8; ++k) registers["t" + std::to_string(k)] = machine.texcoord[k];
     std::istringstream lines(text);
     std::string line;
+    bool discarded = false;
     while (std::getline(lines, line)) {
         if (line.empty() || line == "ps_2_0" || line.compare(0, 2, "//") == 0 ||
             line.compare(0, 3, "dcl") == 0)
@@ -289,6 +301,12 @@ bool runPs20(const std::string& text, Machine machine, Vec4& result, std::string
                 for (float& v : out.v) v = -v;
             return out;
         };
+        if (op == "texkill") {
+            // The pixel is discarded where x, y or z is below 0.
+            Vec4 tested = read(parts[0]);
+            for (int c = 0; c < 3; ++c) discarded = discarded || tested.v[c] < 0;
+            continue;
+        }
         Vec4 sources[3];
         for (size_t k = 1; k < parts.size() && k < 4; ++k) sources[k - 1] = read(parts[k]);
         int unit = op == "texld" ? std::stoi(parts[2].substr(1)) : 0;
@@ -307,6 +325,8 @@ bool runPs20(const std::string& text, Machine machine, Vec4& result, std::string
         else
             store(registers[dst], value, mask);
     }
+    if (discarded)
+        result = kDiscarded;
     (void)why;
     return true;
 }
@@ -381,7 +401,7 @@ TEST_P(MelundSemantics, BothTargetsComputeTheColourOfTheSource) {
         std::string why;
         bool ran = target == kMelundTargetOpenGL ? runArb(outcome.pixel, machine, result, why)
                                                  : runPs20(outcome.pixel, machine, result, why);
-        ASSERT_TRUE(ran) << why;
+        ASSERT_TRUE(ran) << why << "\n" << outcome.pixel;
         for (int c = 0; c < 4; ++c)
             EXPECT_NEAR(result.v[c], semantic.expected.v[c], 1e-4)
                 << "component " << c << " on target " << target << "\n"
@@ -531,6 +551,50 @@ void main(float4 c : COLOR0, out float4 o : COLOR)
      {},
      {{"Cs", make(0.8f, 0.2f, 0.4f, 1)}},
      make(0.4f, 0.2f, 0.8f, 0.5f)},
+    // discard under a condition known only when shading, and clip: kept and discarded pixels.
+    {"GlslDiscardKeeps",
+     kMelundGlsl,
+     validShaderText("GlslDiscard"),
+     {},
+     {{"Cs", make(0.8f, 0.2f, 0.4f, 1)}},
+     make(0.8f, 0.2f, 0.4f, 1)},
+    {"GlslDiscardDiscards",
+     kMelundGlsl,
+     validShaderText("GlslDiscard"),
+     {},
+     {{"Cs", make(0.3f, 0.2f, 0.4f, 1)}},
+     kDiscarded},
+    {"HlslClipKeeps",
+     kMelundHlsl,
+     validShaderText("HlslClip"),
+     {},
+     {{"Cs", make(0.8f, 0.6f, 0.4f, 1)}},
+     make(0.8f, 0.6f, 0.4f, 1)},
+    {"HlslClipDiscards",
+     kMelundHlsl,
+     validShaderText("HlslClip"),
+     {},
+     {{"Cs", make(0.8f, 0.2f, 0.4f, 1)}},
+     kDiscarded},
+    {"HlslClipUnderAConditionDiscards",
+     kMelundHlsl,
+     validShaderText("HlslClip"),
+     {},
+     {{"Cs", make(0.8f, 0.6f, 0.05f, 1)}},
+     kDiscarded},
+    // fmod keeps the sign of its first value, unlike a floor's remainder.
+    {"HlslFmodOfBothSigns",
+     kMelundHlsl,
+     R"(
+float4 main(float4 c : COLOR0) : COLOR
+{
+    float2 r = fmod(float2(c.r, -c.r) * 10, 3);
+    return float4(r * 0.1, fmod(c.g, 0.15), 1);
+}
+)",
+     {},
+     {{"Cs", make(0.8f, 0.2f, 0.4f, 1)}},
+     make(0.2f, -0.2f, 0.05f, 1)},
     {"HlslDivisionAndSaturate",
      kMelundHlsl,
      R"(
@@ -823,6 +887,13 @@ surface s()
      // read at places moved on by a fixed offset.
      make(3.0f / 16, ((2.5f + 0.61f) / 8 + (2.5f / 8 + 0.4137f) + (0.5f / 8 + 0.7719f)) / 2,
           (3.0f / 8 + 2 * 3.0f / 8 - 1) / 2, 1)},
+    {"RenderManImager",
+     kMelundRenderMan,
+     validShaderText("RenderManImager"),
+     {},
+     {{"T", make(0.4f, 0.8f, 0, 0)}},
+     // The scene's picture, as the evaluator shows it at (0.4, 0.8), faded half to blue.
+     make(0.2f, 0.4f, 0.5f, 1)},
     {"RenderManConstantFormal",
      kMelundRenderMan,
      R"(

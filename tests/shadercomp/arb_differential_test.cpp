@@ -44,6 +44,15 @@ std::string compare(const FragmentOutputs& reference, const FragmentOutputs& act
         for (float component : reference.color[n]) written |= !std::isnan(component);
         for (int k = 0; k < 4 && written; ++k) {
             float expected = reference.color[n][k];
+            // An infinity is a defined result (the power, logarithm, reciprocal or reciprocal
+            // square root of 0): the translation must give it too.
+            if (std::isinf(expected)) {
+                ++*compared;
+                if (actual.color[n][k] != expected)
+                    return "result.color[" + std::to_string(n) + "]." + "xyzw"[k] + " is " +
+                           std::to_string(actual.color[n][k]) + ", not " + std::to_string(expected);
+                continue;
+            }
             if (!std::isfinite(expected) || std::fabs(expected) > 1e6f) {
                 ++*skipped;
                 continue;

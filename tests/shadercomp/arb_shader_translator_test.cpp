@@ -182,8 +182,7 @@ TEST(ArbShaderTranslator, LocalsKeepTheirIndexAndLiteralsTakeTheLowestFreeSlot) 
                  join({{kVersion},
                        def(0, kTwo, kTwo, kTwo, kTwo),
                        zeroing(true, 1, {{1, 0xF}}),
-                       {0x02000001, 0x800F0002, 0xA0E40000},
-                       {0x03000005, 0x800F0000, 0xA0E40005, 0x80E40002},
+                       {0x03000005, 0x800F0000, 0xA0E40005, 0xA0E40000},
                        closing(1)}));
 }
 
@@ -331,6 +330,11 @@ TEST(ArbShaderTranslator, LitComputesTheLightingCoefficients) {
         {{0.5f, -0.25f, 0, 2}, {1, 0.5f, 0, 1}},  // y below 0 counts as 0
         {{0.5f, 0.5f, 0, 200}, {1, 0.5f, 2.9387359e-39f, 1}},  // the exponent stops at 128
         {{1.0f, 0.9f, 0, -1}, {1, 1.0f, 1.1111111f, 1}},
+        // Specular with shininess 0 where n.h <= 0: the base counts as 0, and 0 to the power 0
+        // is 1.
+        {{0.5f, -0.2f, 0, 0}, {1, 0.5f, 1, 1}},
+        {{0.5f, 0, 0, 0}, {1, 0.5f, 1, 1}},
+        {{-0.5f, 0, 0, 0}, {1, 0, 0, 1}},  // facing away stays 0
     };
     for (const Case& c : cases) {
         std::vector<float> result =
@@ -347,6 +351,39 @@ TEST(ArbShaderTranslator, LitComputesTheLightingCoefficients) {
         "TEMP r0; MOV r0, fragment.color; LIT_SAT r0.yz, r0; MOV result.color, r0;", source);
     ASSERT_EQ(masked.size(), 4u);
     EXPECT_EQ(masked, (std::vector<float>{2, 1, 1, 1}));
+}
+
+// The expansions at the corners the ARB semantics define: 0 to the power 0 is 1, 0 to a
+// negative power and the reciprocal (square root) of 0 are +infinity, the logarithm of 0 is
+// -infinity. Each program reads x and y of the colour.
+TEST(ArbShaderTranslator, ExpansionsHoldAtTheDefinedCorners) {
+    struct Case {
+        const char* instruction;
+        float x, y;
+        float expected;
+    };
+    const Case cases[] = {
+        {"POW r0, fragment.color.primary.x, fragment.color.primary.y;", 0, 0, 1},
+        {"POW r0, fragment.color.primary.x, fragment.color.primary.y;", 0.5f, 0, 1},
+        {"POW r0, fragment.color.primary.x, fragment.color.primary.y;", 0, 2, 0},
+        {"POW r0, fragment.color.primary.x, fragment.color.primary.y;", 0, -1, INFINITY},
+        {"POW r0, fragment.color.primary.x, fragment.color.primary.y;", 4, 0.5f, 2},
+        {"POW_SAT r0, fragment.color.primary.x, fragment.color.primary.y;", 0, 0, 1},
+        {"LG2 r0, fragment.color.primary.x;", 0, 0, -INFINITY},
+        {"RSQ r0, fragment.color.primary.x;", 0, 0, INFINITY},
+        {"RCP r0, fragment.color.primary.x;", 0, 0, INFINITY},
+        {"LIT r0, fragment.color.primary.yxyx;", 0, 0.5f, 1},  // (0.5, 0, 0.5, 0): z is 0 to the 0
+    };
+    for (const Case& c : cases) {
+        const float color[4] = {c.x, c.y, 0, 0};
+        std::string body = std::string("TEMP r0; ") + c.instruction + " MOV result.color, r0.z;";
+        std::vector<float> result = runOnColor(body, color);
+        ASSERT_EQ(result.size(), 4u) << body;
+        if (std::isinf(c.expected))
+            EXPECT_EQ(result[0], c.expected) << body << " of " << c.x << ", " << c.y;
+        else
+            EXPECT_NEAR(result[0], c.expected, 1e-5f) << body << " of " << c.x << ", " << c.y;
+    }
 }
 
 // ps_2_0 refuses a read of a temporary component nothing wrote: what result.color and the
@@ -468,6 +505,13 @@ TEST(ArbShaderTranslator, ProgramsOverALimitAreRefusedByTheLimit) {
     std::string manyTemps = "TEMP";
     for (int i = 0; i < 12; ++i) manyTemps += std::string(i ? "," : "") + " a" + std::to_string(i);
     manyTemps += "; MOV a11, fragment.color;";
+    // Colour outputs written through temporaries of their own leave fewer for the TEMPs.
+    std::string manyOutputs = "TEMP";
+    for (int i = 0; i < 10; ++i)
+        manyOutputs += std::string(i ? "," : "") + " a" + std::to_string(i);
+    manyOutputs +=
+        "; MOV a9, fragment.color; MOV result.color[1].x, a9; "
+        "MOV result.color[2].xy, a9; MOV result.color, a9;";
     std::string manySlots = "TEMP r0; MOV r0, fragment.color;";
     for (int i = 0; i < 64; ++i) manySlots += " ADD r0, r0, r0;";
     std::string manyReads = "TEMP r0; MOV r0, fragment.texcoord[0];";
@@ -477,7 +521,12 @@ TEST(ArbShaderTranslator, ProgramsOverALimitAreRefusedByTheLimit) {
         const char* reason;
     };
     const Case cases[] = {
-        {manyTemps, "temporary r12: ps_2_0 has 12 temporaries"},
+        {manyTemps,
+         "the program has 12 TEMPs, and 11 fit beside result.color in ps_2_0's 12 "
+         "temporaries"},
+        {manyOutputs,
+         "the program has 10 TEMPs and writes 3 result colours through "
+         "temporaries; 9 TEMPs fit beside them in ps_2_0's 12 temporaries"},
         // One more for the 0 of the result.color the program leaves unwritten.
         {manySlots, "67 arithmetic instruction slots: ps_2_0 has 64"},
         {manyReads, "dependent-read level 5: ps_2_0 allows 4"},
@@ -489,6 +538,73 @@ TEST(ArbShaderTranslator, ProgramsOverALimitAreRefusedByTheLimit) {
             << run.translator.message();
         EXPECT_EQ(std::string(run.translator.message()).find("too large for ps_2_0"), 0u);
     }
+}
+
+// The scratch temporaries an instruction needs come from what the program leaves free: with
+// 11 TEMPs (and result.color) every ps_2_0 temporary is named, and an instruction's own come
+// from TEMPs that hold no value there. A program whose TEMPs all hold values is refused in its
+// own terms.
+TEST(ArbShaderTranslator, ScratchTemporariesComeFromTemporariesThatHoldNoValue) {
+    auto temps = [](int count) {
+        std::string text = "PARAM p = {0.5, 0.25, 2, 1}; PARAM q = 3; PARAM u = -1; TEMP";
+        for (int i = 0; i < count; ++i)
+            text += std::string(i ? "," : "") + " a" + std::to_string(i);
+        return text + ";";
+    };
+    // a1 holds a value from the start to the end; a0 only until the instruction under test.
+    const std::string sum = " MOV a0, fragment.color; MOV a1, fragment.color.secondary;";
+    const std::string end = " ADD result.color, a2, a1;";
+    const char* const instructions[] = {
+        "FLR a2, a0;",
+        "POW a2, a0.x, a0.y;",
+        "SIN a2, a0.x;",
+        "COS a2, a0.x;",
+        "XPD a2.xyz, a0, a0.yzxw;",
+        "LIT a2, a0;",
+        "SGE a2, a0, p;",
+        "SLT a2, a0, q;",
+        "DPH a2, a0, p;",
+        "MOV a2, a0.xzyw;",  // a swizzle ps_2_0 lacks
+        "MAD a2, p, q, u;",  // three constants
+        "TEX a2.xy, a0, texture[0], 2D;",
+        "KIL fragment.texcoord[0];",
+    };
+    for (int count : {10, 11}) {
+        for (const char* instruction : instructions) {
+            std::string body = temps(count) + sum + " " + instruction;
+            if (std::string(instruction).rfind("KIL", 0) == 0)
+                body += " MOV a2, a0;";
+            // The TEMPs beyond the first three are used once, so they hold nothing later.
+            for (int i = 3; i < count; ++i) body += " MOV a" + std::to_string(i) + ", a1;";
+            body += end;
+            Tokens tokens = translateGood(body);
+            EXPECT_FALSE(tokens.empty()) << body;
+        }
+    }
+    // The lit example of 11 TEMPs computes what LIT means.
+    {
+        std::string body = temps(11) + " MOV a0, fragment.color; LIT a2, a0;";
+        for (int i = 3; i < 11; ++i) body += " MOV a" + std::to_string(i) + ", a2;";
+        body += " MOV a1, a10; MOV result.color, a1;";
+        const float color[4] = {0.5f, 0.25f, 0, 2};
+        const float expected[4] = {1, 0.5f, 0.0625f, 1};
+        std::vector<float> result = runOnColor(body, color);
+        ASSERT_EQ(result.size(), 4u) << body;
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(result[k], expected[k], 1e-5f) << body;
+    }
+    // Every TEMP holds a value at the FLR: nothing is left for its own temporary.
+    std::string full = temps(11);
+    for (int i = 0; i < 11; ++i) full += " MOV a" + std::to_string(i) + ", fragment.color;";
+    full += " FLR a0, a0;";
+    for (int i = 1; i < 11; ++i) full += " ADD a0, a0, a" + std::to_string(i) + ";";
+    full += " MOV result.color, a0;";
+    ArbShaderTranslatorRun run(full);
+    EXPECT_EQ(run.tokens, nullptr);
+    EXPECT_EQ(std::string(run.translator.message()),
+              "too large for ps_2_0: the instruction needs more than the 0 temporaries free "
+              "here: 11 of the program's 11 TEMPs hold values here, and the result colours take "
+              "1 of ps_2_0's 12 temporaries");
+    EXPECT_EQ(run.translator.refusedLine(), 2u);
 }
 
 TEST(ArbShaderTranslator, Expansions) {
@@ -504,10 +620,14 @@ TEST(ArbShaderTranslator, Expansions) {
         {"FLR_SAT r0, -r1.yzxw;",
          {0x02000013, 0x800F0003, 0x81C90001,                // frc r3, -r1.yzxw
           0x03000003, 0x801F0000, 0x81C90001, 0x80E40003}},  // sub_sat r0, -r1.yzxw, r3
+        // A power of 0 gives 1 (c0.y of the helper constant) where log and exp give NaN.
         {"POW_SAT r0.x, r1.x, r0.y;",
-         {0x0200000F, 0x80080003, 0x80000001,              // log r3.w, r1.x
-          0x03000005, 0x80080003, 0x80E40003, 0x80550000,  // mul r3.w, r3, r0.y
-          0x0200000E, 0x80110000, 0x80FF0003}},            // exp_sat r0.x, r3.w
+         {0x0200000F, 0x80080003, 0x80000001,                            // log r3.w, r1.x
+          0x03000005, 0x80080003, 0x80E40003, 0x80550000,                // mul r3.w, r3, r0.y
+          0x0200000E, 0x80080003, 0x80FF0003,                            // exp r3.w, r3.w
+          0x03000005, 0x80010003, 0x80550000, 0x80550000,                // mul r3.x, r0.y, r0.y
+          0x04000058, 0x80110000, 0x81000003, 0xA0550000, 0x80FF0003}},  // cmp_sat r0.x, -r3.x,
+                                                                         //   c0.y, r3.w
     };
     for (const Case& c : cases) {
         std::string body = std::string("TEMP r0, r1; ") + c.body;
@@ -516,7 +636,8 @@ TEST(ArbShaderTranslator, Expansions) {
     }
 }
 
-TEST(ArbShaderTranslator, ConstantsAreLegalisedToOnePerInstruction) {
+// ps_2_0 reads two distinct constant registers an instruction: only a third is moved.
+TEST(ArbShaderTranslator, ConstantsAreLegalisedToTwoPerInstruction) {
     // Three literals: p in c0, q in c1, u in c2; one TEMP, so the scratch temporaries are r2 up.
     const char* declarations = "PARAM p = 1; PARAM q = 2; PARAM u = 0.5; TEMP r0;";
     struct Case {
@@ -524,35 +645,23 @@ TEST(ArbShaderTranslator, ConstantsAreLegalisedToOnePerInstruction) {
         Tokens instructions;
     };
     const Case cases[] = {
-        {"MUL r0, p, q;",
-         {0x02000001, 0x800F0002, 0xA0E40001,                // mov r2, c1
-          0x03000005, 0x800F0000, 0xA0E40000, 0x80E40002}},  // mul r0, c0, r2
+        {"MUL r0, p, q;", {0x03000005, 0x800F0000, 0xA0E40000, 0xA0E40001}},
         {"MUL r0, p, p.x;", {0x03000005, 0x800F0000, 0xA0E40000, 0xA0000000}},
-        {"MAD r0, p, q, p;",
-         {0x02000001, 0x800F0002, 0xA0E40001, 0x04000004, 0x800F0000, 0xA0E40000, 0x80E40002,
-          0xA0E40000}},
-        {"MAD r0, p, p, q;",
-         {0x02000001, 0x800F0002, 0xA0E40001, 0x04000004, 0x800F0000, 0xA0E40000, 0xA0E40000,
-          0x80E40002}},
-        {"MAD r0, q, p, p;",
-         {0x02000001, 0x800F0002, 0xA0E40001, 0x04000004, 0x800F0000, 0x80E40002, 0xA0E40000,
-          0xA0E40000}},
+        {"MAD r0, p, q, p;", {0x04000004, 0x800F0000, 0xA0E40000, 0xA0E40001, 0xA0E40000}},
+        {"MAD r0, p, p, q;", {0x04000004, 0x800F0000, 0xA0E40000, 0xA0E40000, 0xA0E40001}},
+        {"MAD r0, q, p, p;", {0x04000004, 0x800F0000, 0xA0E40001, 0xA0E40000, 0xA0E40000}},
         {"MAD r0, p, -q.y, u;",
+         {0x02000001, 0x800F0002, 0xA0E40002,  // mov r2, c2
+          0x04000004, 0x800F0000, 0xA0E40000, 0xA1550001, 0x80E40002}},
+        {"LRP r0, u, q, p;",
          {0x02000001, 0x800F0002, 0xA0E40000,  // mov r2, c0
-          0x02000001, 0x800F0003, 0xA0E40001,  // mov r3, c1
-          0x04000004, 0x800F0000, 0x80E40002, 0x81550003, 0xA0E40002}},
-        {"MAD r0, r0, p, q;",
-         {0x02000001, 0x800F0002, 0xA0E40001, 0x04000004, 0x800F0000, 0x80E40000, 0xA0E40000,
-          0x80E40002}},
-        {"MAD r0, p, r0, q;",
-         {0x02000001, 0x800F0002, 0xA0E40001, 0x04000004, 0x800F0000, 0xA0E40000, 0x80E40000,
-          0x80E40002}},
-        // CMP swaps its last two sources after the moves, which keep their positions.
-        {"CMP r0, r0, p, q;",
-         {0x02000001, 0x800F0002, 0xA0E40001, 0x04000058, 0x800F0000, 0x80E40000, 0x80E40002,
-          0xA0E40000}},
+          0x04000012, 0x800F0000, 0xA0E40002, 0xA0E40001, 0x80E40002}},
+        {"MAD r0, r0, p, q;", {0x04000004, 0x800F0000, 0x80E40000, 0xA0E40000, 0xA0E40001}},
+        {"MAD r0, p, r0, q;", {0x04000004, 0x800F0000, 0xA0E40000, 0x80E40000, 0xA0E40001}},
+        // CMP swaps its last two sources.
+        {"CMP r0, r0, p, q;", {0x04000058, 0x800F0000, 0x80E40000, 0xA0E40001, 0xA0E40000}},
         {"MUL r0, program.local[3], program.env[0];",
-         {0x02000001, 0x800F0002, 0xA0E40000, 0x03000005, 0x800F0000, 0xA0E40003, 0x80E40002}},
+         {0x03000005, 0x800F0000, 0xA0E40003, 0xA0E40000}},
     };
     for (const Case& c : cases) {
         std::string body = std::string(declarations) + c.body;

@@ -32,6 +32,15 @@ float minOf(float a, float b) {
     return isNaN(a) || isNaN(b) ? kNaN : (a < b ? a : b);
 }
 
+// a to the power b as ARB defines it: 2 to the power b times the base-2 logarithm of a, and at
+// a = 0 exactly, 0 to the power 0 is 1, to a positive power 0 and to a negative one +infinity.
+// Close to 0 otherwise the approximations are the driver's, and the reference says undefined.
+float arbPower(float a, float b) {
+    if (a == 0)
+        return b == 0 ? 1.0f : !(std::fabs(b) >= kEdge) ? kNaN : b > 0 ? 0.0f : INFINITY;
+    return a > 1e-2f ? std::exp2(b * std::log2(a)) : kNaN;
+}
+
 float saturate(float x) {
     return isNaN(x) ? x : x < 0 ? 0.0f : x > 1 ? 1.0f : x;
 }
@@ -210,7 +219,12 @@ int ArbMachine::run(FragmentOutputs* outputs) {
                 for (int k = 0; k < 4; ++k) r.v[k] = maxOf(a.v[k], b.v[k]);
                 break;
             case kArbOpLRP:
-                for (int k = 0; k < 4; ++k) r.v[k] = a.v[k] * b.v[k] + (1 - a.v[k]) * c.v[k];
+                // An infinite operand leaves it undefined: a * b + (1 - a) * c and
+                // a * (b - c) + c, both the driver's to choose, differ there.
+                for (int k = 0; k < 4; ++k)
+                    r.v[k] = std::isinf(a.v[k]) || std::isinf(b.v[k]) || std::isinf(c.v[k])
+                                 ? kNaN
+                                 : a.v[k] * b.v[k] + (1 - a.v[k]) * c.v[k];
                 break;
             case kArbOpCMP:
                 for (int k = 0; k < 4; ++k)
@@ -241,18 +255,23 @@ int ArbMachine::run(FragmentOutputs* outputs) {
                 r = splat(std::exp2(a.v[0]));
                 break;
             case kArbOpLG2:
-                r = splat(a.v[0] > 1e-2f ? std::log2(a.v[0]) : kNaN);
+                // The logarithm of 0 is -infinity.
+                r = splat(a.v[0] == 0 ? -INFINITY : a.v[0] > 1e-2f ? std::log2(a.v[0]) : kNaN);
                 break;
             case kArbOpPOW:
                 // ARB defines POW as exp2(y * log2(x)), not as C's pow: 1 to an infinite power
                 // is undefined there (0 times infinity), where pow would give 1.
-                r = splat(a.v[0] > 1e-2f ? std::exp2(b.v[0] * std::log2(a.v[0])) : kNaN);
+                r = splat(arbPower(a.v[0], b.v[0]));
                 break;
             case kArbOpRCP:
-                r = splat(std::fabs(a.v[0]) > 1e-2f ? 1 / a.v[0] : kNaN);
+                // 1 / 0 is infinite, of the sign of the 0.
+                r = splat(a.v[0] == 0 || std::fabs(a.v[0]) > 1e-2f ? 1 / a.v[0] : kNaN);
                 break;
             case kArbOpRSQ:
-                r = splat(std::fabs(a.v[0]) > 1e-2f ? 1 / std::sqrt(std::fabs(a.v[0])) : kNaN);
+                // The reciprocal square root of 0 is +infinity.
+                r = splat(a.v[0] == 0                 ? INFINITY
+                          : std::fabs(a.v[0]) > 1e-2f ? 1 / std::sqrt(std::fabs(a.v[0]))
+                                                      : kNaN);
                 break;
             case kArbOpSIN:
             case kArbOpCOS: {
@@ -281,7 +300,8 @@ int ArbMachine::run(FragmentOutputs* outputs) {
                 break;
             case kArbOpLIT: {
                 float x = a.v[0], y = maxOf(a.v[1], 0), w = minOf(maxOf(a.v[3], -128), 128);
-                float power = y > 1e-2f ? std::exp2(w * std::log2(y)) : kNaN;
+                // Where y <= 0 the base is 0 exactly: 0 to the power 0 is 1.
+                float power = arbPower(y, w);
                 r = Vec{{1, maxOf(x, 0), !(std::fabs(x) >= kEdge) ? kNaN : x > 0 ? power : 0, 1}};
                 break;
             }
@@ -533,10 +553,11 @@ void randomInputs(std::mt19937& random, FragmentInputs* inputs) {
         for (float& x : coordinate) x = wide(random);
         coordinate[3] = 0.5f + unit(random);  // a q that projects safely
     }
+    // Some parameters hold zeros, for the corners of the expansions at 0.
     for (auto& parameter : inputs->local)
-        for (float& x : parameter) x = wide(random);
+        for (float& x : parameter) x = random() % 5 == 0 ? 0.0f : wide(random);
     for (auto& parameter : inputs->env)
-        for (float& x : parameter) x = wide(random);
+        for (float& x : parameter) x = random() % 5 == 0 ? 0.0f : wide(random);
     const unsigned targets[4] = {kArbTarget1D, kArbTarget2D, kArbTarget3D, kArbTargetCube};
     for (unsigned& target : inputs->textureTarget) target = targets[random() % 4];
 }
@@ -558,6 +579,10 @@ struct Generator {
     std::string number() {
         // Exponents and many digits put the literal conversion to the test too.
         static const char* const forms[] = {"%.3f", "%.6g", "%.2e", "%.9g"};
+        // A 0 now and then reaches the defined corners: 0 to the power 0, the logarithm, the
+        // reciprocal and the reciprocal square root of 0.
+        if (pick(6) == 0)
+            return "0";
         std::uniform_real_distribution<float> value(-3.0f, 3.0f);
         char buffer[48];
         snprintf(buffer, sizeof buffer, forms[pick(4)], double(value(random)));
@@ -691,7 +716,9 @@ struct Generator {
 
     std::string program() {
         text = "!!ARBfp1.0\n";
-        temps = 1 + pick(5);
+        // Now and then nearly all of ps_2_0's temporaries, so the scratch temporaries must come
+        // from TEMPs that hold no value at the instruction.
+        temps = pick(4) == 0 ? 8 + pick(4) : 1 + pick(5);
         text += "TEMP t0";
         for (unsigned k = 1; k < temps; ++k) text += ", t" + std::to_string(k);
         text += ";\n";

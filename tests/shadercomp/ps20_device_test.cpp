@@ -151,10 +151,10 @@ const Equivalent kEquivalents[] = {
      "mul_sat r0.xyw, -c0.wzyx, v1.x\nmov oC0, r1\n"},
     {"PARAM p = 1; PARAM q = 2; TEMP r0; MAD r0, p, q, program.local[5];",
      "ps_2_0\ndef c0, 1, 1, 1, 1\ndef c1, 2, 2, 2, 2\ndef c2, 0, 1, 128, -128\nmov r1, c2.x\n"
-     "mov r2, c0\nmov r3, c1\n"
-     "mad r0, r2, r3, c5\nmov oC0, r1\n"},
+     "mov r2, c5\n"
+     "mad r0, c0, c1, r2\nmov oC0, r1\n"},
     {"PARAM e[2] = {program.env[0..1]}; TEMP r0; MUL result.color.xy, e, program.local[1];",
-     "ps_2_0\ndef c0, 0, 1, 128, -128\nmov r1.zw, c0.x\nmov r2, c1\nmul r1.xy, c2, r2\n"
+     "ps_2_0\ndef c0, 0, 1, 128, -128\nmov r1.zw, c0.x\nmul r1.xy, c2, c1\n"
      "mov oC0, r1\n"},
     {"TEMP r0; ADD r0, fragment.texcoord[0], fragment.texcoord[1];",
      "ps_2_0\ndcl t0\ndcl t1\ndef c0, 0, 1, 128, -128\nmov r1, c0.x\nmov r2, t1\n"
@@ -168,7 +168,7 @@ const Equivalent kEquivalents[] = {
     {"TEMP r0, r1; FLR r0, r1; POW r1.x, r0.x, r1.y;",
      "ps_2_0\ndef c0, 0, 1, 128, -128\nmov r1, c0.x\nmov r2, c0.x\n"
      "frc r3, r1\nsub r0, r1, r3\nlog r3.w, r0.x\nmul r3.w, r3, r1.y\n"
-     "exp r1.x, r3.w\nmov oC0, r2\n"},
+     "exp r3.w, r3.w\nmul r3.x, r1.y, r1.y\ncmp r1.x, -r3.x, c0.y, r3.w\nmov oC0, r2\n"},
     {"TEMP r0; KIL r0; ABS r0, r0; RCP r0.x, r0.y; RSQ r0.y, r0.z; EX2 r0, r0.w;"
      "LG2 r0, r0.x; FRC r0, r0; MIN r0, r0, r0; MAX r0, r0, r0; SUB r0, r0, r0;"
      "DP3 r0, r0, r0; DP4 r0, r0, r0; LRP r0, r0, r0, r0; MOV result.color[1], r0;",
