@@ -531,6 +531,8 @@ TEST_F(CompileSceneTest, AMaterialScriptThatCannotBeWrittenAbortsWithItsReasonOn
 
 // With Dump FX the log names each effect file after the materials' lines.
 TEST_F(CompileSceneTest, DumpFxListsTheEffectFilesInTheLog) {
+    // On Windows the effect file goes into the folder fx, which the compile does not make.
+    std::filesystem::create_directories(folder_.file("fx"));
     ASSERT_TRUE(compile("shiny", 1, true)) << log_ << messages_.str() << errors_.str();
     const std::string effects = "Creating FX file:\r\n  " + list_.vntPath + "fx\\shiny.fx\r\n";
     ASSERT_GE(log_.size(), effects.size() + 2) << log_;
