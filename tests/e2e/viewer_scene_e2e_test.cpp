@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include <memory>
 #include <string>
@@ -82,28 +83,57 @@ struct SceneFrames {
 // Compiles the scene for the target, runs the top-level script with the arguments and checks
 // that both frames put the square in one place, the shaded one, under plastic, in the
 // material's colour.
+// The faces of the cube map "sky": one colour each, in the order of kCubeFaces.
+const char* const kCubeFaces[] = {"xpos", "xneg", "ypos", "yneg", "zpos", "zneg"};
+const unsigned char kFaceColours[6][3] = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255},
+                                          {255, 255, 0}, {255, 0, 255}, {0, 255, 255}};
+
+void writeCubeFaces(const TempFolder& folder) {
+    for (int face = 0; face < 6; ++face) {
+        Picture picture(4, 4);
+        for (size_t i = 0; i + 3 < picture.byteCount(); i += 4) {
+            // B, G, R, A.
+            picture.pixels[i] = kFaceColours[face][2];
+            picture.pixels[i + 1] = kFaceColours[face][1];
+            picture.pixels[i + 2] = kFaceColours[face][0];
+            picture.pixels[i + 3] = 255;
+        }
+        picture.saveTgaTopDown(
+            folder.file(std::string("textures/sky_") + kCubeFaces[face] + ".tga").c_str());
+    }
+}
+
 SceneFrames expectSceneDrawnInPlace(
     int targetIndex, const std::string& topLevel, const std::vector<std::string>& arguments,
-    const std::string& shader = validShaderSource("RenderManPlastic")) {
+    const std::string& shader = validShaderSource("RenderManPlastic"), bool cubeMap = false) {
     SceneFrames frames;
     TempFolder folder;
     bool plastic = shader == validShaderSource("RenderManPlastic");
     folder.write("plastic.sl", shader);
     folder.write("shiny.scn", "material shiny\nshader plastic.sl\nfloat Kd 0.5\n");
+    // A scene with a cube map is laid out as the example is, the scripts in a folder of their
+    // own and the pictures in ../textures/ from there.
+    const std::string scripts = cubeMap ? "scripts/" : "";
+    if (cubeMap) {
+        std::filesystem::create_directories(folder.file("scripts"));
+        std::filesystem::create_directories(folder.file("textures"));
+        writeCubeFaces(folder);
+    }
     ProgramList list;
     list.shaderPath = folder.path() + "/";
-    list.vntPath = folder.path() + "/";
+    list.vntPath = folder.path() + "/" + scripts;
     list.entries = {{ENTRY_PROGRAM, "Shiny"}, {ENTRY_SCENE, "shiny.scn"}};
     if (!e2e::compileViewerScene(list, "shiny", targetIndex))
         return frames;
-    folder.write("scene.vnt", topLevel);
+    folder.write(scripts + "scene.vnt", topLevel);
 
-    e2e::VantorRun run = e2e::runVantor(folder, "scene.vnt", arguments);
+    e2e::VantorRun run = e2e::runVantor(folder, scripts + "scene.vnt", arguments);
     EXPECT_EQ(run.exitCode, 0) << run.standardError;
     const std::string lines = e2e::logLines(run.log);
     EXPECT_EQ(lines.find("error"), std::string::npos) << lines;
-    frames.fixed = std::make_unique<TgaPicture>(folder.file("fixed.tga").c_str());
-    frames.shaded = std::make_unique<TgaPicture>(folder.file("shaded.tga").c_str());
+    EXPECT_EQ(lines.find("cannot open"), std::string::npos) << lines;
+    frames.fixed = std::make_unique<TgaPicture>(folder.file(scripts + "fixed.tga").c_str());
+    frames.shaded = std::make_unique<TgaPicture>(folder.file(scripts + "shaded.tga").c_str());
     const TgaPicture& fixed = *frames.fixed;
     const TgaPicture& shaded = *frames.shaded;
     if (fixed.width != 640 || shaded.width != 640) {
@@ -132,26 +162,28 @@ SceneFrames expectSceneDrawnInPlace(
         EXPECT_LT(lit[2], lit[0]) << int(lit[0]) << " " << int(lit[1]) << " " << int(lit[2]);
     }
     if (testing::Test::HasFailure())
-        ADD_FAILURE() << lines << "\n" << folder.read("shiny_Material.vnti");
+        ADD_FAILURE() << lines << "\n" << folder.read(scripts + "shiny_Material.vnti");
     return frames;
 }
 
-SceneFrames drawOnOpenGL(const std::string& shader = validShaderSource("RenderManPlastic")) {
+SceneFrames drawOnOpenGL(const std::string& shader = validShaderSource("RenderManPlastic"),
+                         bool cubeMap = false) {
     SCOPED_TRACE("OpenGL");
-    return expectSceneDrawnInPlace(0, kTopLevel, {}, shader);
+    return expectSceneDrawnInPlace(0, kTopLevel, {}, shader, cubeMap);
 }
 
 // On a Direct3D target the viewer writes its own vs_2_0 programs, which read the matrices from
 // the fixed registers that the scene-wide track function fills (c0 to c3 the
 // world-view-projection): it runs before the shaded square, in the frame that draws it.
-SceneFrames drawOnDirect3D(const std::string& shader = validShaderSource("RenderManPlastic")) {
+SceneFrames drawOnDirect3D(const std::string& shader = validShaderSource("RenderManPlastic"),
+                           bool cubeMap = false) {
     SCOPED_TRACE("Direct3D 9");
     std::string topLevel = kTopLevel;
     const std::string include = "include \"shiny_Material.vnti\"\n";
     topLevel.insert(topLevel.find(include) + include.size(), "include \"TrackMatrices.vnti\"\n");
     const std::string shaded = "    RENDEROBJECT(\"shaded\");\n";
     topLevel.insert(topLevel.find(shaded), "    CALL(\"ml_TrackMatrices\");\n");
-    return expectSceneDrawnInPlace(1, topLevel, {"-R", "DX9", "-M", "REF"}, shader);
+    return expectSceneDrawnInPlace(1, topLevel, {"-R", "DX9", "-M", "REF"}, shader, cubeMap);
 }
 
 // Each target puts the square where fixed function does, and the two renderers draw the same
@@ -202,6 +234,39 @@ surface clouds(float Kd = 1)
         EXPECT_GT(high, 165);
         EXPECT_NEAR(sum / count, 127.5, 20);
     }
+}
+
+// environment reads the cube map in the direction it is given: over the square the direction
+// runs from -x at its left to +x at its right and from +y at its top to -y at its bottom, with a
+// z of 0.5, so the middle shows the +z face and the four sides the x and y faces, alike on both
+// targets.
+TEST(ViewerSceneE2E, EnvironmentReadsTheCubeMapsFaceInItsDirection) {
+    const char shader[] = R"(
+surface mirror(float Kd = 1; string envname = "sky")
+{
+    vector R = vector(s * 2 - 1, 1 - t * 2, 0.5);
+    Ci = color environment(envname, R) * Kd * 2;
+    Oi = 1;
+}
+)";
+    const SceneFrames openGl = drawOnOpenGL(shader, true);
+    const SceneFrames direct3D = drawOnDirect3D(shader, true);
+    if (!openGl.shaded || !direct3D.shaded)
+        return;
+    const agreement::Outcome shaded = agreement::comparePictures(*openGl.shaded, *direct3D.shaded);
+    EXPECT_TRUE(shaded.agree()) << "shaded.tga: " << shaded.describe();
+    // s and t at 0.1 and 0.9 of the square (x 400 to 560, y 100 to 220) and its middle.
+    const struct {
+        int x, y, face;
+    } probes[] = {{480, 160, 4}, {416, 160, 1}, {544, 160, 0}, {480, 112, 2}, {480, 208, 3}};
+    for (const TgaPicture* frame : {openGl.shaded.get(), direct3D.shaded.get()})
+        for (const auto& probe : probes) {
+            const unsigned char* p = frame->pixels + 4 * (size_t(probe.y) * frame->width + probe.x);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(p[c], kFaceColours[probe.face][c], 2)
+                    << kCubeFaces[probe.face] << " at " << probe.x << "," << probe.y << " channel "
+                    << c;
+        }
 }
 
 }  // namespace
