@@ -49,12 +49,21 @@ struct CompileOptions {
     FileReader readFile;  // none: an #include cannot be read
 };
 
-struct CompileResult {
-    bool ok = false;
-    std::string error;  // lines ended by "\n"
+// The texts of one pass.
+struct PassTexts {
     std::string pixelProgram;
     std::string vertexProgram;
     std::string formals;
+};
+
+struct CompileResult {
+    bool ok = false;
+    std::string error;  // lines ended by "\n"
+    // The first pass's texts, as passes[0] holds them.
+    std::string pixelProgram;
+    std::string vertexProgram;
+    std::string formals;
+    std::vector<PassTexts> passes;  // in the order they are drawn
     std::string fx;
     std::map<std::string, std::string> stats;
 };

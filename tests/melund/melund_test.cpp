@@ -467,6 +467,60 @@ TEST(MelundLimits, ALongShaderStopsAtThePixelShaderProfile) {
     EXPECT_NE(outcome.error.find("more than the 64"), std::string::npos) << outcome.error;
 }
 
+// A shader longer than a pass is cut into two where a value from 0 to 1 crosses: the first pass
+// draws it into the intermediate buffer, the second reads it back at the pixel's place (the
+// projected position) from the texture the viewer binds to the first pass's buffer.
+TEST(MelundPasses, ALongShaderSplitsWhereAClampedValueCrosses) {
+    TempFolder folder;
+    std::string body = "vec4 a = gl_Color;\n";
+    for (int k = 0; k < 30; ++k) body += "a = a * gl_Color + vec4(0.01);\n";
+    body += "a = clamp(a, 0.0, 1.0);\nvec4 b = gl_Color;\n";
+    for (int k = 0; k < 30; ++k) body += "b = b * gl_Color + vec4(0.02);\n";
+    folder.write("long.glsl", "void main() {\n" + body + "gl_FragColor = a * b; }\n");
+    for (int target : {kMelundTargetOpenGL, kMelundTargetDirect3D}) {
+        SCOPED_TRACE(target);
+        for (int limit : {40, 200}) {
+            IVMelund compiler;
+            compiler.init(1, target, 2);
+            compiler.setNative(kMelundGlsl);
+            compiler.setResource(2, 1, limit);
+            compiler.addShaderItem(folder.file("long.glsl").c_str());
+            compiler.addShaderInstance(compiler.addShader(2, "main"));
+            ASSERT_TRUE(compiler.invoke("m")) << compiler.getError();
+            const int passes = compiler.getNumSegments();
+            EXPECT_EQ(passes, limit == 40 ? 2 : 1);
+            int arithmetic = 0;
+            for (int pass = 0; pass < passes; ++pass) {
+                ParsedFormals formals = parseFormals(compiler.getFormals(pass), kMelundGlsl,
+                                                     target == kMelundTargetDirect3D);
+                ASSERT_TRUE(formals.ok) << formals.errors;
+                // Only the second pass reads the first one's buffer, where it is drawn.
+                EXPECT_EQ(formals.textures[0] == "Pass0_0", pass == 1);
+                EXPECT_EQ(formals.map.used[INTERPOLANT_PPROJ], pass == 1);
+                if (target == kMelundTargetOpenGL) {
+                    EXPECT_EQ(arbParse(compiler.getPixelShader(pass), 2), "");
+                    EXPECT_EQ(arbParse(compiler.getVertexShader(pass), 1), "");
+                    std::istringstream lines(compiler.getPixelShader(pass));
+                    std::string line;
+                    int count = 0;
+                    while (std::getline(lines, line)) {
+                        bool instruction = !line.empty() && line.back() == ';';
+                        for (const char* word : {"PARAM", "TEMP", "ATTRIB", "OUTPUT", "TEX"})
+                            instruction = instruction && line.rfind(word, 0) != 0;
+                        count += instruction;
+                    }
+                    EXPECT_LE(count, limit);
+                    arithmetic += count;
+                }
+            }
+            if (target == kMelundTargetOpenGL) {
+                EXPECT_EQ(std::to_string(arithmetic),
+                          compiler.getStats("Pixel Arithmetic Instructions"));
+            }
+        }
+    }
+}
+
 TEST(MelundInterface, BrokenCallsAreReportedByInvoke) {
     TempFolder folder;
     folder.write("ok.glsl", "void main() { gl_FragColor = vec4(1.0); }");
