@@ -115,6 +115,7 @@ void CBackEndDX9::OpenWindow(CStatement* statement, int windowed) {
     createFont();
     buildResources();
     device->BeginScene();
+    RunKeptProgramCommands();
 }
 
 void CBackEndDX9::createWindow(bool windowed) {

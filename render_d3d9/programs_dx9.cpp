@@ -69,13 +69,6 @@ ID3DXBuffer* assemble(const char* text, ShaderStage stage, const char* name,
     return code;
 }
 
-// A block whose file could not be read has said so already; one without any text command has
-// not.
-void reportMissingText(const CProgram& program, const char* kind, const char* name) {
-    if (!program.textFileUnreadable)
-        DebugLog::print("%s %s has no program text\n", kind, name);
-}
-
 }  // namespace
 
 // ---- Pixel programs ----
@@ -110,7 +103,7 @@ void CPixelProgramDX9::EndDefinition() {
     release(shader);  // a second build replaces the first shader
     switch (programTextKindDX9(text)) {
         case kProgramTextMissing:
-            reportMissingText(*this, "pixelprogram", name.text);
+            ReportMissingText("pixelprogram", name.text);
             break;
         case kProgramTextArbFragment:
             translateArbProgram(device);
@@ -208,7 +201,7 @@ void CVertexProgramDX9::EndDefinition() {
     release(shader);
     const ProgramTextKindDX9 textKind = programTextKindDX9(text);
     if (textKind == kProgramTextMissing) {
-        reportMissingText(*this, "vertexprogram", name.text);
+        ReportMissingText("vertexprogram", name.text);
         return;
     }
     // Nothing translates ARB vertex programs for this renderer: such a text goes to the

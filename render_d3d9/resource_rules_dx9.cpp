@@ -57,6 +57,8 @@ void appendElement(VertexLayoutDX9& layout, VertexAttributeDX9 attribute, int co
 
 const float kDefaultNormal[3] = {0.0f, 0.0f, 1.0f};
 const float kDefaultTexCoord[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+const float kDefaultColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+const float kDefaultSpecular[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 
 const float* attributeOf(const ObjectVertex& vertex, const VertexElementDX9& element) {
     switch (element.attribute) {
@@ -72,6 +74,12 @@ const float* attributeOf(const ObjectVertex& vertex, const VertexElementDX9& ele
             return vertex.specular;
         case kAttributeDefaultTexCoord:
             return kDefaultTexCoord;
+        case kAttributeDefaultColor:
+            return kDefaultColor;
+        case kAttributeDefaultSpecular:
+            return kDefaultSpecular;
+        case kAttributeFog:
+            return &vertex.fog;
         default:
             return vertex.texCoords[element.usageIndex];
     }
@@ -201,6 +209,11 @@ VertexLayoutDX9 vertexLayoutDX9(int positionSize, int normalSize, int colorSize,
         alias = layout.elements[shared];
         alias.usageIndex = uint32_t(set);
     }
+    if (colorSize != 3 && colorSize != 4)
+        appendElement(layout, kAttributeDefaultColor, 4, kUsageColor, 0);
+    if (specularSize != 3)
+        appendElement(layout, kAttributeDefaultSpecular, 4, kUsageColor, 1);
+    appendElement(layout, kAttributeFog, 1, kUsageFog, 0);
     return layout;
 }
 

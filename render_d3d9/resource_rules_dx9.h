@@ -61,6 +61,7 @@ enum : uint32_t {
     kUsageNormal = 3,
     kUsageTexCoord = 5,
     kUsageColor = 10,
+    kUsageFog = 11,
     kPrimitivePointList = 1,
     kPrimitiveLineList = 2,
     kPrimitiveLineStrip = 3,
@@ -80,6 +81,9 @@ enum VertexAttributeDX9 {
     kAttributeSpecular,
     kAttributeTexCoord,         // set usageIndex
     kAttributeDefaultTexCoord,  // (0, 0, 0, 1) for every set an object lacks
+    kAttributeDefaultColor,     // white for an object without colours
+    kAttributeDefaultSpecular,  // (0, 0, 0, 1) for an object without secondary colours
+    kAttributeFog,              // the fog coordinate, 0 where the object gave none
 };
 
 struct VertexElementDX9 {
@@ -98,9 +102,13 @@ struct VertexElementDX9 {
 // to 4 each), with no gap for an unused set. Every set the object lacks reads OpenGL's default
 // coordinate (0, 0, 0, 1), one four-float element at the end that the missing sets share: a
 // texture matrix then moves it as it moves OpenGL's, where the device gave a stage without its
-// set nothing to transform. The fog coordinate gets no element.
+// set nothing to transform. After them, OpenGL's default colour (white) for an object without
+// colours and its default secondary colour (0, 0, 0, 1) for one without, and last the fog
+// coordinate of every vertex: a vertex shader reads what an OpenGL vertex program reads
+// (fixed function takes neither default colour, its material colours do not come from the
+// vertices, and draws without its fog coordinate).
 struct VertexLayoutDX9 {
-    static constexpr int kMaxElements = 12;
+    static constexpr int kMaxElements = 13;
     VertexElementDX9 elements[kMaxElements];
     int count = 0;
     uint32_t stride = 0;

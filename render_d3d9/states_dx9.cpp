@@ -84,8 +84,10 @@ void CBackEndDX9::ApplySpecularSum() {
 // A mode change to a fixed-function mode leaves no shader on the device, whatever the current
 // program is: a bind by name that found nothing has left the current program null while the
 // shader bound before it is still set. A change to a program mode binds the current program when
-// there is one.
+// there is one. Each program command before the window waits for its device (CBackEnd).
 void CBackEndDX9::PixelMode(CStatement* statement) {
+    if (KeptUntilWindow(statement, device != nullptr))
+        return;
     pixelMode = GetParamInt(statement, 0);
     const ProgramModeActionDX9 action = pixelModeActionDX9(pixelMode);
     if (action == kModeUnbindProgram && device != nullptr)
@@ -95,6 +97,8 @@ void CBackEndDX9::PixelMode(CStatement* statement) {
 }
 
 void CBackEndDX9::VertexMode(CStatement* statement) {
+    if (KeptUntilWindow(statement, device != nullptr))
+        return;
     vertexMode = GetParamInt(statement, 0);
     const ProgramModeActionDX9 action = vertexModeActionDX9(vertexMode);
     if (action == kModeUnbindProgram && device != nullptr)
@@ -104,6 +108,8 @@ void CBackEndDX9::VertexMode(CStatement* statement) {
 }
 
 void CBackEndDX9::BindPixelProgram(CStatement* statement) {
+    if (KeptUntilWindow(statement, device != nullptr))
+        return;
     const char* name = GetParamText(statement, 0);
     currentPixelProgram = FindPixelProgram(name);
     if (currentPixelProgram == nullptr) {
@@ -115,11 +121,15 @@ void CBackEndDX9::BindPixelProgram(CStatement* statement) {
 }
 
 void CBackEndDX9::UnbindPixelProgram(CStatement* statement) {
+    if (KeptUntilWindow(statement, device != nullptr))
+        return;
     if (device != nullptr)
         device->SetPixelShader(nullptr);
 }
 
 void CBackEndDX9::BindVertexProgram(CStatement* statement) {
+    if (KeptUntilWindow(statement, device != nullptr))
+        return;
     const char* name = GetParamText(statement, 0);
     currentVertexProgram = FindVertexProgram(name);
     if (currentVertexProgram == nullptr) {
@@ -131,6 +141,8 @@ void CBackEndDX9::BindVertexProgram(CStatement* statement) {
 }
 
 void CBackEndDX9::UnbindVertexProgram(CStatement* statement) {
+    if (KeptUntilWindow(statement, device != nullptr))
+        return;
     if (device != nullptr)
         device->SetVertexShader(nullptr);
 }
@@ -144,7 +156,7 @@ void fourFloats(CStatement* statement, float values[4]) {
 }  // namespace
 
 void CBackEndDX9::PixelConstant(CStatement* statement) {
-    if (device == nullptr)
+    if (KeptUntilWindow(statement, device != nullptr))
         return;
     float values[4];
     fourFloats(statement, values);
@@ -155,7 +167,7 @@ void CBackEndDX9::PixelConstant(CStatement* statement) {
 }
 
 void CBackEndDX9::VertexConstant(CStatement* statement) {
-    if (device == nullptr)
+    if (KeptUntilWindow(statement, device != nullptr))
         return;
     float values[4];
     fourFloats(statement, values);

@@ -93,6 +93,7 @@ void CBackEndOGL::OpenWindow(CStatement* statement, int windowed) {
     for (CTextureOGL*& slot : boundTextures) slot = nullptr;
     buildResources();
     StartProgramPipelines();
+    RunKeptProgramCommands();
     if (!windowed)
         system->ShowCursor(false);
 }

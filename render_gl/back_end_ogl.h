@@ -48,12 +48,6 @@ enum class MissingExtension {
     VertexModeShader,
     VertexModeProgram,
     VertexModeProgramNv,
-    PixelProgramArb,
-    PixelProgramNv,
-    PixelProgramShader,
-    VertexProgramArb,
-    VertexProgramNv,
-    VertexProgramShader,
     PixelConstantShader,
     PixelConstantProgram,
     PixelConstantProgramNv,
@@ -226,7 +220,8 @@ public:
     int vertexMode = 2;  // FIXED
     // The program bound on each target, by kind (the extension shader, ARB, NV, as
     // ProgramKindOGL counts them), null where none is: BINDPIXELPROGRAM and BINDVERTEXPROGRAM
-    // set them, UNBIND* clears them, and the window opens with none. A target is on only while
+    // set the one of the program's kind and clear the others (a pipeline has one program bound),
+    // UNBIND* clears them, and the window opens with none. A target is on only while
     // the mode in force selects its kind and its program compiled; otherwise the pipeline is
     // fixed function, as Direct3D 9's is with no shader set.
     static constexpr int kProgramKinds = 3;
@@ -236,9 +231,6 @@ public:
     // (FIXED, COMBINER); a mode outside the table leaves it.
     int pixelTargetKind = -1;
     int vertexTargetKind = -1;
-    // A BIND before the window: the program is bound once the window has built it.
-    CPixelProgramOGL* pixelProgramBeforeWindow = nullptr;
-    CVertexProgramOGL* vertexProgramBeforeWindow = nullptr;
     int openPrimitive = 0;
     int openPrimitiveLine = 0;  // the script line of its BEGIN
     int32_t verticesSinceBegin = 0;
@@ -321,8 +313,8 @@ public:
     void ApplyFragmentTargets();
     void ApplyVertexTargets();
     // The window's context exists and its programs are built: nothing is bound (the build left
-    // the last program it compiled), a BIND given before the window binds now, and the modes
-    // set before the window take effect.
+    // the last program it compiled). The program commands given before the window run after
+    // it (CBackEnd::RunKeptProgramCommands).
     void StartProgramPipelines();
     // Drawing has moved into another context (DRAWBUFFER): the programs bound and the targets
     // on as the modes say, there too (the programs themselves are shared).
@@ -389,13 +381,13 @@ private:
     // One target of a kind on or off as the mode and its program say.
     void setFragmentTarget(int kind);
     void setVertexTarget(int kind);
-    // The ARB and NV vertex programs share GL's one binding: where both kinds have a program
-    // bound, the selected kind's is bound again, so that it is the one drawn with.
-    void keepSelectedVertexBinding();
     // Binds the program on the target of its kind and switches that target as the mode says
     // (programs_ogl.cpp).
     void bindPixelProgram(CPixelProgramOGL* program);
     void bindVertexProgram(CVertexProgramOGL* program);
+    template <typename Program>
+    void bindOnPipeline(Program* program, Program* (&bound)[kProgramKinds], int targetKind,
+                        void (CBackEndOGL::*bindNeutral)(int), void (CBackEndOGL::*setTarget)(int));
     // The target of that kind gets its neutral name (the extension shaders 0), which draws
     // nothing and is never drawn with: its target is off while it is bound.
     void bindNeutralFragmentProgram(int kind);
@@ -405,10 +397,14 @@ private:
     void presentFrame();
     void setPredefinedVariables();
     // The light model of every context the renderer draws in (lights_ogl.cpp): the lit specular
-    // colour added after texturing, as Direct3D 9 adds it.
+    // colour added after texturing, as Direct3D 9 adds it, and no secondary colour added while a
+    // vertex program draws. keepColorControl sets it again when the vertex pipeline changed it.
     void applyLightModel();
-    void generateNeutralPrograms();  // programs_ogl.cpp
-    void releaseRenderTargets();     // render_target_ogl.cpp
+    void keepColorControl();
+    GLenum wantedColorControl() const;
+    GLenum colorControl = GL_SEPARATE_SPECULAR_COLOR;  // what the current context has
+    void generateNeutralPrograms();                    // programs_ogl.cpp
+    void releaseRenderTargets();                       // render_target_ogl.cpp
     // CREATERENDERTARGET's making of the target the record asks for; a failure is said and
     // leaves the record without pbuffer or memory.
     void makeRenderTarget(CRenderTargetOGL& target);

@@ -1,5 +1,6 @@
 // The lights of the OpenGL renderer and the back end's light, material and USEMATERIAL commands.
 #include "render_gl/lights_ogl.h"
+#include "render_gl/programs_ogl.h"
 
 #include "foundation/debug_log.h"
 #include "foundation/string_helpers.h"
@@ -140,10 +141,25 @@ void CBackEndOGL::SetLightSpotDir(CStatement* statement) {
     gl.glLightfv(light, GL_SPOT_DIRECTION, values);
 }
 
+// GL's single-colour model adds the lit specular before texturing, so that a dark texture hides
+// a highlight; Direct3D 9 adds it after the texture stages and cannot do otherwise: the
+// separate model it is. While a vertex program draws, GL computes no lighting, but the separate
+// model under LIGHTING(1) would add the program's secondary colour to its primary, which no
+// renderer does otherwise: the single model then.
+GLenum CBackEndOGL::wantedColorControl() const {
+    const bool programDraws = vertexTargetKind >= 0 && boundVertexPrograms[vertexTargetKind] &&
+                              boundVertexPrograms[vertexTargetKind]->compiled;
+    return programDraws ? GL_SINGLE_COLOR : GL_SEPARATE_SPECULAR_COLOR;
+}
+
 void CBackEndOGL::applyLightModel() {
-    // GL's single-colour model adds the lit specular before texturing, so that a dark texture
-    // hides a highlight; Direct3D 9 adds it after the texture stages and cannot do otherwise.
-    gl.glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
+    colorControl = wantedColorControl();
+    gl.glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GLint(colorControl));
+}
+
+void CBackEndOGL::keepColorControl() {
+    if (wantedColorControl() != colorControl)
+        applyLightModel();
 }
 
 void CBackEndOGL::Lighting(CStatement* statement) {

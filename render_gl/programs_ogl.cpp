@@ -51,9 +51,9 @@ GLint programErrorPosition() {
 enum class ArbStage { Fragment, Vertex };
 
 // Loads the text into the program name bound to an ARB target. A compile error is logged in the
-// words users' tools match on, where the number after "line" is the character position GL
-// gives; the line of the text it falls on and which program it is (`source`, e.g.
-// "PIXELPROGRAM p") follow. The program keeps its name. False when the driver refused the text.
+// words users' tools match on, with the line of the text it is on after "line" and again beside
+// the program it is in (`source`, e.g. "PIXELPROGRAM p"), as Direct3D 9 names it. The program
+// keeps its name. False when the driver refused the text.
 bool loadArbText(GLenum target, GLuint id, const char* text, ArbStage stage, const char* source) {
     gl.glBindProgramARB(target, id);
     // An error left by an earlier command would be taken for this program's.
@@ -61,15 +61,14 @@ bool loadArbText(GLenum target, GLuint id, const char* text, ArbStage stage, con
     gl.glProgramStringARB(target, GL_PROGRAM_FORMAT_ASCII_ARB, GLsizei(strlen(text)), text);
     if (gl.glGetError() == GL_NO_ERROR)
         return true;
-    const GLint position = programErrorPosition();
     const std::string message = programErrorString();
-    const int line = lineOfPosition(text, position);
+    const int line = programErrorLine(text, message.c_str(), programErrorPosition());
     if (stage == ArbStage::Fragment)
-        DebugLog::print("Fragment program error line %d : %s (character %d is on line %d of %s)\n",
-                        position, message.c_str(), position, line, source);
+        DebugLog::print("Fragment program error line %d : %s (line %d of %s)\n", line,
+                        message.c_str(), line, source);
     else
-        DebugLog::print("!Vertex program error line %d : %s (character %d is on line %d of %s)\n",
-                        position, message.c_str(), position, line, source);
+        DebugLog::print("!Vertex program error line %d : %s (line %d of %s)\n", line,
+                        message.c_str(), line, source);
     ClearGlErrors();
     return false;
 }
@@ -86,11 +85,11 @@ void loadArbProgram(CProgramOGL& program, GLenum target, ArbStage stage, const c
                                    programSource(command, program.origin.name.text).c_str());
 }
 
-void logProgramOfAbsentKind(CBackEndOGL* backEnd, MissingExtension kind, const char* command,
-                            const char* name, const char* extension) {
-    char what[320];
-    snprintf(what, sizeof what, "%s %s", command, name);
-    backEnd->LogMissingExtension(kind, what, extension);
+// Every program of a kind the driver cannot run says so: it draws fixed function when bound,
+// which a script should not meet without a word.
+void logProgramOfAbsentKind(const char* command, const char* name, const char* extension) {
+    DebugLog::print("%s %s needs %s, which this OpenGL driver does not have\n", command, name,
+                    extension);
 }
 
 bool invert(const double in[4][4], double out[4][4]) {
@@ -190,6 +189,20 @@ ProgramKindOGL vertexProgramKind(const char* text) {
     return ProgramKindOGL::Extension;
 }
 
+int programErrorLine(const char* text, const char* message, int position) {
+    // Mesa says "line N, char M: ..."; its position may lie on an earlier line than the fault
+    // (the end of the token before it), so its own line is the one a reader looks at.
+    for (const char* at = strstr(message, "line "); at; at = strstr(at + 1, "line ")) {
+        int line = 0;
+        const char* digit = at + 5;
+        while (*digit >= '0' && *digit <= '9' && line < 100000000)
+            line = line * 10 + (*digit++ - '0');
+        if (line > 0 && digit != at + 5 && *digit == ',')
+            return line;
+    }
+    return lineOfPosition(text, position);
+}
+
 int lineOfPosition(const char* text, int position) {
     if (position < 0)
         return 0;
@@ -220,24 +233,21 @@ bool trackedMatrixRow(const float matrix[16], int modifier, int row, float out[4
 }
 
 void CPixelProgramOGL::EndDefinition() {
-    if (!text)
+    if (ReportMissingText("pixelprogram", origin.name.text))
         return;
-    CBackEndOGL* backEnd = origin.backEnd;
     kind = pixelProgramKind(text);
     switch (kind) {
         case ProgramKindOGL::Arb:
             if (glExtensions.has_GL_ARB_fragment_program)
                 loadArbProgram(*this, GL_FRAGMENT_PROGRAM_ARB, ArbStage::Fragment, "PIXELPROGRAM");
             else
-                logProgramOfAbsentKind(backEnd, MissingExtension::PixelProgramArb, "PIXELPROGRAM",
-                                       origin.name.text, "GL_ARB_fragment_program");
+                logProgramOfAbsentKind("PIXELPROGRAM", origin.name.text, "GL_ARB_fragment_program");
             break;
         case ProgramKindOGL::Nv:
             if (glExtensions.has_GL_NV_fragment_program)
                 loadArbProgram(*this, kFragmentProgramNv, ArbStage::Fragment, "PIXELPROGRAM");
             else
-                logProgramOfAbsentKind(backEnd, MissingExtension::PixelProgramNv, "PIXELPROGRAM",
-                                       origin.name.text, "GL_NV_fragment_program");
+                logProgramOfAbsentKind("PIXELPROGRAM", origin.name.text, "GL_NV_fragment_program");
             break;
         case ProgramKindOGL::Extension:
             if (glExtensions.has_GL_ZEX_fragment_shader) {
@@ -248,8 +258,7 @@ void CPixelProgramOGL::EndDefinition() {
                 compiled = FragmentShaderTextAssembler(text) == 0;
                 gl.glEndFragmentShaderZEX();
             } else {
-                logProgramOfAbsentKind(backEnd, MissingExtension::PixelProgramShader,
-                                       "PIXELPROGRAM", origin.name.text, "GL_ZEX_fragment_shader");
+                logProgramOfAbsentKind("PIXELPROGRAM", origin.name.text, "GL_ZEX_fragment_shader");
             }
             break;
     }
@@ -294,17 +303,15 @@ void CPixelProgramOGL::Release() {
 }
 
 void CVertexProgramOGL::EndDefinition() {
-    if (!text)
+    if (ReportMissingText("vertexprogram", origin.name.text))
         return;
-    CBackEndOGL* backEnd = origin.backEnd;
     kind = vertexProgramKind(text);
     switch (kind) {
         case ProgramKindOGL::Arb:
             if (glExtensions.has_GL_ARB_vertex_program)
                 loadArbProgram(*this, GL_VERTEX_PROGRAM_ARB, ArbStage::Vertex, "VERTEXPROGRAM");
             else
-                logProgramOfAbsentKind(backEnd, MissingExtension::VertexProgramArb, "VERTEXPROGRAM",
-                                       origin.name.text, "GL_ARB_vertex_program");
+                logProgramOfAbsentKind("VERTEXPROGRAM", origin.name.text, "GL_ARB_vertex_program");
             break;
         case ProgramKindOGL::Nv:
             if (glExtensions.has_GL_NV_vertex_program) {
@@ -315,16 +322,13 @@ void CVertexProgramOGL::EndDefinition() {
                                    reinterpret_cast<const GLubyte*>(text));
                 compiled = gl.glGetError() == GL_NO_ERROR;
                 if (!compiled) {
-                    const GLint position = programErrorPosition();
-                    DebugLog::print(
-                        "!Vertex program error line %d (character %d is on line %d "
-                        "of VERTEXPROGRAM %s)\n",
-                        position, position, lineOfPosition(text, position), origin.name.text);
+                    const int line = programErrorLine(text, "", programErrorPosition());
+                    DebugLog::print("!Vertex program error line %d (line %d of VERTEXPROGRAM %s)\n",
+                                    line, line, origin.name.text);
                     ClearGlErrors();
                 }
             } else {
-                logProgramOfAbsentKind(backEnd, MissingExtension::VertexProgramNv, "VERTEXPROGRAM",
-                                       origin.name.text, "GL_NV_vertex_program");
+                logProgramOfAbsentKind("VERTEXPROGRAM", origin.name.text, "GL_NV_vertex_program");
             }
             break;
         case ProgramKindOGL::Extension:
@@ -333,8 +337,7 @@ void CVertexProgramOGL::EndDefinition() {
                 gl.glBindVertexShaderEXT(id);
                 compiled = CompileVertexShader(text) == 0;
             } else {
-                logProgramOfAbsentKind(backEnd, MissingExtension::VertexProgramShader,
-                                       "VERTEXPROGRAM", origin.name.text, "GL_EXT_vertex_shader");
+                logProgramOfAbsentKind("VERTEXPROGRAM", origin.name.text, "GL_EXT_vertex_shader");
             }
             break;
     }
@@ -424,22 +427,37 @@ void CBackEndOGL::bindNeutralVertexProgram(int kind) {
     }
 }
 
-void CBackEndOGL::bindPixelProgram(CPixelProgramOGL* program) {
-    program->Bind(nullptr);
+// One program is bound on each pipeline, as on Direct3D 9: a bind lets go of the program of every
+// other kind, so a program that cannot run in the mode (another kind, no text, a refused text)
+// draws fixed function rather than leaving the one bound before it drawing. The ARB and NV
+// vertex programs share one binding point: the others' neutral names go first.
+template <typename Program>
+void CBackEndOGL::bindOnPipeline(Program* program, Program* (&bound)[kProgramKinds], int targetKind,
+                                 void (CBackEndOGL::*bindNeutral)(int),
+                                 void (CBackEndOGL::*setTarget)(int)) {
     const int kind = int(program->kind);
-    boundPixelPrograms[kind] = program;
-    if (kind == pixelTargetKind)
-        setFragmentTarget(kind);
+    for (int other = 0; other < kProgramKinds; ++other)
+        if (other != kind && bound[other]) {
+            (this->*bindNeutral)(other);
+            bound[other] = nullptr;
+            if (other == targetKind)
+                (this->*setTarget)(other);
+        }
+    program->Bind(nullptr);
+    bound[kind] = program;
+    if (kind == targetKind)
+        (this->*setTarget)(kind);
+}
+
+void CBackEndOGL::bindPixelProgram(CPixelProgramOGL* program) {
+    bindOnPipeline(program, boundPixelPrograms, pixelTargetKind,
+                   &CBackEndOGL::bindNeutralFragmentProgram, &CBackEndOGL::setFragmentTarget);
 }
 
 void CBackEndOGL::bindVertexProgram(CVertexProgramOGL* program) {
-    program->Bind(nullptr);
-    const int kind = int(program->kind);
-    boundVertexPrograms[kind] = program;
-    if (kind == vertexTargetKind)
-        setVertexTarget(kind);
-    else
-        keepSelectedVertexBinding();
+    bindOnPipeline(program, boundVertexPrograms, vertexTargetKind,
+                   &CBackEndOGL::bindNeutralVertexProgram, &CBackEndOGL::setVertexTarget);
+    keepColorControl();
     // The rows belong to the program now bound.
     UploadTrackedMatrices();
 }
@@ -455,32 +473,33 @@ void CBackEndOGL::LogMissingExtension(MissingExtension kind, const char* command
 
 // BINDPIXELPROGRAM(name): a name no program has leaves bound what was.
 void CBackEndOGL::BindPixelProgram(CStatement* statement) {
+    if (KeptUntilWindow(statement, context != nullptr))
+        return;
     const char* name = GetParamText(statement, 0);
     CPixelProgramOGL* program = FindPixelProgram(name);
     if (!program)
         DebugLog::print("pixelprogram %s not found\n", name);
-    else if (!context)
-        pixelProgramBeforeWindow = program;
     else
         bindPixelProgram(program);
 }
 
 // BINDVERTEXPROGRAM(name)
 void CBackEndOGL::BindVertexProgram(CStatement* statement) {
+    if (KeptUntilWindow(statement, context != nullptr))
+        return;
     const char* name = GetParamText(statement, 0);
     CVertexProgramOGL* program = FindVertexProgram(name);
     if (!program)
         DebugLog::print("vertexprogram %s not found\n", name);
-    else if (!context)
-        vertexProgramBeforeWindow = program;
     else
         bindVertexProgram(program);
 }
 
 // UNBINDPIXELPROGRAM: fixed function until the next BINDPIXELPROGRAM, whatever the mode; the
 // mode stays, so that bind draws with its program again.
-void CBackEndOGL::UnbindPixelProgram(CStatement*) {
-    pixelProgramBeforeWindow = nullptr;
+void CBackEndOGL::UnbindPixelProgram(CStatement* statement) {
+    if (KeptUntilWindow(statement, context != nullptr))
+        return;
     for (int kind = 0; kind < kProgramKinds; ++kind) {
         if (!boundPixelPrograms[kind])
             continue;
@@ -492,8 +511,9 @@ void CBackEndOGL::UnbindPixelProgram(CStatement*) {
 }
 
 // UNBINDVERTEXPROGRAM: likewise for the vertex pipeline.
-void CBackEndOGL::UnbindVertexProgram(CStatement*) {
-    vertexProgramBeforeWindow = nullptr;
+void CBackEndOGL::UnbindVertexProgram(CStatement* statement) {
+    if (KeptUntilWindow(statement, context != nullptr))
+        return;
     for (int kind = 0; kind < kProgramKinds; ++kind) {
         if (!boundVertexPrograms[kind])
             continue;
@@ -522,10 +542,9 @@ static bool constantIndexUsable(const char* command, GLuint index) {
     return false;
 }
 
-// PIXELCONSTANT(index, x, y, z, w); before the window there is no program to take it (and no
-// knowing which extensions the driver has).
+// PIXELCONSTANT(index, x, y, z, w); one before the window waits for it.
 void CBackEndOGL::PixelConstant(CStatement* statement) {
-    if (!context)
+    if (KeptUntilWindow(statement, context != nullptr))
         return;
     const GLuint index = GLuint(GetParamInt(statement, 0));
     float values[4];
@@ -568,7 +587,7 @@ void CBackEndOGL::PixelConstant(CStatement* statement) {
 
 // VERTEXCONSTANT(index, x, y, z, w), as PIXELCONSTANT.
 void CBackEndOGL::VertexConstant(CStatement* statement) {
-    if (!context)
+    if (KeptUntilWindow(statement, context != nullptr))
         return;
     const GLuint index = GLuint(GetParamInt(statement, 0));
     float values[4];

@@ -3,7 +3,7 @@
 // extension route, the fragment shader text assembler for GL_ZEX_fragment_shader or the vertex
 // shader language for GL_EXT_vertex_shader. The kind found is kept, whether or not its extension
 // is present, and decides how the program binds and is released; a kind whose extension is
-// missing compiles nothing and says so once.
+// missing compiles nothing and says so, each program once.
 #pragma once
 
 #include "glbinding/gl_headers.h"
@@ -29,6 +29,9 @@ ProgramKindOGL vertexProgramKind(const char* text);
 // The line (counted from 1) of a character position of the text that GL reports; a position
 // past the end counts the whole text.
 int lineOfPosition(const char* text, int position);
+// The line (from 1, 0 for none known) of a program's compile error: the one the driver's message
+// names ("line N, char M"), else the line of the position it reports.
+int programErrorLine(const char* text, const char* message, int position);
 
 // Row `row` (0 to 3) of a matrix as vertex programs read it (the row of the transform written
 // for column vectors, which DP4 with a position needs), after the modifier (TRANSPOSE, INVERSE,

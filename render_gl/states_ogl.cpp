@@ -351,24 +351,16 @@ void CBackEndOGL::DisableVertexTargets() {
 
 void CBackEndOGL::ApplyVertexTargets() {
     for (const K kind : kVertexOrders[vertexTargetKind + 1]) setVertexTarget(int(kind));
+    keepColorControl();
 }
 
-void CBackEndOGL::keepSelectedVertexBinding() {
-    const int arb = int(K::Arb);
-    const int nv = int(K::Nv);
-    if (vertexTargetKind != arb && vertexTargetKind != nv)
-        return;
-    const int other = vertexTargetKind == arb ? nv : arb;
-    if (boundVertexPrograms[vertexTargetKind] && boundVertexPrograms[other])
-        boundVertexPrograms[vertexTargetKind]->Bind(nullptr);
-}
-
-// PIXELMODE(mode): the mode is kept whatever its value; before a context it takes effect when the
-// window opens, since only then are the driver's extensions known.
+// PIXELMODE(mode): the mode is kept whatever its value; one before the window waits for it,
+// since only then are the driver's extensions known.
 void CBackEndOGL::PixelMode(CStatement* statement) {
+    if (KeptUntilWindow(statement, context != nullptr))
+        return;
     pixelMode = GetParamInt(statement, 0);
-    if (context)
-        switchPixelPipeline();
+    switchPixelPipeline();
 }
 
 // Each target is switched only where its extension is present, and on only with a program
@@ -412,9 +404,10 @@ void CBackEndOGL::switchPixelPipeline() {
 
 // VERTEXMODE(mode), kept as PIXELMODE's.
 void CBackEndOGL::VertexMode(CStatement* statement) {
+    if (KeptUntilWindow(statement, context != nullptr))
+        return;
     vertexMode = GetParamInt(statement, 0);
-    if (context)
-        switchVertexPipeline();
+    switchVertexPipeline();
 }
 
 void CBackEndOGL::switchVertexPipeline() {
@@ -422,7 +415,6 @@ void CBackEndOGL::switchVertexPipeline() {
     if (!inTable(mode) || mode == CONST_COMBINER)
         return;
     vertexTargetKind = targetKindOfVertexMode(mode, vertexTargetKind);
-    keepSelectedVertexBinding();
     ApplyVertexTargets();
     switch (mode) {
         case CONST_SHADER:
@@ -460,12 +452,6 @@ void CBackEndOGL::StartProgramPipelines() {
         bindNeutralFragmentProgram(kind);
         bindNeutralVertexProgram(kind);
     }
-    if (pixelProgramBeforeWindow)
-        bindPixelProgram(pixelProgramBeforeWindow);
-    if (vertexProgramBeforeWindow)
-        bindVertexProgram(vertexProgramBeforeWindow);
-    pixelProgramBeforeWindow = nullptr;
-    vertexProgramBeforeWindow = nullptr;
     // A new context is in FIXED mode already.
     if (pixelMode != CONST_FIXED)
         switchPixelPipeline();
@@ -494,6 +480,7 @@ void CBackEndOGL::UseFixedFunctionPipelines() {
     DisableVertexTargets();
     vertexMode = CONST_FIXED;
     vertexTargetKind = -1;
+    keepColorControl();
     DisableFragmentTargets();
     pixelMode = CONST_FIXED;
     pixelTargetKind = -1;

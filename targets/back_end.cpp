@@ -7,6 +7,10 @@
 #include "script/expression.h"
 #include "script/records.h"
 
+CBackEnd::~CBackEnd() {
+    for (CStatement* kept : keptProgramCommands) destroyRecord(kept);
+}
+
 // The values are requests for the window that opens later; the renderer checks them then.
 void CBackEnd::ColorDepth(CStatement* statement) {
     colorDepth = GetParamInt(statement, 0);
@@ -127,4 +131,56 @@ bool CBackEnd::RunBlock(CStatement* block) {
     const bool ran = owner->RunBlock(block);
     --blocksRunning;
     return ran;
+}
+
+bool CBackEnd::KeptUntilWindow(CStatement* statement, bool windowOpen) {
+    if (windowOpen)
+        return false;
+    // The values now, as the command would have read them: the script's variables may change
+    // before the window opens.
+    CStatement* kept = new CStatement(statement->id);
+    kept->line = statement->line;
+    const bool named =
+        statement->id == CMD_BINDPIXELPROGRAM || statement->id == CMD_BINDVERTEXPROGRAM;
+    for (int i = 0; i < statement->paramCount; ++i)
+        kept->AppendParam(named ? new CParam(GetParamText(statement, i))
+                                : new CParam(GetParamFloat(statement, i)));
+    keptProgramCommands.push_back(kept);
+    return true;
+}
+
+void CBackEnd::RunKeptProgramCommands() {
+    std::vector<CStatement*> kept;
+    kept.swap(keptProgramCommands);
+    for (CStatement* statement : kept) {
+        switch (statement->id) {
+            case CMD_PIXELMODE:
+                PixelMode(statement);
+                break;
+            case CMD_VERTEXMODE:
+                VertexMode(statement);
+                break;
+            case CMD_BINDPIXELPROGRAM:
+                BindPixelProgram(statement);
+                break;
+            case CMD_UNBINDPIXELPROGRAM:
+                UnbindPixelProgram(statement);
+                break;
+            case CMD_BINDVERTEXPROGRAM:
+                BindVertexProgram(statement);
+                break;
+            case CMD_UNBINDVERTEXPROGRAM:
+                UnbindVertexProgram(statement);
+                break;
+            case CMD_PIXELCONSTANT:
+                PixelConstant(statement);
+                break;
+            case CMD_VERTEXCONSTANT:
+                VertexConstant(statement);
+                break;
+            default:
+                break;
+        }
+        destroyRecord(statement);
+    }
 }

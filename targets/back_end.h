@@ -9,7 +9,10 @@
 //  2. When the window opens, the renderer builds each kind with BuildAll, in its order.
 //  3. KEY counts the key presses its window procedure reports; CAPTION prefixes the title.
 //  4. PRESENT and its kin wait for the frame limiter (MAXFPS) before the renderer presents.
-//  5. CLOSE ends the run on every renderer, with or without a window. Its teardown waits while
+//  5. The program commands given before a window (the modes, the binds, the constants) are kept
+//     with the values they have then and run on the renderer, in their order, once its window is
+//     open and its programs built: a device or context that does not exist yet takes none.
+//  6. CLOSE ends the run on every renderer, with or without a window. Its teardown waits while
 //     the renderer runs a block (a MATERIAL block inside a draw): the draw in progress keeps its
 //     resources, the run ends at the next statement and the destructor tears down.
 #pragma once
@@ -19,9 +22,11 @@
 #include "targets/resource_list.h"
 #include "targets/target_owner.h"
 
+#include <vector>
+
 class CBackEnd : public CCommandTarget {
 public:
-    ~CBackEnd() override = default;
+    ~CBackEnd() override;
 
     void ColorDepth(CStatement* statement) override;
     void Buffers(CStatement* statement) override;
@@ -99,6 +104,14 @@ protected:
     // The text CAPTION puts before the script's, e.g. "Vantor DX9: ".
     const char* captionPrefix = "";
 
+    // PIXELMODE, VERTEXMODE, BINDPIXELPROGRAM, UNBINDPIXELPROGRAM, BINDVERTEXPROGRAM,
+    // UNBINDVERTEXPROGRAM, PIXELCONSTANT and VERTEXCONSTANT call it first: without a window
+    // (`windowOpen` false) the command is kept, with its parameters' values, and true says the
+    // renderer is done with it. RunKeptProgramCommands hands the kept ones to the renderer, in
+    // order, when its window has opened and built its programs.
+    bool KeptUntilWindow(CStatement* statement, bool windowOpen);
+    void RunKeptProgramCommands();
+
     // Pushes the resource, runs its definition's block and pops it, which builds it.
     void BuildFromBlock(CCommandTarget* resource, CStatement* definition);
     // Builds every resource of the list; the count is read anew each time, since a window closed
@@ -114,4 +127,6 @@ protected:
 
 private:
     int blocksRunning = 0;
+    // The commands KeptUntilWindow kept: copies whose parameters are the values read then.
+    std::vector<CStatement*> keptProgramCommands;
 };

@@ -43,6 +43,14 @@ void CProgram::textFromScript(CStatement* statement) {
     textFileUnreadable = false;
 }
 
+bool CProgram::ReportMissingText(const char* kind, const char* name) const {
+    if (text)
+        return false;
+    if (!textFileUnreadable)
+        DebugLog::print("%s %s has no program text\n", kind, name);
+    return true;
+}
+
 void CProgram::replaceText(char* newText) {
     free(text);
     text = newText;

@@ -26,6 +26,11 @@ public:
     // renderer that finds no text need not say it again.
     bool textFileUnreadable = false;
 
+    // A block that gave no text says so when it is built ("pixelprogram NAME has no program
+    // text", `kind` "pixelprogram" or "vertexprogram"); one whose file could not be read has said
+    // so already and stays silent. True when there is no text.
+    bool ReportMissingText(const char* kind, const char* name) const;
+
 private:
     void textFromFile(CStatement* statement);
     void textFromScript(CStatement* statement);

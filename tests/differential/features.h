@@ -23,6 +23,8 @@ struct Features {
     bool text = true;
     bool unknownDrawBuffer = true;  // DRAWBUFFER of a name no render target has
     bool unknownProgram = true;     // BINDPIXELPROGRAM of a name no program has
+    bool badPrograms = true;        // program blocks no renderer runs, bound between good ones
+    bool bindsBeforeWindow = true;  // PIXELMODE, BINDPIXELPROGRAM, PIXELCONSTANT before WINDOW
     bool lightDirections = true;    // SETLIGHTDIR and SETLIGHTSPOTDIR
     bool zeroAxes = true;           // ROTATE and MATRIXROTATE about the axis (0, 0, 0)
     // FRUSTUM with left beyond right or bottom above top, FRUSTUMFOV with negative angles.

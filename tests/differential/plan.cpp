@@ -329,23 +329,34 @@ std::string scriptText(const Plan& plan) {
         block(out, "TEXTURE(" + quoted(texture.name) + ")", texture.body);
     for (const LightDef& light : plan.lights)
         block(out, "LIGHT(" + quoted(light.name) + ")", light.body);
-    for (const ProgramDef& program : plan.programs)
-        block(out, "PIXELPROGRAM(" + quoted(program.name) + ")",
-              {"PIXELPROGRAMTEXT(" + programLiteral(program.text) + ");"});
+    for (const ProgramDef& program : plan.programs) {
+        std::vector<std::string> body;
+        if (program.source == ProgramSource::Text)
+            body.push_back("PIXELPROGRAMTEXT(" + programLiteral(program.text) + ");");
+        else if (program.source == ProgramSource::MissingFile)
+            body.push_back("PIXELPROGRAMFROMFILE(" + quoted(program.name + "_absent.txt") + ");");
+        block(out, "PIXELPROGRAM(" + quoted(program.name) + ")", body);
+    }
     for (const MaterialDef& material : plan.materials) {
         std::vector<std::string> body;
         for (const Action& action : material.body) body.push_back(action.text());
         block(out, "MATERIAL(" + quoted(material.name) + ")", body);
     }
-    out +=
-        "FUNCTION(\"main\") {\n    COLORDEPTH(32);\n    ZBUFFERDEPTH(24);\n    WINDOW(640, 480);\n";
+    out += "FUNCTION(\"main\") {\n    COLORDEPTH(32);\n    ZBUFFERDEPTH(24);\n";
+    for (const Frame& frame : plan.frames)
+        for (const Action& action : frame.actions)
+            if (action.beforeWindow)
+                indented(out, action.text(), "    ");
+    out += "    WINDOW(640, 480);\n";
     for (const RenderTargetDef& target : plan.targets)
         out += "    CREATERENDERTARGET(" + quoted(target.name) + ", " +
                std::to_string(target.width) + ", " + std::to_string(target.height) +
                ", 32, 24, 0, TEXTURE_2D);\n";
     for (const Frame& frame : plan.frames) {
         out += "    // frame " + std::to_string(frame.index) + "\n";
-        for (const Action& action : frame.actions) indented(out, action.text(), "    ");
+        for (const Action& action : frame.actions)
+            if (!action.beforeWindow)
+                indented(out, action.text(), "    ");
         out += "    DUMPIMAGE(" + quoted(dumpName(frame)) + ");\n    PRESENT();\n";
     }
     out += "    CLOSE();\n}\n";

@@ -82,6 +82,9 @@ struct Action {
     std::vector<double> numbers;  // the number parameters, in statement order
     std::string name;             // the resource a command names (or the text of Print)
     std::string second;           // RENDEROBJECTMATERIAL's material
+    // Given before WINDOW (the program commands at the start of the first frame): the renderer
+    // runs it once the window is open, as it would right after it.
+    bool beforeWindow = false;
 
     // The statements this action writes, one per line, without indentation.
     std::string text() const;
@@ -142,9 +145,17 @@ struct Sampler {
     TextureKind kind = TextureKind::Flat;  // Flat (2D) is also what a render target samples as
 };
 
+// How a program block gives its text: PIXELPROGRAMTEXT, nothing at all, or PIXELPROGRAMFROMFILE
+// of a file that is not there.
+enum class ProgramSource : uint8_t { Text, NoText, MissingFile };
+
 struct ProgramDef {
     std::string name;
     std::string text;  // the ARB fragment program, with real line feeds
+    ProgramSource source = ProgramSource::Text;
+    // False for a block that no renderer can run (no text, an empty or misspelt one): bound, it
+    // draws fixed function on both, whatever was bound before it.
+    bool runs = true;
     std::vector<int> texcoordSets;
     std::vector<Sampler> samplers;
     std::vector<int> locals;

@@ -96,6 +96,11 @@ private:
             for (int i = 0; i < programs; ++i)
                 plan_.programs.push_back(
                     generateProgram(random_, "p" + std::to_string(i), features_.programs));
+            if (features_.badPrograms) {
+                const int bad = random_.between(1, 2);
+                for (int i = 0; i < bad; ++i)
+                    plan_.programs.push_back(badProgram(random_, "b" + std::to_string(i)));
+            }
         }
     }
 
@@ -126,6 +131,9 @@ private:
     // ---- Frames ----
 
     void generateFrame() {
+        if (frame_->index == 0 && features_.bindsBeforeWindow && !plan_.programs.empty() &&
+            random_.chance(0.5))
+            programCommandsBeforeWindow();
         clearWindow();
         const int steps = random_.between(size_.minSteps, size_.maxSteps);
         bool targetPass = false;
@@ -154,6 +162,34 @@ private:
             leaveTarget();
         // Every frame draws something of its own.
         for (int attempt = 0; attempt < 8 && !drawsInFrame(); ++attempt) drawSomething();
+    }
+
+    // The mode, a bind and constants before WINDOW, which the renderers run once it is open.
+    void programCommandsBeforeWindow() {
+        const int count = random_.between(1, 4);
+        for (int i = 0; i < count; ++i) {
+            Action action;
+            switch (random_.below(4)) {
+                case 0:
+                    action = makeAction(Op::PixelMode,
+                                        {double(random_.chance(0.7) ? kModeProgram : kModeFixed)});
+                    break;
+                case 1:
+                case 2:
+                    action =
+                        makeAction(Op::BindPixelProgram, {}, random_.pick(plan_.programs).name);
+                    break;
+                default:
+                    action =
+                        makeAction(Op::PixelConstant,
+                                   {double(random_.below(8)), random_.stepped(-0.5, 1.5, 0.25),
+                                    random_.stepped(-0.5, 1.5, 0.25),
+                                    random_.stepped(-0.5, 1.5, 0.25), random_.stepped(0, 1, 0.25)});
+                    break;
+            }
+            action.beforeWindow = true;
+            emit(action);
+        }
     }
 
     bool drawsInFrame() const {
@@ -322,7 +358,7 @@ private:
     const ProgramDef* usableProgram(const ObjectDef& object) {
         std::vector<const ProgramDef*> fitting;
         for (const ProgramDef& program : plan_.programs) {
-            bool fits = true;
+            bool fits = program.runs;
             for (int set : program.texcoordSets) fits &= object.texcoordSize[set] > 0;
             for (const Sampler& sampler : program.samplers)
                 fits &= textureOfKind(sampler.kind, true) != nullptr;
@@ -356,7 +392,9 @@ private:
     }
 
     void bindFitting(const Need& need) {
-        const bool program = state().pixelMode && *state().pixelMode == kModeProgram;
+        const ProgramDef* bound = state().program ? plan_.program(*state().program) : nullptr;
+        const bool program =
+            state().pixelMode && *state().pixelMode == kModeProgram && !(bound && !bound->runs);
         const TextureDef* texture = nullptr;
         if (program) {
             texture = textureOfKind(need.textureKind, false);

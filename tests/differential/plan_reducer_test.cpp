@@ -94,7 +94,11 @@ TEST(DifferentialReducer, AGeneratedPlanIsCutToTheActionsItsFailureNeeds) {
 // A stand-in for a fault of vertex specular colours: the last frame draws an object that has
 // them. The reduced object keeps them and loses the normals, coordinates and groups it need not.
 TEST(DifferentialReducer, AnObjectKeepsOnlyTheAttributesAndGroupsTheFailureNeeds) {
-    const Features features;
+    // A program mode and bind before the window hold for every frame: the reduction keeps them
+    // (without them the mode of the draw is not known) and with them the coordinates the program
+    // reads, which are not what this test looks at.
+    Features features;
+    features.bindsBeforeWindow = false;
     auto specularDrawn = [](const Plan& plan, int frameIndex) {
         for (const Frame& frame : plan.frames)
             if (frame.index == frameIndex)

@@ -193,6 +193,29 @@ std::string translatorRefusal(const std::string& text) {
     return "";
 }
 
+ProgramDef badProgram(Random& random, const std::string& name) {
+    ProgramDef program;
+    program.name = name;
+    program.runs = false;
+    switch (random.below(5)) {
+        case 0:
+            program.source = ProgramSource::NoText;
+            break;
+        case 1:
+            program.source = ProgramSource::MissingFile;
+            break;
+        case 2:
+            break;  // an empty text
+        case 3:
+            program.text = "  \n  \n";
+            break;
+        default:
+            program.text = "!!arbfp1.0\nMOV result.color, fragment.color;\nEND\n";
+            break;
+    }
+    return program;
+}
+
 ProgramDef generateProgram(Random& random, const std::string& name, const ProgramChoices& choices) {
     for (;;) {
         ProgramDef program;

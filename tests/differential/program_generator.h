@@ -20,6 +20,10 @@ struct ProgramChoices {
 // A program named `name`, with what it reads listed.
 ProgramDef generateProgram(Random& random, const std::string& name, const ProgramChoices& choices);
 
+// A program block that neither renderer runs: no text, a file that is not there, an empty or a
+// blank text, or a text whose header is misspelt.
+ProgramDef badProgram(Random& random, const std::string& name);
+
 // "" when the pixel shader translator takes the program, else its reason.
 std::string translatorRefusal(const std::string& text);
 

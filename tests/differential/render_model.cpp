@@ -296,7 +296,11 @@ std::vector<Need> RenderModel::needs(const ObjectDef& object) const {
         missing.push_back({NeedKind::PixelMode});
         return missing;
     }
-    if (*s.pixelMode == kModeFixed) {
+    // A program bound that no renderer runs draws fixed function in PROGRAM mode, as FIXED does.
+    const ProgramDef* bound =
+        s.program && !s.program->empty() ? plan_->program(*s.program) : nullptr;
+    const bool cannotRun = *s.pixelMode == kModeProgram && bound && !bound->runs;
+    if (*s.pixelMode == kModeFixed || cannotRun) {
         if (!s.textureMatrix[0])
             missing.push_back({NeedKind::TextureMatrix, 0});
         const int size = object.texcoordSize[0];

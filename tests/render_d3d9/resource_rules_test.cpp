@@ -139,8 +139,8 @@ TEST(TextureRulesDX9, UploadTargetsNameKindAndFace) {
 TEST(ObjectRulesDX9, LayoutPacksThePresentAttributesWithoutGaps) {
     const int twoSets[8] = {2, 2, 0, 0, 0, 0, 0, 0};
     VertexLayoutDX9 layout = vertexLayoutDX9(3, 3, 0, 0, twoSets);
-    ASSERT_EQ(layout.count, 10);
-    EXPECT_EQ(layout.stride, 56u);
+    ASSERT_EQ(layout.count, 13);
+    EXPECT_EQ(layout.stride, 92u);
     EXPECT_EQ(layout.elements[1].usage, kUsageNormal);
     EXPECT_EQ(layout.elements[1].offset, 12u);
     EXPECT_EQ(layout.elements[2].offset, 24u);
@@ -154,11 +154,27 @@ TEST(ObjectRulesDX9, LayoutPacksThePresentAttributesWithoutGaps) {
         EXPECT_EQ(layout.elements[i].usage, kUsageTexCoord) << "element " << i;
         EXPECT_EQ(layout.elements[i].usageIndex, uint32_t(i - 2)) << "element " << i;
     }
+    // Then OpenGL's default colour and secondary colour, which the object lacks, and the fog
+    // coordinate: what a vertex shader reads of them is what an OpenGL program reads.
+    const struct {
+        VertexAttributeDX9 attribute;
+        uint32_t offset, type, usage, usageIndex;
+    } tail[] = {{kAttributeDefaultColor, 56, kDeclFloat4, kUsageColor, 0},
+                {kAttributeDefaultSpecular, 72, kDeclFloat4, kUsageColor, 1},
+                {kAttributeFog, 88, kDeclFloat1, kUsageFog, 0}};
+    for (int i = 0; i < 3; ++i) {
+        const VertexElementDX9& element = layout.elements[10 + i];
+        EXPECT_EQ(element.attribute, tail[i].attribute) << "element " << 10 + i;
+        EXPECT_EQ(element.offset, tail[i].offset) << "element " << 10 + i;
+        EXPECT_EQ(element.type, tail[i].type) << "element " << 10 + i;
+        EXPECT_EQ(element.usage, tail[i].usage) << "element " << 10 + i;
+        EXPECT_EQ(element.usageIndex, tail[i].usageIndex) << "element " << 10 + i;
+    }
 
     // A VERTEX2F position goes as three floats; an object without normals gets the default one.
     const int gapped[8] = {3, 0, 4, 0, 0, 0, 0, 1};
     layout = vertexLayoutDX9(2, 0, 4, 3, gapped);
-    ASSERT_EQ(layout.count, 12);
+    ASSERT_EQ(layout.count, 13);
     const uint32_t offsets[] = {0, 12, 24, 40, 52, 64, 80};
     const uint32_t types[] = {kDeclFloat3, kDeclFloat3, kDeclFloat4, kDeclFloat3,
                               kDeclFloat3, kDeclFloat4, kDeclFloat1};
@@ -177,10 +193,14 @@ TEST(ObjectRulesDX9, LayoutPacksThePresentAttributesWithoutGaps) {
         EXPECT_EQ(layout.elements[i].offset, 84u) << "element " << i;
         EXPECT_EQ(layout.elements[i].usageIndex, defaultSets[i - 7]) << "element " << i;
     }
-    EXPECT_EQ(layout.stride, 100u);
+    EXPECT_EQ(layout.elements[12].attribute, kAttributeFog);
+    EXPECT_EQ(layout.elements[12].offset, 100u);
+    EXPECT_EQ(layout.stride, 104u);
 
     const int all[8] = {4, 4, 4, 4, 4, 4, 4, 4};
-    EXPECT_EQ(vertexLayoutDX9(4, 3, 4, 3, all).stride, 184u);  // the largest vertex
+    const VertexLayoutDX9 largest = vertexLayoutDX9(4, 3, 4, 3, all);
+    EXPECT_EQ(largest.stride, 188u);
+    EXPECT_EQ(largest.count, VertexLayoutDX9::kMaxElements);
 }
 
 TEST(ObjectRulesDX9, VerticesAreWrittenAtTheirOffsetsAndNeverPastTheBuffer) {
@@ -190,18 +210,20 @@ TEST(ObjectRulesDX9, VerticesAreWrittenAtTheirOffsetsAndNeverPastTheBuffer) {
         vertices[v].color[0] = 0.5f + v;
         vertices[v].texCoords[1][0] = 7.0f + v;
         vertices[v].texCoords[1][1] = 8.0f + v;
+        vertices[v].fog = 0.75f;
     }
     const int sets[8] = {0, 2, 0, 0, 0, 0, 0, 0};
-    // 12 + 12 + 12 + 8 + 16: without normals of its own, the object faces +z in every vertex, as
-    // OpenGL's default normal makes it, and its missing sets read (0, 0, 0, 1).
+    // 12 + 12 + 12 + 8 + 16 + 16 + 4: without normals of its own, the object faces +z in every
+    // vertex, as OpenGL's default normal makes it, its missing sets read (0, 0, 0, 1), its
+    // missing secondary colour (0, 0, 0, 1), and its fog coordinate goes along.
     const VertexLayoutDX9 layout = vertexLayoutDX9(3, 0, 3, 0, sets);
-    ASSERT_EQ(layout.stride, 60u);
-    std::vector<float> buffer(26, -1.0f);  // room for one vertex and a half
+    ASSERT_EQ(layout.stride, 80u);
+    std::vector<float> buffer(34, -1.0f);  // room for one vertex and a half
     fillVerticesDX9(layout, vertices, 2, reinterpret_cast<unsigned char*>(buffer.data()),
-                    24 * sizeof(float));
-    const float wanted[] = {0, 1, 2, 0, 0, 1, 0.5f, 1, 1, 7, 8, 0, 0, 0, 1};
-    for (int i = 0; i < 15; ++i) EXPECT_EQ(buffer[i], wanted[i]) << "float " << i;
-    for (size_t i = 15; i < buffer.size(); ++i)
+                    30 * sizeof(float));
+    const float wanted[] = {0, 1, 2, 0, 0, 1, 0.5f, 1, 1, 7, 8, 0, 0, 0, 1, 0, 0, 0, 1, 0.75f};
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(buffer[i], wanted[i]) << "float " << i;
+    for (size_t i = 20; i < buffer.size(); ++i)
         EXPECT_EQ(buffer[i], -1.0f) << "float " << i << ": a vertex that does not fit was written";
 }
 

@@ -94,7 +94,8 @@ TEST_F(ProgramTest, AnArbFragmentProgramCompilesIntoItsOwnNameAndBindsIt) {
 }
 
 // The words of an error line are those users' tools match on: the number after "line" is the
-// character position the driver gives; the line of the text it falls on and the program follow.
+// line of the text, the one the driver's message names or else the one its position falls on,
+// and the program follows with that line again.
 TEST_F(ProgramTest, ACompileErrorGivesItsPositionLineAndProgramAndNotAnEarlierError) {
     fakeDriver().errorAfterBind = GL_INVALID_OPERATION;  // left over before the program text
     fakeDriver().errorAfterProgram = GL_INVALID_OPERATION;
@@ -105,10 +106,8 @@ TEST_F(ProgramTest, ACompileErrorGivesItsPositionLineAndProgramAndNotAnEarlierEr
                      ""));
     // The neutral names hold no text, so only the script's programs are compiled.
     EXPECT_EQ(logText(),
-              "Fragment program error line 19 : unexpected token (character 19 is on line 3 of "
-              "PIXELPROGRAM p)\n"
-              "!Vertex program error line 19 : unexpected token (character 19 is on line 2 of "
-              "VERTEXPROGRAM v)\n");
+              "Fragment program error line 3 : unexpected token (line 3 of PIXELPROGRAM p)\n"
+              "!Vertex program error line 2 : unexpected token (line 2 of VERTEXPROGRAM v)\n");
 }
 
 // NV fragment programs load as ARB ones do and say so alike; an NV vertex program's line has
@@ -122,14 +121,30 @@ TEST_F(ProgramTest, NvProgramErrorsGiveThePositionAsArbOnesDo) {
         pixelProgram("fp", "!!FP1.0\\nFOO;\\nEND") + vertexProgram("vp", "!!VP1.1\\nFOO;\\nEND"),
         ""));
     const std::string log = logText();
-    EXPECT_NE(log.find("Fragment program error line 12 : bad (character 12 is on line 2 of "
-                       "PIXELPROGRAM fp)\n"),
+    EXPECT_NE(log.find("Fragment program error line 2 : bad (line 2 of PIXELPROGRAM fp)\n"),
               std::string::npos)
         << log;
-    EXPECT_NE(log.find("!Vertex program error line 12 (character 12 is on line 2 of "
-                       "VERTEXPROGRAM vp)\n"),
+    EXPECT_NE(log.find("!Vertex program error line 2 (line 2 of VERTEXPROGRAM vp)\n"),
               std::string::npos)
         << log;
+}
+
+// Mesa's position may lie on the line before the fault it names ("line 2, char 1" at position 7,
+// which is on line 1): the line its own words give is the one said, twice.
+TEST_F(ProgramTest, TheLineOfAnErrorIsTheOneTheDriverNames) {
+    EXPECT_EQ(programErrorLine("!!ARBfp1.0\nFOO\n", "line 2, char 1: error: syntax error", 7), 2);
+    EXPECT_EQ(programErrorLine("a\nb\nc", "line 13, char 4: x", 0), 13);
+    // No line in the words: the position's.
+    EXPECT_EQ(programErrorLine("a\nb\nc", "unexpected token", 3), 2);
+    EXPECT_EQ(programErrorLine("a\nb\nc", "the line is long", 4), 3);
+    EXPECT_EQ(programErrorLine("a\nb", "", -1), 0);
+    fakeDriver().errorAfterProgram = GL_INVALID_OPERATION;
+    fakeDriver().errorPosition = 7;
+    fakeDriver().errorString = "line 2, char 1: error: syntax error, unexpected end of file";
+    run(withPrograms(pixelProgram("bad", "!!ARBfp1.0\nFOO"), ""));
+    EXPECT_EQ(logText(),
+              "Fragment program error line 2 : line 2, char 1: error: syntax error, unexpected end "
+              "of file (line 2 of PIXELPROGRAM bad)\n");
 }
 
 TEST_F(ProgramTest, ACleanCompileIsNotTakenForAFailureByAnEarlierError) {
@@ -138,7 +153,9 @@ TEST_F(ProgramTest, ACleanCompileIsNotTakenForAFailureByAnEarlierError) {
     EXPECT_EQ(logText(), "");
 }
 
-TEST_F(ProgramTest, KindsWithoutTheirExtensionKeepTheKindBindNothingAndSaySoOnce) {
+// Every program that cannot run says so once, whatever programs of its kind said before; a
+// block without a text says that (a file that could not be read has said so itself).
+TEST_F(ProgramTest, KindsWithoutTheirExtensionKeepTheKindBindNothingAndSayItForEachProgram) {
     run(withPrograms(pixelProgram("nv1", "!!FP1.0 END") + pixelProgram("nv2", "!!FCP1.0 END") +
                          pixelProgram("zex", "mov r0, t0;") + vertexProgram("ext", "text") +
                          vertexProgram("nvv", "!!VP1.1 END"),
@@ -151,6 +168,8 @@ TEST_F(ProgramTest, KindsWithoutTheirExtensionKeepTheKindBindNothingAndSaySoOnce
     expectCallList(callsAfterSync(), {});
     EXPECT_EQ(logText(),
               "PIXELPROGRAM nv1 needs GL_NV_fragment_program, which this OpenGL driver does not "
+              "have\n"
+              "PIXELPROGRAM nv2 needs GL_NV_fragment_program, which this OpenGL driver does not "
               "have\n"
               "PIXELPROGRAM zex needs GL_ZEX_fragment_shader, which this OpenGL driver does not "
               "have\n"
@@ -172,10 +191,14 @@ TEST_F(ProgramTest, TheNvAndExtensionRoutesCompileAndBindByTheirKind) {
     const GLuint vp = backEnd->FindVertexProgram("vp")->id;
     const GLuint ext = backEnd->FindVertexProgram("ext")->id;
     EXPECT_EQ(backEnd->FindPixelProgram("zex")->kind, ProgramKindOGL::Extension);
-    expectCallList(callsAfterSync(), {"BindProgramARB 0x8870 " + std::to_string(fcp),
-                                      "BindFragmentShaderZEX " + std::to_string(zex),
-                                      "BindProgramNV 0x8620 " + std::to_string(vp),
-                                      "BindVertexShaderEXT " + std::to_string(ext)});
+    // Each bind lets go of the program of the other kind: its target's neutral name is bound.
+    expectCallList(callsAfterSync(),
+                   {"BindProgramARB 0x8870 " + std::to_string(fcp),
+                    "BindProgramARB 0x8870 " + std::to_string(backEnd->nvFragmentProgram),
+                    "BindFragmentShaderZEX " + std::to_string(zex),
+                    "BindProgramNV 0x8620 " + std::to_string(vp),
+                    "BindProgramNV 0x8620 " + std::to_string(backEnd->nvVertexProgram),
+                    "BindVertexShaderEXT " + std::to_string(ext)});
     EXPECT_EQ(callsStartingWith({"LoadProgramNV 0x8620 " + std::to_string(vp) + " 11"}).size(), 1u);
     EXPECT_EQ(callsStartingWith({"BeginFragmentShaderZEX", "EndFragmentShaderZEX"}).size(), 2u);
     EXPECT_EQ(callsStartingWith({"ProgramStringARB 0x8870 0x8875 12"}).size(), 1u);
@@ -184,7 +207,9 @@ TEST_F(ProgramTest, TheNvAndExtensionRoutesCompileAndBindByTheirKind) {
 // What draws after a row's commands: whether the ARB fragment and vertex targets are on, and
 // which program each has bound ("neutral" for the back end's name). The commands of `before`
 // run before WINDOW, those of `after` once it is open. "p" and "v" compile; "broken" and
-// "brokenv" are refused by the driver; "missing" names no program.
+// "brokenv" are refused by the driver; "ps20", "vs11" (Direct3D's languages), "lower" (a
+// misspelt header) and "notext" (a block without a text) are of no kind the driver runs;
+// "missing" names no program.
 struct BindingCase {
     const char* before;
     const char* after;
@@ -219,6 +244,8 @@ TEST_P(ProgramBinding, DrawsWithACompiledProgramOnlyAndFixedFunctionElse) {
     const BindingCase& c = GetParam();
     run(pixelProgram("p", "!!ARBfp1.0 END") + pixelProgram("broken", "!!ARBfp1.0 BROKEN END") +
         vertexProgram("v", "!!ARBvp1.0 END") + vertexProgram("brokenv", "!!ARBvp1.0 BROKEN END") +
+        pixelProgram("ps20", "ps_2_0\\nmov oC0, c0") + pixelProgram("lower", "!!arbfp1.0 END") +
+        "PIXELPROGRAM(\"notext\") { }\n" + vertexProgram("vs11", "vs_1_1\\nmov oPos, v0") +
         // Defined last, so compiled last: the build must not leave it bound.
         pixelProgram("last", "!!ARBfp1.0 END") + vertexProgram("lastv", "!!ARBvp1.0 END") +
         "FUNCTION(\"main\") { " + c.before + " WINDOW(64, 64); " + c.after + " }");
@@ -257,6 +284,17 @@ const BindingCase kBindings[] = {
      "broken", false, "neutral"},
     {"", "VERTEXMODE(PROGRAM); BINDVERTEXPROGRAM(\"v\"); BINDVERTEXPROGRAM(\"brokenv\");", false,
      "neutral", false, "brokenv"},
+    // A program of no kind the driver runs, bound after one that draws: fixed function.
+    {"", "PIXELMODE(PROGRAM); BINDPIXELPROGRAM(\"p\"); BINDPIXELPROGRAM(\"ps20\");", false,
+     "neutral", false, "neutral"},
+    {"", "PIXELMODE(PROGRAM); BINDPIXELPROGRAM(\"p\"); BINDPIXELPROGRAM(\"lower\");", false,
+     "neutral", false, "neutral"},
+    {"", "PIXELMODE(PROGRAM); BINDPIXELPROGRAM(\"p\"); BINDPIXELPROGRAM(\"notext\");", false,
+     "neutral", false, "neutral"},
+    {"", "VERTEXMODE(PROGRAM); BINDVERTEXPROGRAM(\"v\"); BINDVERTEXPROGRAM(\"vs11\");", false,
+     "neutral", false, "neutral"},
+    {"", "BINDPIXELPROGRAM(\"ps20\"); BINDPIXELPROGRAM(\"p\"); PIXELMODE(PROGRAM);", true, "p",
+     false, "neutral"},
     // A name no program has binds nothing and leaves what was bound.
     {"", "PIXELMODE(PROGRAM); BINDPIXELPROGRAM(\"missing\");", false, "neutral", false, "neutral"},
     {"", "PIXELMODE(PROGRAM); BINDPIXELPROGRAM(\"p\"); BINDPIXELPROGRAM(\"missing\");", true, "p",
@@ -274,6 +312,16 @@ const BindingCase kBindings[] = {
      "v"},
     {"BINDPIXELPROGRAM(\"p\"); UNBINDPIXELPROGRAM();", "PIXELMODE(PROGRAM);", false, "neutral",
      false, "neutral"},
+    // Every bind before the window counts, in order, as it would after it: the last one of a
+    // pipeline is the one drawn with, whatever its kind.
+    {"VERTEXMODE(PROGRAM); BINDVERTEXPROGRAM(\"vs11\"); BINDVERTEXPROGRAM(\"v\");", "", false,
+     "neutral", true, "v"},
+    {"VERTEXMODE(PROGRAM); BINDVERTEXPROGRAM(\"v\"); BINDVERTEXPROGRAM(\"vs11\");", "", false,
+     "neutral", false, "neutral"},
+    {"BINDPIXELPROGRAM(\"p\"); BINDPIXELPROGRAM(\"ps20\"); BINDPIXELPROGRAM(\"p\");",
+     "PIXELMODE(PROGRAM);", true, "p", false, "neutral"},
+    {"PIXELMODE(PROGRAM); BINDPIXELPROGRAM(\"p\"); PIXELMODE(FIXED);", "", false, "p", false,
+     "neutral"},
     // PRINTXY draws its text with fixed function for good; the program stays bound.
     {"",
      "PIXELMODE(PROGRAM); BINDPIXELPROGRAM(\"p\"); PRINTXY(0, 0, \"a\"); "
@@ -348,7 +396,8 @@ const EveryExtensionBindingCase kEveryExtensionBindings[] = {
     {"PIXELMODE(PROGRAMNV); BINDPIXELPROGRAM(\"nvfp\");", {0x8870}},
     {"PIXELMODE(PROGRAMNV); BINDPIXELPROGRAM(\"nvfpbad\");", {}},
     // A program of another kind binds on its own target, which the mode leaves off.
-    {"PIXELMODE(PROGRAMNV); BINDPIXELPROGRAM(\"nvfp\"); BINDPIXELPROGRAM(\"fp\");", {0x8870}},
+    // One program is bound on a pipeline: a program of another kind lets go of the one before.
+    {"PIXELMODE(PROGRAMNV); BINDPIXELPROGRAM(\"nvfp\"); BINDPIXELPROGRAM(\"fp\");", {}},
     {"PIXELMODE(PROGRAMNV); BINDPIXELPROGRAM(\"nvfp\"); BINDPIXELPROGRAM(\"fp\"); "
      "PIXELMODE(PROGRAM);",
      {0x8804}},
@@ -360,25 +409,32 @@ const EveryExtensionBindingCase kEveryExtensionBindings[] = {
     {"VERTEXMODE(PROGRAMNV); BINDVERTEXPROGRAM(\"nvvp\"); UNBINDVERTEXPROGRAM(); "
      "BINDVERTEXPROGRAM(\"nvvp\");",
      {0x8620}},
-    // The shared enable stays the NV program's when an ARB program is bound, or a failed one.
-    {"VERTEXMODE(PROGRAMNV); BINDVERTEXPROGRAM(\"nvvp\"); BINDVERTEXPROGRAM(\"vp\");", {0x8620}},
-    {"VERTEXMODE(PROGRAM); BINDVERTEXPROGRAM(\"vp\"); BINDVERTEXPROGRAM(\"nvvpbad\");", {0x8620}},
+    // The shared enable is off when a program of the other kind is bound, or a failed one.
+    {"VERTEXMODE(PROGRAMNV); BINDVERTEXPROGRAM(\"nvvp\"); BINDVERTEXPROGRAM(\"vp\");", {}},
+    {"VERTEXMODE(PROGRAM); BINDVERTEXPROGRAM(\"vp\"); BINDVERTEXPROGRAM(\"nvvpbad\");", {}},
+    {"VERTEXMODE(PROGRAM); BINDVERTEXPROGRAM(\"nvvp\"); BINDVERTEXPROGRAM(\"vp\");", {0x8620}},
+    {"PIXELMODE(PROGRAM); BINDPIXELPROGRAM(\"fp\"); BINDPIXELPROGRAM(\"zexbad\");", {}},
     {"VERTEXMODE(PROGRAM); BINDVERTEXPROGRAM(\"nvvp\");", {}},
 };
 INSTANTIATE_TEST_SUITE_P(Table, ProgramBindingEveryExtension,
                          ::testing::ValuesIn(kEveryExtensionBindings));
 
-// GL binds ARB and NV vertex programs on one binding point: the program drawn with is always
-// the one bound for the kind the mode selects, whichever kind was bound last.
-TEST_F(ProgramTest, TheSelectedKindsVertexProgramHoldsTheSharedBinding) {
+// GL binds ARB and NV vertex programs on one binding point: the program last bound holds it,
+// and draws only when the mode selects its kind (Direct3D 9 has one current program too).
+TEST_F(ProgramTest, TheLastVertexProgramBoundHoldsTheSharedBinding) {
     const struct {
         const char* commands;
         const char* bound;
+        bool on;
     } cases[] = {
-        {"VERTEXMODE(PROGRAM); BINDVERTEXPROGRAM(\"vp\"); BINDVERTEXPROGRAM(\"nvvp\");", "vp"},
-        {"VERTEXMODE(PROGRAMNV); BINDVERTEXPROGRAM(\"nvvp\"); BINDVERTEXPROGRAM(\"vp\");", "nvvp"},
-        {"BINDVERTEXPROGRAM(\"vp\"); BINDVERTEXPROGRAM(\"nvvp\"); VERTEXMODE(PROGRAM);", "vp"},
-        {"BINDVERTEXPROGRAM(\"nvvp\"); BINDVERTEXPROGRAM(\"vp\"); VERTEXMODE(PROGRAMNV);", "nvvp"},
+        {"VERTEXMODE(PROGRAM); BINDVERTEXPROGRAM(\"vp\"); BINDVERTEXPROGRAM(\"nvvp\");", "nvvp",
+         false},
+        {"VERTEXMODE(PROGRAMNV); BINDVERTEXPROGRAM(\"nvvp\"); BINDVERTEXPROGRAM(\"vp\");", "vp",
+         false},
+        {"BINDVERTEXPROGRAM(\"vp\"); BINDVERTEXPROGRAM(\"nvvp\"); VERTEXMODE(PROGRAMNV);", "nvvp",
+         true},
+        {"BINDVERTEXPROGRAM(\"nvvp\"); BINDVERTEXPROGRAM(\"vp\"); VERTEXMODE(PROGRAM);", "vp",
+         true},
     };
     for (const auto& c : cases) {
         everyExtension();
@@ -387,7 +443,7 @@ TEST_F(ProgramTest, TheSelectedKindsVertexProgramHoldsTheSharedBinding) {
             c.commands));
         EXPECT_EQ(fakeDriver().boundPrograms[0x8620], backEnd->FindVertexProgram(c.bound)->id)
             << c.commands;
-        EXPECT_EQ(fakeDriver().enabled.count(0x8620), 1u) << c.commands;
+        EXPECT_EQ(fakeDriver().enabled.count(0x8620), c.on ? 1u : 0u) << c.commands;
         TearDown();
         SetUp();
     }

@@ -101,8 +101,6 @@ protected:
         setExtensions();
         run(programs + "FUNCTION(\"main\") { WINDOW(64, 64); " + binds + " SYNC(); " +
             GetParam().command + " }");
-        // Where the ARB and NV vertex programs are both bound, the mode binds its own again on
-        // the binding they share (a test of its own checks which).
         std::vector<std::string> switches;
         for (const std::string& call : callsAfterSync())
             if (call.compare(0, 4, "Bind") != 0)
@@ -168,8 +166,15 @@ protected:
     }
 };
 
+// A pipeline has one program bound: the second run binds, on each, the program of the kind the
+// mode selects.
 TEST_P(ModeWithEveryExtension, SwitchesEachTargetAsTheBoundProgramsAllow) {
     setExtensions();
+    const std::string command = GetParam().command;
+    const auto has = [&](const char* word) { return command.find(word) != std::string::npos; };
+    const char* suffix = has("(SHADER)") ? "zex" : has("(PROGRAMNV)") ? "nv" : "arb";
+    const std::string pixel = suffix;
+    const std::string vertex = pixel == "zex" ? "ext" : pixel + "v";
     runBoth(
         "PIXELPROGRAM(\"zex\") { PIXELPROGRAMTEXT(\"\"); }\n"
         "PIXELPROGRAM(\"arb\") { PIXELPROGRAMTEXT(\"!!ARBfp1.0 END\"); }\n"
@@ -177,8 +182,7 @@ TEST_P(ModeWithEveryExtension, SwitchesEachTargetAsTheBoundProgramsAllow) {
         "VERTEXPROGRAM(\"ext\") { VERTEXPROGRAMTEXT(\"END\"); }\n"
         "VERTEXPROGRAM(\"arbv\") { VERTEXPROGRAMTEXT(\"!!ARBvp1.0 END\"); }\n"
         "VERTEXPROGRAM(\"nvv\") { VERTEXPROGRAMTEXT(\"!!VP1.1 END\"); }\n",
-        "BINDPIXELPROGRAM(\"zex\"); BINDPIXELPROGRAM(\"arb\"); BINDPIXELPROGRAM(\"nv\");"
-        "BINDVERTEXPROGRAM(\"ext\"); BINDVERTEXPROGRAM(\"arbv\"); BINDVERTEXPROGRAM(\"nvv\");");
+        "BINDPIXELPROGRAM(\"" + pixel + "\"); BINDVERTEXPROGRAM(\"" + vertex + "\");");
 }
 
 const ModeCase kModes[] = {
