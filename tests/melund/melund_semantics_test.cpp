@@ -378,19 +378,6 @@ float splineAt(float x, int which) {
     return noiseSpline(x, 7, channel);
 }
 
-// A matrix chosen by a condition known only when shading, one side through a function that
-// takes and returns a matrix.
-const char* const kSelectedMatrix = R"(
-uniform float level;
-mat3 twice(mat3 a) { return a * 2.0; }
-void main()
-{
-    mat3 m = mat3(0.5);
-    if (gl_Color.r > level) m = twice(mat3(0.125));
-    gl_FragColor = vec4(-m * -gl_Color.rgb, 1.0);
-}
-)";
-
 struct SemanticCase {
     const char* name;
     int language;
@@ -657,13 +644,13 @@ void main()
      make(0.45f, 0.2f, 0.35f, 0.5f)},
     {"GlslMatrixSelectedAndThroughAFunctionAbove",
      kMelundGlsl,
-     kSelectedMatrix,
+     validShaderText("GlslMatrixSelected"),
      {{"level", 0, {0.5f}, nullptr, false}},
      {{"Cs", make(0.8f, 0.2f, 0.4f, 1)}},
      make(0.2f, 0.05f, 0.1f, 1)},
     {"GlslMatrixSelectedAndThroughAFunctionBelow",
      kMelundGlsl,
-     kSelectedMatrix,
+     validShaderText("GlslMatrixSelected"),
      {{"level", 0, {0.5f}, nullptr, false}},
      {{"Cs", make(0.3f, 0.2f, 0.4f, 1)}},
      make(0.15f, 0.1f, 0.2f, 1)},
@@ -694,16 +681,7 @@ float4 main(float4 c : COLOR0) : COLOR
      make(0.5f, 0.3f, 0.3f, 0.8f)},
     {"HlslMulOfMatricesAndElementwiseStar",
      kMelundHlsl,
-     R"(
-float4 main(float4 c : COLOR0) : COLOR
-{
-    float4x4 a = float4x4(c, float4(0, 1, 0, 0), float4(0, 0, 1, 0), float4(0, 0, 0, 1));
-    float4x4 b = float4x4(0.5, 0, 0, 0,  0, 0.5, 0, 0,  0, 0, 0.5, 0,  0.1, 0.2, 0.3, 1);
-    float4x4 ab = mul(a, b);
-    float3x3 top = (float3x3)(ab * b);
-    return float4(ab[0].xyz, top[1][1]);
-}
-)",
+     validShaderText("HlslMatrices"),
      {},
      {{"Cs", make(0.8f, 0.2f, 0.4f, 1)}},
      // Row 0 of ab is c times b; row 1 is b's row 1, (0, 0.5, 0, 0), times b's element.
