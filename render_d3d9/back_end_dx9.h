@@ -49,6 +49,8 @@ public:
     void ClearDepth(CStatement* statement) override;
     void ClearStencil(CStatement* statement) override;
     void* GetWindowHandle() override { return window; }
+    // DRAWIMAGE draws nothing here; a file that cannot be opened still gets its line.
+    void DrawImage(CStatement* statement) override { DrawImageFileOpens(statement); }
     // The window is gone (by CLOSE or by the user): its handles are forgotten.
     void WindowDestroyed() override;
     // The window's back buffer, read before the frame is presented; null when it cannot be read.

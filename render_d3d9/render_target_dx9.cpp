@@ -38,13 +38,9 @@ void CRenderTargetDX9::Create(IDirect3DDevice9* device) {
             "CREATERENDERTARGET: %d colour bits name no render-target format; %s is made "
             "A8R8G8B8\n",
             request.bits, name.text);
-    if (request.width < 1 || request.height < 1) {
-        DebugLog::print(
-            "CREATERENDERTARGET: cannot make render target %s of %d x %d: each side must be 1 "
-            "pixel or more\n",
-            name.text, request.width, request.height);
+    if (CBackEnd::RenderTargetRequestRefused(name.text, request.width, request.height,
+                                             request.stencilBits))
         return;
-    }
     HRESULT result =
         device->CreateTexture(UINT(request.width), UINT(request.height), 1, D3DUSAGE_RENDERTARGET,
                               D3DFORMAT(request.format), D3DPOOL_DEFAULT, &texture, nullptr);
