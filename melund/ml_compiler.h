@@ -74,10 +74,12 @@ CompileResult compileMaterial(const std::string& material,
 
 // ---- Syntax tree (ml_front.cpp) ----
 
-// A value type: 1 to 4 float components, or a texture sampler.
+// A value type: 1 to 4 float components, a texture sampler, or (GLSL and HLSL) a square
+// matrix of `size` vectors of `size` components.
 struct TypeInfo {
     int size = 1;
     bool sampler = false;
+    bool matrix = false;
 };
 
 struct Expr {

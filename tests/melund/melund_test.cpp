@@ -390,6 +390,13 @@ const ErrorCase kErrorCases[] = {
      "the default of 'a' depends on itself"},
     {kMelundHlsl, "float4 main(float2 uv : TEXCOORD5) : COLOR { return 1; }",
      "semantic TEXCOORD5 is not one"},
+    // The object's second texture set is refused by name, with the reason.
+    {kMelundHlsl, "float4 main(\n  float2 uv : texcoord1) : COLOR { return float4(uv, 0, 1); }",
+     "line 2: semantic TEXCOORD1 is not one the compiler can feed: the vertex programs hand on "
+     "the object's texture coordinate set 0 only (TEXCOORD0)"},
+    {kMelundGlsl, "void main()\n{\n  gl_FragColor = gl_TexCoord[1];\n}",
+     "line 3: gl_TexCoord[1] is not one the compiler can feed: the vertex programs hand on the "
+     "object's texture coordinate set 0 only (gl_TexCoord[0])"},
     {kMelundHlsl, "float4 main() : COLOR { float4 a = 1; }", "never returns its colour"},
     {kMelundHlsl, "float4 main() : COLOR { return 1; float a = 2; }", "after return"},
     {kMelundHlsl, "float4 main() : DEPTH { return 1; }", "main must return COLOR"},
@@ -423,8 +430,45 @@ const ErrorCase kErrorCases[] = {
      "float4 main() : COLOR\n{\n  float a = 0;\n  [fastopt] for (int i = 0; i < 2; i++) a += 1;\n"
      "  return a;\n}",
      "line 4: '[fastopt]' is not an attribute the compiler takes"},
+    // Matrices: the formals carry no matrix, and each product takes the sizes and forms of
+    // its language.
     {kMelundHlsl, "float4x4 m;\nfloat4 main() : COLOR { return 1; }",
-     "line 1: 'float4x4' is outside the supported subset"},
+     "line 1: a uniform float4x4 ('m') is not one the compiler takes: a formal carries a float, "
+     "a vector or a texture; make the matrix in the shader from vector uniforms, as "
+     "float4x4(a, b, c, d)"},
+    {kMelundGlsl, "uniform mat3 m;\nvoid main() { gl_FragColor = vec4(1.0); }",
+     "line 1: a uniform mat3 ('m') is not one the compiler takes"},
+    {kMelundGlsl, "void main()\n{\n  mat3 m = mat3(1.0);\n  gl_FragColor = m * gl_Color;\n}",
+     "line 4: a mat3 is multiplied with a 4-vector, not a vector of its size"},
+    {kMelundGlsl, "void main()\n{\n  mat3 m = mat3(1.0);\n  gl_FragColor = vec4(m.x, 1.0);\n}",
+     "line 4: a mat3 is indexed, not swizzled"},
+    {kMelundGlsl, "void main()\n{\n  mat3 m = mat3(1.0, 2.0);\n  gl_FragColor = vec4(1.0);\n}",
+     "line 3: mat3 needs 9 components, got 2"},
+    {kMelundGlsl, "void main()\n{\n  mat4 m = mat4(1.0);\n  gl_FragColor = vec4(m[4].x);\n}",
+     "line 4: index 4 is past the end of a mat4"},
+    {kMelundGlsl, "void main()\n{\n  mat4 m = mat4(1.0);\n  gl_FragColor = m;\n}",
+     "line 4: cannot store a mat4 in a 4-vector"},
+    {kMelundGlsl,
+     "void main()\n{\n  mat3 m = mat3(1.0);\n  gl_FragColor = vec4(normalize(m), 1.0);\n}",
+     "line 4: a mat3 is not an argument normalize takes"},
+    {kMelundGlsl,
+     "void main()\n{\n  mat3 m = mat3(1.0);\n  m.x = vec3(1.0);\n"
+     "  gl_FragColor = vec4(1.0);\n}",
+     "line 4: a mat3 has no write mask"},
+    {kMelundHlsl,
+     "float4 main(float4 c : COLOR0) : COLOR\n{\n  float3x3 m = float3x3(1, 0, 0, 0, 1, 0, 0, 0, "
+     "1);\n  return float4(m * c.rgb, 1);\n}",
+     "line 4: cannot combine a float3x3 with a 3-vector element by element"},
+    {kMelundHlsl,
+     "float4 main(float4 c : COLOR0) : COLOR\n{\n  float4x4 m = (float4x4)1;\n"
+     "  return mul(m, c.rgb).x;\n}",
+     "line 4: a float4x4 is multiplied with a 3-vector, not a vector of its size"},
+    {kMelundHlsl, "float4 main(float4x4 m : TEXCOORD0) : COLOR\n{\n  return 1;\n}",
+     "line 1: an input of type float4x4 is not one the compiler can feed"},
+    {kMelundHlsl,
+     "float4 main(float4 c : COLOR0) : COLOR\n{\n  float3x3 m = (float3x3)1;\n"
+     "  return float4(float4x4(m)[0]);\n}",
+     "line 4: a float3x3 cannot make a larger float4x4"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, MelundErrors, testing::ValuesIn(kErrorCases));
