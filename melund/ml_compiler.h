@@ -147,7 +147,8 @@ struct Function {
 };
 
 struct ShaderAst {
-    enum Kind { Surface, Light, Atmosphere } kind = Surface;
+    // An imager is a surface of the scene's picture: its Ci starts as the picture's colour.
+    enum Kind { Surface, Light, Atmosphere, Imager } kind = Surface;
     std::string name;
     std::vector<Param> uniforms;
     std::vector<Param> inputs;  // GLSL varyings, HLSL parameters of main

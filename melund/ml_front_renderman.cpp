@@ -24,8 +24,9 @@ void Parser::parseRenderMan(ShaderAst& out) {
         out.kind = ShaderAst::Light;
     } else if (isWord("atmosphere") || isWord("volume")) {
         out.kind = ShaderAst::Atmosphere;
-    } else if (peek().kind == Token::Word &&
-               (peek().text == "displacement" || peek().text == "imager")) {
+    } else if (isWord("imager")) {
+        out.kind = ShaderAst::Imager;
+    } else if (peek().kind == Token::Word && peek().text == "displacement") {
         fail(peek().line, "'" + peek().text + "' shaders are outside the supported subset");
         return;
     } else {

@@ -33,6 +33,8 @@ bool Lowering::run(const ShaderAst& ast) {
             unset.size = outputSize(output);
             variables_[output] = unset;
         }
+    if (ast.kind == ShaderAst::Imager)
+        startImager();
     declareOutputs(ast);
     for (const Stmt& stmt : ast.body) {
         if (failed_)
@@ -62,6 +64,20 @@ bool Lowering::declareUniforms(const ShaderAst& ast) {
             return false;
         }
     return true;
+}
+
+// An imager works on the scene's picture, which the imager's material reads as the texture
+// SCENE at the full-screen square's coordinates: Ci starts as its colour, Oi and alpha as 1.
+void Lowering::startImager() {
+    SamplerEntry entry;
+    entry.formalName = "ml_scene";
+    entry.file = "SCENE";
+    program_.samplers.push_back(entry);
+    Value coordinates;
+    interpolantValue("T", 2, coordinates);
+    variables_["Ci"] = textureRead(coordinates, int(program_.samplers.size() - 1), 3);
+    variables_["Oi"] = sized(scalarLiteral(1), 3, 1);
+    variables_["alpha"] = scalarLiteral(1);
 }
 
 // A shader's output parameters are variables of its body from the start, so that any branch

@@ -127,6 +127,7 @@ private:
     // ---- ml_lower.cpp: the entry, the uniforms and inputs, the final colour ----
     bool declareUniforms(const ShaderAst& ast);
     void declareOutputs(const ShaderAst& ast);
+    void startImager();
 
     // A parameter's default or a const's value; false with the message when it fails, as when
     // it reads itself, directly or through others, which would recurse for ever.

@@ -83,7 +83,7 @@ bool readShaders(const std::vector<ShaderInstance>& shaders, const CompileOption
         if (!parseShader(instance.source, options.language, trees[k], error, instance.path,
                          options.readFile))
             return failWith(located(instance, error));
-        bool isSurface = trees[k].kind == ShaderAst::Surface;
+        bool isSurface = trees[k].kind == ShaderAst::Surface || trees[k].kind == ShaderAst::Imager;
         if (isSurface && surface < 0) {
             surface = int(k);
         } else if (isSurface && options.language == Language::RenderMan) {

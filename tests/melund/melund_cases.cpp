@@ -479,6 +479,16 @@ surface marble(float Kd = 0.8; float freq = 2)
 }
 )",
          {}},
+        {"RenderManImager",
+         kMelundRenderMan,
+         R"(
+imager fade(float amount = 0.5)
+{
+    Ci = Ci * amount + color(0, 0, 1) * (1 - amount);
+    alpha = 1;
+}
+)",
+         {}},
     };
     return cases;
 }

@@ -887,6 +887,13 @@ surface s()
      // read at places moved on by a fixed offset.
      make(3.0f / 16, ((2.5f + 0.61f) / 8 + (2.5f / 8 + 0.4137f) + (0.5f / 8 + 0.7719f)) / 2,
           (3.0f / 8 + 2 * 3.0f / 8 - 1) / 2, 1)},
+    {"RenderManImager",
+     kMelundRenderMan,
+     validShaderText("RenderManImager"),
+     {},
+     {{"T", make(0.4f, 0.8f, 0, 0)}},
+     // The scene's picture, as the evaluator shows it at (0.4, 0.8), faded half to blue.
+     make(0.2f, 0.4f, 0.5f, 1)},
     {"RenderManConstantFormal",
      kMelundRenderMan,
      R"(

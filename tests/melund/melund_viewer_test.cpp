@@ -18,6 +18,10 @@ namespace {
 class MelundViewer : public testing::TestWithParam<ShaderCase> {
 protected:
     TempFolder folder_;
+    // An imager reads the scene's picture, which only an imager material binds.
+    std::string material() const {
+        return std::string(GetParam().name).find("Imager") != std::string::npos ? "imager1" : "m";
+    }
 };
 
 TEST_P(MelundViewer, MaterialWriterTakesTheFormalsOfBothTargets) {
@@ -26,7 +30,7 @@ TEST_P(MelundViewer, MaterialWriterTakesTheFormalsOfBothTargets) {
         ASSERT_TRUE(outcome.ok) << outcome.error;
         bool strict = target != kMelundTargetOpenGL;
         MaterialWriter writer(folder_.path() + "/");
-        writer.SetMaterial("m");
+        writer.SetMaterial(material());
         std::ostringstream errors;
         int buffers = -1;
         ASSERT_TRUE(writer.WriteMaterialScripts({outcome.formals}, {}, MatrixTrackTable(), {}, {},
@@ -34,7 +38,7 @@ TEST_P(MelundViewer, MaterialWriterTakesTheFormalsOfBothTargets) {
                                                 &buffers, errors))
             << errors.str() << outcome.formals;
         EXPECT_EQ(buffers, 0);
-        std::string sliders = folder_.read("m_Sliders.vnti");
+        std::string sliders = folder_.read(material() + "_Sliders.vnti");
         if (!strict)
             EXPECT_NE(sliders.find("\tVertexTrackMatrix(0, MODELVIEW_PROJECTION, NONE, 0);"),
                       std::string::npos)
@@ -48,7 +52,7 @@ TEST_P(MelundViewer, ViewersVertexProgramFeedsEveryPixelShaderInput) {
     CompileOutcome outcome = compileCase(GetParam(), kMelundTargetDirect3D);
     ASSERT_TRUE(outcome.ok) << outcome.error;
     MaterialWriter writer(folder_.path() + "/");
-    writer.SetMaterial("m");
+    writer.SetMaterial(material());
     std::istringstream formals(outcome.formals);
     std::vector<FormalEntry> fragment, vertex;
     TextureNames textures;
@@ -56,7 +60,7 @@ TEST_P(MelundViewer, ViewersVertexProgramFeedsEveryPixelShaderInput) {
     ASSERT_TRUE(writer.ParseFormals(formals, {}, fragment, vertex, textures, map,
                                     GetParam().language - 1, true));
     std::ostringstream program;
-    WriteDxVertexProgram(program, "m", map);
+    WriteDxVertexProgram(program, material(), map);
     std::istringstream lines(outcome.pixel);
     std::string line;
     while (std::getline(lines, line)) {
