@@ -206,11 +206,11 @@ TEST(ArbShaderTranslator, EnvRangesTakeConsecutiveFreeSlots) {
 }
 
 TEST(ArbShaderTranslator, EnvCanBeDefinedAsZeroWhereItIsPlaced) {
-    // For a host that sets no env parameters: the placed registers are defined as 0, the locals
-    // keep theirs for the application.
+    // For a host that sets no env parameters: the register placed for the env parameter is
+    // defined as 0, the local keeps its own for the application.
     const std::string text =
-        "!!ARBfp1.0\nPARAM e[2] = {program.env[0..1]}; TEMP r0; MOV r0, program.local[0];"
-        "ADD r0, e[1], program.local[0];\nEND\n";
+        "!!ARBfp1.0\nPARAM e = program.env[1]; TEMP r0; MOV r0, program.local[0];"
+        "ADD r0, e, r0;\nEND\n";
     ArbProgramParser parser(text.data(), unsigned(text.size()));
     ASSERT_EQ(parser.parse(), 0) << parser.message;
     ArbShaderTranslator translator(&parser);
@@ -220,10 +220,9 @@ TEST(ArbShaderTranslator, EnvCanBeDefinedAsZeroWhereItIsPlaced) {
     const Tokens actual(tokens, tokens + translator.tokenCount());
     const Tokens expected = join({{kVersion},
                                   def(1, kZero, kZero, kZero, kZero),
-                                  def(2, kZero, kZero, kZero, kZero),
-                                  zeroing(true, 3, {{1, 0xF}}),
+                                  zeroing(true, 2, {{1, 0xF}}),
                                   {0x02000001, 0x800F0000, 0xA0E40000},
-                                  {0x03000002, 0x800F0000, 0xA0E40002, 0xA0E40000},
+                                  {0x03000002, 0x800F0000, 0xA0E40001, 0x80E40000},
                                   closing(1)});
     EXPECT_EQ(hexTokens(actual), hexTokens(expected));
     EXPECT_EQ(checkPs20Rules(actual.data(), unsigned(actual.size())), "");
