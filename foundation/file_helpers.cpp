@@ -1,6 +1,5 @@
 #include "foundation/file_helpers.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,7 +18,7 @@ char* copyText(const char* text) {
 // Reads what the stream holds from its start. The size from seeking is only a first guess: a
 // file that cannot tell its size, or that holds less or more than it said, still yields exactly
 // the bytes that were read.
-char* readWholeStream(FILE* file) {
+char* readWholeStream(FILE* file, size_t* length = nullptr) {
     size_t capacity = 0;
     if (fseek(file, 0, SEEK_END) == 0) {
         long size = ftell(file);
@@ -51,37 +50,12 @@ char* readWholeStream(FILE* file) {
         block[used++] = static_cast<char>(next);
     }
     block[used] = '\0';
+    if (length)
+        *length = used;
     return block;
 }
 
 }  // namespace
-
-bool namesDevice(const char* path) {
-    if ((path[0] == '\\' || path[0] == '/') && (path[1] == '\\' || path[1] == '/') &&
-        (path[2] == '.' || path[2] == '?') && (path[3] == '\\' || path[3] == '/'))
-        return true;
-    const char* last = path;
-    for (const char* p = path; *p; ++p)
-        if (*p == '\\' || *p == '/' || *p == ':')
-            last = p + 1;
-    // Windows takes "COM1.txt" and "nul  " for the device too: only the part before the first
-    // dot counts, trailing blanks ignored.
-    size_t length = 0;
-    while (last[length] && last[length] != '.') ++length;
-    while (length > 0 && last[length - 1] == ' ') --length;
-    char base[8] = {};
-    if (length == 0 || length >= sizeof base)
-        return false;
-    for (size_t i = 0; i < length; ++i)
-        base[i] = static_cast<char>(toupper(static_cast<unsigned char>(last[i])));
-    static const char* const kDevices[] = {"CON",    "PRN",     "AUX",   "NUL",
-                                           "CONIN$", "CONOUT$", "CLOCK$"};
-    for (const char* device : kDevices)
-        if (strcmp(base, device) == 0)
-            return true;
-    return length == 4 && (memcmp(base, "COM", 3) == 0 || memcmp(base, "LPT", 3) == 0) &&
-           base[3] >= '0' && base[3] <= '9';
-}
 
 FILE* openFile(const char* name, const char* mode) {
     if (namesDevice(name))
@@ -94,11 +68,13 @@ FILE* openFile(const char* name, const char* mode) {
     return file;
 }
 
-char* readTextFile(const char* name) {
+char* readTextFile(const char* name, size_t* length) {
+    if (length)
+        *length = 0;
     FILE* file = openFile(name, "rb");
     if (!file)
         return copyText("");
-    char* text = readWholeStream(file);
+    char* text = readWholeStream(file, length);
     fclose(file);
     return text ? text : copyText("");
 }

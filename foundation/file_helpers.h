@@ -16,8 +16,9 @@ FILE* openFile(const char* name, const char* mode);
 bool namesDevice(const char* path);
 
 // The whole file as a NUL-terminated heap block (free it with free); the bytes as they stand.
-// A file that cannot be opened gives an empty text, never null.
-char* readTextFile(const char* name);
+// A file that cannot be opened gives an empty text, never null. When length is given it gets the
+// number of bytes read, which tells a NUL inside the file from the one that ends the block.
+char* readTextFile(const char* name, size_t* length = nullptr);
 
 // A name without a leading "*" gives a heap copy of itself; "*Title" shows the open-file
 // dialog with that title and gives the chosen path, or null when the user cancels.

@@ -7,15 +7,22 @@
 #include <fstream>
 #include <sstream>
 
+#include "foundation/file_helpers.h"
+#include "foundation/string_helpers.h"
 #include "melund/ml_compiler.h"
 
 namespace {
 
-// A whole file as bytes; false when it cannot be opened.
+// A whole file as bytes; false when it cannot be opened. A device name (COM1, NUL...) is not
+// opened: a serial port would block the compile for ever.
 bool readWholeFile(const std::string& path, std::string& text) {
+    if (namesDevice(path.c_str()))
+        return false;
     std::ifstream file(path, std::ios::binary);
     if (!file)
         return false;
+    // An editor's byte-order mark is no part of the source.
+    skipByteOrderMark(file);
     std::ostringstream bytes;
     bytes << file.rdbuf();
     text = bytes.str();

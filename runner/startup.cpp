@@ -174,7 +174,9 @@ CParser* loadScript() {
 
     DebugLog::open("vantor.log");
 
-    char* text = readTextFile(state.scriptName.c_str());
+    size_t length = 0;
+    char* text = readTextFile(state.scriptName.c_str(), &length);
+    blankScriptNuls(text, length, state.scriptName.c_str());
     CParser* parser = nullptr;
     vnt_parse(&parser, text);
     free(text);

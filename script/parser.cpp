@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "foundation/debug_log.h"
 #include "foundation/file_helpers.h"
 #include "foundation/string_helpers.h"
 #include "script/owned_text.h"
@@ -72,9 +73,23 @@ char* readfile(const char* name) {
         capacity *= 2;
     }
     fclose(file);
-    if (text != nullptr)
+    if (text != nullptr) {
         text[size] = '\0';
+        blankScriptNuls(text, size, name);
+    }
     return text;
+}
+
+void blankScriptNuls(char* text, size_t length, const char* name) {
+    const size_t first = blankNulBytes(text, length);
+    if (first == length)
+        return;
+    int line = 1;
+    for (size_t at = 0; at < first; ++at)
+        if (text[at] == '\n')
+            ++line;
+    DebugLog::print("%s holds a NUL byte at offset %lu (line %d): read as a blank\n", name,
+                    static_cast<unsigned long>(first), line);
 }
 
 CStatement* appendstatement(CStatement* head, CStatement*& tail, CStatement* statement) {
@@ -204,7 +219,7 @@ int CParser::parseInclude(CStatement*& head, CStatement*& tail, const char*& pos
 
     includeStack[includeDepth++] = name;
     CStatement* included = nullptr;
-    const char* includedPos = text;
+    const char* includedPos = skipByteOrderMark(text);
     int result = parse(included, includedPos, depth);
     --includeDepth;
     head = appendstatement(head, tail, included);
@@ -429,7 +444,7 @@ int vnt_parse(CParser** out, const char* text) {
         *out = nullptr;
         return 1;
     }
-    const char* pos = text != nullptr ? text : "";
+    const char* pos = text != nullptr ? skipByteOrderMark(text) : "";
     ParseArena::Scope arena(&parser->arena);
     int result = parser->parse(parser->firstStatement, pos, 0);
     *out = parser;

@@ -136,8 +136,13 @@ CStatement* appendstatement(CStatement* head, CStatement*& tail, CStatement* sta
 // Appends node behind the statement's last parameter.
 void appendparam(CStatement* statement, CParam* node);
 // The whole file, NUL-terminated, as a heap block (free it with free); null when it cannot be
-// opened.
+// opened. NUL bytes in it are read as blanks, as blankScriptNuls says.
 char* readfile(const char* name);
+
+// A NUL byte would end the script's text where it stands, and all after it would be lost without
+// a word: each NUL among the first length bytes of the file's text becomes a blank, and the log
+// says where the first one was.
+void blankScriptNuls(char* text, size_t length, const char* name);
 
 // Reads the include files; tests and the fuzzer put their own reader in place (null restores
 // readfile).

@@ -6,7 +6,6 @@
 #include <commctrl.h>
 
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -124,15 +123,6 @@ void attachStateImages(HWND tree) {
     TreeView_SetImageList(tree, images, TVSIL_STATE);
 }
 
-std::string readBinaryFile(const std::string& path, bool& opened) {
-    std::ifstream file(path, std::ios::binary);
-    opened = bool(file);
-    std::ostringstream bytes;
-    if (opened)
-        bytes << file.rdbuf();
-    return bytes.str();
-}
-
 std::string windowText(HWND window) {
     int length = GetWindowTextLengthA(window);
     std::vector<char> text(length + 1, '\0');
@@ -160,11 +150,9 @@ void SaveIfModified(HWND dialog) {
     std::string question = "File " + viewer.editorPath + " has changed, do you want to save it ?";
     if (MessageBoxA(dialog, question.c_str(), "Save file?", MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    std::ofstream file(viewer.editorPath, std::ios::binary | std::ios::trunc);
-    if (!file)
-        return;
-    std::string text = windowText(GetDlgItem(dialog, IDC_EDITOR));
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
+    std::string message;
+    if (!SaveEditorText(viewer.editorPath, windowText(GetDlgItem(dialog, IDC_EDITOR)), message))
+        SetDlgItemTextA(dialog, IDC_MESSAGES, message.c_str());
 }
 
 void LoadEditorFile(HWND dialog, const std::string& name) {
@@ -173,9 +161,7 @@ void LoadEditorFile(HWND dialog, const std::string& name) {
     const std::string& folder =
         name.find(".vnt") != std::string::npos ? viewer.list.vntPath : viewer.list.shaderPath;
     const std::string path = folder + name;
-    bool opened = false;
-    std::string content = readBinaryFile(path, opened);
-    const EditorLoad load = DecideEditorLoad(path, opened, content);
+    const EditorLoad load = LoadEditorText(path);
     viewer.editorPath = load.path;
     HWND editor = GetDlgItem(dialog, IDC_EDITOR);
     SetDlgItemTextA(dialog, IDC_EDITOR_PATH, path.c_str());
@@ -192,9 +178,8 @@ void ShowProgramFile(HWND dialog, const std::string& material, int pass, int sta
     std::string extension = stage == 1 ? VertexProgramExt(target) : PixelProgramExt(target);
     // Built whole, so a long material name cannot be cut to another file's name.
     std::string name = material + "_program_" + std::to_string(pass) + "." + extension;
-    bool opened = false;
-    std::string content = readBinaryFile(viewer.list.vntPath + name, opened);
-    if (opened)
+    std::string content;
+    if (ReadEditorFile(viewer.list.vntPath + name, content))
         SetDlgItemTextA(dialog, IDC_PROGRAM, content.c_str());
 }
 

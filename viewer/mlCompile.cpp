@@ -193,6 +193,7 @@ bool CompileScene(Scene& scene, IVMelund& compiler, const std::string& shaderPat
     // Every picture is defined once in the scripts a run reads: the background's block in
     // Object.vnti, each material's other pictures in its texture script.
     std::set<std::string> definedTextures;
+    std::set<std::string> unwrittenFx;
     if (!scene.m_background.empty() && scene.m_background != "ramp")
         definedTextures.insert(scene.m_background);
 
@@ -262,8 +263,8 @@ bool CompileScene(Scene& scene, IVMelund& compiler, const std::string& shaderPat
                 << "\r\n";
             return false;
         }
-        if (dumpFx)
-            WriteTextFile(compiler.getFX(), fxPath(vntPath, material), messages);
+        if (dumpFx && !WriteTextFile(compiler.getFX(), fxPath(vntPath, material), messages))
+            unwrittenFx.insert(material);
         if (buffers > maxBuffers)
             maxBuffers = buffers;
         WriteMultiPassMaterialScript(vntPath, passes, material, targetIndex, messages);
@@ -278,7 +279,9 @@ bool CompileScene(Scene& scene, IVMelund& compiler, const std::string& shaderPat
     if (dumpFx) {
         log << "Creating FX file" << (materials.size() > 1 ? "s" : "") << ":"
             << "\r\n";
-        for (const std::string& name : materials) log << "  " << fxPath(vntPath, name) << "\r\n";
+        for (const std::string& name : materials)
+            log << "  " << fxPath(vntPath, name)
+                << (unwrittenFx.count(name) ? ": could not be written" : "") << "\r\n";
     }
 
     int lightCount = scene.m_nLanguage == LANG_RMAN ? lightRecords : scene.m_lightCount;

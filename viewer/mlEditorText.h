@@ -21,3 +21,15 @@ size_t FirstUnshownByte(const std::string& bytes);
 // The editor's load of the file at path: opened tells whether it could be read, bytes is what it
 // held.
 EditorLoad DecideEditorLoad(const std::string& path, bool opened, const std::string& bytes);
+
+// The bytes of the file at path; false when it cannot be opened or names a device (opening a
+// serial or printer port blocks for ever, and NUL reads as an empty file that saves nowhere).
+bool ReadEditorFile(const std::string& path, std::string& bytes);
+
+// The editor's load of the file at path as it stands on disk: a device name is refused with a
+// message and nothing to save to; otherwise as DecideEditorLoad says.
+EditorLoad LoadEditorText(const std::string& path);
+
+// Writes text over the file at path. False with a message when the path names a device or the
+// file cannot be written.
+bool SaveEditorText(const std::string& path, const std::string& text, std::string& message);

@@ -216,7 +216,7 @@ bool MaterialWriter::CheckPasses(std::ostream& errors) const {
             for (const FormalEntry& entry : pass) {
                 if (isMatrixRow(entry))
                     continue;
-                const std::string fault = ScriptNameFault(entry.variable, 2);
+                const std::string fault = ScriptNameFault(entry.variable, kSliderVariableReserve);
                 if (!fault.empty()) {
                     errors << "Formal name " << entry.name
                            << " cannot be used in a script: " << fault << "\n";

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "foundation/file_helpers.h"
 #include "foundation/string_helpers.h"
 
 namespace {
@@ -44,13 +45,10 @@ void ReadProgramList(std::istream& text, ProgramList& list, ProgramTree* tree) {
     ProgramTreeItem programItem = nullptr;
     bool inProgram = false;
     std::string key, value;
-    bool firstWord = true;
+    // Editors on Windows start a UTF-8 file with a byte-order mark, which the first word would
+    // carry into its key.
+    skipByteOrderMark(text);
     while (text >> key >> value) {
-        // Editors on Windows start a UTF-8 file with a byte-order mark, which the first word
-        // would carry into its key.
-        if (firstWord && key.compare(0, 3, "\xEF\xBB\xBF") == 0)
-            key.erase(0, 3);
-        firstWord = false;
         const ListKey* found = findKey(key);
         if (!found)
             continue;
@@ -81,8 +79,11 @@ void ReadProgramList(std::istream& text, ProgramList& list, ProgramTree* tree) {
 bool LoadProgramList(const std::string& fileName, ProgramList& list, ProgramTree* tree,
                      std::ostream& errors) {
     list.entries.clear();
-    std::ifstream file(fileName);
-    if (!file) {
+    // A device name (COM1, LPT1...) would block the start for ever.
+    std::ifstream file;
+    if (!namesDevice(fileName.c_str()))
+        file.open(fileName);
+    if (!file.is_open()) {
         errors << "Cannot Open File " << fileName;
         return false;
     }
@@ -91,8 +92,18 @@ bool LoadProgramList(const std::string& fileName, ProgramList& list, ProgramTree
 }
 
 int FindProgramEntry(const ProgramList& list, const std::string& programName) {
-    for (size_t index = 0; index < list.entries.size(); ++index)
-        if (equalsIgnoringCase(list.entries[index].name.c_str(), programName.c_str()))
+    // Only program lines are looked at, so a program named like an earlier file line finds its
+    // own entry; the name as written wins over one that differs only in case, so "Mine" and
+    // "mine" each find their own.
+    int sameButCase = -1;
+    for (size_t index = 0; index < list.entries.size(); ++index) {
+        const ProgramEntry& entry = list.entries[index];
+        if (entry.type != ENTRY_PROGRAM)
+            continue;
+        if (entry.name == programName)
             return static_cast<int>(index);
-    return -1;
+        if (sameButCase < 0 && equalsIgnoringCase(entry.name.c_str(), programName.c_str()))
+            sameButCase = static_cast<int>(index);
+    }
+    return sameButCase;
 }

@@ -63,6 +63,7 @@ void ReadProgramList(std::istream& text, ProgramList& list, ProgramTree* tree);
 bool LoadProgramList(const std::string& fileName, ProgramList& list, ProgramTree* tree,
                      std::ostream& errors = std::cerr);
 
-// The index of the first entry, of any type, whose name equals the program name without regard
-// to case, or -1; the program's files are the entries after it up to the next program entry.
+// The index of the first program entry whose name is the program name as written, else of the
+// first one equal to it without regard to case, or -1; the program's files are the entries after
+// it up to the next program entry.
 int FindProgramEntry(const ProgramList& list, const std::string& programName);

@@ -10,6 +10,8 @@
 #include <fstream>
 
 #include "foundation/file_helpers.h"
+#include "foundation/string_helpers.h"
+#include "viewer/mlSceneWriters.h"
 #include "viewer/mlScriptText.h"
 
 void FormalRecord::Reset() {
@@ -331,6 +333,8 @@ const SceneReader::Keyword SceneReader::kKeywords[] = {
 };
 
 bool SceneReader::Read() {
+    // An editor's byte-order mark would stick to the first keyword.
+    skipByteOrderMark(text_);
     std::string keyword;
     while (nextWord(keyword)) {
         const Keyword* found = nullptr;
@@ -502,7 +506,13 @@ bool SceneReader::onAtmosphere(const std::string& keyword) {
 }
 
 bool SceneReader::onMaterial(const std::string& keyword) {
-    return word(keyword, currentMaterial_);
+    if (!word(keyword, currentMaterial_))
+        return false;
+    // The imager lines' materials are named so; a material line of that name would be drawn as
+    // an imager, or share an imager's scripts.
+    if (IsImagerMaterial(currentMaterial_))
+        return fail("Material name " + currentMaterial_ + " is kept for the imager lines");
+    return true;
 }
 
 bool SceneReader::onImager(const std::string& keyword) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "foundation/file_helpers.h"
 #include "viewer/mlDxVertexProgram.h"
 #include "viewer/mlParseFormals.h"
 #include "viewer/mlScriptText.h"
@@ -64,10 +65,28 @@ bool CheckMaterialName(const std::string& material, std::ostream& messages) {
 
 bool CheckMaterialNameIsOwn(const std::string& material, const std::vector<std::string>& materials,
                             size_t position, std::ostream& messages) {
+    const std::string lower = LowerCase(material);
     for (size_t before = 0; before < position; ++before) {
-        if (LowerCase(materials[before]) == LowerCase(material)) {
+        if (LowerCase(materials[before]) == lower) {
             messages << "Material name " << material << " names the files of material "
                      << materials[before] << " again (file names ignore case)\n";
+            return false;
+        }
+    }
+    // The common sliders' function and variables are named as a material "common" would name
+    // its own, and a material's variable s_common_x_Kd is also the common formal x_Kd's.
+    if (lower == "common" || lower.compare(0, 7, "common_") == 0) {
+        messages << "Material name " << material
+                 << " names the scripts of the common sliders (common and common_...)\n";
+        return false;
+    }
+    // Pass blocks (m_0), variables (s_m_Kd) and functions end the material's name with "_" and
+    // more: material m_0 would be m's pass 0, m_Kd's variables m's.
+    for (size_t other = 0; other < materials.size(); ++other) {
+        const std::string prefix = LowerCase(materials[other]) + "_";
+        if (other != position && lower.compare(0, prefix.size(), prefix) == 0) {
+            messages << "Material name " << material << " begins with the name of material "
+                     << materials[other] << " and an underscore: their script names would clash\n";
             return false;
         }
     }
@@ -75,29 +94,14 @@ bool CheckMaterialNameIsOwn(const std::string& material, const std::vector<std::
 }
 
 bool IsImagerMaterial(const std::string& material) {
-    return material.compare(0, 6, "imager") == 0;
+    return material.size() > 6 && material.compare(0, 6, "imager") == 0 &&
+           material.find_first_not_of("0123456789", 6) == std::string::npos;
 }
-
-namespace {
-
-// Windows opens a device, not a file, for these names whatever their extension, so a material
-// called "con" would send its effect file to the console and nothing would reach the disk.
-bool IsDeviceName(const std::string& path) {
-    const size_t slash = path.find_last_of("\\/");
-    std::string stem = path.substr(slash == std::string::npos ? 0 : slash + 1);
-    stem = LowerCase(stem.substr(0, stem.find('.')));
-    static const char* const kDevices[] = {"con", "prn", "aux", "nul"};
-    for (const char* device : kDevices)
-        if (stem == device)
-            return true;
-    return stem.size() == 4 && (stem.compare(0, 3, "com") == 0 || stem.compare(0, 3, "lpt") == 0) &&
-           stem[3] >= '1' && stem[3] <= '9';
-}
-
-}  // namespace
 
 bool WriteTextFile(const std::string& text, const std::string& path, std::ostream& messages) {
-    if (IsDeviceName(path)) {
+    // Windows opens a device, not a file, for these names whatever their extension, so a
+    // material called "con" would send its effect file to the console.
+    if (namesDevice(path.c_str())) {
         messages << "Could not open output file " << path << ": the name is a device on Windows\n";
         return false;
     }

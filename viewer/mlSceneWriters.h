@@ -20,12 +20,15 @@ std::string VertexProgramExt(int targetIndex);
 // A material name becomes part of file names in the script folder and of script variables: a
 // name that cannot be both is reported on `messages` and refused.
 bool CheckMaterialName(const std::string& material, std::ostream& messages);
-// False, with the reason on `messages`, when a material before `position` in the list has the
-// name in another case (or the same name): Windows takes both for one file name, so the later
-// material's programs and scripts would replace the earlier one's.
+// False, with the reason on `messages`, when the names the scripts derive from the material
+// would be another's: a material before `position` in the list has the name in another case (or
+// the same name), so Windows takes both for one file name; or the name is another material's
+// followed by "_" (any case), which makes the other's pass blocks, sliders and variables; or it
+// is "common" or begins with "common_", the names of the sliders every material shares.
 bool CheckMaterialNameIsOwn(const std::string& material, const std::vector<std::string>& materials,
                             size_t position, std::ostream& messages);
-// The first six characters are "imager".
+// "imager" followed by digits only: the names the scene reader gives the imager lines' materials,
+// which a material line cannot take.
 bool IsImagerMaterial(const std::string& material);
 
 // Writes the text to the path (text mode, truncating). False, after "Could not open output

@@ -136,26 +136,67 @@ void rangeHolding(float value, float& low, float& high) {
     high = std::max(high, value);
 }
 
+// A row does not hold the formal's own variable but one of its own that starts at the formal's
+// value: the row's value lies on its grid (1000 steps of a slider, 255 of a colour), and the
+// first GETCONTROLS would put that step in place of the value the scene gave (0.75 in 0 to 100
+// drawn as 0.7), in a window but not full screen, which has no rows. The formal takes the row's
+// value only once it differs from where the row started (see writeRowTakeOver). The names begin
+// with "ml_", which no material's variable (s_...) does.
+std::string rowVariable(const std::string& variable) {
+    return "ml_row_" + variable;
+}
+std::string rowStartVariable(const std::string& variable) {
+    return "ml_rowStart_" + variable;
+}
+
+void writeRowVariable(std::ostream& out, const std::string& variable,
+                      std::vector<std::string>& rowVariables) {
+    out << "\t" << rowVariable(variable) << " = " << variable << ";\n";
+    rowVariables.push_back(variable);
+}
+
 void writeSlider(std::ostream& out, const std::string& label, const std::string& variable,
-                 float value, float low, float high) {
+                 float value, float low, float high, std::vector<std::string>& rowVariables) {
     rangeHolding(value, low, high);
-    out << "\tControlSlider(" << ScriptString(label) << ", " << variable << ", " << FloatText(low)
-        << ", " << FloatText(high) << ");\n";
+    writeRowVariable(out, variable, rowVariables);
+    out << "\tControlSlider(" << ScriptString(label) << ", " << rowVariable(variable) << ", "
+        << FloatText(low) << ", " << FloatText(high) << ");\n";
 }
 
 void writeControl(std::ostream& out, const FormalEntry& entry, const std::string& label, float low,
-                  float high) {
+                  float high, std::vector<std::string>& rowVariables) {
     if (isColor(entry)) {
-        out << "\tControlColor(" << ScriptString(label) << ", " << entry.variable << "_R, "
-            << entry.variable << "_G, " << entry.variable << "_B);\n";
+        for (const char* suffix : {"_R", "_G", "_B"})
+            writeRowVariable(out, entry.variable + suffix, rowVariables);
+        out << "\tControlColor(" << ScriptString(label) << ", " << rowVariable(entry.variable)
+            << "_R, " << rowVariable(entry.variable) << "_G, " << rowVariable(entry.variable)
+            << "_B);\n";
     } else if (isVector(entry)) {
         for (int i = 0; i < 3; ++i) {
             const char* suffix = ComponentSuffixes(entry)[i];
-            writeSlider(out, label + suffix, entry.variable + suffix, entry.values[i], low, high);
+            writeSlider(out, label + suffix, entry.variable + suffix, entry.values[i], low, high,
+                        rowVariables);
         }
     } else {
-        writeSlider(out, label, entry.variable, entry.values[0], low, high);
+        writeSlider(out, label, entry.variable, entry.values[0], low, high, rowVariables);
     }
+}
+
+// The rows' variables are declared before the function that makes the rows; a common one again
+// in every material's script, which the runner takes as a further variable it never reaches.
+void writeRowDeclarations(std::ostream& out, const std::vector<std::string>& rowVariables) {
+    for (const std::string& variable : rowVariables)
+        out << "float " << rowVariable(variable) << ", " << rowStartVariable(variable) << ";\n";
+}
+
+// Called after each GETCONTROLS: a row that moved from where it last stood gives the formal its
+// value, so the scene's value draws until the user moves the row, and the row's every later move
+// (back to its start too) reaches the formal. Without rows (full screen) both variables stay 0.
+void writeRowTakeOver(std::ostream& out, const std::vector<std::string>& rowVariables) {
+    for (const std::string& variable : rowVariables)
+        out << "\tIF(" << rowVariable(variable) << " != " << rowStartVariable(variable) << ") {"
+            << variable << " = " << rowVariable(variable) << "; " << rowStartVariable(variable)
+            << " = " << rowVariable(variable) << ";}\n";
 }
 
 }  // namespace
@@ -220,16 +261,17 @@ void WriteSliderControls(std::ostream& out, const std::string& material,
                          int language) {
     int previousLight = -1;
     std::vector<const FormalEntry*> animatedEntries;
+    std::vector<std::string> allRowVariables;
     for (int common = 0; common < 2; ++common) {
         const std::string owner = common ? "common" : material;
-        out << "Function(" << ScriptString("ml_SlidersCreate" + kindWord + "_" + owner) << ")\n";
-        out << "{\n";
+        std::ostringstream body;
+        std::vector<std::string> rowVariables;
         for (const FormalEntry& entry : formals) {
             if (isMatrixRow(entry) || isCommonVariable(entry) != (common == 1))
                 continue;
             int light = LightOfFormal(entry.name);
             if (light != previousLight) {
-                out << "\tControlStatic(\"\");\n";
+                body << "\tControlStatic(\"\");\n";
                 previousLight = light;
             }
             std::string label = language == LANG_RMAN ? StripLightSuffix(entry.name) : entry.name;
@@ -240,9 +282,18 @@ void WriteSliderControls(std::ostream& out, const std::string& material,
                 animatedEntries.push_back(&entry);
                 continue;
             }
-            writeControl(out, entry, label, low, high);
+            writeControl(body, entry, label, low, high, rowVariables);
         }
+        writeRowDeclarations(out, rowVariables);
+        out << "Function(" << ScriptString("ml_SlidersCreate" + kindWord + "_" + owner) << ")\n";
+        out << "{\n" << body.str();
+        // The rows' values on their grids, so that the take-over sees which rows the user moved.
+        if (!rowVariables.empty())
+            out << "\tGETCONTROLS();\n";
+        for (const std::string& variable : rowVariables)
+            out << "\t" << rowStartVariable(variable) << " = " << rowVariable(variable) << ";\n";
         out << "}\n\n";
+        allRowVariables.insert(allRowVariables.end(), rowVariables.begin(), rowVariables.end());
     }
     // Written by each call, so twice in every sliders script (fragment and vertex) and once more
     // per material: the runner takes a repeated declaration as a further variable of the name
@@ -252,6 +303,7 @@ void WriteSliderControls(std::ostream& out, const std::string& material,
     out << "float fPt[3];\n\n";
     out << "Function(" << ScriptString("ml_SlidersAnimate" + kindWord + "_" + material) << ")\n";
     out << "{\n";
+    writeRowTakeOver(out, allRowVariables);
     for (const FormalEntry* entry : animatedEntries) writeAnimation(out, *entry, ranges);
     out << "}\n\n";
 }

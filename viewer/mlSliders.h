@@ -10,6 +10,10 @@
 #include "viewer/mlParseFormals.h"
 #include "viewer/mlScene.h"
 
+// The most characters the sliders scripts add to a formal's variable name: the prefix of a row's
+// start variable and a component suffix.
+const size_t kSliderVariableReserve = sizeof("ml_rowStart_") - 1 + sizeof("_R") - 1;
+
 // The create functions of the material's and of the common formals, then the animation
 // function: for the fragment formals with kind word "", then for the vertex formals with
 // "Vertex".

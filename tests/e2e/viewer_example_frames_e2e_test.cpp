@@ -220,6 +220,32 @@ TEST(ViewerExampleFramesE2E, AMovedSliderChangesThePicture) {
 
 namespace {
 
+// The scene's value draws in a window, as full screen: Kd 0.75 with a range of 0 to 100 has no
+// step of its slider's grid (0.7 is the one below), and the picture is the tone times
+// (0.2 + 0.75), 121 for a tone of 0.5, until the user moves the slider.
+TEST(ViewerExampleFramesE2E, TheScenesValueDrawsInAWindowUntilItsSliderMoves) {
+    TempFolder folder;
+    copyExample(folder);
+    folder.write("shaders/scene_glsl.scn",
+                 "object quad\nmaterial tone\nshader tone.glsl\ncolor tone 0.5 0.5 0.5\n"
+                 "float Kd 0.75\nrange 0 100\n");
+    ASSERT_EQ(compileExampleProgram(folder, kGlsl.list, kGlsl.scripts, kGlsl.program, 0), "");
+    const std::string scripts = std::string(kGlsl.scripts) + "/";
+    const e2e::VantorRun run = e2e::runVantor(folder, scripts + "ml_RunAll.vnt",
+                                              {"-D", "ml_nFrames=3", "-D", "ml_nDumpFrame=2"}, 120);
+    EXPECT_EQ(run.exitCode, 0) << run.standardError;
+    const std::string log = e2e::logLines(run.log);
+    EXPECT_EQ(log.find("rror"), std::string::npos) << log;
+    TgaPicture frame(folder.file(scripts + "ml_Frame.tga").c_str());
+    ASSERT_EQ(frame.width, 512) << log;
+    for (int channel = 0; channel < 3; ++channel)
+        EXPECT_NEAR(pixel(frame, 256, 256)[channel], 121, 2) << channel;
+}
+
+}  // namespace
+
+namespace {
+
 // The scene's rotate and scale lines turn and size the object unless the scene says "disable
 // transform": then the frame is the example's own, on both targets.
 TEST(ViewerExampleFramesE2E, DisableTransformLeavesTheObjectAsItIs) {

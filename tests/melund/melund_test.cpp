@@ -470,6 +470,14 @@ TEST(MelundLimits, ALongShaderStopsAtThePixelShaderProfile) {
 TEST(MelundInterface, BrokenCallsAreReportedByInvoke) {
     TempFolder folder;
     folder.write("ok.glsl", "void main() { gl_FragColor = vec4(1.0); }");
+    folder.write("includes_device.glsl",
+                 "#include \"nul.h\"\nvoid main() { gl_FragColor = "
+                 "vec4(1.0); }");
+#ifndef _WIN32
+    // Here they are plain files; on Windows their names open a device (a serial port blocks).
+    folder.write("com1.glsl", "void main() { gl_FragColor = vec4(1.0); }");
+    folder.write("nul.h", "");
+#endif
     struct Step {
         const char* what;
         void (*setup)(IVMelund&);
@@ -484,6 +492,18 @@ TEST(MelundInterface, BrokenCallsAreReportedByInvoke) {
              c.addShaderInstance(c.addShader(2, "main"));
          },
          "absent.glsl: cannot read the shader file"},
+        {"shader file named like a device",
+         [](IVMelund& c) {
+             c.addShaderItem("com1.glsl");
+             c.addShaderInstance(c.addShader(2, "main"));
+         },
+         "com1.glsl: cannot read the shader file"},
+        {"include named like a device",
+         [](IVMelund& c) {
+             c.addShaderItem("includes_device.glsl");
+             c.addShaderInstance(c.addShader(2, "main"));
+         },
+         "cannot read the included file 'nul.h'"},
         {"vertex shader",
          [](IVMelund& c) {
              c.addShaderItem("ok.glsl");

@@ -9,6 +9,7 @@
 
 #include "foundation/debug_log.h"
 #include "foundation/platform.h"
+#include "script/parser.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -244,6 +245,31 @@ TEST(LoadScript, AForwardSlashEntersTheScriptsFolder) {
     EXPECT_TRUE(folder.exists("sub/vantor.log"));
     EXPECT_FALSE(folder.exists("vantor.log"));
     EXPECT_EQ(folder.read("sub/vantor.log"), "");  // the include was found: no parse error
+}
+
+// An editor's byte-order mark at the start of the script or of an include is skipped, and a NUL
+// byte (in a comment here) is read as a blank with a log line that says where it was, rather
+// than ending the text there and running nothing.
+TEST(LoadScript, AByteOrderMarkIsSkippedAndANulByteIsReadAsABlank) {
+    using namespace std::string_literals;
+    TempFolder folder;
+    folder.write("x.vnt",
+                 "\xEF\xBB\xBF// a NUL \0 here\nFUNCTION(\"main\") { }\nINCLUDE \"inc.vnti\"\n"s);
+    folder.write("inc.vnti", "\xEF\xBB\xBFPRESENT();\n// \0\nSWAP();\n"s);
+    DebugLog::close();
+    startupState() = StartupState();
+    startupState().scriptName = "x.vnt";
+    static CParser* parser = loadScript();
+    ASSERT_NE(parser, nullptr);
+    DebugLog::close();
+    int statements = 0;
+    for (const CStatement* s = parser->firstStatement; s; s = s->next) ++statements;
+    EXPECT_EQ(statements, 3);  // FUNCTION, PRESENT, SWAP
+    std::string log = folder.read("vantor.log");
+    log.erase(std::remove(log.begin(), log.end(), '\r'), log.end());  // a text-mode file
+    EXPECT_EQ(log,
+              "x.vnt holds a NUL byte at offset 12 (line 1): read as a blank\n"
+              "inc.vnti holds a NUL byte at offset 17 (line 2): read as a blank\n");
 }
 
 }  // namespace

@@ -302,6 +302,80 @@ TEST_F(CompileSceneTest, AMaterialNameThatDiffersOnlyInCaseIsRefused) {
     }
 }
 
+// The scripts name a material's pass blocks, functions and variables by its name followed by
+// "_" and more, and the common sliders as a material "common" would: a name that makes another
+// material's (or the common sliders') script names is refused before any file is written, in
+// whichever order the two come.
+TEST_F(CompileSceneTest, AMaterialNameThatMakesAnothersScriptNamesIsRefused) {
+    const struct {
+        const char* first;
+        const char* second;
+        const char* refusal;
+    } cases[] = {
+        {"m", "m_0",
+         "Material name m_0 begins with the name of material m and an underscore: their script "
+         "names would clash"},
+        {"m_0", "m",
+         "Material name m_0 begins with the name of material m and an underscore: their script "
+         "names would clash"},
+        {"tone", "TONE_Kd",
+         "Material name TONE_Kd begins with the name of material tone and an underscore: their "
+         "script names would clash"},
+        {"x", "common",
+         "Material name common names the scripts of the common sliders (common and common_...)"},
+        {"common_x", "y",
+         "Material name common_x names the scripts of the common sliders (common and "
+         "common_...)"},
+    };
+    for (const auto& c : cases) {
+        folder_.write("shiny.scn", std::string("material ") + c.first +
+                                       "\nshader plastic.sl\nmaterial " + c.second +
+                                       "\nshader plastic.sl\n");
+        EXPECT_FALSE(compile("shiny", 0)) << c.first << " " << c.second;
+        EXPECT_EQ(log_, std::string(c.refusal) + "\r\n\r\n") << c.first << " " << c.second;
+        for (const char* file : {"m_program_0.fp", "x_program_0.fp", "formals_0.txt",
+                                 "MaxBuffers.vnti", "Materials.vnti"})
+            EXPECT_FALSE(folder_.exists(file)) << c.first << " " << c.second << " " << file;
+    }
+    // Names that only share a beginning without the underscore are their own.
+    folder_.write("shiny.scn",
+                  "material m\nshader plastic.sl\nmaterial m0\nshader plastic.sl\nmaterial "
+                  "commons\nshader plastic.sl\n");
+    EXPECT_TRUE(compile("shiny", 0)) << log_ << messages_.str();
+}
+
+// Only the scene's imager lines make imagers: a material whose name merely begins with "imager"
+// is drawn on the object like any other, and a material line cannot take an imager's name.
+TEST_F(CompileSceneTest, OnlyImagerLinesMakeImagers) {
+    folder_.write("shiny.scn",
+                  "object quad\nmaterial imagery\nshader plastic.sl\nmaterial plain\n"
+                  "shader plastic.sl\n");
+    ASSERT_TRUE(compile("shiny", 0)) << log_ << messages_.str();
+    EXPECT_NE(folder_.read("Scene.vnti").find("ml_nMaxMatCount = 2;"), std::string::npos)
+        << folder_.read("Scene.vnti");
+    EXPECT_NE(folder_.read("Imager.vnti").find("ml_nMaxImager = 0;"), std::string::npos)
+        << folder_.read("Imager.vnti");
+    for (const char* name : {"imager0", "imager12"}) {
+        folder_.write("shiny.scn", std::string("material ") + name + "\nshader plastic.sl\n");
+        EXPECT_FALSE(compile("shiny", 0)) << name;
+        EXPECT_EQ(messages_.str(),
+                  std::string("Material name ") + name + " is kept for the imager lines\n")
+            << name;
+    }
+}
+
+// Files an editor saved as UTF-8 with a byte-order mark read as without it: the scene, a file it
+// includes, and the shader the library reads.
+TEST_F(CompileSceneTest, ByteOrderMarksOfSceneIncludeAndShaderAreSkipped) {
+    const std::string mark = "\xEF\xBB\xBF";
+    folder_.write("marked.sl", mark + validShaderSource("RenderManPlastic"));
+    folder_.write("more.scn", mark + "object quad\n");
+    folder_.write("shiny.scn", mark + "material shiny\nshader marked.sl\ninclude more.scn\n");
+    ASSERT_TRUE(compile("shiny", 0)) << log_ << messages_.str();
+    EXPECT_EQ(scene_.m_object, "quad");
+    EXPECT_NE(log_.find("Material shiny compiled"), std::string::npos) << log_;
+}
+
 // The program's scene is on the chain of files being read: one that includes itself is read
 // once, and its material keeps its one surface shader.
 TEST_F(CompileSceneTest, ASceneThatIncludesItselfCompilesAsReadOnce) {
@@ -398,8 +472,8 @@ TEST_F(CompileSceneTest, SliderRangesHoldTheShadersDefaultsAndTheScenesValues) {
                   "object teapot\nmaterial m\nshader gain.sl\nfloat level -3\nrange 0 1\n");
     ASSERT_TRUE(compile("shiny", 0)) << log_ << messages_.str() << errors_.str();
     const std::string sliders = folder_.read("m_Sliders.vnti");
-    for (const char* row : {"ControlSlider(\"gain\", s_m_gain_0_0, 0.000000, 4.000000);",
-                            "ControlSlider(\"level\", s_m_level_0_0, -3.000000, 1.000000);"})
+    for (const char* row : {"ControlSlider(\"gain\", ml_row_s_m_gain_0_0, 0.000000, 4.000000);",
+                            "ControlSlider(\"level\", ml_row_s_m_level_0_0, -3.000000, 1.000000);"})
         EXPECT_NE(sliders.find(row), std::string::npos) << row << "\n" << sliders;
 }
 
@@ -457,8 +531,20 @@ TEST_F(CompileSceneTest, AMaterialScriptThatCannotBeWrittenAbortsWithItsReasonOn
 
 // With Dump FX the log names each effect file after the materials' lines.
 TEST_F(CompileSceneTest, DumpFxListsTheEffectFilesInTheLog) {
+    // On Windows the effect file goes into the folder fx, which the compile does not make.
+    std::filesystem::create_directories(folder_.file("fx"));
     ASSERT_TRUE(compile("shiny", 1, true)) << log_ << messages_.str() << errors_.str();
     const std::string effects = "Creating FX file:\r\n  " + list_.vntPath + "fx\\shiny.fx\r\n";
+    ASSERT_GE(log_.size(), effects.size() + 2) << log_;
+    EXPECT_EQ(log_.substr(log_.size() - effects.size() - 2), effects + "\r\n") << log_;
+}
+
+// An effect file that cannot be written is named in the log as failed, not as created.
+TEST_F(CompileSceneTest, DumpFxSaysWhichEffectFileCouldNotBeWritten) {
+    std::filesystem::create_directories(folder_.file("fx\\shiny.fx"));
+    ASSERT_TRUE(compile("shiny", 1, true)) << log_ << messages_.str() << errors_.str();
+    const std::string effects =
+        "Creating FX file:\r\n  " + list_.vntPath + "fx\\shiny.fx: could not be written\r\n";
     ASSERT_GE(log_.size(), effects.size() + 2) << log_;
     EXPECT_EQ(log_.substr(log_.size() - effects.size() - 2), effects + "\r\n") << log_;
 }

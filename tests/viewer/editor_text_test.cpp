@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -50,6 +53,45 @@ TEST(EditorTextTest, AFileThatDoesNotOpenShowsNoFileReadOnly) {
     EXPECT_FALSE(load.writable);
     EXPECT_EQ(load.path, kPath);
     EXPECT_EQ(load.message, "");
+}
+
+// A tree item named like a Windows device is never opened: a serial port would block the dialog
+// for ever, and NUL would load as an empty file whose save goes nowhere. Nothing is kept to save
+// to, and the messages box says why; a save to such a name, or one that fails, says so too.
+TEST(EditorTextTest, DeviceNamesAreNeitherLoadedNorSaved) {
+    TempFolder folder;
+#ifndef _WIN32
+    // Plain files here; on Windows these names open devices.
+    folder.write("nul.txt", "text");
+    folder.write("com1.txt", "text");
+#endif
+    for (const char* name : {"com1.txt", "nul.txt", "src\\LPT1", "src/aux.glsl", "CON"}) {
+        const EditorLoad load = LoadEditorText(name);
+        EXPECT_EQ(load.text, "") << name;
+        EXPECT_FALSE(load.writable) << name;
+        EXPECT_EQ(load.path, "") << name;
+        EXPECT_EQ(load.message,
+                  std::string("File ") + name + " names a device on Windows: it is not opened")
+            << name;
+        std::string message;
+        EXPECT_FALSE(SaveEditorText(name, "typed", message)) << name;
+        EXPECT_EQ(message,
+                  std::string("File ") + name + " names a device on Windows: it is not saved")
+            << name;
+    }
+#ifndef _WIN32
+    EXPECT_EQ(folder.read("nul.txt"), "text");
+#endif
+    folder.write("plain.glsl", "void main() {}");
+    const EditorLoad load = LoadEditorText("plain.glsl");
+    EXPECT_EQ(load.text, "void main() {}");
+    EXPECT_TRUE(load.writable);
+    std::string message;
+    EXPECT_TRUE(SaveEditorText("plain.glsl", "saved", message));
+    EXPECT_EQ(folder.read("plain.glsl"), "saved");
+    std::filesystem::create_directory(folder.file("folder.glsl"));
+    EXPECT_FALSE(SaveEditorText("folder.glsl", "lost", message));
+    EXPECT_EQ(message, "Could not save file folder.glsl");
 }
 
 }  // namespace

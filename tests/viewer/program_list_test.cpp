@@ -162,11 +162,18 @@ TEST(ProgramListTest, AByteOrderMarkAtTheStartIsSkipped) {
     EXPECT_EQ(describe(list), "1:a 1:" + mark + mark + "b ");
 }
 
-TEST(ProgramListTest, FindsTheFirstEntryOfANameWithoutRegardToCase) {
-    ProgramList list = readList("program Wood scene wood.scn program wood.scn scene x.scn");
-    EXPECT_EQ(FindProgramEntry(list, "WOOD"), 0);
-    EXPECT_EQ(FindProgramEntry(list, "Wood.Scn"), 1);
-    EXPECT_EQ(FindProgramEntry(list, "stone"), -1);
+// Each program finds its own line: file lines are never taken for a program, and a name as
+// written wins over an earlier one that differs only in case.
+TEST(ProgramListTest, EachProgramFindsItsOwnProgramLine) {
+    ProgramList list = readList(
+        "program Mine scene mine.scn program mine scene cases.scn text notes "
+        "program notes scene notes.scn");
+    const struct {
+        const char* name;
+        int entry;
+    } cases[] = {{"Mine", 0},  {"mine", 2},       {"MINE", 0},
+                 {"notes", 5}, {"cases.scn", -1}, {"stone", -1}};
+    for (const auto& c : cases) EXPECT_EQ(FindProgramEntry(list, c.name), c.entry) << c.name;
 }
 
 }  // namespace

@@ -482,14 +482,14 @@ TEST(SceneWriters, ANameThatWindowsOpensAsADeviceIsNotWritten) {
     TempFolder folder;
     const std::string path = folder.path() + "/";
     for (const char* name :
-         {"con.fx", "CON.fx", "nul", "Aux.fx", "prn.a.b", "com1.fx", "LPT9.fx"}) {
+         {"con.fx", "CON.fx", "nul", "Aux.fx", "prn.a.b", "com1.fx", "LPT9.fx", "com0.fx"}) {
         std::ostringstream messages;
         EXPECT_FALSE(WriteTextFile("text", path + name, messages)) << name;
         EXPECT_EQ(messages.str(), "Could not open output file " + path + name +
                                       ": the name is a device on Windows\n");
         EXPECT_FALSE(folder.exists(name)) << name;
     }
-    for (const char* name : {"cone.fx", "con_Material.vnti", "com0.fx", "com10.fx", "xcon.fx"}) {
+    for (const char* name : {"cone.fx", "con_Material.vnti", "com10.fx", "xcon.fx"}) {
         std::ostringstream messages;
         EXPECT_TRUE(WriteTextFile("text", path + name, messages)) << name;
         EXPECT_EQ(messages.str(), "");
@@ -508,8 +508,9 @@ TEST(SceneWriters, TargetsAndTheirProgramExtensions) {
         EXPECT_EQ(PixelProgramExt(c.index), c.pixel) << c.index;
         EXPECT_EQ(VertexProgramExt(c.index), c.vertex) << c.index;
     }
-    EXPECT_TRUE(IsImagerMaterial("imager2"));
-    EXPECT_FALSE(IsImagerMaterial("image"));
+    for (const char* name : {"imager2", "imager10"}) EXPECT_TRUE(IsImagerMaterial(name)) << name;
+    for (const char* name : {"image", "imager", "imagery", "imager2x", "Imager2"})
+        EXPECT_FALSE(IsImagerMaterial(name)) << name;
 }
 
 }  // namespace

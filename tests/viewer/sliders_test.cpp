@@ -55,11 +55,15 @@ std::string controls(const std::vector<FormalEntry>& formals, const std::vector<
     return out.str();
 }
 
-const char* const kAnimationDeclarations =
-    "float fAngle, fSin, fCos;\n"
-    "float fDir[3];\n"
-    "float fPt[3];\n"
-    "\n";
+// The rows of the first function of a sliders text, without the statements around them.
+std::string controlLines(const std::string& text) {
+    std::istringstream lines(text.substr(0, text.find("}\n")));
+    std::string line, rows;
+    while (std::getline(lines, line))
+        if (line.compare(0, 8, "\tControl") == 0)
+            rows += line + "\n";
+    return rows;
+}
 
 class SlidersTest : public ::testing::Test {
 protected:
@@ -75,36 +79,76 @@ TEST_F(SlidersTest, ScalarVectorAndColourControls) {
     FormalEntry ks = formal("Ks", 0);
     ks.values[0] = 0.5f;  // inside the scene's range, which stays as it is
     std::string text = controls({ks, formal("dir", -1), formal("baseColor", -1)}, {ksRange});
-    EXPECT_EQ(text, std::string("Function(\"ml_SlidersCreate_m\")\n"
-                                "{\n"
-                                "\tControlSlider(\"Ks\", s_m_Ks, 0.200000, 0.800000);\n"
-                                "\tControlSlider(\"dir_X\", s_m_dir_X, -1.000000, 1.000000);\n"
-                                "\tControlSlider(\"dir_Y\", s_m_dir_Y, -1.000000, 1.000000);\n"
-                                "\tControlSlider(\"dir_Z\", s_m_dir_Z, -1.000000, 1.000000);\n"
-                                "\tControlColor(\"baseColor\", s_m_baseColor_R, s_m_baseColor_G, "
-                                "s_m_baseColor_B);\n"
-                                "}\n"
-                                "\n"
-                                "Function(\"ml_SlidersCreate_common\")\n"
-                                "{\n"
-                                "}\n"
-                                "\n") +
-                        kAnimationDeclarations +
-                        "Function(\"ml_SlidersAnimate_m\")\n"
-                        "{\n"
-                        "}\n"
-                        "\n");
+    EXPECT_EQ(text,
+              "float ml_row_s_m_Ks, ml_rowStart_s_m_Ks;\n"
+              "float ml_row_s_m_dir_X, ml_rowStart_s_m_dir_X;\n"
+              "float ml_row_s_m_dir_Y, ml_rowStart_s_m_dir_Y;\n"
+              "float ml_row_s_m_dir_Z, ml_rowStart_s_m_dir_Z;\n"
+              "float ml_row_s_m_baseColor_R, ml_rowStart_s_m_baseColor_R;\n"
+              "float ml_row_s_m_baseColor_G, ml_rowStart_s_m_baseColor_G;\n"
+              "float ml_row_s_m_baseColor_B, ml_rowStart_s_m_baseColor_B;\n"
+              "Function(\"ml_SlidersCreate_m\")\n"
+              "{\n"
+              "\tml_row_s_m_Ks = s_m_Ks;\n"
+              "\tControlSlider(\"Ks\", ml_row_s_m_Ks, 0.200000, 0.800000);\n"
+              "\tml_row_s_m_dir_X = s_m_dir_X;\n"
+              "\tControlSlider(\"dir_X\", ml_row_s_m_dir_X, -1.000000, 1.000000);\n"
+              "\tml_row_s_m_dir_Y = s_m_dir_Y;\n"
+              "\tControlSlider(\"dir_Y\", ml_row_s_m_dir_Y, -1.000000, 1.000000);\n"
+              "\tml_row_s_m_dir_Z = s_m_dir_Z;\n"
+              "\tControlSlider(\"dir_Z\", ml_row_s_m_dir_Z, -1.000000, 1.000000);\n"
+              "\tml_row_s_m_baseColor_R = s_m_baseColor_R;\n"
+              "\tml_row_s_m_baseColor_G = s_m_baseColor_G;\n"
+              "\tml_row_s_m_baseColor_B = s_m_baseColor_B;\n"
+              "\tControlColor(\"baseColor\", ml_row_s_m_baseColor_R, ml_row_s_m_baseColor_G, "
+              "ml_row_s_m_baseColor_B);\n"
+              "\tGETCONTROLS();\n"
+              "\tml_rowStart_s_m_Ks = ml_row_s_m_Ks;\n"
+              "\tml_rowStart_s_m_dir_X = ml_row_s_m_dir_X;\n"
+              "\tml_rowStart_s_m_dir_Y = ml_row_s_m_dir_Y;\n"
+              "\tml_rowStart_s_m_dir_Z = ml_row_s_m_dir_Z;\n"
+              "\tml_rowStart_s_m_baseColor_R = ml_row_s_m_baseColor_R;\n"
+              "\tml_rowStart_s_m_baseColor_G = ml_row_s_m_baseColor_G;\n"
+              "\tml_rowStart_s_m_baseColor_B = ml_row_s_m_baseColor_B;\n"
+              "}\n"
+              "\n"
+              "Function(\"ml_SlidersCreate_common\")\n"
+              "{\n"
+              "}\n"
+              "\n"
+              "float fAngle, fSin, fCos;\n"
+              "float fDir[3];\n"
+              "float fPt[3];\n"
+              "\n"
+              "Function(\"ml_SlidersAnimate_m\")\n"
+              "{\n"
+              "\tIF(ml_row_s_m_Ks != ml_rowStart_s_m_Ks) {s_m_Ks = ml_row_s_m_Ks; "
+              "ml_rowStart_s_m_Ks = ml_row_s_m_Ks;}\n"
+              "\tIF(ml_row_s_m_dir_X != ml_rowStart_s_m_dir_X) {s_m_dir_X = ml_row_s_m_dir_X; "
+              "ml_rowStart_s_m_dir_X = ml_row_s_m_dir_X;}\n"
+              "\tIF(ml_row_s_m_dir_Y != ml_rowStart_s_m_dir_Y) {s_m_dir_Y = ml_row_s_m_dir_Y; "
+              "ml_rowStart_s_m_dir_Y = ml_row_s_m_dir_Y;}\n"
+              "\tIF(ml_row_s_m_dir_Z != ml_rowStart_s_m_dir_Z) {s_m_dir_Z = ml_row_s_m_dir_Z; "
+              "ml_rowStart_s_m_dir_Z = ml_row_s_m_dir_Z;}\n"
+              "\tIF(ml_row_s_m_baseColor_R != ml_rowStart_s_m_baseColor_R) {s_m_baseColor_R = "
+              "ml_row_s_m_baseColor_R; ml_rowStart_s_m_baseColor_R = ml_row_s_m_baseColor_R;}\n"
+              "\tIF(ml_row_s_m_baseColor_G != ml_rowStart_s_m_baseColor_G) {s_m_baseColor_G = "
+              "ml_row_s_m_baseColor_G; ml_rowStart_s_m_baseColor_G = ml_row_s_m_baseColor_G;}\n"
+              "\tIF(ml_row_s_m_baseColor_B != ml_rowStart_s_m_baseColor_B) {s_m_baseColor_B = "
+              "ml_row_s_m_baseColor_B; ml_rowStart_s_m_baseColor_B = ml_row_s_m_baseColor_B;}\n"
+              "}\n"
+              "\n");
 }
 
 TEST_F(SlidersTest, CommonFormalsGoToTheCommonFunctionAndMatrixRowsNowhere) {
     std::string text = controls({formal("Kd", 0), commonFormal("Ka", 1), formal("mvp[0]", -1)}, {},
                                 GLSL, "Vertex");
     std::string common = text.substr(text.find("ml_SlidersCreateVertex_common"));
-    std::string own = text.substr(0, text.find("ml_SlidersCreateVertex_common"));
+    std::string own = text.substr(0, text.find("}\n"));
     EXPECT_NE(own.find("ml_SlidersCreateVertex_m"), std::string::npos) << text;
     EXPECT_NE(own.find("\"Kd\""), std::string::npos) << text;
     EXPECT_EQ(own.find("Ka"), std::string::npos) << text;
-    EXPECT_NE(common.find("ControlSlider(\"Ka\", s_common_Ka, 0.000000, 1.000000);"),
+    EXPECT_NE(common.find("ControlSlider(\"Ka\", ml_row_s_common_Ka, 0.000000, 1.000000);"),
               std::string::npos)
         << text;
     EXPECT_EQ(text.find("mvp"), std::string::npos) << text;
@@ -117,20 +161,19 @@ TEST_F(SlidersTest, AStaticRowStandsBeforeTheFirstFormalOfEachLight) {
     GlobalLightParameters()["c_2_0"] = 2;
     std::string text = controls(
         {formal("Kd", 0), formal("b_1_0", 0), formal("a_2_0", 0), formal("c_2_0", 0)}, {}, 0);
-    EXPECT_EQ(text.substr(0, text.find("}")),
-              "Function(\"ml_SlidersCreate_m\")\n"
-              "{\n"
-              "\tControlSlider(\"Kd\", s_m_Kd, 0.000000, 1.000000);\n"
+    EXPECT_EQ(controlLines(text),
+              "\tControlSlider(\"Kd\", ml_row_s_m_Kd, 0.000000, 1.000000);\n"
               "\tControlStatic(\"\");\n"
-              "\tControlSlider(\"b\", s_m_b_1_0, 0.000000, 1.000000);\n"
+              "\tControlSlider(\"b\", ml_row_s_m_b_1_0, 0.000000, 1.000000);\n"
               "\tControlStatic(\"\");\n"
-              "\tControlSlider(\"a\", s_m_a_2_0, 0.000000, 1.000000);\n"
-              "\tControlSlider(\"c\", s_m_c_2_0, 0.000000, 1.000000);\n");
+              "\tControlSlider(\"a\", ml_row_s_m_a_2_0, 0.000000, 1.000000);\n"
+              "\tControlSlider(\"c\", ml_row_s_m_c_2_0, 0.000000, 1.000000);\n");
 }
 
 TEST_F(SlidersTest, RenderManLabelsLoseTheirShaderNumbersOtherLanguagesKeepThem) {
-    EXPECT_NE(controls({formal("Kd_0_0", 0)}, {}, 0).find("ControlSlider(\"Kd\", s_m_Kd_0_0,"),
-              std::string::npos);
+    EXPECT_NE(
+        controls({formal("Kd_0_0", 0)}, {}, 0).find("ControlSlider(\"Kd\", ml_row_s_m_Kd_0_0,"),
+        std::string::npos);
     EXPECT_NE(controls({formal("Kd_0_0", 0)}, {}, GLSL).find("ControlSlider(\"Kd_0_0\","),
               std::string::npos);
 }
@@ -358,25 +401,25 @@ TEST_F(SlidersTest, TheRangeGrowsToHoldTheStartValue) {
     } cases[] = {
         {valued("intensity", 0, 4),
          {},
-         "\tControlSlider(\"intensity\", s_m_intensity, 0.000000, 4.000000);\n"},
+         "\tControlSlider(\"intensity\", ml_row_s_m_intensity, 0.000000, 4.000000);\n"},
         {valued("gain", 0, -2.5f),
          {},
-         "\tControlSlider(\"gain\", s_m_gain, -2.500000, 1.000000);\n"},
-        {valued("Ks", 0, 0.25f), {}, "\tControlSlider(\"Ks\", s_m_Ks, 0.000000, 1.000000);\n"},
+         "\tControlSlider(\"gain\", ml_row_s_m_gain, -2.500000, 1.000000);\n"},
+        {valued("Ks", 0, 0.25f),
+         {},
+         "\tControlSlider(\"Ks\", ml_row_s_m_Ks, 0.000000, 1.000000);\n"},
         {valued("levels", 0, 3),
          {ranged("levels", 0.5f, 2)},
-         "\tControlSlider(\"levels\", s_m_levels, 0.500000, 3.000000);\n"},
+         "\tControlSlider(\"levels\", ml_row_s_m_levels, 0.500000, 3.000000);\n"},
         {valued("from", -1, 2, 0.5f, -3),
          {},
-         "\tControlSlider(\"from_X\", s_m_from_X, -1.000000, 2.000000);\n"
-         "\tControlSlider(\"from_Y\", s_m_from_Y, -1.000000, 1.000000);\n"
-         "\tControlSlider(\"from_Z\", s_m_from_Z, -3.000000, 1.000000);\n"},
+         "\tControlSlider(\"from_X\", ml_row_s_m_from_X, -1.000000, 2.000000);\n"
+         "\tControlSlider(\"from_Y\", ml_row_s_m_from_Y, -1.000000, 1.000000);\n"
+         "\tControlSlider(\"from_Z\", ml_row_s_m_from_Z, -3.000000, 1.000000);\n"},
     };
     for (const auto& c : cases) {
         const std::string text = controls({c.formal}, c.ranges);
-        EXPECT_EQ(text.substr(0, text.find("}\n")),
-                  std::string("Function(\"ml_SlidersCreate_m\")\n{\n") + c.rows)
-            << c.formal.name;
+        EXPECT_EQ(controlLines(text), c.rows) << c.formal.name;
     }
 }
 
@@ -408,6 +451,38 @@ TEST_F(SliderValuesRunTest, GetControlsKeepsTheStartValuesOfFormalsWithoutARange
     logSeen = readLog().size();
     interpreter->Run();
     EXPECT_EQ(readLog().substr(logSeen), "4.000000 2.000000 2.000000 -7.000000\n");
+}
+
+// A row's value lies on its grid (1000 steps of a slider, 255 of a colour): the values the
+// scene gave must still draw after GETCONTROLS, until the user moves a row; a moved row's value
+// then reaches the formal, and so does its move back to where it started.
+TEST_F(SliderValuesRunTest, TheScenesValuesDrawUntilARowIsMoved) {
+    const std::vector<FormalEntry> formals = {valued("Kd", 0, 0.75f), valued("Ks", 0, 0.7f),
+                                              valued("baseColor", -1, 0.7f)};
+    const std::vector<RangeEntry> ranges = {ranged("Kd", 0, 100)};
+    std::ostringstream generated;
+    WriteSliderControls(generated, "m", formals, ranges, "", GLSL);
+    const std::string show =
+        "    LOG(str(s_m_Kd) + \" \" + str(s_m_Ks) + \" \" + str(s_m_baseColor_R) + \"\\n\");\n";
+    const std::string script =
+        declarations(formals) + generated.str() +
+        "FUNCTION(\"main\") {\n"
+        "    s_m_Kd = 0.75; s_m_Ks = 0.7; s_m_baseColor_R = 0.7;\n"
+        "    s_m_baseColor_G = 0; s_m_baseColor_B = 0;\n"
+        "    CALL(\"ml_SlidersCreate_m\");\n"
+        "    GETCONTROLS(); CALL(\"ml_SlidersAnimate_m\");\n" +
+        show + "    GETCONTROLS(); CALL(\"ml_SlidersAnimate_m\");\n" + show +
+        // What the slider's row writes when the user drags it, and then drags it back.
+        "    ml_row_s_m_Kd = 30; CALL(\"ml_SlidersAnimate_m\");\n" + show +
+        "    ml_row_s_m_Kd = 0.7; CALL(\"ml_SlidersAnimate_m\");\n" + show + "}\n";
+    load(script.c_str());
+    ASSERT_NE(interpreter, nullptr) << readLog();
+    interpreter->SetControlsSystem(&windows);
+    logSeen = readLog().size();
+    interpreter->Run();
+    EXPECT_EQ(readLog().substr(logSeen),
+              "0.750000 0.700000 0.700000\n0.750000 0.700000 0.700000\n"
+              "30.000000 0.700000 0.700000\n0.700000 0.700000 0.700000\n");
 }
 
 TEST(SliderRange, DefaultsAndTheFirstEntryOfTheName) {
