@@ -1,5 +1,6 @@
 #include "foundation/frustum_culler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -26,9 +27,13 @@ void FrustumCuller::SetPlanes(const FrustumParams& given) {
         std::swap(p.left, p.right);
     if (p.bottom > p.top)
         std::swap(p.bottom, p.top);
+    // Near beyond far gives a projection whose depths run the other way: it shows the same
+    // slab between the two distances, while its sides keep the slope the given near makes.
     const double n = p.zNear;
-    frustumPlanes[0] = makePlane(0, 0, -1, -n);        // near: z <= -near
-    frustumPlanes[1] = makePlane(0, 0, 1, p.zFar);     // far: z >= -far
+    const double nearest = std::min(p.zNear, p.zFar);
+    const double farthest = std::max(p.zNear, p.zFar);
+    frustumPlanes[0] = makePlane(0, 0, -1, -nearest);  // near: z <= -nearest
+    frustumPlanes[1] = makePlane(0, 0, 1, farthest);   // far: z >= -farthest
     frustumPlanes[2] = makePlane(-n, 0, -p.right, 0);  // right
     frustumPlanes[3] = makePlane(n, 0, p.left, 0);     // left
     frustumPlanes[4] = makePlane(0, -n, -p.top, 0);    // top

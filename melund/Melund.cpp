@@ -261,7 +261,7 @@ const char* IVMelund::getError() {
 }
 
 int IVMelund::getNumSegments() {
-    return state_->result.ok ? 1 : 0;
+    return state_->result.ok ? int(state_->result.passes.size()) : 0;
 }
 
 const char* IVMelund::getStats(const char* key) {
@@ -271,17 +271,28 @@ const char* IVMelund::getStats(const char* key) {
     return found == state_->result.stats.end() ? kEmpty : found->second.c_str();
 }
 
-// One pass: pass 0 is the only one there is.
+namespace {
+// The texts of pass `pass`, or none for a pass the material does not have.
+const melund::PassTexts* passOf(const melund::CompileResult& result, int pass) {
+    if (!result.ok || pass < 0 || size_t(pass) >= result.passes.size())
+        return nullptr;
+    return &result.passes[size_t(pass)];
+}
+}  // namespace
+
 const char* IVMelund::getPixelShader(int pass) {
-    return pass == 0 && state_->result.ok ? state_->result.pixelProgram.c_str() : kEmpty;
+    const melund::PassTexts* texts = passOf(state_->result, pass);
+    return texts ? texts->pixelProgram.c_str() : kEmpty;
 }
 
 const char* IVMelund::getVertexShader(int pass) {
-    return pass == 0 && state_->result.ok ? state_->result.vertexProgram.c_str() : kEmpty;
+    const melund::PassTexts* texts = passOf(state_->result, pass);
+    return texts ? texts->vertexProgram.c_str() : kEmpty;
 }
 
 const char* IVMelund::getFormals(int pass) {
-    return pass == 0 && state_->result.ok ? state_->result.formals.c_str() : kEmpty;
+    const melund::PassTexts* texts = passOf(state_->result, pass);
+    return texts ? texts->formals.c_str() : kEmpty;
 }
 
 const char* IVMelund::getFX() {

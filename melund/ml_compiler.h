@@ -49,12 +49,21 @@ struct CompileOptions {
     FileReader readFile;  // none: an #include cannot be read
 };
 
-struct CompileResult {
-    bool ok = false;
-    std::string error;  // lines ended by "\n"
+// The texts of one pass.
+struct PassTexts {
     std::string pixelProgram;
     std::string vertexProgram;
     std::string formals;
+};
+
+struct CompileResult {
+    bool ok = false;
+    std::string error;  // lines ended by "\n"
+    // The first pass's texts, as passes[0] holds them.
+    std::string pixelProgram;
+    std::string vertexProgram;
+    std::string formals;
+    std::vector<PassTexts> passes;  // in the order they are drawn
     std::string fx;
     std::map<std::string, std::string> stats;
 };
@@ -65,10 +74,12 @@ CompileResult compileMaterial(const std::string& material,
 
 // ---- Syntax tree (ml_front.cpp) ----
 
-// A value type: 1 to 4 float components, or a texture sampler.
+// A value type: 1 to 4 float components, a texture sampler, or (GLSL and HLSL) a square
+// matrix of `size` vectors of `size` components.
 struct TypeInfo {
     int size = 1;
     bool sampler = false;
+    bool matrix = false;
 };
 
 struct Expr {

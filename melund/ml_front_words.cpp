@@ -11,19 +11,23 @@ bool Parser::typeOf(const std::string& word, TypeInfo& type) const {
         const char* word;
         int size;
         bool sampler;
+        bool matrix;
     };
     static const Row kRenderMan[] = {
-        {"float", 1, false},  {"color", 3, false},  {"point", 3, false},
-        {"vector", 3, false}, {"normal", 3, false}, {"string", 1, true},
+        {"float", 1, false, false},  {"color", 3, false, false},  {"point", 3, false, false},
+        {"vector", 3, false, false}, {"normal", 3, false, false}, {"string", 1, true, false},
     };
     static const Row kGlsl[] = {
-        {"float", 1, false},    {"vec2", 2, false}, {"vec3", 3, false}, {"vec4", 4, false},
-        {"sampler2D", 1, true}, {"int", 1, false},  {"bool", 1, false},
+        {"float", 1, false, false}, {"vec2", 2, false, false},     {"vec3", 3, false, false},
+        {"vec4", 4, false, false},  {"sampler2D", 1, true, false}, {"int", 1, false, false},
+        {"bool", 1, false, false},  {"mat3", 3, false, true},      {"mat4", 4, false, true},
     };
     static const Row kHlsl[] = {
-        {"float", 1, false},    {"float2", 2, false}, {"float3", 3, false}, {"float4", 4, false},
-        {"half", 1, false},     {"half2", 2, false},  {"half3", 3, false},  {"half4", 4, false},
-        {"sampler2D", 1, true}, {"sampler", 1, true}, {"int", 1, false},    {"bool", 1, false},
+        {"float", 1, false, false},   {"float2", 2, false, false},  {"float3", 3, false, false},
+        {"float4", 4, false, false},  {"half", 1, false, false},    {"half2", 2, false, false},
+        {"half3", 3, false, false},   {"half4", 4, false, false},   {"sampler2D", 1, true, false},
+        {"sampler", 1, true, false},  {"int", 1, false, false},     {"bool", 1, false, false},
+        {"float3x3", 3, false, true}, {"float4x4", 4, false, true},
     };
     const Row* rows = kRenderMan;
     size_t count = sizeof kRenderMan / sizeof kRenderMan[0];
@@ -38,6 +42,7 @@ bool Parser::typeOf(const std::string& word, TypeInfo& type) const {
         if (word == rows[k].word) {
             type.size = rows[k].size;
             type.sampler = rows[k].sampler;
+            type.matrix = rows[k].matrix;
             return true;
         }
     return false;
@@ -75,10 +80,6 @@ bool Parser::refuseUnsupported() {
         {"discard", "RenderMan has no discard: set Oi instead"},
         {"struct", "use separate variables"},
         {"mat2", "use vectors and dot products"},
-        {"mat3", "use vectors and dot products"},
-        {"mat4", "use vectors and dot products"},
-        {"float4x4", "use vectors and dot products"},
-        {"float3x3", "use vectors and dot products"},
         {"matrix", "use vectors and dot products"},
         {"static", "declare a local variable or a parameter"},
         {"out", "return the value instead"},

@@ -25,6 +25,10 @@ void Lowering::addLight(const ShaderAst& ast, const ShaderInstance& instance) {
 bool Lowering::run(const ShaderAst& ast) {
     if (!declareUniforms(ast) || !declareInputs(ast))
         return false;
+    if (ast.returnType.matrix) {
+        fail(1, "main returns a colour, not a " + matrixName(ast.returnType.size));
+        return false;
+    }
     for (const Function& function : ast.functions) functions_[function.name] = &function;
     ast_ = &ast;
     for (const char* output : {"Ci", "Oi", "gl_FragColor"})
@@ -54,6 +58,15 @@ bool Lowering::declareUniforms(const ShaderAst& ast) {
     for (const Param& param : ast.uniforms) {
         if (uniforms_.count(param.name)) {
             fail(param.line, "'" + param.name + "' is declared twice");
+            return false;
+        }
+        if (param.type.matrix && !param.constant) {
+            fail(param.line, "a uniform " + matrixName(param.type.size) + " ('" + param.name +
+                                 "') is not one the compiler takes: a formal carries a float, a "
+                                 "vector or a texture; make the matrix in the shader from vector "
+                                 "uniforms, as " +
+                                 matrixName(param.type.size) + "(a, b, c" +
+                                 (param.type.size == 4 ? ", d)" : ")"));
             return false;
         }
         uniforms_[param.name] = &param;
@@ -128,6 +141,18 @@ bool Lowering::uniformValue(const std::string& name, int line, Value& out) {
         Value init;
         if (!initialValue(param, "value", init))
             return true;
+        if (param.type.matrix) {
+            bool known = init.matrix && init.size == param.type.size;
+            for (const Value& part : init.parts) known = known && part.literal;
+            if (!known) {
+                fail(param.init->line, "the const '" + name + "' takes a " +
+                                           matrixName(param.type.size) + " known when compiling");
+                return true;
+            }
+            out = init;
+            cache_[name] = out;
+            return true;
+        }
         if (!init.literal || (init.size != param.type.size && init.size != 1)) {
             fail(param.init->line, "the const '" + name + "' takes a " + typeName(param.type.size) +
                                        " known when compiling");
@@ -284,6 +309,13 @@ bool Lowering::interpolantValue(const std::string& interpolant, int size, Value&
 }
 
 bool Lowering::declareInputs(const ShaderAst& ast) {
+    for (const Param& param : ast.inputs)
+        if (param.type.matrix) {
+            fail(param.line, "an input of type " + matrixName(param.type.size) +
+                                 " is not one the compiler can feed: the interpolants are "
+                                 "vectors");
+            return false;
+        }
     if (language_ == Language::RenderMan) {
         static const char* const kGlobals[][2] = {
             {"N", "N"}, {"I", "I"}, {"P", "P"}, {"Cs", "Cs"}, {"Os", "Os"},
@@ -314,6 +346,13 @@ bool Lowering::declareInputs(const ShaderAst& ast) {
             for (const auto& row : kSemantics)
                 if (param.semantic == row[0])
                     interpolant = row[1];
+            if (interpolant.empty() && param.semantic.compare(0, 8, "TEXCOORD") == 0) {
+                // Another texture set of the object: the usual second set of a light map.
+                fail(param.line, "semantic " + param.semantic +
+                                     " is not one the compiler can feed: " + kOnlyFirstTextureSet +
+                                     " (TEXCOORD0)");
+                return false;
+            }
             if (interpolant.empty()) {
                 fail(param.line, "semantic " + param.semantic +
                                      " is not one the compiler can feed: use COLOR0, "

@@ -57,6 +57,17 @@ Value Lowering::call(const Expr& expr) {
     }
     if (language_ != Language::RenderMan && (f == "int" || f == "bool"))
         return numberConversion(expr, args);
+    int order = 0;
+    if (matrixSize(f, order))
+        return matrixConstruct(expr, order, args);
+    if (language_ == Language::Hlsl && f == "mul")
+        return mul(expr, args);
+    for (const Value& arg : args)
+        if (arg.matrix) {
+            fail(expr.line, "a " + matrixName(arg.size) + " is not an argument " + f +
+                                " takes: index it for a vector");
+            return Value();
+        }
     int size = 0;
     if (constructorSize(expr.name, size)) {
         if (!expr.space.empty() && !knownSpace(expr))
@@ -282,12 +293,14 @@ Value Lowering::inlineCall(const Function& function, const Expr& expr,
     openScope();
     for (size_t k = 0; k < args.size() && !failed_; ++k) {
         const Param& param = function.params[k];
-        if (param.output && args[k].size != param.type.size)
+        if (param.output &&
+            (args[k].size != param.type.size || args[k].matrix != param.type.matrix))
             fail(expr.line, "the output parameter '" + param.name + "' of " + function.name +
                                 " takes a " + typeName(param.type.size) + " variable");
         else
             declare(param.name,
-                    args[k].valid ? sized(args[k], param.type.size, expr.line) : args[k],
+                    args[k].valid ? sized(args[k], param.type.size, expr.line, param.type.matrix)
+                                  : args[k],
                     expr.line);
     }
     functionResult_ = Value();
@@ -325,7 +338,7 @@ Value Lowering::inlineCall(const Function& function, const Expr& expr,
         fail(expr.line, "function '" + function.name + "' ends without returning a value");
         return Value();
     }
-    return sized(result, function.returnType.size, expr.line);
+    return sized(result, function.returnType.size, expr.line, function.returnType.matrix);
 }
 
 }  // namespace lowering

@@ -28,6 +28,8 @@ Value Lowering::expression(const Expr& expr) {
                 fail(expr.line, "a texture cannot be negated");
                 return none;
             }
+            if (value.matrix)
+                return matrixEach('*', value, scalarLiteral(-1), expr.line);
             if (value.literal) {
                 for (float& v : value.lit) v = -v;
             } else {
@@ -132,7 +134,9 @@ Value Lowering::index(const Expr& expr) {
     const Expr& base = *expr.args[0];
     if (language_ == Language::Glsl && base.kind == Expr::Name && base.name == "gl_TexCoord") {
         if (expr.number != 0) {
-            fail(expr.line, "only gl_TexCoord[0] is fed by the compiler");
+            fail(expr.line, "gl_TexCoord[" + std::to_string(int(expr.number)) +
+                                "] is not one the compiler can feed: " + kOnlyFirstTextureSet +
+                                " (gl_TexCoord[0])");
             return Value();
         }
         Value value;
@@ -144,6 +148,14 @@ Value Lowering::index(const Expr& expr) {
     if (failed_)
         return Value();
     int k = int(expr.number);
+    if (value.matrix) {
+        if (k >= value.size) {
+            fail(expr.line,
+                 "index " + std::to_string(k) + " is past the end of a " + matrixName(value.size));
+            return Value();
+        }
+        return value.parts[k];
+    }
     if (value.sampler && language_ == Language::RenderMan) {
         // texture(name[1], s, t): the read starts at that channel of the picture.
         if (k > 3) {
@@ -178,6 +190,11 @@ Value Lowering::swizzle(const Expr& expr) {
     }
     if (value.sampler) {
         fail(expr.line, "a texture has no components");
+        return Value();
+    }
+    if (value.matrix) {
+        fail(expr.line,
+             "a " + matrixName(value.size) + " is indexed, not swizzled: m[1]." + expr.name);
         return Value();
     }
     int count = int(expr.name.size());
@@ -228,6 +245,8 @@ Value Lowering::binaryValues(char op, const Value& left, const Value& right, int
         fail(line, "a texture cannot take part in arithmetic");
         return Value();
     }
+    if (left.matrix || right.matrix)
+        return matrixArithmetic(op, left, right, line);
     if (left.size != right.size && left.size != 1 && right.size != 1) {
         fail(line, "cannot combine a " + typeName(left.size) + " with a " + typeName(right.size));
         return Value();

@@ -36,9 +36,19 @@ struct Value {
     bool tested = false;
     bool whenNonNegative = true;
     Operand test;
+    // A GLSL or HLSL matrix: `size` vectors of `size` components in `parts`, each what the
+    // matrix indexed by its place gives (a GLSL column, an HLSL row); `op` is unused.
+    bool matrix = false;
+    std::vector<Value> parts;
 };
 
 bool sameValue(const Value& a, const Value& b);
+
+// Why a texture set past the first is refused: the Direct3D vertex programs the viewer writes
+// read the object's coordinate sets 1 to 4 as the neighbour and tangent values of other
+// interpolants and hand none of them on as they are, and both targets must draw alike.
+constexpr const char* kOnlyFirstTextureSet =
+    "the vertex programs hand on the object's texture coordinate set 0 only";
 
 constexpr int kMaxIterations = 256;
 constexpr int kMaxInlineDepth = 16;
@@ -179,7 +189,7 @@ private:
 
     // Component k of a value as a float.
     Value component(const Value& value, int k);
-    Value sized(const Value& given, int size, int line);
+    Value sized(const Value& given, int size, int line, bool matrix = false);
 
     // ---- ml_lower_expr.cpp: expressions and operators ----
     Value expression(const Expr& expr);
@@ -216,6 +226,26 @@ private:
 
     // a OP b for the comparisons and logical operators, as 0 or 1.
     Value compare(char op, const Value& a, const Value& b, int line);
+
+    // ---- ml_lower_matrix.cpp: the matrices of GLSL and HLSL ----
+    std::string matrixName(int size) const;
+    Value matrixOf(const std::vector<Value>& parts);
+    bool matrixSize(const std::string& word, int& size) const;
+    Value matrixConstruct(const Expr& expr, int size, const std::vector<Value>& args);
+    // Element by element, a float or another matrix of the size on the other side.
+    Value matrixEach(char op, const Value& left, const Value& right, int line);
+    // The sum of coefficient k times vector k: a GLSL matrix times a vector, HLSL's mul of a
+    // vector and a matrix.
+    Value combination(const Value& coefficients, const std::vector<Value>& vectors, int line);
+    // The dot product of v with each vector: a GLSL vector times a matrix, HLSL's mul of a
+    // matrix and a vector.
+    Value dotsWith(const std::vector<Value>& vectors, const Value& v, int line);
+    // The matrix whose part k is the combination of the vectors' parts with the coefficients'
+    // part k: GLSL's M * N as (N, M), HLSL's mul(A, B) as (A, B).
+    Value eachCombination(const Value& coefficients, const Value& vectors, int line);
+    // An arithmetic operator with a matrix on either side.
+    Value matrixArithmetic(char op, const Value& left, const Value& right, int line);
+    Value mul(const Expr& expr, const std::vector<Value>& args);
 
     // ---- ml_lower_builtin.cpp: built-in functions ----
     bool knownSpace(const Expr& expr);

@@ -76,6 +76,12 @@ Value Lowering::select(const Value& cond, const Value& yes, const Value& no, int
         return cond.lit[0] != 0 ? yes : no;
     if (sameValue(yes, no))
         return yes;
+    if (yes.matrix && no.matrix && yes.size == no.size) {
+        std::vector<Value> parts;
+        for (int k = 0; k < yes.size && !failed_; ++k)
+            parts.push_back(select(cond, yes.parts[k], no.parts[k], line));
+        return failed_ ? Value() : matrixOf(parts);
+    }
     int size = std::max(yes.size, no.size);
     if (yes.size != no.size && yes.size != 1 && no.size != 1) {
         fail(line, "the two sides are a " + typeName(yes.size) + " and a " + typeName(no.size));
@@ -399,7 +405,7 @@ void Lowering::returnStatement(const Stmt& stmt) {
                             std::string(language_ == Language::Glsl ? "gl_FragColor" : "Ci"));
         return;
     }
-    result_ = sized(value, ast_->returnType.size, stmt.line);
+    result_ = sized(value, ast_->returnType.size, stmt.line, ast_->returnType.matrix);
     returned_ = true;
     if (!scopes_.empty())
         returning_ = true;
@@ -408,13 +414,14 @@ void Lowering::returnStatement(const Stmt& stmt) {
 void Lowering::declareStatement(const Stmt& stmt) {
     Value value;
     value.size = stmt.type.size;
+    value.matrix = stmt.type.matrix;
     if (stmt.value) {
         wantedSize_ = stmt.type.size;
         Value given = expression(*stmt.value);
         wantedSize_ = 1;
         if (failed_)
             return;
-        value = sized(given, stmt.type.size, stmt.line);
+        value = sized(given, stmt.type.size, stmt.line, stmt.type.matrix);
     }
     declare(stmt.target, value, stmt.line);
 }
@@ -470,6 +477,10 @@ void Lowering::assignment(const Stmt& stmt) {
     }
     Value current = found->second;
     int size = current.size;
+    if (current.matrix && !stmt.mask.empty()) {
+        fail(stmt.line, "a " + matrixName(size) + " has no write mask: assign the whole matrix");
+        return;
+    }
     wantedSize_ = stmt.mask.empty() ? size : int(stmt.mask.size());
     Value given = expression(*stmt.value);
     wantedSize_ = 1;
@@ -483,7 +494,7 @@ void Lowering::assignment(const Stmt& stmt) {
             return;
     }
     if (stmt.mask.empty()) {
-        found->second = sized(given, size, stmt.line);
+        found->second = sized(given, size, stmt.line, current.matrix);
         return;
     }
     int components[4];

@@ -11,8 +11,15 @@ namespace melund {
 namespace lowering {
 
 bool sameValue(const Value& a, const Value& b) {
-    if (a.valid != b.valid || a.literal != b.literal || a.size != b.size || a.sampler != b.sampler)
+    if (a.valid != b.valid || a.literal != b.literal || a.size != b.size ||
+        a.sampler != b.sampler || a.matrix != b.matrix)
         return false;
+    if (a.matrix) {
+        for (size_t k = 0; k < a.parts.size() && k < b.parts.size(); ++k)
+            if (!sameValue(a.parts[k], b.parts[k]))
+                return false;
+        return a.parts.size() == b.parts.size();
+    }
     if (a.literal)
         return std::memcmp(a.lit, b.lit, sizeof a.lit) == 0;
     return a.op.kind == b.op.kind && a.op.index == b.op.index && a.op.negate == b.op.negate &&
@@ -94,6 +101,10 @@ Operand Lowering::replicate(const Value& value, int k) {
 bool Lowering::fit(const Value& value, int size, int line, Operand& out, const char* what) {
     if (value.sampler) {
         fail(line, std::string("a texture cannot be used as ") + what);
+        return false;
+    }
+    if (value.matrix) {
+        fail(line, "a " + matrixName(value.size) + " cannot be used as " + what);
         return false;
     }
     if (value.size == size) {
@@ -218,9 +229,15 @@ Value Lowering::component(const Value& value, int k) {
     return out;
 }
 
-Value Lowering::sized(const Value& given, int size, int line) {
+Value Lowering::sized(const Value& given, int size, int line, bool matrix) {
     if (given.sampler) {
         fail(line, "a texture cannot be stored in a variable");
+        return Value();
+    }
+    if (given.matrix != matrix || (matrix && given.size != size)) {
+        fail(line, "cannot store a " +
+                       (given.matrix ? matrixName(given.size) : typeName(given.size)) + " in a " +
+                       (matrix ? matrixName(size) : typeName(size)));
         return Value();
     }
     if (given.size == size)

@@ -4,6 +4,7 @@
 // the effect text printed. Each link of the chain is the pass of its own file; this file only
 // orders them and says what a material may not be. compileMaterial is its only external
 // function and nothing here calls it, so that a test can wrap it at link time.
+#include <algorithm>
 #include <cctype>
 
 #include "melund/ml_compiler.h"
@@ -13,6 +14,7 @@
 #include "melund/ml_material_texts.h"
 #include "melund/ml_print.h"
 #include "melund/ml_registers.h"
+#include "melund/ml_split.h"
 #include "melund/ml_trig.h"
 #include "melund/ml_vertex_program.h"
 
@@ -187,32 +189,87 @@ bool checkLimits(const std::string& material, const Program& program, const Pass
                 instance,
                 "material " + material + " needs " + std::to_string(limit.needed) + " " +
                     limit.what + ", more than the " + std::to_string(limit.limit) +
-                    " one pass can have; it is not split into passes, "
-                    "since the viewer's scripts draw each pass over "
-                    "the one before without adding to it: shorten "
-                    "the shader" +
+                    " one pass can have, and no cut into passes fits (at most four values "
+                    "from 0 to 1 go from one pass to the next): shorten the shader" +
                     (options.language == Language::RenderMan ? " or give it fewer lights" : ""));
             return false;
         }
     return true;
 }
 
-// The target's programs, the formals text and the effect text into result.
-void printTexts(const std::string& material, const Program& program,
-                const std::vector<int>& registers, int temporaries, Target target,
-                CompileResult& result) {
+// One pass's program, fitted to the target and given its registers, with what it needs.
+struct Segment {
+    Program program;
+    std::vector<int> registers;
+    PassNeeds needs;
+};
+
+Segment finishSegment(Program program, bool direct3d) {
+    Segment segment;
+    expandTrig(program, direct3d);
+    if (direct3d)
+        fitPs20(program);
+    segment.needs.temporaries = allocateRegisters(program, segment.registers);
+    dropSelfMoves(program, segment.registers);
+    segment.needs.constants = assignConstantRegisters(program);
+    countSlots(program, direct3d, segment.needs);
+    segment.program = std::move(program);
+    return segment;
+}
+
+bool segmentFits(const Segment& segment, const CompileOptions& options,
+                 const ShaderInstance& instance) {
+    std::string ignored;
+    return checkInputs(segment.program, instance, ignored) &&
+           checkLimits("", segment.program, segment.needs, options, instance, ignored);
+}
+
+// Cuts the program into passes that each fit, the first of them pass number `pass`: the largest
+// first pass that fits, then the rest, cut again while it does not fit, up to 10 passes.
+bool splitToFit(const Program& rest, int pass, const CompileOptions& options,
+                const ShaderInstance& instance, std::vector<Segment>& passes) {
+    constexpr int kMaxPasses = 10;
+    if (pass + 1 >= kMaxPasses)
+        return false;
+    const bool direct3d = options.target == Target::Direct3D;
+    for (size_t cut = lastCut(rest); cut >= 1; --cut) {
+        Program first, second;
+        if (!splitAt(rest, cut, pass, first, second))
+            continue;
+        Segment head = finishSegment(first, direct3d);
+        if (!segmentFits(head, options, instance))
+            continue;
+        Segment tail = finishSegment(second, direct3d);
+        passes.push_back(std::move(head));
+        if (segmentFits(tail, options, instance)) {
+            passes.push_back(std::move(tail));
+            return true;
+        }
+        if (splitToFit(second, pass + 1, options, instance, passes))
+            return true;
+        passes.pop_back();
+        return false;
+    }
+    return false;
+}
+
+// The target's programs and the formals text of one pass.
+PassTexts printTexts(const std::string& material, const Segment& segment, Target target,
+                     int& vertexInstructions) {
     const bool direct3d = target == Target::Direct3D;
     std::vector<MatrixRows> matrices;
-    int vertexInstructions = 0;
+    PassTexts texts;
     if (direct3d) {
-        result.pixelProgram = printPs20(program, registers, material);
+        texts.pixelProgram = printPs20(segment.program, segment.registers, material);
     } else {
-        result.pixelProgram = printArbFragment(program, registers, temporaries, material);
-        result.vertexProgram = arbVertexProgram(program, matrices, vertexInstructions);
-        result.stats["Total Vertex Instructions"] = std::to_string(vertexInstructions);
+        texts.pixelProgram = printArbFragment(segment.program, segment.registers,
+                                              segment.needs.temporaries, material);
+        int instructions = 0;
+        texts.vertexProgram = arbVertexProgram(segment.program, matrices, instructions);
+        vertexInstructions += instructions;
     }
-    result.formals = formalsText(program, matrices);
-    result.fx = fxText(material, program, target, result.pixelProgram, result.vertexProgram);
+    texts.formals = formalsText(segment.program, matrices);
+    return texts;
 }
 
 // The material's name where the program texts show it: a line break in it would end a comment
@@ -261,26 +318,41 @@ CompileResult compileMaterial(const std::string& materialName,
     dropUnread(program);
     simplifyCopies(program);
     foldSaturates(program);
-    expandTrig(program, direct3d);
-    if (direct3d)
-        fitPs20(program);
-    std::vector<int> registers;
-    PassNeeds needs;
-    needs.temporaries = allocateRegisters(program, registers);
-    dropSelfMoves(program, registers);
-    needs.constants = assignConstantRegisters(program);
-    countSlots(program, direct3d, needs);
-    if (!checkLimits(material, program, needs, options, instance, error))
-        return failWith(error);
+    std::vector<Segment> passes;
+    passes.push_back(finishSegment(program, direct3d));
+    if (!checkLimits(material, passes[0].program, passes[0].needs, options, instance, error)) {
+        passes.clear();
+        if (!splitToFit(program, 0, options, instance, passes))
+            return failWith(error);
+    }
 
-    printTexts(material, program, registers, needs.temporaries, options.target, result);
-    result.stats["Total Pixel Instructions"] = std::to_string(needs.arithmetic + needs.texture);
-    result.stats["Pixel Arithmetic Instructions"] = std::to_string(needs.arithmetic);
-    result.stats["Pixel Texture Instructions"] = std::to_string(needs.texture);
-    result.stats["Pixel Temporary Registers"] = std::to_string(needs.temporaries);
-    result.stats["Pixel Constant Registers"] = std::to_string(needs.constants);
-    result.stats["Interpolants"] = std::to_string(program.interpolants.size());
-    result.stats["Texture Dependency Levels"] = std::to_string(program.dependencyLevels);
+    PassNeeds total;
+    int vertexInstructions = 0, interpolants = 0, levels = 0;
+    for (const Segment& segment : passes) {
+        result.passes.push_back(printTexts(material, segment, options.target, vertexInstructions));
+        total.arithmetic += segment.needs.arithmetic;
+        total.texture += segment.needs.texture;
+        total.temporaries = std::max(total.temporaries, segment.needs.temporaries);
+        total.constants = std::max(total.constants, segment.needs.constants);
+        interpolants = std::max(interpolants, int(segment.program.interpolants.size()));
+        levels = std::max(levels, segment.program.dependencyLevels);
+    }
+    result.pixelProgram = result.passes[0].pixelProgram;
+    result.vertexProgram = result.passes[0].vertexProgram;
+    result.formals = result.passes[0].formals;
+    // The effect text shows the first pass.
+    result.fx = fxText(material, passes[0].program, options.target, result.pixelProgram,
+                       result.vertexProgram);
+    if (!direct3d)
+        result.stats["Total Vertex Instructions"] = std::to_string(vertexInstructions);
+    // Instructions are those of every pass; registers and levels those of the pass needing most.
+    result.stats["Total Pixel Instructions"] = std::to_string(total.arithmetic + total.texture);
+    result.stats["Pixel Arithmetic Instructions"] = std::to_string(total.arithmetic);
+    result.stats["Pixel Texture Instructions"] = std::to_string(total.texture);
+    result.stats["Pixel Temporary Registers"] = std::to_string(total.temporaries);
+    result.stats["Pixel Constant Registers"] = std::to_string(total.constants);
+    result.stats["Interpolants"] = std::to_string(interpolants);
+    result.stats["Texture Dependency Levels"] = std::to_string(levels);
     result.ok = true;
     return result;
 }

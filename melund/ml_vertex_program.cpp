@@ -42,7 +42,10 @@ std::string arbVertexProgram(const Program& program, std::vector<MatrixRows>& ma
                     " = program.local[" + std::to_string(matrix.firstRegister + row) + "];  # " +
                     matrix.name + "[" + std::to_string(row) + "]\n";
     }
-    text += "PARAM eye = {0, 0, 0, 1};\nATTRIB position = vertex.position;\nTEMP r0;\n";
+    text += "PARAM eye = {0, 0, 0, 1};\n";
+    if (usesInterpolant(program, "Pproj", slot))
+        text += "PARAM halfFlip = {0.5, -0.5, 0, 0};\n";
+    text += "ATTRIB position = vertex.position;\nTEMP r0;\n";
     instructions = 0;
     auto line = [&](const std::string& instruction) {
         text += instruction + ";\n";
@@ -61,6 +64,15 @@ std::string arbVertexProgram(const Program& program, std::vector<MatrixRows>& ma
             line("MOV " + out + ", vertex.texcoord[0]");
         } else if (entry.name == "Pobj") {
             line("MOV " + out + ", position");
+        } else if (entry.name == "Pproj") {
+            // The pixel's place in the frame before the divide by w, s from 0 at the left and
+            // t from 0 at the top, as a render target's texture lays out what was drawn.
+            for (int c = 0; c < 4; ++c)
+                line(std::string("DP4 r0.") + kLetters[c] + ", mvp" + std::to_string(c) +
+                     ", position");
+            line("MUL r0.xy, r0, halfFlip");
+            line("MAD r0.xy, r0.w, halfFlip.x, r0");
+            line("MOV " + out + ", r0");
         } else if (entry.name == "N") {
             for (int c = 0; c < 3; ++c)
                 line(std::string("DP3 r0.") + kLetters[c] + ", nm" + std::to_string(c) +

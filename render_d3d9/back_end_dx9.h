@@ -49,6 +49,8 @@ public:
     void ClearDepth(CStatement* statement) override;
     void ClearStencil(CStatement* statement) override;
     void* GetWindowHandle() override { return window; }
+    // DRAWIMAGE draws nothing here; a file that cannot be opened still gets its line.
+    void DrawImage(CStatement* statement) override { DrawImageFileOpens(statement); }
     // The window is gone (by CLOSE or by the user): its handles are forgotten.
     void WindowDestroyed() override;
     // The window's back buffer, read before the frame is presented; null when it cannot be read.
@@ -280,6 +282,8 @@ private:
     // CREATERENDERTARGET of a name that exists: the target keeps its objects when they serve the
     // new request, else it is made again in place and what drew into it or sampled it follows.
     void remakeRenderTarget(CRenderTargetDX9* target, CStatement* statement);
+    // Makes the target's objects, unless its request is one neither renderer makes.
+    void makeRenderTarget(CRenderTargetDX9* target);
     // Every unit that samples `from` samples `to` instead.
     void replaceSampledTexture(IDirect3DBaseTexture9* from, IDirect3DBaseTexture9* to);
     void stopSamplingDrawTargets(CRenderTargetDX9* const* selected);

@@ -22,6 +22,7 @@ public:
     void Bind(CStatement* statement) override;
     void Unbind(CStatement* statement) override;
     void EndDefinition() override;
+    const char* ObjectName() const override { return name.text; }
     void CreateBuffers() override;
 
     // Draws every group, or with a material name only the groups under that material; material

@@ -38,13 +38,8 @@ void CRenderTargetDX9::Create(IDirect3DDevice9* device) {
             "CREATERENDERTARGET: %d colour bits name no render-target format; %s is made "
             "A8R8G8B8\n",
             request.bits, name.text);
-    if (request.width < 1 || request.height < 1) {
-        DebugLog::print(
-            "CREATERENDERTARGET: cannot make render target %s of %d x %d: each side must be 1 "
-            "pixel or more\n",
-            name.text, request.width, request.height);
+    if (request.width < 1 || request.height < 1)
         return;
-    }
     HRESULT result =
         device->CreateTexture(UINT(request.width), UINT(request.height), 1, D3DUSAGE_RENDERTARGET,
                               D3DFORMAT(request.format), D3DPOOL_DEFAULT, &texture, nullptr);
@@ -101,7 +96,14 @@ void CBackEndDX9::CreateRenderTarget(CStatement* statement) {
     }
     *place = target;
     ++renderTargetCount;
-    target->Create(device);
+    makeRenderTarget(target);
+}
+
+void CBackEndDX9::makeRenderTarget(CRenderTargetDX9* target) {
+    const RenderTargetRequestDX9& request = target->request;
+    if (!RenderTargetRequestRefused(target->name.text, request.width, request.height,
+                                    request.stencilBits))
+        target->Create(device);
 }
 
 void CBackEndDX9::remakeRenderTarget(CRenderTargetDX9* target, CStatement* statement) {
@@ -116,7 +118,7 @@ void CBackEndDX9::remakeRenderTarget(CRenderTargetDX9* target, CStatement* state
     std::swap(old.surface, target->surface);
     std::swap(old.texture, target->texture);
     std::swap(old.depthSurface, target->depthSurface);
-    target->Create(device);
+    makeRenderTarget(target);
     // What drew into the old target draws into the new one, and what sampled it samples the new
     // texture; slot 0 cannot draw into nothing, so a target that could not be made leaves it on
     // the back buffer.

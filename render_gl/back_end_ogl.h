@@ -247,6 +247,8 @@ public:
     // The identity from construction on, as GL's own; before the window has a context it is
     // the only modelview there is.
     Matrix4 modelview;
+    // The script's projection while DRAWIMAGE or COPYPIXELS draws under the pixel projection.
+    Matrix4 heldProjection;
     // The projection the commands set while there is no context (the context takes it when it
     // is made); GL's own from then on.
     Matrix4 projectionWithoutContext;
@@ -419,7 +421,10 @@ private:
     // The size of what draw-buffer pair 0 draws into: the window's, or its render target's.
     void currentTargetSize(int* width, int* height) const;
     // glOrtho in pixels of the current target, identity modelview: DRAWIMAGE and COPYPIXELS.
+    // The script's projection is held, and restoreScriptProjection loads it and the modelview
+    // copy again afterwards.
     void setPixelProjection();
+    void restoreScriptProjection();
     // Around the pixel rectangle of DRAWIMAGE and COPYPIXELS: the pixels reach the buffer where
     // asked with their own colours, whatever texturing, programs or fog the script left on; the
     // end puts those back. Unit 0 is active afterwards.

@@ -193,7 +193,8 @@ uint32_t trianglesOfPrimitive(int scriptType, int count) {
         case CONST_TRIANGLE_FAN:
             return count >= 3 ? uint32_t(count - 2) : 0;
         case CONST_QUADS:
-            return uint32_t(count / 2);
+            // GL draws whole quads only: vertices past the last fourth draw nothing.
+            return uint32_t(count / 4 * 2);
         default:
             return 0;
     }

@@ -43,6 +43,7 @@ public:
     void Bind(CStatement* statement) override;
     void Unbind(CStatement* statement) override;
     void EndDefinition() override;
+    const char* ObjectName() const override { return origin.name.text; }
     void CreateBuffers() override;
 
     // Deletes the buffer objects (the window is going, or a capture starts).

@@ -371,6 +371,9 @@ void CBackEndOGL::remakeRenderTarget(int index, const CRenderTargetOGL& request)
 
 void CBackEndOGL::makeRenderTarget(CRenderTargetOGL& made) {
     CRenderTargetOGL* target = &made;
+    if (RenderTargetRequestRefused(target->name, target->width, target->height,
+                                   target->stencilBits))
+        return;
     const bool floatComponents = target->floatComponents;
     const bool mipmaps = target->mipmaps;
     const int requestedAuxBuffers = target->auxBuffers - 1;
@@ -769,6 +772,7 @@ void CBackEndOGL::setPixelProjection() {
     int width;
     int height;
     currentTargetSize(&width, &height);
+    gl.glGetFloatv(GL_PROJECTION_MATRIX, heldProjection.m);
     gl.glMatrixMode(GL_PROJECTION);
     gl.glLoadIdentity();
     // In pixels of the buffer's rows, bottom row 0, wherever the origin of the viewport is.
@@ -778,11 +782,15 @@ void CBackEndOGL::setPixelProjection() {
         gl.glOrtho(0, width, 0, height, 0, 1);
     gl.glMatrixMode(GL_MODELVIEW);
     gl.glLoadIdentity();
-    // The pixel projection replaces the scene's: its planes would cull what is drawn next, and
-    // the sorted render reads the modelview from the copy.
-    modelview.SetIdentity();
-    frustumValid = 0;
-    projectionIsIdentity = false;
+}
+
+void CBackEndOGL::restoreScriptProjection() {
+    // The script's matrices come back, so what it draws next keeps its place and its culling;
+    // the modelview copy is GL's modelview as the script left it.
+    gl.glMatrixMode(GL_PROJECTION);
+    gl.glLoadMatrixf(heldProjection.m);
+    gl.glMatrixMode(GL_MODELVIEW);
+    gl.glLoadMatrixf(modelview.m);
 }
 
 void CBackEndOGL::placeRaster(int x, int y) {
@@ -816,6 +824,8 @@ void CBackEndOGL::endPlainPixels() {
 void CBackEndOGL::DrawImage(CStatement* statement) {
     const int x = GetParamInt(statement, 0);
     const int y = GetParamInt(statement, 1);
+    if (!DrawImageFileOpens(statement))
+        return;
     std::unique_ptr<TgaPicture> picture(new TgaPicture(GetParamText(statement, 2)));
     if (!picture->pixels)
         return;
@@ -838,6 +848,7 @@ void CBackEndOGL::DrawImage(CStatement* statement) {
     gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     gl.glDrawPixels(picture->width, picture->height, GL_RGBA, GL_UNSIGNED_BYTE, picture->pixels);
     endPlainPixels();
+    restoreScriptProjection();
 }
 
 void CBackEndOGL::CopyPixels(CStatement* statement) {
@@ -862,6 +873,7 @@ void CBackEndOGL::CopyPixels(CStatement* statement) {
     placeRaster(toX, toY);
     gl.glCopyPixels(x, y, blockWidth, blockHeight, GL_COLOR);
     endPlainPixels();
+    restoreScriptProjection();
 }
 
 void CBackEndOGL::Custom(CStatement*) {

@@ -14,6 +14,7 @@
 #include "script/param_code_steps.h"
 #include "script/parser.h"
 #include "targets/command_target.h"
+#include "targets/number_checks.h"
 
 namespace {
 
@@ -182,6 +183,8 @@ CStatement* CInterpreter::ExecuteStatement(CStatement* statement, int& code) {
     if (Stopping() || !statement)
         return nullptr;
     running = statement;
+    if (NotANumberRefused(statement))
+        return statement->next;
     if (current)
         current->BeforeStatement(statement);
     bool repeat = false;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "foundation/debug_log.h"
+#include "foundation/file_helpers.h"
 #include "script/commands.h"
 #include "script/expression.h"
 #include "script/records.h"
@@ -131,6 +132,37 @@ bool CBackEnd::RunBlock(CStatement* block) {
     const bool ran = owner->RunBlock(block);
     --blocksRunning;
     return ran;
+}
+
+bool CBackEnd::RenderTargetRequestRefused(const char* name, int width, int height,
+                                          int stencilBits) {
+    if (width < 1 || height < 1 || width > kMaxWindowSide || height > kMaxWindowSide) {
+        DebugLog::print(
+            "CREATERENDERTARGET: cannot make render target %s of %d x %d: each side must be 1 to "
+            "%d pixels\n",
+            name, width, height, kMaxWindowSide);
+        return true;
+    }
+    // Eight bits is the most stencil either API gives a render target.
+    if (stencilBits < 0 || stencilBits > 8) {
+        DebugLog::print(
+            "CREATERENDERTARGET: cannot make render target %s with %d stencil bits: 0 to 8 are "
+            "made\n",
+            name, stencilBits);
+        return true;
+    }
+    return false;
+}
+
+bool CBackEnd::DrawImageFileOpens(CStatement* statement) {
+    const char* name = GetParamText(statement, 2);
+    FILE* file = openFile(name, "rb");
+    if (!file) {
+        DebugLog::print("DRAWIMAGE: cannot open %s\n", name);
+        return false;
+    }
+    fclose(file);
+    return true;
 }
 
 bool CBackEnd::KeptUntilWindow(CStatement* statement, bool windowOpen) {

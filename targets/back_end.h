@@ -112,6 +112,17 @@ protected:
     bool KeptUntilWindow(CStatement* statement, bool windowOpen);
     void RunKeptProgramCommands();
 
+    // CREATERENDERTARGET: true, with one line naming the command and the target, for a request
+    // neither renderer can make (a side outside 1 to kMaxWindowSide pixels, stencil bits outside
+    // 0 to 8); the renderer then makes nothing for the target, whose DRAWBUFFER draws into the
+    // window.
+    static bool RenderTargetRequestRefused(const char* name, int width, int height,
+                                           int stencilBits);
+
+    // DRAWIMAGE's file: false, with a line naming the command and the file, when it cannot be
+    // opened, so that neither renderer draws anything for it.
+    bool DrawImageFileOpens(CStatement* statement);
+
     // Pushes the resource, runs its definition's block and pops it, which builds it.
     void BuildFromBlock(CCommandTarget* resource, CStatement* definition);
     // Builds every resource of the list; the count is read anew each time, since a window closed

@@ -4,6 +4,7 @@
 #include "script/commands.h"
 #include "script/expression.h"
 #include "script/records.h"
+#include "targets/number_checks.h"
 
 namespace {
 
@@ -72,6 +73,8 @@ void readLimited(CStatement* definition, CStatement* statement, float& setting) 
 LightSettings readLightSettings(CStatement* definition) {
     LightSettings settings;
     for (CStatement* s = definition ? definition->body : nullptr; s; s = s->next) {
+        if (NotANumberRefused(s, GetParamText(definition, 0)))
+            continue;
         switch (s->id) {
             case CMD_LIGHTTYPE:
                 settings.type = GetParamInt(s, 0);

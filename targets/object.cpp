@@ -86,6 +86,7 @@ CObject::CObject() {
     growVertices.policy = kGrowDouble;
     growGroups.policy = kGrowDouble;
     growIndices.policy = kGrowDouble;
+    growIndexSources.policy = kGrowDouble;
 }
 
 bool CObject::CanTessellate(const CObject* source) {
@@ -236,6 +237,7 @@ void CObject::ClearGeometry() {
     emptyGrowArray(growVertices);
     emptyGrowArray(growGroups);
     emptyGrowArray(growIndices);
+    emptyGrowArray(growIndexSources);
     openType = 0;
     lastType = 0;
     openReopened = false;
@@ -443,6 +445,8 @@ void CObject::addIndexedGroup(CStatement* statement, int type, int count) {
     }
     // Indices are not checked here (the vertices may come later); the end of the definition
     // checks them.
+    if (IndexSource* source = growIndexSources.At(growIndexSources.count))
+        *source = IndexSource{indexCount, statement->id};
     for (int i = 0; i < count; ++i)
         if (appendIndex(uint32_t(GetParamInt(statement, i))))
             ++group->count;
@@ -543,17 +547,29 @@ void CObject::freeze() {
     // them, so one that names no vertex becomes vertex 0; without any vertex there is no index
     // left and no group draws.
     int outside = 0;
+    int firstAt = 0;
     uint32_t firstOutside = 0;
     for (int i = 0; i < indexCount; ++i) {
         if (indices[i] >= uint32_t(vertexCount)) {
-            if (outside++ == 0)
+            if (outside++ == 0) {
+                firstAt = i;
                 firstOutside = indices[i];
+            }
             indices[i] = 0;
         }
     }
-    if (outside > 0)
-        DebugLog::print("%d object indices (the first %u) name none of its %d vertices\n", outside,
-                        firstOutside, vertexCount);
+    if (outside > 0) {
+        int command = -1;
+        for (uint32_t s = 0;
+             s < growIndexSources.count && growIndexSources.data[s].first <= firstAt; ++s)
+            command = growIndexSources.data[s].command;
+        const CommandRow* row = commandRow(command);
+        // The script gave the index as a signed integer: it is shown as given.
+        DebugLog::print("OBJECT %s: %s index %d names none of its %d vertices (%d such indices)\n",
+                        ObjectName(), row ? row->name : "?", int32_t(firstOutside), vertexCount,
+                        outside);
+    }
+    emptyGrowArray(growIndexSources);
     if (vertexCount == 0)
         indexCount = 0;
     for (int g = 0; g < groupCount; ++g) {

@@ -87,12 +87,21 @@ public:
     void ObjectFit(CStatement* statement) override;
     // Freezes the arrays and computes the bounds; renderer classes call it first.
     void EndDefinition() override;
+    // The name the object's messages give it.
+    virtual const char* ObjectName() const { return ""; }
 
     ObjectVertex current;
     // What the block records, until the end of the definition.
     GrowArray<ObjectVertex> growVertices;
     GrowArray<PrimitiveGroup> growGroups;
     GrowArray<uint32_t> growIndices;
+    // Where each explicit-index command's indices start, so that the check at the end of the
+    // definition names the command that gave a bad one.
+    struct IndexSource {
+        int first;
+        int command;
+    };
+    GrowArray<IndexSource> growIndexSources;
     int openType = 0;  // type of the group BEGIN opened, 0 when none is open
     int lastType = 0;  // type of the group last completed; 0 after a marker
     float minX = 0.0f, maxX = 0.0f, minY = 0.0f, maxY = 0.0f, minZ = 0.0f, maxZ = 0.0f;

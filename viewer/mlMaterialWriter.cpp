@@ -374,8 +374,9 @@ std::string MaterialWriter::TextureScriptText(const std::vector<TextureEntry>& t
         out << "{\n";
         if (pass == passes - 1)
             out << "\tDrawBuffer(\"\", BACK);\n";
-        else
-            out << "\tDrawBuffer(ml_strBufPassNames[" << m_drawBuffer[pass] << "], FRONT); \n";
+        else  // the back buffer, which the buffer's texture reads: drawing into a render
+              // target's front buffer stops the runner with an X error under Wine
+            out << "\tDrawBuffer(ml_strBufPassNames[" << m_drawBuffer[pass] << "], BACK); \n";
         out << "}\n\n";
     }
     return out.str();

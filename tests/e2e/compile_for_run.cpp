@@ -8,13 +8,14 @@
 #include "viewer/mlScene.h"
 
 std::string compileForRun(const ProgramList& list, const std::string& program, int targetIndex,
-                          std::string* compileLog, int displayIndex) {
+                          std::string* compileLog, int displayIndex, int arithmeticLimit) {
     if (!CreateCompiler())
         return "no compiler";
     Scene scene;
     CompileChoices choices;
     choices.targetIndex = targetIndex;
     choices.displayIndex = displayIndex;
+    choices.arithmeticLimit = arithmeticLimit;
     std::string log;
     std::ostringstream messages, errors;
     const bool compiled = CompileProgram(list, scene, choices, program, log, messages, errors);
@@ -31,12 +32,13 @@ void copyExample(const TempFolder& folder) {
 
 std::string compileExampleProgram(const TempFolder& folder, const std::string& listFile,
                                   const std::string& scripts, const std::string& program,
-                                  int targetIndex, std::string* compileLog, int displayIndex) {
+                                  int targetIndex, std::string* compileLog, int displayIndex,
+                                  int arithmeticLimit) {
     ProgramList list;
     std::ostringstream errors;
     if (!LoadProgramList(folder.file(listFile), list, nullptr, errors))
         return errors.str() + "\n(the list was not read)";
     list.shaderPath = folder.path() + "/shaders/";
     list.vntPath = folder.path() + "/" + scripts + "/";
-    return compileForRun(list, program, targetIndex, compileLog, displayIndex);
+    return compileForRun(list, program, targetIndex, compileLog, displayIndex, arithmeticLimit);
 }

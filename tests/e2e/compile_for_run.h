@@ -12,8 +12,10 @@
 // Compiles the list's program for the target (0 GL, 1 DX PS_20) and the display (0 a window,
 // 1 full screen). "" when it compiled; else what the compile said (its log for the messages box,
 // its messages and errors). The log, when asked for, also when it compiled.
+// The arithmetic limit is the dialog's (63) unless one is given.
 std::string compileForRun(const ProgramList& list, const std::string& program, int targetIndex,
-                          std::string* compileLog = nullptr, int displayIndex = 0);
+                          std::string* compileLog = nullptr, int displayIndex = 0,
+                          int arithmeticLimit = 63);
 
 // Copies the viewer's example (examples/viewer) into the folder.
 void copyExample(const TempFolder& folder);
@@ -24,4 +26,4 @@ void copyExample(const TempFolder& folder);
 std::string compileExampleProgram(const TempFolder& folder, const std::string& listFile,
                                   const std::string& scripts, const std::string& program,
                                   int targetIndex, std::string* compileLog = nullptr,
-                                  int displayIndex = 0);
+                                  int displayIndex = 0, int arithmeticLimit = 63);

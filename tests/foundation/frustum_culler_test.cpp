@@ -75,6 +75,12 @@ TEST(FrustumCullerTest, SetPlanesMakesNearFarAndTheFourSidePlanes) {
             << planeText(expected[i]);
 }
 
+struct BoxCase {
+    const char* what;
+    float box[6];
+    int visible;
+};
+
 // A mirrored projection (FRUSTUM with left > right or bottom > top, FRUSTUMFOV with negative
 // angles) shows what lies between its sides: its planes are those of the frustum in order.
 TEST(FrustumCullerTest, MirroredSidesBoundTheSameFrustum) {
@@ -89,16 +95,25 @@ TEST(FrustumCullerTest, MirroredSidesBoundTheSameFrustum) {
     }
 }
 
+// Near beyond far (FRUSTUM(-1, 1, -1, 1, 10, 1)) shows the slab between the two distances, its
+// depths reversed; the sides keep the slope of the given near (x within z / 10).
+TEST(FrustumCullerTest, NearBeyondFarBoundsTheSameSlab) {
+    setFrustum(-1, 1, -1, 1, 10, 1);
+    const BoxCase cases[] = {
+        {"at distance 2", {-0.1f, 0.1f, -0.1f, 0.1f, -2.1f, -1.9f}, 1},
+        {"at distance 9", {-0.5f, 0.5f, -0.5f, 0.5f, -9.1f, -8.9f}, 1},
+        {"nearer than both", {-0.01f, 0.01f, -0.01f, 0.01f, -0.6f, -0.5f}, 0},
+        {"beyond both", {-1, 1, -1, 1, -12, -11}, 0},
+        {"outside the sides at 2", {0.5f, 0.6f, -0.1f, 0.1f, -2.1f, -1.9f}, 0},
+    };
+    for (const BoxCase& c : cases)
+        EXPECT_EQ(FrustumCuller::IsBoxVisible(c.box, identity()), c.visible) << c.what;
+}
+
 // An off-centre frustum: at z = -10 it spans x from -20 to 30 and y from -50 to 40.
 class FrustumCullerVisibilityTest : public ::testing::Test {
 protected:
     void SetUp() override { setFrustum(-2, 3, 4, -5, 1, 50); }
-};
-
-struct BoxCase {
-    const char* what;
-    float box[6];
-    int visible;
 };
 
 TEST_F(FrustumCullerVisibilityTest, BoxesInsideOutsideAndAcrossEachPlane) {

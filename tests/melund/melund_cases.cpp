@@ -303,6 +303,34 @@ float4 main(float4 c : COLOR0) : COLOR
 }
 )",
          {}},
+        // A matrix chosen by a condition known only when shading, one side through a function
+        // that takes and returns a matrix.
+        {"GlslMatrixSelected",
+         kMelundGlsl,
+         R"(
+uniform float level;
+mat3 twice(mat3 a) { return a * 2.0; }
+void main()
+{
+    mat3 m = mat3(0.5);
+    if (gl_Color.r > level) m = twice(mat3(0.125));
+    gl_FragColor = vec4(-m * -gl_Color.rgb, 1.0);
+}
+)",
+         {{"level", 0, {0.5f}, nullptr, false}}},
+        {"HlslMatrices",
+         kMelundHlsl,
+         R"(
+float4 main(float4 c : COLOR0) : COLOR
+{
+    float4x4 a = float4x4(c, float4(0, 1, 0, 0), float4(0, 0, 1, 0), float4(0, 0, 0, 1));
+    float4x4 b = float4x4(0.5, 0, 0, 0,  0, 0.5, 0, 0,  0, 0, 0.5, 0,  0.1, 0.2, 0.3, 1);
+    float4x4 ab = mul(a, b);
+    float3x3 top = (float3x3)(ab * b);
+    return float4(ab[0].xyz, top[1][1]);
+}
+)",
+         {}},
         {"HlslColourOnly",
          kMelundHlsl,
          R"(

@@ -595,6 +595,97 @@ float4 main(float4 c : COLOR0) : COLOR
      {},
      {{"Cs", make(0.8f, 0.2f, 0.4f, 1)}},
      make(0.2f, -0.2f, 0.05f, 1)},
+    // Matrices: GLSL's are columns and its * the product of linear algebra; HLSL's are rows,
+    // its * goes element by element and mul multiplies. Each column or row here differs from
+    // the others, so a product taken the wrong way round gives another colour.
+    {"GlslMatrixTimesVectorSumsTheColumns",
+     kMelundGlsl,
+     R"(
+void main()
+{
+    mat3 m = mat3(vec3(1.0, 0.0, 0.5), vec3(0.0, 0.5, 0.0), gl_Color.rgb);
+    gl_FragColor = vec4(m * vec3(0.2, 0.4, 0.5), m[0][2] + m[2].z);
+}
+)",
+     {},
+     {{"Cs", make(0.8f, 0.2f, 0.4f, 1)}},
+     // 0.2 (1, 0, 0.5) + 0.4 (0, 0.5, 0) + 0.5 (0.8, 0.2, 0.4); 0.5 + 0.4.
+     make(0.6f, 0.3f, 0.3f, 0.9f)},
+    {"GlslVectorTimesMatrixDotsTheColumns",
+     kMelundGlsl,
+     R"(
+void main()
+{
+    mat3 m = mat3(0.5, 0.0, 0.5,  0.0, 0.5, 0.0,  0.2, 0.1, 0.4);
+    gl_FragColor = vec4(gl_Color.rgb * m, 1.0);
+}
+)",
+     {},
+     {{"Cs", make(0.8f, 0.2f, 0.4f, 1)}},
+     make(0.6f, 0.1f, 0.34f, 1)},
+    {"GlslMat4ProductsDiagonalAndUpperLeft",
+     kMelundGlsl,
+     R"(
+uniform vec3 shift;
+void main()
+{
+    mat4 scale = mat4(0.5);
+    mat4 move = mat4(vec4(1.0, 0.0, 0.0, 0.0), vec4(0.0, 1.0, 0.0, 0.0),
+                     vec4(0.0, 0.0, 1.0, 0.0), vec4(shift, 1.0));
+    mat4 both = move * scale;
+    vec4 p = both * vec4(gl_Color.rgb, 1.0);
+    mat3 upper = mat3(both);
+    gl_FragColor = vec4(p.xyz, (upper * vec3(1.0, 1.0, 1.0)).y);
+}
+)",
+     {{"shift", 1, {0.1f, 0.2f, 0.3f, 0}, nullptr, false}},
+     {{"Cs", make(0.8f, 0.2f, 0.4f, 1)}},
+     // Scaled by half, then moved by half the shift (the scale halves w too).
+     make(0.45f, 0.2f, 0.35f, 0.5f)},
+    {"GlslMatrixSelectedAndThroughAFunctionAbove",
+     kMelundGlsl,
+     validShaderText("GlslMatrixSelected"),
+     {{"level", 0, {0.5f}, nullptr, false}},
+     {{"Cs", make(0.8f, 0.2f, 0.4f, 1)}},
+     make(0.2f, 0.05f, 0.1f, 1)},
+    {"GlslMatrixSelectedAndThroughAFunctionBelow",
+     kMelundGlsl,
+     validShaderText("GlslMatrixSelected"),
+     {{"level", 0, {0.5f}, nullptr, false}},
+     {{"Cs", make(0.3f, 0.2f, 0.4f, 1)}},
+     make(0.15f, 0.1f, 0.2f, 1)},
+    {"HlslMulMatrixVectorDotsTheRows",
+     kMelundHlsl,
+     R"(
+float4 main(float4 c : COLOR0) : COLOR
+{
+    float3x3 m = float3x3(0.5, 0, 0.5,  0, 0.5, 0,  c.rgb);
+    float3 a = mul(m, float3(0.2, 0.4, 0.5));
+    return float4(a, m[1][1]);
+}
+)",
+     {},
+     {{"Cs", make(0.8f, 0.2f, 0.4f, 1)}},
+     make(0.35f, 0.2f, 0.44f, 0.5f)},
+    {"HlslMulVectorMatrixSumsTheRows",
+     kMelundHlsl,
+     R"(
+float4 main(float4 c : COLOR0) : COLOR
+{
+    float3x3 m = float3x3(float3(0.5, 0, 0.5), float3(0, 0.5, 0), c.rgb);
+    return float4(mul(float3(0.2, 0.4, 0.5), m), m[2].x);
+}
+)",
+     {},
+     {{"Cs", make(0.8f, 0.2f, 0.4f, 1)}},
+     make(0.5f, 0.3f, 0.3f, 0.8f)},
+    {"HlslMulOfMatricesAndElementwiseStar",
+     kMelundHlsl,
+     validShaderText("HlslMatrices"),
+     {},
+     {{"Cs", make(0.8f, 0.2f, 0.4f, 1)}},
+     // Row 0 of ab is c times b; row 1 is b's row 1, (0, 0.5, 0, 0), times b's element.
+     make(0.5f, 0.3f, 0.5f, 0.25f)},
     {"HlslDivisionAndSaturate",
      kMelundHlsl,
      R"(

@@ -390,6 +390,13 @@ const ErrorCase kErrorCases[] = {
      "the default of 'a' depends on itself"},
     {kMelundHlsl, "float4 main(float2 uv : TEXCOORD5) : COLOR { return 1; }",
      "semantic TEXCOORD5 is not one"},
+    // The object's second texture set is refused by name, with the reason.
+    {kMelundHlsl, "float4 main(\n  float2 uv : texcoord1) : COLOR { return float4(uv, 0, 1); }",
+     "line 2: semantic TEXCOORD1 is not one the compiler can feed: the vertex programs hand on "
+     "the object's texture coordinate set 0 only (TEXCOORD0)"},
+    {kMelundGlsl, "void main()\n{\n  gl_FragColor = gl_TexCoord[1];\n}",
+     "line 3: gl_TexCoord[1] is not one the compiler can feed: the vertex programs hand on the "
+     "object's texture coordinate set 0 only (gl_TexCoord[0])"},
     {kMelundHlsl, "float4 main() : COLOR { float4 a = 1; }", "never returns its colour"},
     {kMelundHlsl, "float4 main() : COLOR { return 1; float a = 2; }", "after return"},
     {kMelundHlsl, "float4 main() : DEPTH { return 1; }", "main must return COLOR"},
@@ -423,8 +430,45 @@ const ErrorCase kErrorCases[] = {
      "float4 main() : COLOR\n{\n  float a = 0;\n  [fastopt] for (int i = 0; i < 2; i++) a += 1;\n"
      "  return a;\n}",
      "line 4: '[fastopt]' is not an attribute the compiler takes"},
+    // Matrices: the formals carry no matrix, and each product takes the sizes and forms of
+    // its language.
     {kMelundHlsl, "float4x4 m;\nfloat4 main() : COLOR { return 1; }",
-     "line 1: 'float4x4' is outside the supported subset"},
+     "line 1: a uniform float4x4 ('m') is not one the compiler takes: a formal carries a float, "
+     "a vector or a texture; make the matrix in the shader from vector uniforms, as "
+     "float4x4(a, b, c, d)"},
+    {kMelundGlsl, "uniform mat3 m;\nvoid main() { gl_FragColor = vec4(1.0); }",
+     "line 1: a uniform mat3 ('m') is not one the compiler takes"},
+    {kMelundGlsl, "void main()\n{\n  mat3 m = mat3(1.0);\n  gl_FragColor = m * gl_Color;\n}",
+     "line 4: a mat3 is multiplied with a 4-vector, not a vector of its size"},
+    {kMelundGlsl, "void main()\n{\n  mat3 m = mat3(1.0);\n  gl_FragColor = vec4(m.x, 1.0);\n}",
+     "line 4: a mat3 is indexed, not swizzled"},
+    {kMelundGlsl, "void main()\n{\n  mat3 m = mat3(1.0, 2.0);\n  gl_FragColor = vec4(1.0);\n}",
+     "line 3: mat3 needs 9 components, got 2"},
+    {kMelundGlsl, "void main()\n{\n  mat4 m = mat4(1.0);\n  gl_FragColor = vec4(m[4].x);\n}",
+     "line 4: index 4 is past the end of a mat4"},
+    {kMelundGlsl, "void main()\n{\n  mat4 m = mat4(1.0);\n  gl_FragColor = m;\n}",
+     "line 4: cannot store a mat4 in a 4-vector"},
+    {kMelundGlsl,
+     "void main()\n{\n  mat3 m = mat3(1.0);\n  gl_FragColor = vec4(normalize(m), 1.0);\n}",
+     "line 4: a mat3 is not an argument normalize takes"},
+    {kMelundGlsl,
+     "void main()\n{\n  mat3 m = mat3(1.0);\n  m.x = vec3(1.0);\n"
+     "  gl_FragColor = vec4(1.0);\n}",
+     "line 4: a mat3 has no write mask"},
+    {kMelundHlsl,
+     "float4 main(float4 c : COLOR0) : COLOR\n{\n  float3x3 m = float3x3(1, 0, 0, 0, 1, 0, 0, 0, "
+     "1);\n  return float4(m * c.rgb, 1);\n}",
+     "line 4: cannot combine a float3x3 with a 3-vector element by element"},
+    {kMelundHlsl,
+     "float4 main(float4 c : COLOR0) : COLOR\n{\n  float4x4 m = (float4x4)1;\n"
+     "  return mul(m, c.rgb).x;\n}",
+     "line 4: a float4x4 is multiplied with a 3-vector, not a vector of its size"},
+    {kMelundHlsl, "float4 main(float4x4 m : TEXCOORD0) : COLOR\n{\n  return 1;\n}",
+     "line 1: an input of type float4x4 is not one the compiler can feed"},
+    {kMelundHlsl,
+     "float4 main(float4 c : COLOR0) : COLOR\n{\n  float3x3 m = (float3x3)1;\n"
+     "  return float4(float4x4(m)[0]);\n}",
+     "line 4: a float3x3 cannot make a larger float4x4"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, MelundErrors, testing::ValuesIn(kErrorCases));
@@ -465,6 +509,60 @@ TEST(MelundLimits, ALongShaderStopsAtThePixelShaderProfile) {
         kMelundGlsl, "void main() {\n" + body + "gl_FragColor = a; }", kMelundTargetDirect3D);
     EXPECT_FALSE(outcome.ok);
     EXPECT_NE(outcome.error.find("more than the 64"), std::string::npos) << outcome.error;
+}
+
+// A shader longer than a pass is cut into two where a value from 0 to 1 crosses: the first pass
+// draws it into the intermediate buffer, the second reads it back at the pixel's place (the
+// projected position) from the texture the viewer binds to the first pass's buffer.
+TEST(MelundPasses, ALongShaderSplitsWhereAClampedValueCrosses) {
+    TempFolder folder;
+    std::string body = "vec4 a = gl_Color;\n";
+    for (int k = 0; k < 30; ++k) body += "a = a * gl_Color + vec4(0.01);\n";
+    body += "a = clamp(a, 0.0, 1.0);\nvec4 b = gl_Color;\n";
+    for (int k = 0; k < 30; ++k) body += "b = b * gl_Color + vec4(0.02);\n";
+    folder.write("long.glsl", "void main() {\n" + body + "gl_FragColor = a * b; }\n");
+    for (int target : {kMelundTargetOpenGL, kMelundTargetDirect3D}) {
+        SCOPED_TRACE(target);
+        for (int limit : {40, 200}) {
+            IVMelund compiler;
+            compiler.init(1, target, 2);
+            compiler.setNative(kMelundGlsl);
+            compiler.setResource(2, 1, limit);
+            compiler.addShaderItem(folder.file("long.glsl").c_str());
+            compiler.addShaderInstance(compiler.addShader(2, "main"));
+            ASSERT_TRUE(compiler.invoke("m")) << compiler.getError();
+            const int passes = compiler.getNumSegments();
+            EXPECT_EQ(passes, limit == 40 ? 2 : 1);
+            int arithmetic = 0;
+            for (int pass = 0; pass < passes; ++pass) {
+                ParsedFormals formals = parseFormals(compiler.getFormals(pass), kMelundGlsl,
+                                                     target == kMelundTargetDirect3D);
+                ASSERT_TRUE(formals.ok) << formals.errors;
+                // Only the second pass reads the first one's buffer, where it is drawn.
+                EXPECT_EQ(formals.textures[0] == "Pass0_0", pass == 1);
+                EXPECT_EQ(formals.map.used[INTERPOLANT_PPROJ], pass == 1);
+                if (target == kMelundTargetOpenGL) {
+                    EXPECT_EQ(arbParse(compiler.getPixelShader(pass), 2), "");
+                    EXPECT_EQ(arbParse(compiler.getVertexShader(pass), 1), "");
+                    std::istringstream lines(compiler.getPixelShader(pass));
+                    std::string line;
+                    int count = 0;
+                    while (std::getline(lines, line)) {
+                        bool instruction = !line.empty() && line.back() == ';';
+                        for (const char* word : {"PARAM", "TEMP", "ATTRIB", "OUTPUT", "TEX"})
+                            instruction = instruction && line.rfind(word, 0) != 0;
+                        count += instruction;
+                    }
+                    EXPECT_LE(count, limit);
+                    arithmetic += count;
+                }
+            }
+            if (target == kMelundTargetOpenGL) {
+                EXPECT_EQ(std::to_string(arithmetic),
+                          compiler.getStats("Pixel Arithmetic Instructions"));
+            }
+        }
+    }
 }
 
 TEST(MelundInterface, BrokenCallsAreReportedByInvoke) {

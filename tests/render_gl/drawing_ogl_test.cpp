@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/picture.h"
 #include "glbinding/gl_extensions.h"
 #include "render_gl/back_end_ogl.h"
 #include "render_gl/lights_ogl.h"
@@ -370,10 +371,11 @@ INSTANTIATE_TEST_SUITE_P(
         ProjectionCase{"MATRIXMULTIPLY(PROJECTION, 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1);", false},
         ProjectionCase{"MATRIXLOOKAT(PROJECTION, 0, 0, 0, 0, 0, 1, 0, 1, 0);", false},
         ProjectionCase{"MATRIXORTHO(PROJECTION, -1, 1, -1, 1, -1, 1);", false},
-        ProjectionCase{"DRAWIMAGE(0, 0, \"none.tga\");", false},
-        ProjectionCase{"COPYPIXELS(BACK, 0, 0, 1, 1, 2, 2);", false},
         ProjectionCase{"PRINTXY(0, 0, \"\");", false},
-        // The modelview and other matrices leave the projection's planes as they are.
+        // The modelview and other matrices leave the projection's planes as they are, and the
+        // pixel rectangles put the script's projection back.
+        ProjectionCase{"DRAWIMAGE(0, 0, \"none.tga\");", true},
+        ProjectionCase{"COPYPIXELS(BACK, 0, 0, 1, 1, 2, 2);", true},
         ProjectionCase{"MATRIXIDENTITY(MODELVIEW);", true},
         ProjectionCase{"MATRIXSCALE(TEXTURE2, 2, 2, 2);", true},
         ProjectionCase{"IDENTITY();", true},
@@ -572,8 +574,14 @@ class PlainPixelsTest : public DrawingOglTest, public ::testing::WithParamInterf
 // Whatever the script left on, the picture reaches the buffer with its own colours at the
 // raster position asked for: every texture target of every unit, the vertex and fragment
 // programs, the secondary colour and fog are off around the rectangle, and the attribute stack
-// puts them back. The pixel projection is the identity modelview, which the copy follows.
+// puts them back. The script's projection and modelview are loaded again afterwards, and the
+// modelview copy keeps the script's.
 TEST_P(PlainPixelsTest, DrawsWithEveryColouringStageOffAndPutsThemBack) {
+    const bool draws = std::string(GetParam()).rfind("DRAWIMAGE", 0) == 0;
+    if (draws) {
+        Picture pixel(1, 1);
+        ASSERT_TRUE(savePictureTga(pixel, "plain_pixels.tga"));
+    }
     glExtensions.has_GL_ARB_vertex_program = 1;
     glExtensions.has_GL_ARB_fragment_program = 1;
     glExtensions.has_GL_EXT_secondary_color = 1;
@@ -581,6 +589,7 @@ TEST_P(PlainPixelsTest, DrawsWithEveryColouringStageOffAndPutsThemBack) {
     glExtensions.has_GL_ARB_texture_cube_map = 1;
     open("");
     step("LOADMATRIX(2,0,0,0, 0,2,0,0, 0,0,2,0, 1,2,3,1);");
+    const Matrix4 before = backEnd->modelview;
     const std::vector<std::string> calls = step(GetParam());
     const auto push = std::find(calls.begin(), calls.end(), "PushAttrib(GL_ENABLE_BIT)");
     const auto pop = std::find(calls.begin(), calls.end(), "PopAttrib()");
@@ -597,22 +606,27 @@ TEST_P(PlainPixelsTest, DrawsWithEveryColouringStageOffAndPutsThemBack) {
     for (const char* call : {"Disable(GL_VERTEX_PROGRAM_ARB)", "Disable(GL_FRAGMENT_PROGRAM_ARB)",
                              "Disable(GL_COLOR_SUM_EXT)", "Disable(GL_FOG)"})
         wanted.push_back(call);
-    const std::string draw = std::string(GetParam()).rfind("DRAWIMAGE", 0) == 0
-                                 ? "DrawPixels(1, 1, GL_RGBA, GL_UNSIGNED_BYTE)"
-                                 : "CopyPixels(1, 2, 3, 4, GL_COLOR)";
+    const std::string draw =
+        draws ? "DrawPixels(1, 1, GL_RGBA, GL_UNSIGNED_BYTE)" : "CopyPixels(1, 2, 3, 4, GL_COLOR)";
     wanted.push_back(draw);
     std::vector<std::string> kept;
     for (const std::string& call : inside)
         if (call.rfind("RasterPos", 0) != 0)
             kept.push_back(call);
     expectCalls(kept, wanted);
-    EXPECT_EQ(pop + 1, calls.end()) << GetParam();
-    EXPECT_EQ(backEnd->modelview.m[0], 1.0f);
-    EXPECT_EQ(backEnd->modelview.m[12], 0.0f);
+    ASSERT_EQ(calls.end() - pop, 5) << GetParam();
+    EXPECT_EQ(pop[1], "MatrixMode(GL_PROJECTION)");
+    EXPECT_EQ(pop[2].rfind("LoadMatrixf(", 0), 0u) << pop[2];
+    EXPECT_EQ(pop[3], "MatrixMode(GL_MODELVIEW)");
+    EXPECT_EQ(pop[4].rfind("LoadMatrixf(", 0), 0u) << pop[4];
+    EXPECT_EQ(backEnd->modelview.m[0], before.m[0]);
+    EXPECT_EQ(backEnd->modelview.m[12], before.m[12]);
+    if (draws)
+        std::remove("plain_pixels.tga");
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, PlainPixelsTest,
-                         ::testing::Values("DRAWIMAGE(10, 20, \"none.tga\");",
+                         ::testing::Values("DRAWIMAGE(10, 20, \"plain_pixels.tga\");",
                                            "COPYPIXELS(BACK, 1, 2, 3, 4, 5, 6);"));
 
 // ---- Which client arrays each draw finds enabled ----
@@ -752,20 +766,20 @@ INSTANTIATE_TEST_SUITE_P(
              "Lightf(GL_LIGHT2, GL_CONSTANT_ATTENUATION, 1)",
              "Lightf(GL_LIGHT2, GL_LINEAR_ATTENUATION, 0)",
              "Lightf(GL_LIGHT2, GL_QUADRATIC_ATTENUATION, 0)"}},
-        LightCase{"LIGHTDIFFUSE3F(1, 0, 0); LIGHTDIFFUSE4F(0, 1, 0, 0.5); LIGHTPOSITION3F(1, 2, 3);"
-                  " ATTCONSTANT(0.5); ATTLINEAR(0.25); ATTQUADRATIC(2); LIGHTEXPONENT(8);"
-                  " LIGHTCUTOFF(30);",
-                  {"Enable(GL_LIGHT2)", "Lightfv(GL_LIGHT2, GL_AMBIENT, {0 0 0 1})",
-                   "Lightfv(GL_LIGHT2, GL_DIFFUSE, {0 1 0 0.5})",
-                   "Lightfv(GL_LIGHT2, GL_SPECULAR, {0 0 0 1})",
-                   "Lightfv(GL_LIGHT2, GL_POSITION, {1 2 3 1})",
-                   // an omni light is no spot, whatever the block says of one
-                   "Lightfv(GL_LIGHT2, GL_SPOT_DIRECTION, {0 0 -1 0})",
-                   "Lightf(GL_LIGHT2, GL_SPOT_EXPONENT, 0)",
-                   "Lightf(GL_LIGHT2, GL_SPOT_CUTOFF, 180)",
-                   "Lightf(GL_LIGHT2, GL_CONSTANT_ATTENUATION, 0.5)",
-                   "Lightf(GL_LIGHT2, GL_LINEAR_ATTENUATION, 0.25)",
-                   "Lightf(GL_LIGHT2, GL_QUADRATIC_ATTENUATION, 2)"}},
+        LightCase{
+            "LIGHTDIFFUSE3F(1, 0, 0); LIGHTDIFFUSE4F(0, 1, 0, 0.5); LIGHTPOSITION3F(1, 2, 3);"
+            " ATTCONSTANT(0.5); ATTLINEAR(0.25); ATTQUADRATIC(2); LIGHTEXPONENT(8);"
+            " LIGHTCUTOFF(30);",
+            {"Enable(GL_LIGHT2)", "Lightfv(GL_LIGHT2, GL_AMBIENT, {0 0 0 1})",
+             "Lightfv(GL_LIGHT2, GL_DIFFUSE, {0 1 0 0.5})",
+             "Lightfv(GL_LIGHT2, GL_SPECULAR, {0 0 0 1})",
+             "Lightfv(GL_LIGHT2, GL_POSITION, {1 2 3 1})",
+             // an omni light is no spot, whatever the block says of one
+             "Lightfv(GL_LIGHT2, GL_SPOT_DIRECTION, {0 0 -1 0})",
+             "Lightf(GL_LIGHT2, GL_SPOT_EXPONENT, 0)", "Lightf(GL_LIGHT2, GL_SPOT_CUTOFF, 180)",
+             "Lightf(GL_LIGHT2, GL_CONSTANT_ATTENUATION, 0.5)",
+             "Lightf(GL_LIGHT2, GL_LINEAR_ATTENUATION, 0.25)",
+             "Lightf(GL_LIGHT2, GL_QUADRATIC_ATTENUATION, 2)"}},
         LightCase{
             "LIGHTTYPE(SPOT); LIGHTEXPONENT(8); LIGHTCUTOFF(30); LIGHTDIRECTION3F(1, 0, 0);"
             " LIGHTSPECULAR3F(0.5, 0.5, 0.5); LIGHTAMBIENT4F(0.1, 0.2, 0.3, 0.4);",
@@ -780,18 +794,18 @@ INSTANTIATE_TEST_SUITE_P(
              "Lightf(GL_LIGHT2, GL_QUADRATIC_ATTENUATION, 0)"}},
         // Nothing of a light bound to the slot before stays: a later SETLIGHTPOS makes a point
         // light without a cone or an attenuation the block never gave.
-        LightCase{"LIGHTTYPE(DIRECTIONAL); LIGHTDIRECTION3F(0, 0, 1); LIGHTCUTOFF(20);"
-                  " LIGHTEXPONENT(3); ATTLINEAR(2);",
-                  {"Enable(GL_LIGHT2)", "Lightfv(GL_LIGHT2, GL_AMBIENT, {0 0 0 1})",
-                   "Lightfv(GL_LIGHT2, GL_DIFFUSE, {1 1 1 1})",
-                   "Lightfv(GL_LIGHT2, GL_SPECULAR, {0 0 0 1})",
-                   "Lightfv(GL_LIGHT2, GL_POSITION, {0 0 1 0})",
-                   "Lightfv(GL_LIGHT2, GL_SPOT_DIRECTION, {0 0 -1 0})",
-                   "Lightf(GL_LIGHT2, GL_SPOT_EXPONENT, 0)",
-                   "Lightf(GL_LIGHT2, GL_SPOT_CUTOFF, 180)",
-                   "Lightf(GL_LIGHT2, GL_CONSTANT_ATTENUATION, 1)",
-                   "Lightf(GL_LIGHT2, GL_LINEAR_ATTENUATION, 0)",
-                   "Lightf(GL_LIGHT2, GL_QUADRATIC_ATTENUATION, 0)"}},
+        LightCase{
+            "LIGHTTYPE(DIRECTIONAL); LIGHTDIRECTION3F(0, 0, 1); LIGHTCUTOFF(20);"
+            " LIGHTEXPONENT(3); ATTLINEAR(2);",
+            {"Enable(GL_LIGHT2)", "Lightfv(GL_LIGHT2, GL_AMBIENT, {0 0 0 1})",
+             "Lightfv(GL_LIGHT2, GL_DIFFUSE, {1 1 1 1})",
+             "Lightfv(GL_LIGHT2, GL_SPECULAR, {0 0 0 1})",
+             "Lightfv(GL_LIGHT2, GL_POSITION, {0 0 1 0})",
+             "Lightfv(GL_LIGHT2, GL_SPOT_DIRECTION, {0 0 -1 0})",
+             "Lightf(GL_LIGHT2, GL_SPOT_EXPONENT, 0)", "Lightf(GL_LIGHT2, GL_SPOT_CUTOFF, 180)",
+             "Lightf(GL_LIGHT2, GL_CONSTANT_ATTENUATION, 1)",
+             "Lightf(GL_LIGHT2, GL_LINEAR_ATTENUATION, 0)",
+             "Lightf(GL_LIGHT2, GL_QUADRATIC_ATTENUATION, 0)"}},
         LightCase{"LIGHTTYPE(5);",
                   {"Enable(GL_LIGHT2)", "Lightfv(GL_LIGHT2, GL_AMBIENT, {0 0 0 1})",
                    "Lightfv(GL_LIGHT2, GL_DIFFUSE, {1 1 1 1})",
@@ -821,8 +835,9 @@ TEST_F(DrawingOglTest, TheWindowsContextAddsTheSpecularAfterTexturing) {
     interpreter->SetBackEnd(backEnd);
     interpreter->Run();
     const std::vector<std::string> models = callsNamed(callTexts(), "LightModel");
-    EXPECT_EQ(models, (std::vector<std::string>{
-                          "LightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR)"}));
+    EXPECT_EQ(models,
+              (std::vector<std::string>{
+                  "LightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR)"}));
 }
 
 TEST_F(DrawingOglTest, LightIndicesOutsideGlsEightAreRefusedWithOneLineEach) {

@@ -306,7 +306,17 @@ TEST(ObjectTest, IndicesThatNameNoVertexBecomeVertexZero) {
     LogCapture log;
     BuiltObject built(std::string(kTriangle) + "TRIANGLE(0, 3, 1); TRIANGLELIST(2, -1, 7);");
     EXPECT_EQ(indicesText(built.object), "0 0 1 2 0 0");
-    EXPECT_EQ(log.text(), "3 object indices (the first 3) name none of its 3 vertices\n");
+    EXPECT_EQ(log.text(),
+              "OBJECT : TRIANGLE index 3 names none of its 3 vertices (3 such indices)\n");
+}
+
+// The line names the command that gave the first bad index, and shows it as the script gave it.
+TEST(ObjectTest, BadIndexLineNamesItsCommandAndSignedValue) {
+    LogCapture log;
+    BuiltObject built(std::string(kTriangle) +
+                      "TRIANGLE(0, 1, 2); TRIANGLEFAN(0, 1, 2); TRIANGLELIST(2, -1, 7);");
+    EXPECT_EQ(log.text(),
+              "OBJECT : TRIANGLELIST index -1 names none of its 3 vertices (2 such indices)\n");
 }
 
 TEST(ObjectTest, IndicesWithoutAnyVertexDrawNothing) {

@@ -231,7 +231,7 @@ TEST_F(MaterialWriterTest, TexturesGetBlocksBindingsAndTheSceneFilters) {
               "\n"
               "Function(\"ml_SetupDrawBuffers_0_m\")\n"
               "{\n"
-              "\tDrawBuffer(ml_strBufPassNames[0], FRONT); \n"
+              "\tDrawBuffer(ml_strBufPassNames[0], BACK); \n"
               "}\n"
               "\n"
               "Function(\"ml_SetupDrawBuffers_1_m\")\n"
