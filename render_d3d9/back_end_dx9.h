@@ -119,6 +119,9 @@ public:
     void Lighting(CStatement* statement) override;
     // Before an object draws: the specular colour is added only where lighting computes one.
     void ApplySpecularSum();
+    // Whether the device holds a vertex shader, or a pixel shader, for the next draw.
+    bool VertexShaderBound() const;
+    bool PixelShaderBound() const;
     void PixelMode(CStatement* statement) override;
     void BindPixelProgram(CStatement* statement) override;
     void UnbindPixelProgram(CStatement* statement) override;
@@ -207,6 +210,7 @@ public:
     // other size).
     int textureMatrixInput[8] = {2, 2, 2, 2, 2, 2, 2, 2};
     MatrixTrackTableDX9 trackTable;
+    bool missingInverseLogged = false;  // a tracked inverse that does not exist has been told
     // PUSHMATRIX's saved world matrices.
     MatrixStack<D3DXMATRIX> worldStack;
     // The render target size the device's projection was last moved for.

@@ -63,7 +63,18 @@ void CBackEndDX9::uploadTrackedRows(int upload, int genericIndex) {
     sources.view = view;
     sources.projection = projection;
     for (int i = 0; i < 8; ++i) sources.generic[i] = genericMatrices[i];
-    trackTable.Upload(TrackUploadDX9(upload), genericIndex, sources, writeVertexConstant, device);
+    const int missingInverse = trackTable.Upload(TrackUploadDX9(upload), genericIndex, sources,
+                                                 writeVertexConstant, device);
+    // One line until every tracked inverse exists again, not one a draw.
+    if (missingInverse >= 0 && !missingInverseLogged)
+        DebugLog::print(
+            "VERTEXTRACKMATRIX: the inverse tracked into register %d does not "
+            "exist; its rows read 0\n",
+            missingInverse);
+    if (missingInverse >= 0)
+        missingInverseLogged = true;
+    else if (upload == kUploadAll && trackTable.entries.count > 0)
+        missingInverseLogged = false;
 }
 
 void CBackEndDX9::UploadModelviewConstants() {
@@ -165,10 +176,14 @@ void CBackEndDX9::applyTextureMatrix(int unit) {
 }
 
 void CBackEndDX9::MatchTextureMatrices(const int texCoordSizes[8]) {
+    // A vertex program writes four components whatever the object gives, and OpenGL's
+    // fixed-function texturing divides them by the q it wrote; the stage ignores its texture
+    // matrix then, and a pixel program reads its coordinates as they are.
+    const bool programCoordinates = VertexShaderBound() && !PixelShaderBound();
     for (int unit = 0; unit < 8; ++unit) {
         // Two components are moved as (s, t, 0, 1), four are divided by q (so is the default
         // coordinate of a set the object lacks), any other size goes as it is.
-        const int size = texCoordSizes[unit];
+        const int size = programCoordinates ? 4 : texCoordSizes[unit];
         const int input = size == 2 || size == 4 ? size : size == 1 || size == 3 ? 3 : 4;
         if (input == textureMatrixInput[unit])
             continue;

@@ -223,11 +223,11 @@ bool MatrixTrackTableDX9::covers(TrackUploadDX9 upload, int genericIndex, int ma
     }
 }
 
-void MatrixTrackTableDX9::Upload(TrackUploadDX9 upload, int genericIndex,
-                                 const TrackSourcesDX9& sources, TrackWriterDX9 write,
-                                 void* context) const {
+int MatrixTrackTableDX9::Upload(TrackUploadDX9 upload, int genericIndex,
+                                const TrackSourcesDX9& sources, TrackWriterDX9 write,
+                                void* context) const {
     if (entries.count == 0 || write == nullptr)
-        return;
+        return -1;
     float modelview[16], modelviewProjection[16];
     multiplyMatricesDX9(sources.world, sources.view, modelview);
     multiplyMatricesDX9(modelview, sources.projection, modelviewProjection);
@@ -239,7 +239,8 @@ void MatrixTrackTableDX9::Upload(TrackUploadDX9 upload, int genericIndex,
     GrowArray<Modified> modified;
     GrowArray<unsigned char> valid;
     if (modified.Grow(kinds.count) != 0 || valid.Grow(kinds.count) != 0)
-        return;
+        return -1;
+    // 0: not covered by this upload, 1: its rows, 2: an inverse that does not exist.
     for (unsigned i = 0; i < kinds.count; ++i) {
         valid.data[i] = 0;
         const TrackedMatrixKindDX9& kind = kinds.data[i];
@@ -254,17 +255,27 @@ void MatrixTrackTableDX9::Upload(TrackUploadDX9 upload, int genericIndex,
             source = modelviewProjection;
         else
             source = sources.generic[kind.matrix - CONST_MATRIX0];
-        if (source != nullptr && applyMatrixModifierDX9(source, kind.modifier, modified.data[i].m))
+        if (source == nullptr)
+            continue;
+        if (applyMatrixModifierDX9(source, kind.modifier, modified.data[i].m)) {
             valid.data[i] = 1;
+        } else {
+            memset(modified.data[i].m, 0, sizeof modified.data[i].m);
+            valid.data[i] = 2;
+        }
     }
+    int missingInverse = -1;
     for (unsigned i = 0; i < entries.count; ++i) {
         const TrackEntryDX9& entry = entries.data[i];
         if (entry.kind >= kinds.count || !valid.data[entry.kind])
             continue;
+        if (valid.data[entry.kind] == 2 && missingInverse < 0)
+            missingInverse = int(entry.constantRegister);
         float vector[4];
         copyMatrixColumnDX9(modified.data[entry.kind].m, entry.row, vector);
         write(entry.constantRegister, vector, context);
     }
+    return missingInverse;
 }
 
 void MatrixTrackTableDX9::Clear() {

@@ -120,9 +120,10 @@ public:
     int FindKind(int matrix, int modifier);
     // Writes every tracked row that the upload covers (genericIndex names the generic matrix of
     // kUploadGeneric) in the order the rows were declared. A kind whose inverse does not exist
-    // writes nothing: its registers keep what they held.
-    void Upload(TrackUploadDX9 upload, int genericIndex, const TrackSourcesDX9& sources,
-                TrackWriterDX9 write, void* context) const;
+    // writes zeros, as OpenGL's tracking does; the result is the first register given them, -1
+    // when every inverse exists.
+    int Upload(TrackUploadDX9 upload, int genericIndex, const TrackSourcesDX9& sources,
+               TrackWriterDX9 write, void* context) const;
     // Forgets every declaration (after each present).
     void Clear();
 

@@ -143,6 +143,9 @@ void CObjectDX9::bindForDrawing() {
     backEnd->MatchProjectionToTarget();
     backEnd->MatchTextureMatrices(texCoordSizes);
     backEnd->ApplySpecularSum();
+    // Tracked rows are what their registers hold when an object draws, as on OpenGL: a
+    // VERTEXCONSTANT into a tracked register since the last matrix change does not stay.
+    backEnd->UploadAllTrackConstants();
 }
 
 void CObjectDX9::RenderGroups(const char* materialFilter) {

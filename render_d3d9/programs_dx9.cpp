@@ -125,6 +125,9 @@ void CPixelProgramDX9::translateArbProgram(IDirect3DDevice9* device) {
         return;
     }
     ArbShaderTranslator* translator = new ArbShaderTranslator(parser);
+    // PIXELCONSTANT writes a program's locals, as on OpenGL, where nothing sets program.env and
+    // it reads 0; here its registers would read the constant of their number.
+    translator->envReadsZero = true;
     const uint32_t* tokens = translator->translate();
     Ps20Check check = {};
     if (tokens == nullptr) {

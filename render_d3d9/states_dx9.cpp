@@ -68,15 +68,34 @@ void CBackEndDX9::Lighting(CStatement* statement) {
     device->SetRenderState(D3DRS_LIGHTING, lightingOn ? TRUE : FALSE);
 }
 
+namespace {
+
+// Whether the device draws with a shader of that kind now (the shader it was given last, which
+// a mode change or a bind may have set without the current program's knowing).
+template <typename Shader, typename Get>
+bool hasShader(IDirect3DDevice9* device, Get get) {
+    Shader* shader = nullptr;
+    if (device == nullptr || FAILED((device->*get)(&shader)) || shader == nullptr)
+        return false;
+    shader->Release();
+    return true;
+}
+
+}  // namespace
+
+bool CBackEndDX9::VertexShaderBound() const {
+    return hasShader<IDirect3DVertexShader9>(device, &IDirect3DDevice9::GetVertexShader);
+}
+
+bool CBackEndDX9::PixelShaderBound() const {
+    return hasShader<IDirect3DPixelShader9>(device, &IDirect3DDevice9::GetPixelShader);
+}
+
 void CBackEndDX9::ApplySpecularSum() {
     if (device == nullptr)
         return;
-    IDirect3DVertexShader9* shader = nullptr;
-    const bool vertexShader = SUCCEEDED(device->GetVertexShader(&shader)) && shader != nullptr;
-    if (shader)
-        shader->Release();
     device->SetRenderState(D3DRS_SPECULARENABLE,
-                           specularAddedDX9(lightingOn, vertexShader) ? TRUE : FALSE);
+                           specularAddedDX9(lightingOn, VertexShaderBound()) ? TRUE : FALSE);
 }
 
 // ---- Programs and constants ----

@@ -345,6 +345,7 @@ public:
     };
     int trackedRowCount = 0;
     GrowArray<TrackedRow> trackedRows;
+    bool missingInverseLogged = false;  // a tracked inverse that does not exist has been told
     uint32_t missingExtensionsLogged = 0;
     // GL_MAX_TEXTURE_UNITS and GL_MAX_TEXTURE_IMAGE_UNITS_ARB, read once a context exists.
     int fixedTextureUnits = 0;

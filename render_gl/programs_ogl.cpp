@@ -696,6 +696,7 @@ void CBackEndOGL::UploadTrackedMatrices() {
     gl.glGetFloatv(GL_MODELVIEW_MATRIX, modelviewMatrix.m);
     gl.glGetFloatv(GL_PROJECTION_MATRIX, projectionMatrix.m);
     ClearGlErrors();
+    int missingInverse = -1;
     for (int i = 0; i < trackedRowCount; ++i) {
         const TrackedRow& entry = trackedRows.data[i];
         if (nv && entry.trackedByNv)
@@ -704,7 +705,8 @@ void CBackEndOGL::UploadTrackedMatrices() {
         if (!sourceMatrix(entry.matrix, modelviewMatrix, projectionMatrix, source))
             continue;
         float values[4];
-        trackedMatrixRow(source.m, entry.modifier, entry.row, values);
+        if (!trackedMatrixRow(source.m, entry.modifier, entry.row, values) && missingInverse < 0)
+            missingInverse = entry.reg;
         if (arb)
             gl.glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, GLuint(entry.reg), values[0],
                                             values[1], values[2], values[3]);
@@ -713,4 +715,11 @@ void CBackEndOGL::UploadTrackedMatrices() {
                                       values[2], values[3]);
     }
     ClearGlErrors();
+    // One line until every tracked inverse exists again, not one a draw.
+    if (missingInverse >= 0 && !missingInverseLogged)
+        DebugLog::print(
+            "VERTEXTRACKMATRIX: the inverse tracked into register %d does not "
+            "exist; its rows read 0\n",
+            missingInverse);
+    missingInverseLogged = missingInverse >= 0;
 }

@@ -526,10 +526,14 @@ int ArbShaderTranslator::placeConstants() {
         if (slot >= 0)
             constantSlots.data[slot] = ConstantSlot{1, kSlotLiteral, int(i)};
     }
+    static const float kZero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     for (unsigned slot = 0; slot < slotCount; ++slot) {
         const ConstantSlot& entry = constantSlots.data[slot];
         if (entry.used && entry.kind == kSlotLiteral &&
             defineConstant(slot, parser->symbols.data[entry.symbolIndex].value.value) != 0)
+            return 1;
+        if (entry.used && entry.kind == kSlotEnv && envReadsZero &&
+            defineConstant(slot, kZero) != 0)
             return 1;
     }
 

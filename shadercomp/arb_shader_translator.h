@@ -86,6 +86,11 @@ public:
     // declarations before the first instruction and the closing moves after the last.
     unsigned lineOfToken(unsigned at) const;
 
+    // Set before translate(): the registers of program.env are defined as 0 in the shader, so
+    // no constant the application sets there reaches them (for a host that sets no env
+    // parameters, whose registers would otherwise read whatever was set at that number).
+    bool envReadsZero = false;
+
     unsigned limits[5];
     GrowArray<SamplerEntry> samplers;
     GrowArray<unsigned> colorInputsUsed;

@@ -246,19 +246,26 @@ TEST(MatrixModifierDX9, ModifiersAgreeWithTheMathLibrary) {
     for (int i = 0; i < 16; ++i) EXPECT_EQ(out.m[i], m.m[i]);
 }
 
-TEST(MatrixModifierDX9, SingularMatrixHasNoInverseAndItsRowsAreNotWritten) {
+TEST(MatrixModifierDX9, SingularMatrixHasNoInverseAndItsRowsReadZero) {
     Matrix4 singular;  // all zeros
     Matrix4 out;
     EXPECT_FALSE(applyMatrixModifierDX9(singular.m, CONST_INVERSE, out.m));
     EXPECT_FALSE(applyMatrixModifierDX9(singular.m, CONST_INVERSE_TRANSPOSE, out.m));
     MatrixTrackTableDX9 table;
-    table.Track(3, 0, CONST_MATRIX0, CONST_INVERSE, 0, 256);
     table.Track(3, 4, CONST_MATRIX0, 0, 0, 256);
+    table.Track(3, 8, CONST_MATRIX0, CONST_INVERSE, 0, 256);
     Scene scene;
     scene.generic[0] = singular;
-    Registers got = upload(table, kUploadGeneric, scene, 0);
-    EXPECT_EQ(got.count(0), 0u);
-    EXPECT_EQ(got.count(4), 1u);
+    Registers got;
+    // The first register given zeros is told, the others written as they are.
+    EXPECT_EQ(table.Upload(kUploadGeneric, 0, scene.sources(), record, &got), 8);
+    ASSERT_EQ(got.size(), 8u);
+    for (unsigned r = 8; r < 12; ++r) EXPECT_EQ(got[r], (std::vector<float>{0, 0, 0, 0})) << r;
+    // Once the matrix has an inverse, every inverse exists again.
+    scene.generic[0].SetScaling(2, 2, 2);
+    got.clear();
+    EXPECT_EQ(table.Upload(kUploadAll, 0, scene.sources(), record, &got), -1);
+    EXPECT_EQ(got[8], (std::vector<float>{0.5f, 0, 0, 0}));
 }
 
 TEST(MatrixRulesDX9, ProductAppliesTheFirstFactorFirst) {

@@ -205,6 +205,29 @@ TEST(ArbShaderTranslator, EnvRangesTakeConsecutiveFreeSlots) {
               closing(1)}));
 }
 
+TEST(ArbShaderTranslator, EnvCanBeDefinedAsZeroWhereItIsPlaced) {
+    // For a host that sets no env parameters: the register placed for the env parameter is
+    // defined as 0, the local keeps its own for the application.
+    const std::string text =
+        "!!ARBfp1.0\nPARAM e = program.env[1]; TEMP r0; MOV r0, program.local[0];"
+        "ADD r0, e, r0;\nEND\n";
+    ArbProgramParser parser(text.data(), unsigned(text.size()));
+    ASSERT_EQ(parser.parse(), 0) << parser.message;
+    ArbShaderTranslator translator(&parser);
+    translator.envReadsZero = true;
+    const uint32_t* tokens = translator.translate();
+    ASSERT_NE(tokens, nullptr) << translator.message();
+    const Tokens actual(tokens, tokens + translator.tokenCount());
+    const Tokens expected = join({{kVersion},
+                                  def(1, kZero, kZero, kZero, kZero),
+                                  zeroing(true, 2, {{1, 0xF}}),
+                                  {0x02000001, 0x800F0000, 0xA0E40000},
+                                  {0x03000002, 0x800F0000, 0xA0E40001, 0x80E40000},
+                                  closing(1)});
+    EXPECT_EQ(hexTokens(actual), hexTokens(expected));
+    EXPECT_EQ(checkPs20Rules(actual.data(), unsigned(actual.size())), "");
+}
+
 TEST(ArbShaderTranslator, EnvThatFindsNoRoomFailsTheTranslation) {
     EXPECT_FALSE(translateText("PARAM all[32] = {program.local[0..31]}; TEMP r0;"
                                "MOV r0, all; MOV r0, program.env[0];")
